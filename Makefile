@@ -1,0 +1,45 @@
+# The two commands a newcomer needs: `make run` and `make test`. Both install what is missing first.
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 5
+
+.PHONY: all deps run test release bench fuzz fuzz-smoke format clean
+
+all: release
+
+deps:
+	@bash scripts/install-deps
+
+release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+run: release
+	./build/release/host/main/game --disc build/release/disc
+
+test: deps
+	cmake --preset test >/dev/null
+	cmake --build --preset test -j $(JOBS)
+	ctest --preset test -j $(JOBS)
+
+bench: release
+	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b; done
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
+
+# Runs every fuzz target for a few seconds on a scratch copy of its seed corpus.
+fuzz-smoke: fuzz
+	@set -e; for f in build/fuzz/fuzz/fuzz_*; do \
+	  name=$$(basename $$f); seeds=fuzz/corpus/$${name#fuzz_}; work=$$(mktemp -d); \
+	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
+	  if ! $$f -max_total_time=$(FUZZ_SECONDS) $$work $$seeds > $$work.log 2>&1; then \
+	    tail -n 40 $$work.log; exit 1; fi; \
+	  tail -n 1 $$work.log; rm -rf $$work $$work.log; \
+	done
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

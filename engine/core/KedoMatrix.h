@@ -1,0 +1,76 @@
+// 4x4 matrices in the row-vector convention: a point p becomes p*M, rows 0 to 2 are the transformed
+// x, y and z axes (right, up, front) and row 3 the translation; a*b applies a first, then b.
+#pragma once
+
+#include <type_traits>
+
+#include "engine/core/KedoVector.h"
+
+class KedoQuaternion;
+
+class KedoMatrix {
+public:
+    KedoVector4 right;    // row 0
+    KedoVector4 up;       // row 1
+    KedoVector4 front;    // row 2
+    KedoVector4 position; // row 3: the translation, w 1 in a rigid transform
+
+    constexpr KedoMatrix()
+        : right(1.0f, 0.0f, 0.0f, 0.0f), up(0.0f, 1.0f, 0.0f, 0.0f), front(0.0f, 0.0f, 1.0f, 0.0f),
+          position(0.0f, 0.0f, 0.0f, 1.0f) {}
+    // The rows are copied as they are, w included.
+    constexpr KedoMatrix(const KedoVector4& r0, const KedoVector4& r1, const KedoVector4& r2,
+                         const KedoVector4& r3)
+        : right(r0), up(r1), front(r2), position(r3) {}
+    // The rotation of q (a unit quaternion) with translation p.
+    KedoMatrix(const KedoQuaternion& q, const KedoVector3& p);
+
+    // Element at row r, column c (float 4r + c of the matrix).
+    float& operator()(int r, int c) { return Row(r).*kComponents[c]; }
+    float operator()(int r, int c) const { return Row(r).*kComponents[c]; }
+    KedoVector4& Row(int r) { return this->*kRows[r]; }
+    const KedoVector4& Row(int r) const { return this->*kRows[r]; }
+
+    // (v.x, v.y, v.z, 1)*M: a point, translated. The w of v is ignored; the result's w is the fourth
+    // column applied to the point.
+    KedoVector4 TransformVector(const KedoVector4& v) const;
+    // (v.x, v.y, v.z, 0)*M: a direction, turned without translation.
+    KedoVector4 RotateVector(const KedoVector4& v) const;
+    // The direction times the transpose of the 3x3 part (the inverse turn of an orthonormal M); w 1.
+    KedoVector4 UnrotateVector(const KedoVector4& v) const;
+    // Transforms count points of three floats as points. Strides are in bytes, truncated toward 0 to a
+    // whole float; only x, y and z are read and written, so out may equal in. The last argument has no
+    // effect.
+    void TransformVectors(void* out, int outStrideBytes, const void* in, int inStrideBytes, int count,
+                          int) const;
+    // The transpose of the 3x3 part with the translation dropped.
+    KedoMatrix Transpose() const;
+    // The inverse of a rigid transform: transposed rotation, back-rotated negated translation.
+    KedoMatrix Inverse() const;
+    // Eigenvalues (into values) and eigenvectors (the rows of the result, a proper rotation) of the
+    // symmetric 3x3 part; the identity when the solver does not converge.
+    KedoMatrix EigenVectors(KedoVector3& values) const;
+
+private:
+    // Rows and components are reached through member pointers rather than by indexing past the end of
+    // one row or component, which the language leaves undefined.
+    static constexpr KedoVector4 KedoMatrix::*kRows[4] = {&KedoMatrix::right, &KedoMatrix::up,
+                                                          &KedoMatrix::front, &KedoMatrix::position};
+    static constexpr float KedoVector4::*kComponents[4] = {&KedoVector4::x, &KedoVector4::y, &KedoVector4::z,
+                                                           &KedoVector4::w};
+};
+
+static_assert(sizeof(KedoMatrix) == 64 && std::is_trivially_copyable_v<KedoMatrix>);
+
+extern const KedoMatrix identityMatrix;
+extern const KedoMatrix emptyMatrix; // all sixteen elements 0
+
+// out = a*b, the full 4x4 product; out may be a or b.
+void KedoMatrixMultiply(KedoMatrix& out, const KedoMatrix& a, const KedoMatrix& b);
+KedoMatrix operator*(const KedoMatrix& a, const KedoMatrix& b);
+
+// An orientation whose front is the direction of front, with up as close to the up hint as the front
+// allows.
+KedoMatrix DirectionMatrix(const KedoVector3& front, const KedoVector3& up, const KedoVector3& position);
+// An orientation from table sines and cosines of the three angles (radians).
+KedoMatrix PitchYawRollMatrix(float pitch, float yaw, float roll, const KedoVector3& position);

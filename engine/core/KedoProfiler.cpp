@@ -1,0 +1,133 @@
+// The section profiler. Time is the system clock in seconds.
+#include "engine/core/KedoProfiler.h"
+
+#include "engine/core/KedoAllocator.h"
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoTime.h"
+
+#include <cstdio>
+#include <new>
+
+KedoProfilerData* KedoProfiler::mParent = nullptr;
+int KedoProfiler::mNumOpen = 0;
+double KedoProfiler::mStartTime = 0.0;
+int KedoProfiler::mFrameCount = 0;
+
+namespace {
+
+using RecordList = KedoVisList<KedoProfilerData*>;
+
+RecordList& List() {
+    static RecordList list;
+    return list;
+}
+
+KedoAllocator* RecordAllocator() {
+    return KedoAllocator::GetVisAllocator(32, static_cast<int>(sizeof(KedoProfilerData)));
+}
+
+double Now() {
+    return KedoTime::GetSysClock() * 0.001;
+}
+
+RecordList::KedoListNode* NodeOf(const KedoProfilerData* record) {
+    for (auto* node = List().GetFirst(); node; node = node->GetNext())
+        if (node->GetValue() == record) return node;
+    return nullptr;
+}
+
+// Links the new record right after its parent's node: the records that followed the parent move
+// behind it, in their order.
+void LinkAfter(RecordList::KedoListNode* parentNode, KedoProfilerData* record) {
+    RecordList& list = List();
+    RecordList::KedoListNode* last = list.GetLast();
+    if (!list.Append(record)) return;
+    if (parentNode == last) return;
+    RecordList::KedoListNode* node = parentNode->GetNext();
+    for (;;) {
+        RecordList::KedoListNode* next = node->GetNext();
+        const bool wasLast = node == last;
+        KedoProfilerData* moved = node->GetValue();
+        list.Remove(node);
+        list.Append(moved);
+        if (wasLast) break;
+        node = next;
+    }
+}
+
+} // namespace
+
+const KedoList<KedoProfilerData*>& KedoProfiler::GetList() {
+    return List();
+}
+
+KedoProfilerData* KedoProfiler::GetData(const char* name) {
+    if (!name) name = "";
+    const unsigned int crc = CalcLowerCRC(name, 0);
+    for (auto* node = List().GetFirst(); node; node = node->GetNext())
+        if (node->GetValue()->crc == crc) return node->GetValue();
+
+    void* storage = RecordAllocator()->malloc(sizeof(KedoProfilerData));
+    if (!storage) return nullptr;
+    auto* record = new (storage) KedoProfilerData;
+    record->crc = crc;
+    record->parent = mParent;
+    static const char kDashes[] = "-----";
+    const int depth = mNumOpen < 0 ? 0 : mNumOpen > 5 ? 5 : mNumOpen;
+    std::snprintf(record->label, sizeof(record->label), "%s%s", kDashes + (5 - depth), name);
+
+    RecordList::KedoListNode* parentNode = mParent ? NodeOf(mParent) : nullptr;
+    if (parentNode)
+        LinkAfter(parentNode, record);
+    else
+        List().Append(record);
+    return record;
+}
+
+void KedoProfiler::Start(const char* name) {
+    KedoProfilerData* record = GetData(name);
+    if (!record) return;
+    mParent = record;
+    record->start = Now();
+    ++record->entries;
+    ++mNumOpen;
+}
+
+void KedoProfiler::End(const char* name) {
+    KedoProfilerData* record = GetData(name);
+    if (!record) return;
+    mParent = record->parent;
+    record->accumulated += Now() - record->start;
+    --mNumOpen;
+}
+
+void KedoProfiler::Update(double interval) {
+    ++mFrameCount;
+    const double now = Now();
+    const double elapsed = now - mStartTime;
+    if (!(elapsed > interval)) return;
+    if (mStartTime != 0.0) {
+        for (auto* node = List().GetFirst(); node; node = node->GetNext()) {
+            KedoProfilerData* record = node->GetValue();
+            const float share = static_cast<float>(100.0 * record->accumulated / elapsed);
+            const float calls = static_cast<float>(record->entries) / static_cast<float>(mFrameCount);
+            std::snprintf(record->report, sizeof(record->report), "%03.0f (%03.01f calls)", share, calls);
+            record->start = 0.0;
+            record->accumulated = 0.0;
+            record->entries = 0;
+        }
+    }
+    mFrameCount = 0;
+    mStartTime = now;
+}
+
+void KedoProfiler::Flush() {
+    RecordList& list = List();
+    KedoAllocator* allocator = RecordAllocator();
+    while (auto* node = list.GetFirst()) {
+        KedoProfilerData* record = node->GetValue();
+        list.Remove(node);
+        record->~KedoProfilerData();
+        allocator->free(record);
+    }
+}

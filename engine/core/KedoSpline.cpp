@@ -1,0 +1,212 @@
+// Tangents, refinement and evaluation of cut-scene curves.
+#include "engine/core/KedoSpline.h"
+
+#include <cmath>
+
+namespace {
+
+// Parameter spans and chords shorter than this count as zero.
+constexpr float kMinSpan = 0.0001f;
+
+struct Hermite {
+    float h00, h01, h10, h11;
+    explicit Hermite(float s) {
+        const float s2 = s * s;
+        const float s3 = s2 * s;
+        h00 = 2.0f * s3 - 3.0f * s2 + 1.0f;
+        h01 = -2.0f * s3 + 3.0f * s2;
+        h10 = s3 - 2.0f * s2 + s;
+        h11 = s3 - s2;
+    }
+};
+
+// The segment (previous, current) containing x, where key gives a point's parameter. The walk starts
+// with previous = current = the first point, so x equal to the first parameter yields that empty
+// segment. Null when no segment brackets x.
+template <class Curve, class Key>
+const typename Curve::KedoListNode* FindSegment(const Curve& curve, float x, Key key,
+                                                const typename Curve::KedoListNode*& previous) {
+    previous = curve.GetFirst();
+    for (auto* node = curve.GetFirst(); node; node = node->GetNext()) {
+        if (key(previous->GetValue()) <= x && x <= key(node->GetValue())) return node;
+        previous = node;
+    }
+    return nullptr;
+}
+
+float Length(const KedoVector3& v) {
+    const float squared = DotProduct(v, v);
+    return squared > 0.0f ? std::sqrt(squared) : squared;
+}
+
+} // namespace
+
+KedoSplinePoint<KedoVector3> KedoSplinePoint<KedoVector3>::GetTweenPoint(float s, float dt,
+                                                                         const KedoSplinePoint& next) const {
+    const Hermite h(s);
+    const float span = next.t - t;
+    KedoSplinePoint point;
+    point.t = t + dt;
+    point.position = position * h.h00 + next.position * h.h01 + outTangent * (h.h10 * span) +
+                     next.inTangent * (h.h11 * span);
+    return point;
+}
+
+void KedoVectorCurve::SetTangents() {
+    const KedoListNode* first = GetFirst();
+    if (!first) return;
+    for (KedoListNode* node = first->GetNext(); node && node->GetNext(); node = node->GetNext()) {
+        auto& p = node->GetValue();
+        const auto& a = node->GetPrev()->GetValue();
+        const auto& b = node->GetNext()->GetValue();
+        const KedoVector3 across = b.position - a.position;
+        const float d0 = Length(p.position - a.position);
+        const float d1 = Length(b.position - p.position);
+        const float chord = Length(across);
+        if (chord >= kMinSpan && !p.breakFlag && !b.breakFlag) {
+            p.inTangent = across * (d0 / chord);
+            p.outTangent = across * (d1 / chord);
+        } else {
+            p.inTangent = KedoVector3(0.0f, 0.0f, 0.0f);
+            p.outTangent = KedoVector3(0.0f, 0.0f, 0.0f);
+        }
+    }
+}
+
+void KedoVectorCurve::CalculateCurve() {
+    if (mCalculated) return;
+    KedoListNode* const lastKey = GetLast();
+    if (!lastKey) {
+        mCalculated = true;
+        return;
+    }
+    // The list links new nodes only at its ends, so the refined curve is appended behind the keys as a
+    // whole (each key preceded by the points that lead up to it) and the original key nodes are
+    // dropped afterwards. Only the keys present at the start are subdivided, and should node storage
+    // run out the curve is left as it was.
+    const int keys = GetCount();
+    bool stored = true;
+    const KedoListNode* previous = nullptr;
+    for (KedoListNode* node = GetFirst(); stored; node = node->GetNext()) {
+        const KedoSplinePoint<KedoVector3>& a = previous ? previous->GetValue() : node->GetValue();
+        const KedoSplinePoint<KedoVector3>& b = node->GetValue();
+        const int n = b.subdivisions;
+        if (previous && !b.breakFlag && n > 0) {
+            for (int i = 1; stored && i < n; ++i) {
+                const float s = static_cast<float>(i) / static_cast<float>(n);
+                const float dt = static_cast<float>(i) * (b.t - a.t) / static_cast<float>(n);
+                stored = Append(a.GetTweenPoint(s, dt, b)) != nullptr;
+            }
+        }
+        stored = stored && Append(b) != nullptr;
+        previous = node;
+        if (node == lastKey) break;
+    }
+    if (!stored) {
+        while (GetLast() != lastKey) Remove(GetLast());
+        return;
+    }
+    for (int i = 0; i < keys; ++i) Remove(GetFirst());
+    mCalculated = true;
+}
+
+KedoVector3 KedoVectorCurve::LerpVal(float t) const {
+    const KedoListNode* a;
+    const KedoListNode* b = FindSegment(
+        *this, t, [](const KedoSplinePoint<KedoVector3>& p) { return p.t; }, a);
+    if (!b) return GetLast() ? GetLast()->GetValue().position : KedoVector3(0.0f, 0.0f, 0.0f);
+    const auto& pa = a->GetValue();
+    const auto& pb = b->GetValue();
+    if (!(pb.t > pa.t)) return pa.position;
+    const float span = pb.t - pa.t;
+    const float dt = t - pa.t;
+    return {pa.position.x + dt * (pb.position.x - pa.position.x) / span,
+            pa.position.y + dt * (pb.position.y - pa.position.y) / span,
+            pa.position.z + dt * (pb.position.z - pa.position.z) / span};
+}
+
+void KedoFloatCurve::SetTangents() {
+    const KedoListNode* first = GetFirst();
+    if (!first) return;
+    for (KedoListNode* node = first->GetNext(); node && node->GetNext(); node = node->GetNext()) {
+        auto& p = node->GetValue();
+        const auto& a = node->GetPrev()->GetValue();
+        const auto& b = node->GetNext()->GetValue();
+        const float span = b.u - a.u;
+        const float slope = span < kMinSpan ? 0.0f : (b.value - a.value) / span;
+        p.inTangent = slope;
+        p.outTangent = slope;
+    }
+}
+
+namespace {
+
+float ParameterOf(const KedoSplinePoint<float>& p) {
+    return p.u;
+}
+
+} // namespace
+
+float KedoFloatCurve::LerpVal(float u) const {
+    const KedoListNode* a;
+    const KedoListNode* b = FindSegment(*this, u, ParameterOf, a);
+    if (!b) return GetLast() ? GetLast()->GetValue().value : 0.0f;
+    const auto& pa = a->GetValue();
+    const auto& pb = b->GetValue();
+    if (!(pb.u > pa.u)) return pa.value;
+    return pa.value + (u - pa.u) * (pb.value - pa.value) / (pb.u - pa.u);
+}
+
+float KedoFloatCurve::LerpU(float value) const {
+    const KedoListNode* a;
+    const KedoListNode* b = FindSegment(
+        *this, value, [](const KedoSplinePoint<float>& p) { return p.value; }, a);
+    if (!b) return GetLast() ? GetLast()->GetValue().u : 0.0f;
+    const auto& pa = a->GetValue();
+    const auto& pb = b->GetValue();
+    if (pb.value == pa.value) return pa.u;
+    return pa.u + (value - pa.value) * (pb.u - pa.u) / (pb.value - pa.value);
+}
+
+float KedoFloatCurve::SplineVal(float u) const {
+    const KedoListNode* a;
+    const KedoListNode* b = FindSegment(*this, u, ParameterOf, a);
+    if (!b) return GetLast() ? GetLast()->GetValue().value : 0.0f;
+    const auto& pa = a->GetValue();
+    const auto& pb = b->GetValue();
+    if (pb.breakFlag || pb.u <= pa.u) return pa.value;
+    const float span = pb.u - pa.u;
+    const Hermite h((u - pa.u) / span);
+    return h.h00 * pa.value + h.h01 * pb.value + h.h10 * span * pa.outTangent + h.h11 * span * pb.inTangent;
+}
+
+void KedoFloatCurve::GetSegmentVelParameters(float u, float startSpeed, float& value, float& endSpeed) const {
+    const KedoListNode* a;
+    const KedoListNode* b = FindSegment(*this, u, ParameterOf, a);
+    if (!b) return;
+    const auto& pa = a->GetValue();
+    const auto& pb = b->GetValue();
+    if (pb.breakFlag) {
+        value = pa.value;
+        endSpeed = 0.0f;
+        return;
+    }
+    const float span = pb.u - pa.u;
+    if (!(span > kMinSpan)) {
+        value = pb.value;
+        endSpeed = 0.0f;
+        return;
+    }
+    // The constant acceleration that covers the segment's change of value in its span when entered at
+    // startSpeed: change = v0 span + a span^2 / 2.
+    const float accel = 2.0f * ((pb.value - pa.value) - startSpeed * span) / (span * span);
+    endSpeed = startSpeed + accel * span;
+    if (!(endSpeed > 0.0f)) {
+        // Braking would reverse the motion before the segment ends: follow the spline instead.
+        endSpeed = pb.inTangent;
+        value = SplineVal(u);
+        return;
+    }
+    const float d = u - pa.u;
+    value = pa.value + startSpeed * d + 0.5f * accel * (d * d);
+}

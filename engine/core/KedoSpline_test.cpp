@@ -1,0 +1,317 @@
+#include "engine/core/KedoSpline.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+class HeapAllocator : public KedoAllocator {
+public:
+    void* malloc(unsigned int size) override {
+        ++live;
+        return std::malloc(size);
+    }
+    void free(void* block) override {
+        --live;
+        std::free(block);
+    }
+    int live = 0;
+};
+
+using FloatPoint = KedoSplinePoint<float>;
+using VectorPoint = KedoSplinePoint<KedoVector3>;
+
+FloatPoint Key(float u, float value, std::uint8_t breakFlag = 0) {
+    FloatPoint p;
+    p.u = u;
+    p.value = value;
+    p.breakFlag = breakFlag;
+    return p;
+}
+
+VectorPoint Key(float t, KedoVector3 position, int subdivisions = 0) {
+    VectorPoint p;
+    p.t = t;
+    p.position = position;
+    p.subdivisions = subdivisions;
+    return p;
+}
+
+// The Hermite blend of the segment a to b at s, worked out in double.
+double Hermite(double s, double p0, double p1, double m0, double m1, double span) {
+    const double s2 = s * s, s3 = s2 * s;
+    return (2 * s3 - 3 * s2 + 1) * p0 + (-2 * s3 + 3 * s2) * p1 + (s3 - 2 * s2 + s) * span * m0 +
+           (s3 - s2) * span * m1;
+}
+
+std::vector<float> Parameters(const KedoVectorCurve& curve) {
+    std::vector<float> out;
+    for (auto* n = curve.GetFirst(); n; n = n->GetNext()) out.push_back(n->GetValue().t);
+    return out;
+}
+
+TEST(KedoFloatCurve, LinearLookupsBothWays) {
+    HeapAllocator alloc;
+    KedoFloatCurve curve(&alloc);
+    curve.Append(Key(0.0f, 0.0f));
+    curve.Append(Key(1.0f, 10.0f));
+    EXPECT_EQ(curve.LerpVal(0.25f), 2.5f);
+    EXPECT_EQ(curve.LerpVal(0.0f), 0.0f);
+    EXPECT_EQ(curve.LerpVal(1.0f), 10.0f);
+    EXPECT_EQ(curve.LerpU(5.0f), 0.5f);
+    // Outside the keys the last key answers, on both sides.
+    EXPECT_EQ(curve.LerpVal(2.0f), 10.0f);
+    EXPECT_EQ(curve.LerpVal(-1.0f), 10.0f);
+    EXPECT_EQ(curve.LerpU(11.0f), 1.0f);
+}
+
+TEST(KedoFloatCurve, ValuesBeforeTheFirstKeyGiveTheLastKey) {
+    HeapAllocator alloc;
+    KedoFloatCurve curve(&alloc);
+    curve.Append(Key(1.0f, 3.0f));
+    curve.Append(Key(2.0f, 8.0f));
+    EXPECT_EQ(curve.LerpVal(0.5f), 8.0f);
+    EXPECT_EQ(curve.SplineVal(0.5f), 8.0f);
+}
+
+TEST(KedoFloatCurve, LerpUOfAFlatSegmentGivesItsStart) {
+    HeapAllocator alloc;
+    KedoFloatCurve curve(&alloc);
+    curve.Append(Key(0.0f, 1.0f));
+    curve.Append(Key(2.0f, 4.0f));
+    curve.Append(Key(3.0f, 4.0f));
+    curve.Append(Key(5.0f, 8.0f));
+    // 4 is first bracketed by the rising segment, which ends there.
+    EXPECT_EQ(curve.LerpU(4.0f), 2.0f);
+    EXPECT_EQ(curve.LerpU(2.5f), 1.0f);
+    EXPECT_EQ(curve.LerpU(6.0f), 4.0f);
+}
+
+TEST(KedoFloatCurve, EmptyCurveGivesZero) {
+    HeapAllocator alloc;
+    KedoFloatCurve curve(&alloc);
+    EXPECT_EQ(curve.LerpVal(1.0f), 0.0f);
+    EXPECT_EQ(curve.LerpU(1.0f), 0.0f);
+    EXPECT_EQ(curve.SplineVal(1.0f), 0.0f);
+    float value = 7.0f, speed = 7.0f;
+    curve.GetSegmentVelParameters(1.0f, 1.0f, value, speed);
+    EXPECT_EQ(value, 7.0f);
+    EXPECT_EQ(speed, 7.0f);
+}
+
+TEST(KedoFloatCurve, SetTangentsGivesInteriorKeysTheSlopeOfTheirNeighbours) {
+    HeapAllocator alloc;
+    KedoFloatCurve curve(&alloc);
+    FloatPoint first = Key(0.0f, 0.0f), last = Key(3.0f, 9.0f);
+    first.inTangent = first.outTangent = 7.0f;
+    last.inTangent = last.outTangent = -7.0f;
+    curve.Append(first);
+    curve.Append(Key(1.0f, 5.0f));
+    curve.Append(Key(3.0f, 9.0f)); // neighbours 0.00005 apart in u around the next key
+    curve.Append(Key(3.00005f, 9.5f));
+    curve.Append(last);
+    curve.SetTangents();
+    std::vector<FloatPoint> p;
+    for (auto* n = curve.GetFirst(); n; n = n->GetNext()) p.push_back(n->GetValue());
+    EXPECT_EQ(p[0].inTangent, 7.0f);
+    EXPECT_EQ(p[0].outTangent, 7.0f);
+    EXPECT_EQ(p[1].inTangent, 3.0f); // (9 - 0) / (3 - 0)
+    EXPECT_EQ(p[1].outTangent, 3.0f);
+    EXPECT_FLOAT_EQ(p[2].inTangent, 4.5f / 2.00005f);
+    EXPECT_EQ(p[3].inTangent, 0.0f); // 3.0 to 3.0: below the minimum span
+    EXPECT_EQ(p[3].outTangent, 0.0f);
+    EXPECT_EQ(p[4].inTangent, -7.0f);
+}
+
+TEST(KedoFloatCurve, SplineValIsTheHermiteBlend) {
+    HeapAllocator alloc;
+    KedoFloatCurve curve(&alloc);
+    FloatPoint a = Key(0.0f, 0.0f), b = Key(2.0f, 4.0f);
+    a.outTangent = 1.0f;
+    b.inTangent = 3.0f;
+    curve.Append(a);
+    curve.Append(b);
+    // s = 0.5: 0.5 * 0 + 0.5 * 4 + 0.125 * 2 * 1 - 0.125 * 2 * 3.
+    EXPECT_FLOAT_EQ(curve.SplineVal(1.0f), 1.5f);
+    for (float u : {0.0f, 0.3f, 1.7f, 2.0f}) {
+        EXPECT_NEAR(curve.SplineVal(u), Hermite(u / 2.0, 0.0, 4.0, 1.0, 3.0, 2.0), 1e-6) << u;
+    }
+}
+
+TEST(KedoFloatCurve, SplineValHoldsTheStartOfABrokenSegment) {
+    HeapAllocator alloc;
+    KedoFloatCurve curve(&alloc);
+    FloatPoint a = Key(0.0f, 2.0f);
+    a.outTangent = 5.0f;
+    curve.Append(a);
+    curve.Append(Key(1.0f, 6.0f, 1));
+    for (float u : {0.0f, 0.1f, 0.5f, 0.99f, 1.0f}) EXPECT_EQ(curve.SplineVal(u), 2.0f) << u;
+}
+
+TEST(KedoFloatCurve, SegmentVelocityReadsConstantAcceleration) {
+    HeapAllocator alloc;
+    KedoFloatCurve curve(&alloc);
+    curve.Append(Key(0.0f, 0.0f));
+    FloatPoint b = Key(2.0f, 10.0f);
+    b.inTangent = 7.0f;
+    curve.Append(b);
+    curve.Append(Key(3.0f, 20.0f, 1));
+    curve.Append(Key(3.00005f, 30.0f));
+    struct Case {
+        const char* what;
+        float u, startSpeed, value, endSpeed;
+    };
+    for (const Case& c : {
+             // 10 over 2 at speed 5: no acceleration, the speed carries through.
+             Case{"steady", 1.0f, 5.0f, 5.0f, 5.0f},
+             // From rest: a = 2 * 10 / 4 = 5, reaching 10; at u = 1, 0.5 * 5 * 1.
+             Case{"from rest", 1.0f, 0.0f, 2.5f, 10.0f},
+             // At 20 the segment would have to brake to -10: the spline and the key's in-tangent.
+             Case{"braking too hard", 1.0f, 20.0f, float(Hermite(0.5, 0.0, 10.0, 0.0, 7.0, 2.0)), 7.0f},
+             Case{"broken segment", 2.5f, 4.0f, 10.0f, 0.0f},
+             Case{"too short a segment", 3.00002f, 4.0f, 30.0f, 0.0f},
+         }) {
+        SCOPED_TRACE(c.what);
+        float value = -1.0f, endSpeed = -1.0f;
+        curve.GetSegmentVelParameters(c.u, c.startSpeed, value, endSpeed);
+        EXPECT_FLOAT_EQ(value, c.value);
+        EXPECT_FLOAT_EQ(endSpeed, c.endSpeed);
+    }
+    float value = -1.0f, endSpeed = -1.0f;
+    curve.GetSegmentVelParameters(4.0f, 1.0f, value, endSpeed);
+    EXPECT_EQ(value, -1.0f);
+    EXPECT_EQ(endSpeed, -1.0f);
+}
+
+TEST(KedoVectorCurve, SetTangentsScalesTheChordByEachSidesLength) {
+    HeapAllocator alloc;
+    KedoVectorCurve curve(&alloc);
+    curve.Append(Key(0.0f, KedoVector3(0, 0, 0)));
+    curve.Append(Key(1.0f, KedoVector3(3, 0, 0)));
+    curve.Append(Key(2.0f, KedoVector3(3, 4, 0)));
+    curve.SetTangents();
+    const VectorPoint& p = curve.GetFirst()->GetNext()->GetValue();
+    // Chord (3, 4, 0) of length 5; the sides are 3 and 4 long.
+    EXPECT_FLOAT_EQ(p.inTangent.x, 1.8f);
+    EXPECT_FLOAT_EQ(p.inTangent.y, 2.4f);
+    EXPECT_FLOAT_EQ(p.outTangent.x, 2.4f);
+    EXPECT_FLOAT_EQ(p.outTangent.y, 3.2f);
+    EXPECT_EQ(p.outTangent.z, 0.0f);
+}
+
+TEST(KedoVectorCurve, SetTangentsZeroesThemAtBreaksAndCoincidentNeighbours) {
+    struct Case {
+        const char* what;
+        std::uint8_t middleBreak, lastBreak;
+        KedoVector3 last;
+    };
+    for (const Case& c :
+         {Case{"break at the point", 1, 0, {3, 4, 0}}, Case{"break after the point", 0, 1, {3, 4, 0}},
+          Case{"neighbours coincide", 0, 0, {0, 0, 0.00005f}}}) {
+        SCOPED_TRACE(c.what);
+        HeapAllocator alloc;
+        KedoVectorCurve curve(&alloc);
+        curve.Append(Key(0.0f, KedoVector3(0, 0, 0)));
+        VectorPoint middle = Key(1.0f, KedoVector3(3, 0, 0));
+        middle.breakFlag = c.middleBreak;
+        middle.inTangent = middle.outTangent = KedoVector3(9, 9, 9);
+        curve.Append(middle);
+        VectorPoint last = Key(2.0f, c.last);
+        last.breakFlag = c.lastBreak;
+        curve.Append(last);
+        curve.SetTangents();
+        const VectorPoint& p = curve.GetFirst()->GetNext()->GetValue();
+        EXPECT_EQ(p.inTangent.x, 0.0f);
+        EXPECT_EQ(p.inTangent.y, 0.0f);
+        EXPECT_EQ(p.outTangent.x, 0.0f);
+        EXPECT_EQ(p.outTangent.z, 0.0f);
+    }
+}
+
+TEST(KedoVectorCurve, SetTangentsOnTwoPointsChangesNothing) {
+    HeapAllocator alloc;
+    KedoVectorCurve curve(&alloc);
+    VectorPoint a = Key(0.0f, KedoVector3(0, 0, 0)), b = Key(1.0f, KedoVector3(5, 5, 5));
+    a.outTangent = KedoVector3(1, 2, 3);
+    b.inTangent = KedoVector3(4, 5, 6);
+    curve.Append(a);
+    curve.Append(b);
+    curve.SetTangents();
+    EXPECT_EQ(curve.GetFirst()->GetValue().outTangent.y, 2.0f);
+    EXPECT_EQ(curve.GetLast()->GetValue().inTangent.z, 6.0f);
+    EXPECT_EQ(curve.GetLast()->GetValue().outTangent.x, 0.0f);
+}
+
+TEST(KedoVectorCurve, CalculateCurveInsertsHermitePointsOnce) {
+    HeapAllocator alloc;
+    KedoVectorCurve curve(&alloc);
+    VectorPoint a = Key(0.0f, KedoVector3(0, 0, 0));
+    a.outTangent = KedoVector3(0, 1, 0);
+    curve.Append(a);
+    curve.Append(Key(3.0f, KedoVector3(3, 0, 0), 3));
+    curve.CalculateCurve();
+    EXPECT_TRUE(curve.IsCalculated());
+    EXPECT_EQ(Parameters(curve), (std::vector<float>{0.0f, 1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(curve.GetCount(), 4);
+    const VectorPoint& one = curve.GetFirst()->GetNext()->GetValue();
+    EXPECT_NEAR(one.position.x, Hermite(1.0 / 3, 0, 3, 0, 0, 3), 1e-6);
+    EXPECT_NEAR(one.position.y, Hermite(1.0 / 3, 0, 0, 1, 0, 3), 1e-6);
+    EXPECT_EQ(one.breakFlag, 0);
+    const VectorPoint& two = curve.GetFirst()->GetNext()->GetNext()->GetValue();
+    EXPECT_NEAR(two.position.x, Hermite(2.0 / 3, 0, 3, 0, 0, 3), 1e-6);
+    // The keys are unchanged and the curve is walkable both ways.
+    EXPECT_EQ(curve.GetLast()->GetValue().subdivisions, 3);
+    EXPECT_EQ(curve.GetLast()->GetPrev()->GetValue().t, 2.0f);
+
+    curve.CalculateCurve();
+    EXPECT_EQ(curve.GetCount(), 4);
+    EXPECT_EQ(alloc.live, 4);
+}
+
+TEST(KedoVectorCurve, CalculateCurveSubdividesOnlyTheOriginalKeys) {
+    HeapAllocator alloc;
+    KedoVectorCurve curve(&alloc);
+    curve.Append(Key(0.0f, KedoVector3(0, 0, 0)));
+    curve.Append(Key(3.0f, KedoVector3(3, 0, 0), 3));
+    VectorPoint broken = Key(4.0f, KedoVector3(4, 0, 0), 4);
+    broken.breakFlag = 1;
+    curve.Append(broken);
+    curve.Append(Key(5.0f, KedoVector3(5, 0, 0), 1)); // one sub-segment: nothing to insert
+    curve.Append(Key(9.0f, KedoVector3(9, 0, 0), 2));
+    curve.Append(Key(10.0f, KedoVector3(10, 0, 0), 0));
+    curve.CalculateCurve();
+    EXPECT_EQ(Parameters(curve), (std::vector<float>{0, 1, 2, 3, 4, 5, 7, 9, 10}));
+    std::vector<float> backwards;
+    for (auto* n = curve.GetLast(); n; n = n->GetPrev()) backwards.push_back(n->GetValue().t);
+    EXPECT_EQ(backwards, (std::vector<float>{10, 9, 7, 5, 4, 3, 2, 1, 0}));
+}
+
+TEST(KedoVectorCurve, CalculateCurveOfAnEmptyCurveOnlyMarksIt) {
+    HeapAllocator alloc;
+    KedoVectorCurve curve(&alloc);
+    curve.CalculateCurve();
+    EXPECT_TRUE(curve.IsCalculated());
+    EXPECT_EQ(curve.GetCount(), 0);
+}
+
+TEST(KedoVectorCurve, LerpValInterpolatesPositions) {
+    HeapAllocator alloc;
+    KedoVectorCurve curve(&alloc);
+    curve.Append(Key(1.0f, KedoVector3(0, 0, 0)));
+    curve.Append(Key(3.0f, KedoVector3(4, -2, 8)));
+    curve.Append(Key(3.0f, KedoVector3(6, 6, 6)));
+    const KedoVector3 mid = curve.LerpVal(2.0f);
+    EXPECT_EQ(mid.x, 2.0f);
+    EXPECT_EQ(mid.y, -1.0f);
+    EXPECT_EQ(mid.z, 4.0f);
+    EXPECT_EQ(curve.LerpVal(1.0f).x, 0.0f);
+    EXPECT_EQ(curve.LerpVal(3.0f).x, 4.0f); // the first segment that reaches 3
+    EXPECT_EQ(curve.LerpVal(0.5f).x, 6.0f); // before the first key: the last key
+    EXPECT_EQ(curve.LerpVal(5.0f).y, 6.0f);
+    KedoVectorCurve empty(&alloc);
+    EXPECT_EQ(empty.LerpVal(1.0f).x, 0.0f);
+}
+
+} // namespace

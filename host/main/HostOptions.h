@@ -1,0 +1,39 @@
+// The host's own command-line options ("--disc DIR" and the rest), taken out before the game sees
+// its command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host::main {
+
+struct Screenshot {
+    int frame = 0;
+    std::string file;
+};
+
+struct HostOptions {
+    std::string disc = "build/disc";
+    std::string cardDir; // empty: the memory-card stand-in's default
+    std::string userDir; // filled with DefaultUserDir when not given
+    bool headless = false;
+    bool noGpu = false;
+    int frames = -1; // -1: run until the player quits
+    std::vector<Screenshot> screenshots;
+    std::string audioOut;
+    std::string journalRecord;
+    std::string journalPlay;
+    bool checksums = false;
+};
+
+// Takes every "--" option out of argv and leaves argv[0] and the game's own command line (options
+// starting with "/", "-" or "+", and a mission name) in their order; argc shrinks to match and
+// argv[argc] becomes null. False with a message in error for an unknown option, a missing or
+// malformed value, or options that cannot go together; argv is then unspecified.
+bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string& error);
+
+// $XDG_DATA_HOME/kedo when that is an absolute path, else $HOME/.local/share/kedo, else
+// .local/share/kedo under the working folder.
+std::string DefaultUserDir(const char* xdgDataHome, const char* home);
+
+} // namespace host::main

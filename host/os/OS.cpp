@@ -1,0 +1,487 @@
+// The console operating system on a PC: arena, heaps, time base, interrupt dispatcher, reports.
+//
+// All state lives in one struct made on first use and never destroyed, so the engine may call in
+// during static initialisation and from static destructors at exit. Its default member values
+// are the power-on state. Nothing on the heap path allocates through the global operator new: the
+// engine routes that operator into these very heaps.
+#include "host/os/OS.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace host::os {
+namespace {
+
+constexpr uint32_t kRetailMemSize = 24u << 20;
+constexpr uint32_t kDevelopmentMemSize = 48u << 20;
+constexpr uint32_t kAlign = 32;
+// Bytes of bookkeeping InitAlloc takes per heap, and the header the console heap puts in front
+// of every block; both only matter for how much fits.
+constexpr uint32_t kHeapDescBytes = 16;
+constexpr uint64_t kBlockHeaderBytes = 32;
+
+constexpr uint64_t RoundUp(uint64_t v, uint64_t a) {
+    return (v + a - 1) / a * a;
+}
+
+// The C allocator, for all of this module's own containers (see the top of the file).
+template <typename T>
+struct MallocAllocator {
+    using value_type = T;
+    MallocAllocator() = default;
+    template <typename U>
+    MallocAllocator(const MallocAllocator<U>&) {}
+    T* allocate(size_t n) {
+        if (void* p = std::malloc(n * sizeof(T))) return static_cast<T*>(p);
+        std::fputs("OS: out of host memory for heap bookkeeping\n", stderr);
+        std::_Exit(1);
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    friend bool operator==(MallocAllocator, MallocAllocator) { return true; }
+};
+
+template <typename T>
+using List = std::vector<T, MallocAllocator<T>>;
+
+// A heap only accounts: its blocks are separate host allocations rather than pieces of the arena,
+// so that AddressSanitizer sees an overrun of any single block. Every live block stays in the
+// map, which lets DestroyHeap free them and keeps the engine's never-freed permanent blocks
+// reachable (they are not leaks).
+struct Heap {
+    bool live = false;
+    uint64_t capacity = 0;
+    uint64_t used = 0;
+    // block -> bytes charged
+    std::unordered_map<void*, uint64_t, std::hash<void*>, std::equal_to<void*>,
+                       MallocAllocator<std::pair<void* const, uint64_t>>>
+        blocks;
+};
+
+struct Pending {
+    InterruptHandler handler;
+    void* context;
+};
+
+struct CacheHook {
+    CacheListener listener;
+    void* context;
+};
+
+struct State {
+    uint32_t simulatedMemSize = kRetailMemSize;
+    uint8_t* arena = nullptr; // made on first use, simulatedMemSize bytes
+    uint32_t arenaSize = 0;
+    void* arenaLo = nullptr;
+    void* arenaHi = nullptr;
+
+    bool allocReady = false;
+    List<Heap> heaps;
+    HeapHandle currentHeap = kNoHeap;
+
+    List<CacheHook> cacheHooks;
+
+    bool deterministic = false;
+    bool clockStarted = false;
+    std::chrono::steady_clock::time_point epoch{};
+    Time realOffset = 0; // added to the host clock so time never runs backwards across modes
+    Time virtualTime = 0;
+
+    int maskLevel = 0;
+    bool dispatching = false;
+    std::deque<Pending, MallocAllocator<Pending>> pending;
+    List<PollSource> pollSources;
+
+    PanicHandler panicHandler = nullptr;
+};
+
+State& S() {
+    // In static storage rather than from operator new, which may lead back here.
+    alignas(State) static unsigned char storage[sizeof(State)];
+    static State* state = new (storage) State();
+    return *state;
+}
+
+void FreeBlocks(Heap& heap) {
+    for (auto& [block, bytes] : heap.blocks) std::free(block);
+    heap.blocks.clear();
+    heap.used = 0;
+}
+
+void FreeAllHeaps(State& s) {
+    for (Heap& heap : s.heaps) FreeBlocks(heap);
+    s.heaps.clear();
+}
+
+void EnsureArena(State& s) {
+    if (s.arena) return;
+    void* mem = nullptr;
+    if (posix_memalign(&mem, kAlign, s.simulatedMemSize) != 0) {
+        std::fprintf(stderr, "OS: cannot reserve %u bytes of main memory\n", s.simulatedMemSize);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    s.arena = static_cast<uint8_t*>(mem);
+    s.arenaSize = s.simulatedMemSize;
+    s.arenaLo = s.arena;
+    s.arenaHi = s.arena + s.arenaSize;
+}
+
+Heap* FindHeap(HeapHandle handle) {
+    State& s = S();
+    if (handle < 0 || static_cast<size_t>(handle) >= s.heaps.size()) return nullptr;
+    Heap& heap = s.heaps[static_cast<size_t>(handle)];
+    return heap.live ? &heap : nullptr;
+}
+
+Time HostTicks(State& s) {
+    auto now = std::chrono::steady_clock::now();
+    if (!s.clockStarted) {
+        s.clockStarted = true;
+        s.epoch = now;
+    }
+    int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - s.epoch).count();
+    // ticks = ns * kTimerClock / 1e9, split so the product cannot overflow.
+    constexpr int64_t kNs = 1000000000;
+    return ns / kNs * kTimerClock + ns % kNs * kTimerClock / kNs;
+}
+
+void NotifyCache(CacheOp op, void* addr, uint32_t bytes) {
+    // A copy: a listener may add or remove listeners.
+    List<CacheHook> hooks = S().cacheHooks;
+    for (const CacheHook& h : hooks) h.listener(h.context, op, addr, bytes);
+}
+
+// Runs queued callbacks at level 0. A callback runs masked (level 1) and the level is put back
+// afterwards, as returning from an interrupt restores the mask whatever the handler did.
+void Dispatch() {
+    State& s = S();
+    if (s.maskLevel != 0 || s.dispatching) return;
+    s.dispatching = true;
+    while (!s.pending.empty()) {
+        Pending p = s.pending.front();
+        s.pending.pop_front();
+        s.maskLevel = 1;
+        p.handler(p.context);
+        s.maskLevel = 0;
+    }
+    s.dispatching = false;
+}
+
+[[noreturn]] void DefaultPanic(const char* file, int line, const char* message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s(%d): %s\n", file ? file : "?", line, message);
+    std::fflush(stderr);
+    // The game's state is broken: stop without running its static destructors.
+    std::_Exit(1);
+}
+
+} // namespace
+
+void Init() {
+    S();
+}
+
+// ---- Memory -------------------------------------------------------------------------------------
+
+uint32_t GetPhysicalMemSize() {
+    return S().simulatedMemSize;
+}
+uint32_t GetConsoleSimulatedMemSize() {
+    return S().simulatedMemSize;
+}
+
+void SetConsoleSimulatedMemSize(uint32_t bytes) {
+    State& s = S();
+    if (bytes != kRetailMemSize && bytes != kDevelopmentMemSize) {
+        Report("OS: memory size %u is neither 24 nor 48 MiB; kept %u\n", bytes, s.simulatedMemSize);
+        return;
+    }
+    if (s.arena && bytes != s.arenaSize) {
+        Report("OS: main memory is already in use; its size stays %u\n", s.arenaSize);
+        return;
+    }
+    s.simulatedMemSize = bytes;
+}
+
+void* GetArenaLo() {
+    State& s = S();
+    EnsureArena(s);
+    return s.arenaLo;
+}
+
+void* GetArenaHi() {
+    State& s = S();
+    EnsureArena(s);
+    return s.arenaHi;
+}
+
+void SetArenaLo(void* lo) {
+    State& s = S();
+    EnsureArena(s);
+    s.arenaLo = lo;
+}
+
+void SetArenaHi(void* hi) {
+    State& s = S();
+    EnsureArena(s);
+    s.arenaHi = hi;
+}
+
+void* InitAlloc(void* lo, void* hi, int maxHeaps) {
+    State& s = S();
+    uintptr_t begin = reinterpret_cast<uintptr_t>(lo);
+    uintptr_t end = reinterpret_cast<uintptr_t>(hi);
+    uint64_t desc = RoundUp(static_cast<uint64_t>(std::max(maxHeaps, 0)) * kHeapDescBytes, kAlign);
+    uintptr_t newLo = static_cast<uintptr_t>(RoundUp(begin + desc, kAlign));
+    if (maxHeaps <= 0 || begin >= end || newLo > end) {
+        Panic(__FILE__, __LINE__, "InitAlloc: no room for %d heaps in [%p, %p)", maxHeaps, lo, hi);
+    }
+    FreeAllHeaps(s);
+    s.heaps.resize(static_cast<size_t>(maxHeaps));
+    s.allocReady = true;
+    s.currentHeap = kNoHeap;
+    return reinterpret_cast<void*>(newLo);
+}
+
+HeapHandle CreateHeap(void* lo, void* hi) {
+    State& s = S();
+    if (!s.allocReady) {
+        Report("OS: CreateHeap before InitAlloc\n");
+        return kNoHeap;
+    }
+    uintptr_t begin = reinterpret_cast<uintptr_t>(lo);
+    uintptr_t end = reinterpret_cast<uintptr_t>(hi);
+    if (begin >= end) {
+        Report("OS: CreateHeap of an empty range [%p, %p)\n", lo, hi);
+        return kNoHeap;
+    }
+    for (size_t i = 0; i < s.heaps.size(); ++i) {
+        Heap& heap = s.heaps[i];
+        if (heap.live) continue;
+        heap = Heap{};
+        heap.live = true;
+        heap.capacity = end - begin;
+        return static_cast<HeapHandle>(i);
+    }
+    return kNoHeap;
+}
+
+void DestroyHeap(HeapHandle handle) {
+    Heap* heap = FindHeap(handle);
+    if (!heap) {
+        Report("OS: DestroyHeap of unknown heap %d\n", handle);
+        return;
+    }
+    FreeBlocks(*heap);
+    heap->live = false;
+    if (S().currentHeap == handle) S().currentHeap = kNoHeap;
+}
+
+HeapHandle SetCurrentHeap(HeapHandle heap) {
+    return std::exchange(S().currentHeap, heap);
+}
+
+HeapHandle GetCurrentHeap() {
+    return S().currentHeap;
+}
+
+void* AllocFromHeap(HeapHandle handle, uint32_t size) {
+    Heap* heap = FindHeap(handle);
+    if (!heap) {
+        Report("OS: AllocFromHeap from unknown heap %d\n", handle);
+        return nullptr;
+    }
+    uint64_t charge = RoundUp(std::max<uint64_t>(size, 1), kAlign) + kBlockHeaderBytes;
+    if (charge > heap->capacity - heap->used) return nullptr;
+    // The exact size, so that AddressSanitizer catches a write into the rounding.
+    void* block = nullptr;
+    if (posix_memalign(&block, kAlign, std::max<size_t>(size, 1)) != 0) return nullptr;
+    heap->blocks.emplace(block, charge);
+    heap->used += charge;
+    return block;
+}
+
+void FreeToHeap(HeapHandle handle, void* block) {
+    if (!block) return;
+    Heap* heap = FindHeap(handle);
+    if (!heap) {
+        Report("OS: FreeToHeap of %p to unknown heap %d\n", block, handle);
+        return;
+    }
+    auto it = heap->blocks.find(block);
+    if (it == heap->blocks.end()) {
+        Report("OS: FreeToHeap of %p, not a live block of heap %d\n", block, handle);
+        return;
+    }
+    heap->used -= it->second;
+    heap->blocks.erase(it);
+    std::free(block);
+}
+
+uint32_t HeapUsedBytes(HeapHandle handle) {
+    Heap* heap = FindHeap(handle);
+    return heap ? static_cast<uint32_t>(heap->used) : 0;
+}
+
+uint32_t HeapCapacity(HeapHandle handle) {
+    Heap* heap = FindHeap(handle);
+    return heap ? static_cast<uint32_t>(heap->capacity) : 0;
+}
+
+void DCFlushRange(void* addr, uint32_t bytes) {
+    NotifyCache(CacheOp::Flush, addr, bytes);
+}
+void DCInvalidateRange(void* addr, uint32_t bytes) {
+    NotifyCache(CacheOp::Invalidate, addr, bytes);
+}
+void DCStoreRange(void* addr, uint32_t bytes) {
+    NotifyCache(CacheOp::Store, addr, bytes);
+}
+
+void AddCacheListener(CacheListener listener, void* context) {
+    S().cacheHooks.push_back({listener, context});
+}
+
+void RemoveCacheListener(CacheListener listener, void* context) {
+    auto& hooks = S().cacheHooks;
+    std::erase_if(hooks, [&](const CacheHook& h) { return h.listener == listener && h.context == context; });
+}
+
+// ---- Time ---------------------------------------------------------------------------------------
+
+Time GetTime() {
+    State& s = S();
+    if (s.deterministic) return s.virtualTime;
+    return HostTicks(s) + s.realOffset;
+}
+
+uint32_t GetTick() {
+    return static_cast<uint32_t>(GetTime());
+}
+
+void SetDeterministic(bool deterministic) {
+    State& s = S();
+    if (deterministic == s.deterministic) return;
+    if (deterministic) {
+        // Virtual time carries on from the last reading (0 when nobody has read the clock yet,
+        // which is what makes a headless run repeat).
+        s.virtualTime = s.clockStarted ? HostTicks(s) + s.realOffset : 0;
+    } else {
+        s.realOffset = s.virtualTime - HostTicks(s);
+    }
+    s.deterministic = deterministic;
+}
+
+bool IsDeterministic() {
+    return S().deterministic;
+}
+
+void AdvanceTime(Time ticks) {
+    State& s = S();
+    if (s.deterministic && ticks > 0) s.virtualTime += ticks;
+}
+
+// ---- Interrupts ---------------------------------------------------------------------------------
+
+void PostInterrupt(InterruptHandler handler, void* context) {
+    if (!handler) return;
+    S().pending.push_back({handler, context});
+}
+
+bool DisableInterrupts() {
+    State& s = S();
+    return s.maskLevel++ == 0;
+}
+
+bool EnableInterrupts() {
+    State& s = S();
+    bool wasEnabled = s.maskLevel == 0;
+    if (s.maskLevel > 0 && --s.maskLevel == 0) Dispatch();
+    return wasEnabled;
+}
+
+bool RestoreInterrupts(bool enabled) {
+    State& s = S();
+    bool wasEnabled = s.maskLevel == 0;
+    if (s.maskLevel == 0) {
+        if (!enabled) s.maskLevel = 1;
+        return wasEnabled;
+    }
+    if (--s.maskLevel == 0) Dispatch();
+    return wasEnabled;
+}
+
+int InterruptMaskLevel() {
+    return S().maskLevel;
+}
+
+void PollInterrupts() {
+    State& s = S();
+    // A copy: a source may register another.
+    List<PollSource> sources = s.pollSources;
+    for (PollSource source : sources) source();
+    Dispatch();
+}
+
+void AddPollSource(PollSource source) {
+    auto& sources = S().pollSources;
+    if (source && std::find(sources.begin(), sources.end(), source) == sources.end()) {
+        sources.push_back(source);
+    }
+}
+
+// ---- Diagnostics --------------------------------------------------------------------------------
+
+void Report(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    VReport(format, args);
+    va_end(args);
+}
+
+void VReport(const char* format, va_list args) {
+    std::vfprintf(stderr, format, args);
+}
+
+void Panic(const char* file, int line, const char* format, ...) {
+    // No allocation: the stop may be for want of memory. Longer messages are cut.
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    if (PanicHandler handler = S().panicHandler) handler(file, line, message);
+    // The default, and the fallback when a handler returns.
+    DefaultPanic(file, line, message);
+}
+
+PanicHandler SetPanicHandler(PanicHandler handler) {
+    return std::exchange(S().panicHandler, handler);
+}
+
+// ---- Reset --------------------------------------------------------------------------------------
+
+void ResetSystem(ResetKind kind, uint32_t code, bool forceMenu) {
+    static const char* const kKinds[] = {"restart", "hot reset", "shutdown"};
+    int k = static_cast<int>(kind);
+    Report("OS: %s%s requested (code %u); ending the run\n", k >= 0 && k <= 2 ? kKinds[k] : "reset",
+           forceMenu ? " to the menu" : "", code);
+    std::fflush(nullptr);
+    std::exit(static_cast<int>(code & 0xFF));
+}
+
+void ResetForTests() {
+    State& s = S();
+    FreeAllHeaps(s);
+    std::free(s.arena);
+    s = State{};
+}
+
+} // namespace host::os
