@@ -10,20 +10,54 @@
 #include "engine/core/KedoTree.h"
 #include "host/os/OS.h"
 
+namespace {
+
+// Slicing by eight: slice[k][b] is the CRC register after byte b followed by k zero bytes, so
+// eight bytes fold in with eight independent lookups instead of eight dependent steps. The result
+// equals the byte-at-a-time definition.
+using SliceTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr SliceTables MakeSlices() {
+    SliceTables t{};
+    t[0] = InternalCRC::table32;
+    for (int k = 1; k < 8; ++k)
+        for (int b = 0; b < 256; ++b) t[k][b] = (t[k - 1][b] << 8) ^ t[0][t[k - 1][b] >> 24];
+    return t;
+}
+
+constexpr SliceTables kSlices = MakeSlices();
+
+struct NoFold {
+    uint8_t operator()(uint8_t b) const { return b; }
+};
+struct LowerFold {
+    uint8_t operator()(uint8_t b) const { return InternalCRC::toLower[b]; }
+};
+
+template <class Fold>
+uint32_t Crc(const uint8_t* p, unsigned int length, uint32_t seed, Fold fold) {
+    uint32_t crc = ~seed;
+    for (; length >= 8; p += 8, length -= 8) {
+        uint32_t hi = crc ^ (uint32_t(fold(p[0])) << 24 | uint32_t(fold(p[1])) << 16 |
+                             uint32_t(fold(p[2])) << 8 | fold(p[3]));
+        crc = kSlices[7][hi >> 24] ^ kSlices[6][(hi >> 16) & 0xFF] ^ kSlices[5][(hi >> 8) & 0xFF] ^
+              kSlices[4][hi & 0xFF] ^ kSlices[3][fold(p[4])] ^ kSlices[2][fold(p[5])] ^
+              kSlices[1][fold(p[6])] ^ kSlices[0][fold(p[7])];
+    }
+    for (; length > 0; ++p, --length) crc = InternalCRC::Step(crc, fold(*p));
+    return ~crc;
+}
+
+} // namespace
+
 unsigned int CalcCRC(const void* data, unsigned int length, unsigned int seed) {
     if (!data || length == 0) return seed;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    uint32_t crc = ~seed;
-    for (unsigned int i = 0; i < length; ++i) crc = InternalCRC::Step(crc, p[i]);
-    return ~crc;
+    return Crc(static_cast<const uint8_t*>(data), length, seed, NoFold{});
 }
 
 unsigned int CalcLowerCRC(const void* data, unsigned int length, unsigned int seed) {
     if (!data || length == 0) return seed;
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    uint32_t crc = ~seed;
-    for (unsigned int i = 0; i < length; ++i) crc = InternalCRC::Step(crc, InternalCRC::toLower[p[i]]);
-    return ~crc;
+    return Crc(static_cast<const uint8_t*>(data), length, seed, LowerFold{});
 }
 
 unsigned int CalcStrCRC(const char* text, unsigned int seed) {

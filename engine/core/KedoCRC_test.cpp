@@ -36,6 +36,11 @@ const std::string kSamples[] = {
     std::string("\x00\x01\xFF\x80 z", 6),
     "\xC9t\xE9",
     "The quick brown fox",
+    [] { // every byte value, over many eight-byte steps and a ragged tail
+        std::string all;
+        for (int i = 0; i < 263; ++i) all += char(i * 7 + 3);
+        return all;
+    }(),
 };
 
 } // namespace

@@ -105,18 +105,23 @@ public:
         return node;
     }
 
+    // One comparison a level down to a leaf, keeping the lowest node not below the key: the
+    // branch depends on the data only through a select, which beats a three-way walk that stops
+    // early on random lookups.
     KedoTreeNode* Find(Key key) const {
         RedBlackNode* n = mRoot;
+        KedoTreeNode* candidate = nullptr;
         while (n) {
-            const Key& k = static_cast<KedoTreeNode*>(n)->GetKey();
-            if (key < k)
-                n = n->GetLeft();
-            else if (k < key)
-                n = n->GetRight();
-            else
-                break;
+            auto* node = static_cast<KedoTreeNode*>(n);
+            // Both children are fetched while this key is compared, so the next level's miss
+            // overlaps this one on trees larger than the cache.
+            __builtin_prefetch(n->GetLeft());
+            __builtin_prefetch(n->GetRight());
+            bool below = node->GetKey() < key;
+            if (!below) candidate = node;
+            n = below ? n->GetRight() : n->GetLeft();
         }
-        return static_cast<KedoTreeNode*>(n);
+        return candidate && !(key < candidate->GetKey()) ? candidate : nullptr;
     }
 
     // Takes the node out of this tree, kills it and drops the tree's reference.
