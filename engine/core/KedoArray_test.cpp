@@ -1,24 +1,12 @@
 #include "engine/core/KedoArray.h"
 
+#include "engine/core/CountingAllocator_test.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace {
-
-class CountingAllocator : public KedoAllocator {
-public:
-    void* malloc(unsigned int size) override {
-        ++live;
-        return std::malloc(size);
-    }
-    void free(void* block) override {
-        --live;
-        std::free(block);
-    }
-    int live = 0;
-};
 
 struct Key16 {
     int16_t frame;

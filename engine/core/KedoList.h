@@ -102,15 +102,24 @@ public:
     ~KedoList() { RemoveAll(); }
 
     // Links a new node after the last one. Null when no node storage is left.
-    KedoListNode* Append(const T& value) {
+    KedoListNode* Append(const T& value) { return InsertAfter(mLast, value); }
+
+    // Links a new node right after `after`, a node of this list; after the last it becomes the last,
+    // and a null `after` appends. Null when no node storage is left (the list is unchanged then).
+    KedoListNode* InsertAfter(KedoListNode* after, const T& value) {
+        if (!after) after = mLast;
         KedoListNode* node = MakeNode(value);
         if (!node) return nullptr;
-        node->mPrev = mLast;
-        if (mLast)
-            mLast->mNext = node;
+        node->mPrev = after;
+        node->mNext = after ? after->mNext : nullptr;
+        if (node->mNext)
+            node->mNext->mPrev = node;
+        else
+            mLast = node;
+        if (after)
+            after->mNext = node;
         else
             mFirst = node;
-        mLast = node;
         ++mCount;
         return node;
     }

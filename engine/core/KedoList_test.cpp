@@ -1,24 +1,12 @@
 #include "engine/core/KedoList.h"
 
+#include "engine/core/CountingAllocator_test.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
-
-class CountingAllocator : public KedoAllocator {
-public:
-    void* malloc(unsigned int size) override {
-        ++live;
-        return std::malloc(size);
-    }
-    void free(void* block) override {
-        --live;
-        std::free(block);
-    }
-    int live = 0;
-};
 
 using IntList = KedoList<int>;
 
@@ -59,6 +47,57 @@ TEST(KedoList, AppendAndPrependKeepLinksBothWays) {
     EXPECT_EQ(Backward(list), (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(list.GetCount(), 3);
     EXPECT_EQ(alloc.live, 3);
+}
+
+TEST(KedoList, InsertAfterLinksRightBehindTheNode) {
+    struct Case {
+        int after; // index into {1, 2, 3}; -1 for a null node
+        std::vector<int> order;
+    } cases[] = {{0, {1, 9, 2, 3}}, {1, {1, 2, 9, 3}}, {2, {1, 2, 3, 9}}, {-1, {1, 2, 3, 9}}};
+    for (const Case& c : cases) {
+        CountingAllocator alloc;
+        IntList list(&alloc);
+        std::vector<IntList::KedoListNode*> nodes{list.Append(1), list.Append(2), list.Append(3)};
+        auto* node = list.InsertAfter(c.after < 0 ? nullptr : nodes[c.after], 9);
+        ASSERT_NE(node, nullptr) << c.after;
+        EXPECT_EQ(Forward(list), c.order) << c.after;
+        EXPECT_EQ(Backward(list), std::vector<int>(c.order.rbegin(), c.order.rend())) << c.after;
+        EXPECT_EQ(list.GetFirst(), nodes[0]) << c.after;
+        EXPECT_EQ(list.GetLast() == node, c.order.back() == 9) << c.after;
+        EXPECT_EQ(list.GetCount(), 4) << c.after;
+        EXPECT_EQ(alloc.live, 4) << c.after;
+        EXPECT_TRUE(node->IsLive()) << c.after;
+        EXPECT_EQ(node->GetRefCount(), 1) << c.after;
+        EXPECT_EQ(node->GetAllocatorIndex(), alloc.GetIndex()) << c.after;
+    }
+}
+
+TEST(KedoList, InsertAfterNullOnEmptyListMakesFirstAndLast) {
+    CountingAllocator alloc;
+    IntList list(&alloc);
+    auto* node = list.InsertAfter(nullptr, 5);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(list.GetFirst(), node);
+    EXPECT_EQ(list.GetLast(), node);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(node->GetPrev(), nullptr);
+    EXPECT_EQ(node->GetNext(), nullptr);
+}
+
+TEST(KedoList, NoNodeStorageLeavesTheListAsItWas) {
+    CountingAllocator alloc;
+    IntList list(&alloc);
+    auto* first = list.Append(1);
+    auto* last = list.Append(2);
+    alloc.cap = 2;
+    EXPECT_EQ(list.InsertAfter(first, 9), nullptr);
+    EXPECT_EQ(list.InsertAfter(nullptr, 9), nullptr);
+    EXPECT_EQ(list.Append(9), nullptr);
+    EXPECT_EQ(list.Prepend(9), nullptr);
+    EXPECT_EQ(Forward(list), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Backward(list), (std::vector<int>{2, 1}));
+    EXPECT_EQ(list.GetLast(), last);
+    EXPECT_EQ(list.GetCount(), 2);
 }
 
 TEST(KedoList, RemoveFixesCountEndsAndNeighbours) {

@@ -1,12 +1,10 @@
 // The section profiler. Time is the system clock in seconds.
 #include "engine/core/KedoProfiler.h"
 
-#include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoTime.h"
 
 #include <cstdio>
-#include <new>
 
 KedoProfilerData* KedoProfiler::mParent = nullptr;
 int KedoProfiler::mNumOpen = 0;
@@ -15,15 +13,13 @@ int KedoProfiler::mFrameCount = 0;
 
 namespace {
 
-using RecordList = KedoVisList<KedoProfilerData*>;
+using RecordList = KedoVisList<KedoProfilerData>;
 
+// Made on first use rather than at static initialisation, so that a section bracketed by another
+// static initialiser finds it ready.
 RecordList& List() {
     static RecordList list;
     return list;
-}
-
-KedoAllocator* RecordAllocator() {
-    return KedoAllocator::GetVisAllocator(32, static_cast<int>(sizeof(KedoProfilerData)));
 }
 
 double Now() {
@@ -32,32 +28,13 @@ double Now() {
 
 RecordList::KedoListNode* NodeOf(const KedoProfilerData* record) {
     for (auto* node = List().GetFirst(); node; node = node->GetNext())
-        if (node->GetValue() == record) return node;
+        if (&node->GetValue() == record) return node;
     return nullptr;
-}
-
-// Links the new record right after its parent's node: the records that followed the parent move
-// behind it, in their order.
-void LinkAfter(RecordList::KedoListNode* parentNode, KedoProfilerData* record) {
-    RecordList& list = List();
-    RecordList::KedoListNode* last = list.GetLast();
-    if (!list.Append(record)) return;
-    if (parentNode == last) return;
-    RecordList::KedoListNode* node = parentNode->GetNext();
-    for (;;) {
-        RecordList::KedoListNode* next = node->GetNext();
-        const bool wasLast = node == last;
-        KedoProfilerData* moved = node->GetValue();
-        list.Remove(node);
-        list.Append(moved);
-        if (wasLast) break;
-        node = next;
-    }
 }
 
 } // namespace
 
-const KedoList<KedoProfilerData*>& KedoProfiler::GetList() {
+const KedoList<KedoProfilerData>& KedoProfiler::GetList() {
     return List();
 }
 
@@ -65,23 +42,18 @@ KedoProfilerData* KedoProfiler::GetData(const char* name) {
     if (!name) name = "";
     const unsigned int crc = CalcLowerCRC(name, 0);
     for (auto* node = List().GetFirst(); node; node = node->GetNext())
-        if (node->GetValue()->crc == crc) return node->GetValue();
+        if (node->GetValue().crc == crc) return &node->GetValue();
 
-    void* storage = RecordAllocator()->malloc(sizeof(KedoProfilerData));
-    if (!storage) return nullptr;
-    auto* record = new (storage) KedoProfilerData;
-    record->crc = crc;
-    record->parent = mParent;
+    KedoProfilerData record;
+    record.crc = crc;
+    record.parent = mParent;
     static const char kDashes[] = "-----";
     const int depth = mNumOpen < 0 ? 0 : mNumOpen > 5 ? 5 : mNumOpen;
-    std::snprintf(record->label, sizeof(record->label), "%s%s", kDashes + (5 - depth), name);
+    std::snprintf(record.label, sizeof(record.label), "%s%s", kDashes + (5 - depth), name);
 
-    RecordList::KedoListNode* parentNode = mParent ? NodeOf(mParent) : nullptr;
-    if (parentNode)
-        LinkAfter(parentNode, record);
-    else
-        List().Append(record);
-    return record;
+    // Without a listed parent the null node makes this an append.
+    RecordList::KedoListNode* node = List().InsertAfter(mParent ? NodeOf(mParent) : nullptr, record);
+    return node ? &node->GetValue() : nullptr;
 }
 
 void KedoProfiler::Start(const char* name) {
@@ -108,13 +80,13 @@ void KedoProfiler::Update(double interval) {
     if (!(elapsed > interval)) return;
     if (mStartTime != 0.0) {
         for (auto* node = List().GetFirst(); node; node = node->GetNext()) {
-            KedoProfilerData* record = node->GetValue();
-            const float share = static_cast<float>(100.0 * record->accumulated / elapsed);
-            const float calls = static_cast<float>(record->entries) / static_cast<float>(mFrameCount);
-            std::snprintf(record->report, sizeof(record->report), "%03.0f (%03.01f calls)", share, calls);
-            record->start = 0.0;
-            record->accumulated = 0.0;
-            record->entries = 0;
+            KedoProfilerData& record = node->GetValue();
+            const float share = static_cast<float>(100.0 * record.accumulated / elapsed);
+            const float calls = static_cast<float>(record.entries) / static_cast<float>(mFrameCount);
+            std::snprintf(record.report, sizeof(record.report), "%03.0f (%03.01f calls)", share, calls);
+            record.start = 0.0;
+            record.accumulated = 0.0;
+            record.entries = 0;
         }
     }
     mFrameCount = 0;
@@ -122,12 +94,5 @@ void KedoProfiler::Update(double interval) {
 }
 
 void KedoProfiler::Flush() {
-    RecordList& list = List();
-    KedoAllocator* allocator = RecordAllocator();
-    while (auto* node = list.GetFirst()) {
-        KedoProfilerData* record = node->GetValue();
-        list.Remove(node);
-        record->~KedoProfilerData();
-        allocator->free(record);
-    }
+    List().RemoveAll();
 }

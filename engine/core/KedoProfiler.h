@@ -28,9 +28,9 @@ public:
     // Drops every record (between missions); the open sections and the period stay.
     static void Flush();
 
-    // Records in report order. The list holds pointers so that a record keeps its address (its
-    // children point at it) while the order is rearranged.
-    static const KedoList<KedoProfilerData*>& GetList();
+    // Records in report order. Each record lives in its list node, so it keeps its address (its
+    // children point at it) for as long as it is listed.
+    static const KedoList<KedoProfilerData>& GetList();
 
     static KedoProfilerData* mParent;
     static int mNumOpen;

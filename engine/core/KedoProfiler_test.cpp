@@ -35,13 +35,21 @@ protected:
     static std::vector<std::string> Labels() {
         std::vector<std::string> out;
         for (auto* node = KedoProfiler::GetList().GetFirst(); node; node = node->GetNext())
-            out.push_back(node->GetValue()->label);
+            out.push_back(node->GetValue().label);
+        return out;
+    }
+    // Walked from the last node, so a stale end or back link shows.
+    static std::vector<std::string> LabelsBackward() {
+        std::vector<std::string> out;
+        for (auto* node = KedoProfiler::GetList().GetLast(); node; node = node->GetPrev())
+            out.insert(out.begin(), node->GetValue().label);
         return out;
     }
 };
 
 TEST_F(ProfilerTest, NestedSectionsFollowTheirParent) {
     KedoProfiler::Start("Render");
+    KedoProfilerData* render = KedoProfiler::GetData("Render");
     KedoProfiler::Start("Shadows");
     KedoProfiler::Start("Blur");
     KedoProfiler::End("Blur");
@@ -51,17 +59,43 @@ TEST_F(ProfilerTest, NestedSectionsFollowTheirParent) {
     KedoProfiler::End("Render");
     KedoProfiler::Start("Physics");
     KedoProfiler::End("Physics");
-    EXPECT_EQ(Labels(), (std::vector<std::string>{"Render", "-Sky", "-Shadows", "--Blur", "Physics"}));
+    const std::vector<std::string> expected{"Render", "-Sky", "-Shadows", "--Blur", "Physics"};
+    EXPECT_EQ(Labels(), expected);
+    EXPECT_EQ(LabelsBackward(), expected);
+    EXPECT_EQ(KedoProfiler::GetList().GetCount(), 5);
+    // A record keeps its address while others are linked around it; its children point at it.
+    EXPECT_EQ(KedoProfiler::GetData("Render"), render);
+    EXPECT_EQ(&KedoProfiler::GetList().GetFirst()->GetValue(), render);
+    EXPECT_EQ(KedoProfiler::GetData("Sky")->parent, render);
+    EXPECT_EQ(KedoProfiler::GetData("Blur")->parent, KedoProfiler::GetData("Shadows"));
+    EXPECT_EQ(KedoProfiler::GetData("Physics")->parent, nullptr);
     EXPECT_EQ(KedoProfiler::mNumOpen, 0);
     EXPECT_EQ(KedoProfiler::mParent, nullptr);
+}
+
+TEST_F(ProfilerTest, ParentNotInTheListAppends) {
+    KedoProfiler::Start("Physics");
+    KedoProfiler::End("Physics");
+    KedoProfiler::Start("Render");
+    KedoProfiler::End("Render");
+    KedoProfilerData outside;
+    KedoProfiler::mParent = &outside;
+    KedoProfiler::mNumOpen = 1;
+    KedoProfilerData* sky = KedoProfiler::GetData("Sky");
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->parent, &outside);
+    EXPECT_EQ(&KedoProfiler::GetList().GetLast()->GetValue(), sky);
+    EXPECT_EQ(LabelsBackward(), (std::vector<std::string>{"Physics", "Render", "-Sky"}));
 }
 
 TEST_F(ProfilerTest, DeepNestingHasAtMostFiveDashes) {
     const char* names[] = {"l0", "l1", "l2", "l3", "l4", "l5", "l6", "l7"};
     for (const char* n : names) KedoProfiler::Start(n);
     for (int i = 7; i >= 0; --i) KedoProfiler::End(names[i]);
-    EXPECT_EQ(Labels(), (std::vector<std::string>{"l0", "-l1", "--l2", "---l3", "----l4", "-----l5",
-                                                  "-----l6", "-----l7"}));
+    const std::vector<std::string> expected{"l0",     "-l1",     "--l2",    "---l3",
+                                            "----l4", "-----l5", "-----l6", "-----l7"};
+    EXPECT_EQ(Labels(), expected);
+    EXPECT_EQ(LabelsBackward(), expected); // each child linked after a parent that was the last
 }
 
 TEST_F(ProfilerTest, NamesDifferingInCaseShareRecord) {

@@ -34,6 +34,30 @@ const typename Curve::KedoListNode* FindSegment(const Curve& curve, float x, Key
     return nullptr;
 }
 
+// Calls fn(previous, point, next) on the values of every point that has a neighbour on both sides,
+// first to last. A point's neighbours are read after the point before it was handled.
+template <class Curve, class Fn>
+void ForEachInteriorPoint(Curve& curve, Fn fn) {
+    auto* first = curve.GetFirst();
+    if (!first) return;
+    for (auto* node = first->GetNext(); node && node->GetNext(); node = node->GetNext())
+        fn(node->GetPrev()->GetValue(), node->GetValue(), node->GetNext()->GetValue());
+}
+
+// How many points CalculateCurve puts ahead of a key: one fewer than its sub-segments.
+int TweensBefore(const KedoSplinePoint<KedoVector3>& key) {
+    return key.breakFlag || key.subdivisions <= 0 ? 0 : key.subdivisions - 1;
+}
+
+// Undoes a refinement that ran out of node storage in the segment (a, b): the points already put
+// between a and b, then, going back from a, the points ahead of each earlier key.
+void RemoveTweens(KedoVectorCurve& curve, KedoVectorCurve::KedoListNode* a,
+                  KedoVectorCurve::KedoListNode* b) {
+    while (a->GetNext() != b) curve.Remove(a->GetNext());
+    for (auto* key = a; key->GetPrev(); key = key->GetPrev())
+        for (int i = TweensBefore(key->GetValue()); i > 0; --i) curve.Remove(key->GetPrev());
+}
+
 float Length(const KedoVector3& v) {
     const float squared = DotProduct(v, v);
     return squared > 0.0f ? std::sqrt(squared) : squared;
@@ -53,12 +77,8 @@ KedoSplinePoint<KedoVector3> KedoSplinePoint<KedoVector3>::GetTweenPoint(float s
 }
 
 void KedoVectorCurve::SetTangents() {
-    const KedoListNode* first = GetFirst();
-    if (!first) return;
-    for (KedoListNode* node = first->GetNext(); node && node->GetNext(); node = node->GetNext()) {
-        auto& p = node->GetValue();
-        const auto& a = node->GetPrev()->GetValue();
-        const auto& b = node->GetNext()->GetValue();
+    using Point = KedoSplinePoint<KedoVector3>;
+    ForEachInteriorPoint(*this, [](const Point& a, Point& p, const Point& b) {
         const KedoVector3 across = b.position - a.position;
         const float d0 = Length(p.position - a.position);
         const float d1 = Length(b.position - p.position);
@@ -70,43 +90,31 @@ void KedoVectorCurve::SetTangents() {
             p.inTangent = KedoVector3(0.0f, 0.0f, 0.0f);
             p.outTangent = KedoVector3(0.0f, 0.0f, 0.0f);
         }
-    }
+    });
 }
 
 void KedoVectorCurve::CalculateCurve() {
     if (mCalculated) return;
-    KedoListNode* const lastKey = GetLast();
-    if (!lastKey) {
-        mCalculated = true;
-        return;
-    }
-    // The list links new nodes only at its ends, so the refined curve is appended behind the keys as a
-    // whole (each key preceded by the points that lead up to it) and the original key nodes are
-    // dropped afterwards. Only the keys present at the start are subdivided, and should node storage
-    // run out the curve is left as it was.
-    const int keys = GetCount();
-    bool stored = true;
-    const KedoListNode* previous = nullptr;
-    for (KedoListNode* node = GetFirst(); stored; node = node->GetNext()) {
-        const KedoSplinePoint<KedoVector3>& a = previous ? previous->GetValue() : node->GetValue();
-        const KedoSplinePoint<KedoVector3>& b = node->GetValue();
-        const int n = b.subdivisions;
-        if (previous && !b.breakFlag && n > 0) {
-            for (int i = 1; stored && i < n; ++i) {
-                const float s = static_cast<float>(i) / static_cast<float>(n);
-                const float dt = static_cast<float>(i) * (b.t - a.t) / static_cast<float>(n);
-                stored = Append(a.GetTweenPoint(s, dt, b)) != nullptr;
+    // The points of a segment go in right behind its first key, so the keys keep their nodes. They
+    // change only a's next link and b's previous one, so b's next link still leads to the next key
+    // of the start: inserted points are never revisited. Should node storage run out, the curve is
+    // left as it was and stays uncalculated.
+    KedoListNode* a = GetFirst();
+    for (KedoListNode* b = a ? a->GetNext() : nullptr; b; a = b, b = b->GetNext()) {
+        const KedoSplinePoint<KedoVector3>& pa = a->GetValue();
+        const KedoSplinePoint<KedoVector3>& pb = b->GetValue();
+        const int n = pb.subdivisions;
+        KedoListNode* at = a;
+        for (int i = 1; i <= TweensBefore(pb); ++i) {
+            const float s = static_cast<float>(i) / static_cast<float>(n);
+            const float dt = static_cast<float>(i) * (pb.t - pa.t) / static_cast<float>(n);
+            at = InsertAfter(at, pa.GetTweenPoint(s, dt, pb));
+            if (!at) {
+                RemoveTweens(*this, a, b);
+                return;
             }
         }
-        stored = stored && Append(b) != nullptr;
-        previous = node;
-        if (node == lastKey) break;
     }
-    if (!stored) {
-        while (GetLast() != lastKey) Remove(GetLast());
-        return;
-    }
-    for (int i = 0; i < keys; ++i) Remove(GetFirst());
     mCalculated = true;
 }
 
@@ -126,17 +134,13 @@ KedoVector3 KedoVectorCurve::LerpVal(float t) const {
 }
 
 void KedoFloatCurve::SetTangents() {
-    const KedoListNode* first = GetFirst();
-    if (!first) return;
-    for (KedoListNode* node = first->GetNext(); node && node->GetNext(); node = node->GetNext()) {
-        auto& p = node->GetValue();
-        const auto& a = node->GetPrev()->GetValue();
-        const auto& b = node->GetNext()->GetValue();
+    using Point = KedoSplinePoint<float>;
+    ForEachInteriorPoint(*this, [](const Point& a, Point& p, const Point& b) {
         const float span = b.u - a.u;
         const float slope = span < kMinSpan ? 0.0f : (b.value - a.value) / span;
         p.inTangent = slope;
         p.outTangent = slope;
-    }
+    });
 }
 
 namespace {

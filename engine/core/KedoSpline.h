@@ -47,7 +47,8 @@ public:
     // long as the side before the point and the out-tangent as long as the side after it; 0 next to a
     // break or where the neighbours (nearly) coincide. The end points keep theirs.
     void SetTangents();
-    // Inserts each key's subdivisions once; later calls do nothing. Call SetTangents first.
+    // Inserts each key's subdivisions once, between the key nodes; later calls do nothing. Call
+    // SetTangents first. Out of node storage, the curve keeps only its keys and stays uncalculated.
     void CalculateCurve();
     bool IsCalculated() const { return mCalculated; }
 

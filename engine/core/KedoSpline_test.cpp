@@ -1,24 +1,12 @@
 #include "engine/core/KedoSpline.h"
 
+#include "engine/core/CountingAllocator_test.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <vector>
 
 namespace {
-
-class HeapAllocator : public KedoAllocator {
-public:
-    void* malloc(unsigned int size) override {
-        ++live;
-        return std::malloc(size);
-    }
-    void free(void* block) override {
-        --live;
-        std::free(block);
-    }
-    int live = 0;
-};
 
 using FloatPoint = KedoSplinePoint<float>;
 using VectorPoint = KedoSplinePoint<KedoVector3>;
@@ -52,8 +40,14 @@ std::vector<float> Parameters(const KedoVectorCurve& curve) {
     return out;
 }
 
+std::vector<float> ParametersBackward(const KedoVectorCurve& curve) {
+    std::vector<float> out;
+    for (auto* n = curve.GetLast(); n; n = n->GetPrev()) out.push_back(n->GetValue().t);
+    return out;
+}
+
 TEST(KedoFloatCurve, LinearLookupsBothWays) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoFloatCurve curve(&alloc);
     curve.Append(Key(0.0f, 0.0f));
     curve.Append(Key(1.0f, 10.0f));
@@ -68,7 +62,7 @@ TEST(KedoFloatCurve, LinearLookupsBothWays) {
 }
 
 TEST(KedoFloatCurve, ValuesBeforeTheFirstKeyGiveTheLastKey) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoFloatCurve curve(&alloc);
     curve.Append(Key(1.0f, 3.0f));
     curve.Append(Key(2.0f, 8.0f));
@@ -77,7 +71,7 @@ TEST(KedoFloatCurve, ValuesBeforeTheFirstKeyGiveTheLastKey) {
 }
 
 TEST(KedoFloatCurve, LerpUOfAFlatSegmentGivesItsStart) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoFloatCurve curve(&alloc);
     curve.Append(Key(0.0f, 1.0f));
     curve.Append(Key(2.0f, 4.0f));
@@ -90,7 +84,7 @@ TEST(KedoFloatCurve, LerpUOfAFlatSegmentGivesItsStart) {
 }
 
 TEST(KedoFloatCurve, EmptyCurveGivesZero) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoFloatCurve curve(&alloc);
     EXPECT_EQ(curve.LerpVal(1.0f), 0.0f);
     EXPECT_EQ(curve.LerpU(1.0f), 0.0f);
@@ -102,7 +96,7 @@ TEST(KedoFloatCurve, EmptyCurveGivesZero) {
 }
 
 TEST(KedoFloatCurve, SetTangentsGivesInteriorKeysTheSlopeOfTheirNeighbours) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoFloatCurve curve(&alloc);
     FloatPoint first = Key(0.0f, 0.0f), last = Key(3.0f, 9.0f);
     first.inTangent = first.outTangent = 7.0f;
@@ -126,7 +120,7 @@ TEST(KedoFloatCurve, SetTangentsGivesInteriorKeysTheSlopeOfTheirNeighbours) {
 }
 
 TEST(KedoFloatCurve, SplineValIsTheHermiteBlend) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoFloatCurve curve(&alloc);
     FloatPoint a = Key(0.0f, 0.0f), b = Key(2.0f, 4.0f);
     a.outTangent = 1.0f;
@@ -141,7 +135,7 @@ TEST(KedoFloatCurve, SplineValIsTheHermiteBlend) {
 }
 
 TEST(KedoFloatCurve, SplineValHoldsTheStartOfABrokenSegment) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoFloatCurve curve(&alloc);
     FloatPoint a = Key(0.0f, 2.0f);
     a.outTangent = 5.0f;
@@ -151,7 +145,7 @@ TEST(KedoFloatCurve, SplineValHoldsTheStartOfABrokenSegment) {
 }
 
 TEST(KedoFloatCurve, SegmentVelocityReadsConstantAcceleration) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoFloatCurve curve(&alloc);
     curve.Append(Key(0.0f, 0.0f));
     FloatPoint b = Key(2.0f, 10.0f);
@@ -186,7 +180,7 @@ TEST(KedoFloatCurve, SegmentVelocityReadsConstantAcceleration) {
 }
 
 TEST(KedoVectorCurve, SetTangentsScalesTheChordByEachSidesLength) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoVectorCurve curve(&alloc);
     curve.Append(Key(0.0f, KedoVector3(0, 0, 0)));
     curve.Append(Key(1.0f, KedoVector3(3, 0, 0)));
@@ -211,7 +205,7 @@ TEST(KedoVectorCurve, SetTangentsZeroesThemAtBreaksAndCoincidentNeighbours) {
          {Case{"break at the point", 1, 0, {3, 4, 0}}, Case{"break after the point", 0, 1, {3, 4, 0}},
           Case{"neighbours coincide", 0, 0, {0, 0, 0.00005f}}}) {
         SCOPED_TRACE(c.what);
-        HeapAllocator alloc;
+        CountingAllocator alloc;
         KedoVectorCurve curve(&alloc);
         curve.Append(Key(0.0f, KedoVector3(0, 0, 0)));
         VectorPoint middle = Key(1.0f, KedoVector3(3, 0, 0));
@@ -231,7 +225,7 @@ TEST(KedoVectorCurve, SetTangentsZeroesThemAtBreaksAndCoincidentNeighbours) {
 }
 
 TEST(KedoVectorCurve, SetTangentsOnTwoPointsChangesNothing) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoVectorCurve curve(&alloc);
     VectorPoint a = Key(0.0f, KedoVector3(0, 0, 0)), b = Key(1.0f, KedoVector3(5, 5, 5));
     a.outTangent = KedoVector3(1, 2, 3);
@@ -245,16 +239,19 @@ TEST(KedoVectorCurve, SetTangentsOnTwoPointsChangesNothing) {
 }
 
 TEST(KedoVectorCurve, CalculateCurveInsertsHermitePointsOnce) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoVectorCurve curve(&alloc);
     VectorPoint a = Key(0.0f, KedoVector3(0, 0, 0));
     a.outTangent = KedoVector3(0, 1, 0);
-    curve.Append(a);
-    curve.Append(Key(3.0f, KedoVector3(3, 0, 0), 3));
+    auto* first = curve.Append(a);
+    auto* last = curve.Append(Key(3.0f, KedoVector3(3, 0, 0), 3));
     curve.CalculateCurve();
     EXPECT_TRUE(curve.IsCalculated());
     EXPECT_EQ(Parameters(curve), (std::vector<float>{0.0f, 1.0f, 2.0f, 3.0f}));
     EXPECT_EQ(curve.GetCount(), 4);
+    // The points go in between the keys, which keep their nodes.
+    EXPECT_EQ(curve.GetFirst(), first);
+    EXPECT_EQ(curve.GetLast(), last);
     const VectorPoint& one = curve.GetFirst()->GetNext()->GetValue();
     EXPECT_NEAR(one.position.x, Hermite(1.0 / 3, 0, 3, 0, 0, 3), 1e-6);
     EXPECT_NEAR(one.position.y, Hermite(1.0 / 3, 0, 0, 1, 0, 3), 1e-6);
@@ -271,25 +268,59 @@ TEST(KedoVectorCurve, CalculateCurveInsertsHermitePointsOnce) {
 }
 
 TEST(KedoVectorCurve, CalculateCurveSubdividesOnlyTheOriginalKeys) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoVectorCurve curve(&alloc);
-    curve.Append(Key(0.0f, KedoVector3(0, 0, 0)));
-    curve.Append(Key(3.0f, KedoVector3(3, 0, 0), 3));
+    std::vector<KedoVectorCurve::KedoListNode*> keys;
+    keys.push_back(curve.Append(Key(0.0f, KedoVector3(0, 0, 0))));
+    keys.push_back(curve.Append(Key(3.0f, KedoVector3(3, 0, 0), 3)));
     VectorPoint broken = Key(4.0f, KedoVector3(4, 0, 0), 4);
     broken.breakFlag = 1;
-    curve.Append(broken);
-    curve.Append(Key(5.0f, KedoVector3(5, 0, 0), 1)); // one sub-segment: nothing to insert
-    curve.Append(Key(9.0f, KedoVector3(9, 0, 0), 2));
-    curve.Append(Key(10.0f, KedoVector3(10, 0, 0), 0));
+    keys.push_back(curve.Append(broken));
+    keys.push_back(curve.Append(Key(5.0f, KedoVector3(5, 0, 0), 1))); // one sub-segment: nothing to insert
+    keys.push_back(curve.Append(Key(9.0f, KedoVector3(9, 0, 0), 2)));
+    keys.push_back(curve.Append(Key(10.0f, KedoVector3(10, 0, 0), 0)));
     curve.CalculateCurve();
     EXPECT_EQ(Parameters(curve), (std::vector<float>{0, 1, 2, 3, 4, 5, 7, 9, 10}));
-    std::vector<float> backwards;
-    for (auto* n = curve.GetLast(); n; n = n->GetPrev()) backwards.push_back(n->GetValue().t);
-    EXPECT_EQ(backwards, (std::vector<float>{10, 9, 7, 5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(ParametersBackward(curve), (std::vector<float>{10, 9, 7, 5, 4, 3, 2, 1, 0}));
+    std::vector<KedoVectorCurve::KedoListNode*> stillThere;
+    for (auto* n = curve.GetFirst(); n; n = n->GetNext())
+        for (auto* key : keys)
+            if (n == key) stillThere.push_back(n);
+    EXPECT_EQ(stillThere, keys);
+}
+
+TEST(KedoVectorCurve, CalculateCurveOutOfStorageLeavesTheKeys) {
+    // Keys at 0, 3, 5 and 9; 2 + 1 + 3 points to insert. Storage for 0 to 5 of them runs out in
+    // the first, second or last segment.
+    for (int spare = 0; spare < 6; ++spare) {
+        SCOPED_TRACE(spare);
+        CountingAllocator alloc;
+        KedoVectorCurve curve(&alloc);
+        std::vector<KedoVectorCurve::KedoListNode*> keys{curve.Append(Key(0.0f, KedoVector3(0, 0, 0))),
+                                                         curve.Append(Key(3.0f, KedoVector3(3, 0, 0), 3)),
+                                                         curve.Append(Key(5.0f, KedoVector3(5, 0, 0), 2)),
+                                                         curve.Append(Key(9.0f, KedoVector3(9, 0, 0), 4))};
+        alloc.cap = 4 + spare;
+        curve.CalculateCurve();
+        EXPECT_FALSE(curve.IsCalculated());
+        EXPECT_EQ(Parameters(curve), (std::vector<float>{0, 3, 5, 9}));
+        EXPECT_EQ(ParametersBackward(curve), (std::vector<float>{9, 5, 3, 0}));
+        EXPECT_EQ(curve.GetFirst(), keys[0]);
+        EXPECT_EQ(curve.GetLast(), keys[3]);
+        EXPECT_EQ(curve.GetCount(), 4);
+        EXPECT_EQ(alloc.live, 4);
+
+        // With room the same curve refines as usual.
+        alloc.cap = 10;
+        curve.CalculateCurve();
+        EXPECT_TRUE(curve.IsCalculated());
+        EXPECT_EQ(Parameters(curve), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+        EXPECT_EQ(ParametersBackward(curve), (std::vector<float>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    }
 }
 
 TEST(KedoVectorCurve, CalculateCurveOfAnEmptyCurveOnlyMarksIt) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoVectorCurve curve(&alloc);
     curve.CalculateCurve();
     EXPECT_TRUE(curve.IsCalculated());
@@ -297,7 +328,7 @@ TEST(KedoVectorCurve, CalculateCurveOfAnEmptyCurveOnlyMarksIt) {
 }
 
 TEST(KedoVectorCurve, LerpValInterpolatesPositions) {
-    HeapAllocator alloc;
+    CountingAllocator alloc;
     KedoVectorCurve curve(&alloc);
     curve.Append(Key(1.0f, KedoVector3(0, 0, 0)));
     curve.Append(Key(3.0f, KedoVector3(4, -2, 8)));

@@ -1,27 +1,14 @@
 #include "engine/core/KedoTree.h"
 
+#include "engine/core/CountingAllocator_test.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <set>
 #include <vector>
 
 namespace {
-
-// Counts the node blocks it hands out, so tests see when nodes come back.
-class CountingAllocator : public KedoAllocator {
-public:
-    void* malloc(unsigned int size) override {
-        ++live;
-        return std::malloc(size);
-    }
-    void free(void* block) override {
-        --live;
-        std::free(block);
-    }
-    int live = 0;
-};
 
 template <class T, class Key>
 using Node = typename KedoTree<T, Key>::KedoTreeNode;
