@@ -12,6 +12,7 @@ deps:
 release: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
+	@ln -sfn release/bin build/bin
 
 run: release
 	./build/release/host/main/game --disc build/release/disc

@@ -316,12 +316,23 @@ constinit Immortal<KedoPoolBaseAllocatorTree> sSizeTree;
 
 } // namespace
 
+namespace {
+// Every object and node allocation asks for its pool by size. An allocator, once made for a size,
+// serves that size for the whole run, so small sizes are remembered directly by size and skip
+// the walk of the size tree.
+constexpr int kDirectSizes = 1024;
+KedoAllocator* sBySize[kDirectSizes] = {};
+} // namespace
+
 KedoAllocator* KedoAllocator::GetCommonAllocator(int count, int size) {
+    if (size >= 0 && size < kDirectSizes && sBySize[size]) return sBySize[size];
     if (!sSizeTree.object) {
         GetVisPermAllocator(); // every pool list takes its nodes from it
         sSizeTree.Make(true);
     }
-    return sSizeTree.object->GetAllocator(count, size);
+    KedoAllocator* allocator = sSizeTree.object->GetAllocator(count, size);
+    if (size >= 0 && size < kDirectSizes) sBySize[size] = allocator;
+    return allocator;
 }
 
 KedoAllocator* KedoAllocator::GetTempAllocator(int count, int size) {

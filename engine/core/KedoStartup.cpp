@@ -13,6 +13,11 @@ namespace {
 void (*sSteps[KedoStartup::kLastSlot + 1])() = {};
 // The last slot start-up has reached; registered steps up to it run as soon as they are registered.
 int sReachedSlot = 0;
+KedoStartup::TraceHook sTrace = nullptr;
+
+void Trace(int step) {
+    if (sTrace) sTrace(step);
+}
 
 } // namespace
 
@@ -23,12 +28,18 @@ void KedoStartup::InitEngine() {
     // the engine is up) finds startup_called set and skips the steps.
     if (!startup_called) {
         startup_called = true;
+        Trace(1);
         KedoPlatformInit();
+        Trace(2);
         InternalStack::Startup();
+        Trace(3);
         InternalCRC::Startup();
         for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
             sReachedSlot = slot;
-            if (sSteps[slot]) sSteps[slot]();
+            if (sSteps[slot]) {
+                Trace(slot);
+                sSteps[slot]();
+            }
         }
     }
     done = true;
@@ -37,7 +48,16 @@ void KedoStartup::InitEngine() {
 void KedoStartup::RegisterStep(int slot, void (*step)()) {
     if (slot < kFirstSlot || slot > kLastSlot || !step)
         host::os::Panic(__FILE__, __LINE__, "bad start-up step for slot %d", slot);
+    // A library may register its own step and also be on the engine's list of steps.
+    if (sSteps[slot] == step) return;
     if (sSteps[slot]) host::os::Panic(__FILE__, __LINE__, "start-up slot %d registered twice", slot);
     sSteps[slot] = step;
-    if (sReachedSlot >= slot) step();
+    if (sReachedSlot >= slot) {
+        Trace(slot);
+        step();
+    }
+}
+
+void KedoStartup::SetTraceHook(TraceHook hook) {
+    sTrace = hook;
 }

@@ -23,7 +23,13 @@ public:
     // A call from inside a step returns at once.
     static void InitEngine();
 
-    // One step per slot. A step whose turn has passed (the engine already up, or start-up beyond its
-    // slot) runs at once: the registered steps do not depend on each other.
+    // One step per slot; registering the same step again does nothing. A step whose turn has passed
+    // (the engine already up, or start-up beyond its slot) runs at once: the registered steps do not
+    // depend on each other.
     static void RegisterStep(int slot, void (*step)());
+
+    // Called with a step's number (1 to 8) just before that step runs, so that tests and start-up
+    // diagnostics can see which steps ran and in what order. Null (the default) for none.
+    using TraceHook = void (*)(int step);
+    static void SetTraceHook(TraceHook hook);
 };

@@ -1,0 +1,132 @@
+// Segments of the null video device.
+#include "engine/render/NullSegment.h"
+
+#include <cstring>
+
+#include "engine/core/KedoAllocator.h"
+#include "engine/scene/KedoMaterial.h"
+#include "engine/scene/KedoSurface.h"
+
+namespace {
+
+// The packed kinds carry a count per stream; every other primitive has one element per vertex.
+bool HasStreamCounts(int primitive) {
+    return primitive == 7 || primitive == KEDO_PRIM_GSEG_LIST || primitive == KEDO_PRIM_GSEG_STRIP;
+}
+
+int ElementCount(const KedoStridedArray& stream, int primitive, int vertexCount) {
+    if (!stream.data || stream.components <= 0) return 0;
+    return HasStreamCounts(primitive) ? stream.count : vertexCount;
+}
+
+} // namespace
+
+NullSegment::NullSegment(const KedoSegmenData& data) : mSphere(identitySphere), mPrimitive(data.primitive) {
+    AttachMaterial(data.material);
+    SetVertexData(data.vertices, data.vertexCount, data.indices, data.indexCount);
+}
+
+NullSegment::~NullSegment() {
+    AttachObject(&mMaterial, nullptr);
+    FreeCopies();
+}
+
+void NullSegment::AttachMaterial(KedoMaterial* material) {
+    AttachObject(&mMaterial, material);
+    // As the console segment: textured materials that are transparent or hard-edged sort apart.
+    mFlags &= uint8_t(~kFlagAttribute);
+    if (material && material->GetSurface(0) && (material->GetAttributes() & (0x4 | 0x8 | 0x10)))
+        mFlags |= kFlagAttribute;
+}
+
+void NullSegment::FreeCopies() {
+    KedoFree(mVertices);
+    KedoFree(mIndices);
+    mVertices = nullptr;
+    mIndices = nullptr;
+}
+
+void NullSegment::SetVertexData(const KedoVertexRecord& record, int vertexCount, const uint16_t* indices,
+                                int indexCount) {
+    FreeCopies();
+    mVertexCount = vertexCount < 0 ? 0 : vertexCount;
+    mIndexCount = indices && indexCount > 0 ? indexCount : 0;
+    mRecord = KedoVertexRecord{};
+    mRecord.vertexSize = record.vertexSize;
+    mRecord.format = record.format;
+
+    unsigned int words = 0;
+    for (const KedoStridedArray& s : record.streams)
+        words += unsigned(ElementCount(s, mPrimitive, mVertexCount)) * unsigned(s.components);
+    if (words) mVertices = static_cast<uint32_t*>(KedoMalloc(words * 4));
+
+    // Streams one after another, each element copied from its strided place in the source.
+    uint32_t* out = mVertices;
+    for (int i = 0; i < KEDO_STREAM_COUNT; ++i) {
+        const KedoStridedArray& s = record.streams[i];
+        const int count = out ? ElementCount(s, mPrimitive, mVertexCount) : 0;
+        if (count == 0) continue;
+        const auto* in = static_cast<const uint32_t*>(s.data);
+        for (int e = 0; e < count; ++e)
+            std::memcpy(out + e * s.components, in + e * s.stride, unsigned(s.components) * 4);
+        mRecord.streams[i] = {out, s.components, s.components, count};
+        out += count * s.components;
+    }
+
+    if (mIndexCount) {
+        mIndices = static_cast<uint16_t*>(KedoMalloc(unsigned(mIndexCount) * 2));
+        if (mIndices)
+            std::memcpy(mIndices, indices, unsigned(mIndexCount) * 2);
+        else
+            mIndexCount = 0;
+    }
+}
+
+int NullSegment::GetFaceCount() const {
+    const int n = mIndexCount ? mIndexCount : mVertexCount;
+    int faces = 0;
+    switch (mPrimitive) {
+    case 1:
+        faces = n;
+        break;
+    case 2:
+        faces = n / 2;
+        break;
+    case 3:
+        faces = n - 1;
+        break;
+    case KEDO_PRIM_TRIANGLE_LIST:
+        faces = n / 3;
+        break;
+    case KEDO_PRIM_TRIANGLE_STRIP:
+    case 6:
+        faces = n - 2;
+        break;
+    default:
+        break;
+    }
+    return faces > 0 ? faces : 0;
+}
+
+int NullSegment::GetFaceTable(KedoFace* faces, unsigned int firstVertex) const {
+    if (mPrimitive != KEDO_PRIM_TRIANGLE_LIST) return 0;
+    const int count = GetFaceCount();
+    for (int f = 0; f < count; ++f)
+        for (int k = 0; k < 3; ++k) {
+            const unsigned int v = mIndices ? mIndices[3 * f + k] : unsigned(3 * f + k);
+            faces[f].index[k] = v + firstVertex;
+        }
+    return count;
+}
+
+void NullSegment::Scale(float s) {
+    const KedoStridedArray& p = mRecord.streams[KEDO_STREAM_POSITION];
+    if (!p.data || p.components < 3) return;
+    auto* xyz = static_cast<float*>(p.data);
+    for (int e = 0; e < p.count; ++e)
+        for (int k = 0; k < 3; ++k) xyz[e * p.stride + k] *= s;
+}
+
+unsigned int NullSegment::GetRenderPriority(const KedoCamera* camera, const KedoMatrix& matrix) {
+    return mMaterial ? mMaterial->GetPrio(camera, matrix.Row(3)) : 0;
+}

@@ -1,0 +1,54 @@
+// The null video device's segment: a plain segment that keeps copies of its vertex streams and
+// indices for as long as it lives, so that tools and tests can read a loaded mesh back. It draws
+// nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/KedoSphere.h"
+#include "engine/scene/KedoMeshContext.h"
+#include "engine/scene/KedoSegment.h"
+
+class NullSegment : public KedoSegment {
+public:
+    // Takes a reference on the data's material and copies its streams and indices.
+    explicit NullSegment(const KedoSegmenData& data);
+    ~NullSegment() override;
+    NullSegment(const NullSegment&) = delete;
+    NullSegment& operator=(const NullSegment&) = delete;
+
+    // Faces by primitive, counting indices when there are any, else vertices: points n, lines n/2,
+    // line strip n-1, triangles n/3, strip and fan n-2; the packed kinds 7 to 9 have none.
+    int GetFaceCount() const override;
+    int GetVertexCount() const override { return mVertexCount; }
+    // Triangle lists only: each index triple (or each three vertices in turn) plus firstVertex.
+    int GetFaceTable(KedoFace* faces, unsigned int firstVertex) const override;
+    KedoMaterial* GetMaterial() const override { return mMaterial; }
+    void AttachMaterial(KedoMaterial* material) override;
+    // Scales x, y and z of every position.
+    void Scale(float s) override;
+    void SetSphere(const KedoSphere& sphere) override { mSphere = sphere; }
+    const KedoSphere& GetSphere() const override { return mSphere; }
+    // The copies: every stream tightly packed (stride = components).
+    KedoVertexRecord* AppLock() override { return &mRecord; }
+    void SetVertexData(const KedoVertexRecord& record, int vertexCount, const uint16_t* indices,
+                       int indexCount) override;
+    // The material's priority at the matrix's position; 0 without a material.
+    unsigned int GetRenderPriority(const KedoCamera* camera, const KedoMatrix& matrix) override;
+
+    int GetPrimitive() const { return mPrimitive; }
+    int GetIndexCount() const { return mIndexCount; }
+    const uint16_t* GetIndices() const { return mIndices; }
+
+private:
+    void FreeCopies();
+
+    KedoMaterial* mMaterial = nullptr;
+    KedoSphere mSphere;
+    int mPrimitive;
+    int mVertexCount = 0;
+    int mIndexCount = 0;
+    KedoVertexRecord mRecord = {};
+    uint32_t* mVertices = nullptr;
+    uint16_t* mIndices = nullptr;
+};

@@ -1,0 +1,29 @@
+// The registry of mesh loaders.
+#include "engine/scene/MeshLoader.h"
+
+#include "engine/core/KedoStartup.h"
+#include "engine/scene/MSH.h"
+
+namespace InternalMeshLoader {
+
+namespace {
+const KEDOMESH_DRIVER kDefaultFormats[] = {
+    {".msh", MSH::Load, MSH::Save},
+};
+} // namespace
+
+ResourceLoader<KEDOMESH_DRIVER>& MeshLoader() {
+    static ResourceLoader<KEDOMESH_DRIVER> registry;
+    static const bool filled =
+        (registry.SetDefualtFormats(kDefaultFormats, int(sizeof kDefaultFormats / sizeof kDefaultFormats[0])),
+         true);
+    (void)filled;
+    return registry;
+}
+
+void Startup() {
+    KedoStartup::InitEngine();
+    MeshLoader();
+}
+
+} // namespace InternalMeshLoader

@@ -1,0 +1,85 @@
+// The reader of pre-parsed configuration files over arbitrary bytes, read from a disc folder the
+// way the game reads them: every count, length and nesting level must stay inside the body.
+//
+// Input: a whole file when it starts with the magic (so the header's cases are reached too),
+// otherwise a body placed after a version 1 header. A tree read from the binary form that the
+// writer accepts must read back from its own output to the same listing.
+#include "engine/config/PTree.h"
+#include "engine/config/PTreeWriter.h"
+#include "engine/config/ScopePrinter.h"
+#include "engine/core/KedoFile.h"
+#include "host/dvd/DVD.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The disc folder, made on first use and removed at exit.
+struct DiscFolder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kedo-fuzz-configbin-" + std::to_string(::getpid()));
+    DiscFolder() { std::filesystem::create_directories(path); }
+    ~DiscFolder() {
+        host::dvd::Unmount();
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::filesystem::path& Folder() {
+    static DiscFolder folder;
+    return folder.path;
+}
+
+// Puts the bytes on the disc as "tree.bin" and reads them into a new tree; false when the disc
+// cannot be made.
+bool ReadTree(const uint8_t* data, size_t size, PTree& tree) {
+    const std::string path = (Folder() / "tree.bin").string();
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    if (size) std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    // The disc takes file lengths when it is mounted.
+    if (!host::dvd::Mount(Folder().string())) return false;
+    KedoFile::ClearPaths();
+    KedoFile::AddPath("/", false);
+    tree.AddFile("tree.bin");
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> file;
+    if (size >= 4 && std::memcmp(data, "ALAL", 4) == 0) {
+        file.assign(data, data + size);
+    } else {
+        file.assign(PTree::kBinaryHeaderBytes, 0);
+        std::memcpy(file.data(), "ALAL\x01\0\0\0", 8);
+        file.insert(file.end(), data, data + size);
+    }
+
+    PTree tree;
+    if (!ReadTree(file.data(), file.size(), tree)) return 0;
+    std::string listing;
+    ScopePrinter::Print(*tree.GetGlobalScope(), listing);
+
+    // Short files are text, whose variables the binary form does not carry.
+    if (file.size() < PTree::kBinaryHeaderBytes) return 0;
+    std::vector<uint8_t> written;
+    std::string error;
+    if (!PTreeWriter::Write(*tree.GetGlobalScope(), written, error)) return 0;
+    PTree again;
+    if (!ReadTree(written.data(), written.size(), again)) return 0;
+    std::string relisting;
+    ScopePrinter::Print(*again.GetGlobalScope(), relisting);
+    if (relisting != listing) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,435 @@
+// Runs the built meshpack and meshinfo on mesh descriptions written here, and meshinfo on the demo
+// disc. The expected trees follow from the descriptions: the mesh's box (the box of every vertex
+// unless given) is taken off the top-level nodes, hard points lose their geometry, and the materials'
+// kinds come from their attribute words.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MeshToolsTest : public testing::Test {
+protected:
+    struct Run {
+        int status;
+        std::string out;
+        std::string err;
+    };
+
+    void SetUp() override {
+        static int serial = 0;
+        mDir = fs::temp_directory_path() /
+               ("kedo-meshtools-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::remove_all(mDir);
+        fs::create_directories(mDir);
+    }
+    void TearDown() override { fs::remove_all(mDir); }
+
+    std::string Path(const std::string& name) const { return (mDir / name).string(); }
+    void Put(const std::string& name, const std::string& text) {
+        fs::create_directories(fs::path(Path(name)).parent_path());
+        std::ofstream(Path(name), std::ios::binary) << text;
+    }
+    std::string Get(const std::string& name) const {
+        std::ifstream in(Path(name), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    Run Tool(const char* tool, const std::string& arguments) {
+        const std::string command =
+            "cd '" + mDir.string() + "' && '" + tool + "' " + arguments + " >stdout 2>stderr";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Get("stdout"), Get("stderr")};
+    }
+    // Packs text into name and prints it with meshinfo.
+    Run PackAndShow(const std::string& name, const std::string& text) {
+        Put(name + ".txt", text);
+        const Run pack = Tool(KEDO_MESHPACK, name + ".txt " + name);
+        EXPECT_EQ(pack.status, 0) << pack.err;
+        return Tool(KEDO_MESHINFO, name);
+    }
+
+    fs::path mDir;
+};
+
+TEST_F(MeshToolsTest, TexturedBoxWithHardPointAndLight) {
+    const Run run = PackAndShow("box.msh", R"(
+mesh Crate
+material
+  name wood
+  colour 1 0.5 0.5 1
+  param 2
+  attributes 0
+  texture 0 crate.gct
+end
+model box
+  flags 1
+  scale 2 2 2
+  segment
+    material 0
+    p -1 -1 -1
+    p 1 -1 -1
+    p 1 1 -1
+    p -1 1 -1
+    n 0 0 -1
+    n 0 0 -1
+    n 0 0 -1
+    n 0 0 -1
+    uv0 0 0
+    uv0 1 0
+    uv0 1 1
+    uv0 0 1
+    tris 0 1 2 0 2 3
+  end
+end
+model hp_top
+  parent box
+  position 0 1 0
+  segment
+    p 0 0 0
+    p 0.5 0 0
+    p 0 -1 0
+    tris 0 1 2
+  end
+end
+light point
+  colour 1 1 0.5 1
+  position 0 3 0
+  range 10
+end
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, R"(mesh box.msh
+before re-centring: position 0 0 -0.5 rotation 0 0 0 1 dimensions 1 1 0.5 1
+after re-centring: position 0 0 0 rotation 0 0 0 1 dimensions 1 1 0.5 1
+Crate position 0 0 0 rotation 0 0 0 1 geometry none
+  box position 0 0 0.5 rotation 0 0 0 1 geometry mesh
+    segment list vertices 4 faces 2 material NormalMaterial textures crate.gct
+    hp_top position 0 1 0 rotation 0 0 0 1 geometry none
+  light position 0 3 0.5 rotation 0 0 0 1 light point colour 1 1 0.5 1
+)");
+}
+
+TEST_F(MeshToolsTest, EverySegmentChunk) {
+    const Run run = PackAndShow("segments.msh", R"(
+header bare
+mesh Chunks
+material
+  name lit
+  attributes 0x10
+  texture 0 a.gct
+  texture 1 b.gct
+  texture 7 h.gct
+  texture 8 i.gct
+  texture 9 j.gct
+end
+material
+  attributes 0x100
+end
+model colours
+  segment
+    material 0
+    p 0 0 0
+    p 1 0 0
+    p 0 1 0
+    c 0xFF808080
+    c 0xFF808080
+    lighting 0xFF808080
+    uv3 0 0
+    uv8 1 1
+    uv9 1 1
+    w 0 0.5 1 0.5 0 0 0 0
+    strip 0 1 2
+  end
+  segment
+    material 1
+    p 0 0 0
+    p 1 0 0
+    p 0 1 0
+    diffuse 0x80FFFFFF
+    l 0xFF0000FF
+    tris 0 1 2
+  end
+end
+model strips
+  flags 1
+  segment
+    p 0 0 0 1
+    p 1 0 0 1
+    p 0 1 0 1
+    p 1 1 0 1
+  end
+  segment
+    p 0 0 0
+    p 1 0 0
+    p 0 1 0
+    p 1 1 0
+    strip 0 1 2 3
+    strip 3 2 1
+  end
+  segment
+    shadow
+    p 0 0 0
+    p 1 0 0
+    p 1 1 0
+    p 0 1 0
+    quad 0 1 3 2
+  end
+end
+model packed
+  segment gseg
+    p 0 0 0
+    p 1 0 0
+    p 0 1 0
+    n 0 0 1
+    c 0xFFFFFFFF
+    uv1 0 0
+    tris 0 1 2
+  end
+  segment gseg
+    p 0 0 0
+    p 1 0 0
+    p 0 1 0
+    strip 0 1 2
+  end
+  segment gseg
+    p 0 0 0
+  end
+end
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Only the first four textures make surfaces; a strip list counts its indices less two; the
+    // second layout's primitives count no faces here; a second-layout segment without indices is
+    // dropped.
+    EXPECT_EQ(run.out, R"(mesh segments.msh
+before re-centring: position 0.5 0.5 0 rotation 0 0 0 1 dimensions 0.5 0.5 0 1
+after re-centring: position 0 0 0 rotation 0 0 0 1 dimensions 0.5 0.5 0 1
+Chunks position 0 0 0 rotation 0 0 0 1 geometry none
+  colours position -0.5 -0.5 0 rotation 0 0 0 1 geometry mesh
+    segment strip vertices 3 faces 1 material HardEdgedMaterial textures a.gct b.gct
+    segment list vertices 3 faces 1 material AdditiveMaterial
+  strips position -0.5 -0.5 0 rotation 0 0 0 1 geometry mesh
+    segment strip vertices 4 faces 2 material none
+    segment strip vertices 4 faces 5 material none
+    segment strip vertices 4 faces 2 material none
+  packed position -0.5 -0.5 0 rotation 0 0 0 1 geometry mesh
+    segment packed-list vertices 3 faces 0 material none
+    segment packed-strip vertices 3 faces 0 material none
+)");
+}
+
+TEST_F(MeshToolsTest, ModelKindsParentsAndSkippedChunks) {
+    const Run run = PackAndShow("models.msh", R"(
+header shadow 1
+bounds 0 0.7071068 0 0.7071068 1 0 0 2 1 1 1
+chunk CAMR 00000000
+chunk AMBI 0000803f
+chunk FOGD
+chunk MSET 01
+chunk FINF 02
+extra ZZZZ 0102030405
+model
+  position 1 0 0
+end
+model second
+  position 1 0 1
+  chunk MNDX 07000000
+  chunk QQQQ
+end
+model wheel
+  parn second
+  rotation 0 0 0.7071068 0.7071068
+end
+model lost
+  parent nowhere
+end
+model orphan
+  parent lost
+end
+model bone
+  type constraint
+  parent second
+end
+model skin
+  type skin
+  envelopes 4
+  segment
+    p 0 0 0
+    p 1 0 0
+    p 0 1 0
+    w 0 1 0 0 0 0 0 0
+    w 0 1 0 0 0 0 0 0
+    w 0 1 0 0 0 0 0 0
+    tris 0 1 2
+  end
+end
+model cloth
+  type cloth
+  segment
+    p 0 0 0
+    p 1 0 0
+    p 0 1 0
+    tris 0 1 2
+  end
+  cloth
+    particle 0 0 0
+    particle 1 0 0
+    particle 0 1 0
+    fixed 0
+    triangle 0 1 2
+    render 0 1 2
+    uv 0 0
+    uv 1 0
+    uv 0 1
+    edge 0 1 1
+    edge 1 0 0
+    bend 0 2
+    volume 0 1 0.5 0 0 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1
+  end
+end
+model sail
+  type cloth
+  segment
+    p 0 0 0
+    p 1 0 0
+    p 0 1 0
+    tris 0 1 2
+  end
+end
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The box is turned a quarter about y and centred at (1, 0, 0): top-level nodes lose exactly that.
+    // A model without a name prints its CRC, 0; the mesh without a name too.
+    EXPECT_EQ(run.out, R"(mesh models.msh
+before re-centring: position 1 0 0 rotation 0 0.7071 0 0.7071 dimensions 2 1 1 1
+after re-centring: position 0 0 0 rotation 0 0 0 1 dimensions 2 1 1 1
+#00000000 position 0 0 0 rotation 0 0 0 1 geometry none
+  #00000000 position 0 0 0 rotation 0 -0.7071 0 0.7071 geometry none
+  second position -1 0 0 rotation 0 -0.7071 0 0.7071 geometry none
+    wheel position 0 0 0 rotation 0 0 0.7071 0.7071 geometry none
+    bone position 0 0 0 rotation 0 0 0 1 geometry constraint
+  skin position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry mesh
+    segment list vertices 3 faces 1 material none
+  cloth position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry mesh
+    segment list vertices 3 faces 1 material none
+  sail position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry mesh
+    segment list vertices 3 faces 1 material none
+)");
+    EXPECT_NE(run.err.find("model \"lost\" dropped"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("model \"orphan\" dropped"), std::string::npos) << run.err;
+}
+
+TEST_F(MeshToolsTest, LightsOfEveryKind) {
+    const Run run = PackAndShow("lamps.msh", R"(
+mesh lamps
+model post
+  segment
+    p 0 0 0
+    p 0 2 0
+    p 0.1 0 0
+    tris 0 1 2
+  end
+end
+light point
+  name bulb
+  colour 1 0.9 0.8 1
+  position 0 2 0
+  range 5
+end
+light spot
+  colour 0 0 1 1
+  position 0 2 0
+  target 0 2 4
+  range 6
+  angles 0.3 0.5
+end
+light directional
+  colour 0.5 0.5 0.5 1
+  direction 0 -1 0
+end
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The spot looks along +z (no turn); the sun looks straight down: a quarter turn about x.
+    EXPECT_EQ(run.out, R"(mesh lamps.msh
+before re-centring: position 0.05 1 0 rotation 0 0 0 1 dimensions 0.05 1 0 1
+after re-centring: position 0 0 0 rotation 0 0 0 1 dimensions 0.05 1 0 1
+lamps position 0 0 0 rotation 0 0 0 1 geometry none
+  post position -0.05 -1 0 rotation 0 0 0 1 geometry mesh
+    segment list vertices 3 faces 1 material none
+  light position -0.05 1 0 rotation 0 0 0 1 light point colour 1 0.9 0.8 1
+  light position -0.05 1 0 rotation 0 0 0 1 light spot colour 0 0 1 1
+  light position -0.05 -1 0 rotation 0.7071 0 0 0.7071 light directional colour 0.5 0.5 0.5 1
+)");
+}
+
+TEST_F(MeshToolsTest, FileThatDoesNotLoadExitsWithOne) {
+    Put("bad.txt", "model a\n  segment\n    p 0 0 0\n    chunk NRML 02000000 " + std::string(48, '0') +
+                       "\n  end\nend\n");
+    ASSERT_EQ(Tool(KEDO_MESHPACK, "bad.txt bad.msh").status, 0);
+    Run run = Tool(KEDO_MESHINFO, "bad.msh");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("Mesh bad.msh: chunk \"NRML\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("meshinfo: bad.msh did not load"), std::string::npos) << run.err;
+
+    Put("junk.msh", "not a mesh at all");
+    run = Tool(KEDO_MESHINFO, "junk.msh");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("not a mesh file"), std::string::npos) << run.err;
+
+    EXPECT_EQ(Tool(KEDO_MESHINFO, "missing.msh").status, 1);
+    EXPECT_EQ(Tool(KEDO_MESHINFO, "").status, 2);
+    EXPECT_EQ(Tool(KEDO_MESHINFO, "a.msh b.msh").status, 2);
+}
+
+TEST_F(MeshToolsTest, BareNamesOnADiscPreferGcmFiles) {
+    Put("disc/Meshes/one.txt", "mesh fromgcm\nmodel a\nend\n");
+    Put("disc/Meshes/two.txt", "mesh frommsh\nmodel a\nend\n");
+    ASSERT_EQ(Tool(KEDO_MESHPACK, "disc/Meshes/one.txt disc/Meshes/thing.gcm").status, 0);
+    ASSERT_EQ(Tool(KEDO_MESHPACK, "disc/Meshes/two.txt disc/Meshes/thing.msh").status, 0);
+    const Run run = Tool(KEDO_MESHINFO, "--disc disc thing.msh");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nfromgcm position"), std::string::npos) << run.out;
+}
+
+TEST_F(MeshToolsTest, MeshpackRejectsWhatItCannotWrite) {
+    const char* cases[] = {
+        "model a\n  segment\n    p 0 0\n  end\nend\n",                   // two components
+        "model a\n  segment\n    p 0 0 0\n    tris 0 1 2\n  end\nend\n", // index past the vertices
+        "model a\n  segment\n    p 0 0 0\n    tris 0 0\n  end\nend\n",   // not a multiple of 3
+        "model a\n  segment\n    p 0 0 0\n",                             // no end
+        "material\n  texture 10 x.gct\nend\n",
+        "header bare\nextra ABCD\n",
+        "widget\n",
+    };
+    for (const char* text : cases) {
+        Put("in.txt", text);
+        const Run run = Tool(KEDO_MESHPACK, "in.txt out.msh");
+        EXPECT_EQ(run.status, 1) << text;
+        EXPECT_NE(run.err.find("meshpack: in.txt"), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(MeshToolsTest, DemoDiscCrate) {
+    const Run run = Tool(KEDO_MESHINFO, std::string("--disc '") + KEDO_DEMO_DISC + "' crate.msh");
+    ASSERT_EQ(run.status, 0) << run.err;
+    // A box of side 1 resting on the ground: its box centre is half a unit up.
+    EXPECT_EQ(run.out, R"(mesh crate.msh
+before re-centring: position 0 0.5 0 rotation 0 0 0 1 dimensions 0.5 0.5 0.5 1
+after re-centring: position 0 0 0 rotation 0 0 0 1 dimensions 0.5 0.5 0.5 1
+crate position 0 0 0 rotation 0 0 0 1 geometry none
+  crate position 0 -0.5 0 rotation 0 0 0 1 geometry mesh
+    segment list vertices 24 faces 12 material NormalMaterial textures crate.gct
+)");
+}
+
+} // namespace
