@@ -313,13 +313,13 @@ end
 before re-centring: position 1 0 0 rotation 0 0.7071 0 0.7071 dimensions 2 1 1 1
 after re-centring: position 0 0 0 rotation 0 0 0 1 dimensions 2 1 1 1
 #00000000 position 0 0 0 rotation 0 0 0 1 geometry none
-  #00000000 position 0 0 0 rotation 0 -0.7071 0 0.7071 geometry none
+  #00000000 position 0 0 0 rotation 0 -0.7071 0 0.7071 geometry constraint
   second position -1 0 0 rotation 0 -0.7071 0 0.7071 geometry none
     wheel position 0 0 0 rotation 0 0 0.7071 0.7071 geometry none
     bone position 0 0 0 rotation 0 0 0 1 geometry constraint
-  skin position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry mesh
+  skin position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry skin
     segment list vertices 3 faces 1 material none
-  cloth position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry mesh
+  cloth position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry cloth
     segment list vertices 3 faces 1 material none
   sail position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry mesh
     segment list vertices 3 faces 1 material none

@@ -8,8 +8,9 @@
 //     segment PRIMITIVE vertices N faces N material KIND [textures NAME...]     indent per depth
 //     light position X Y Z rotation X Y Z W light KIND colour R G B A
 //
-// A node without a known name prints as #XXXXXXXX (its name CRC). Without --disc, FILE is a host
-// path; with it, a disc path or a bare name found anywhere on the disc. Engine messages go to stderr.
+// A geometry KIND is none, mesh, skin, cloth, constraint, procedural or other. A node without a
+// known name prints as #XXXXXXXX (its name CRC). Without --disc, FILE is a host path; with it, a
+// disc path or a bare name found anywhere on the disc. Engine messages go to stderr.
 // Exit status: 0 loaded, 1 the file did not load, 2 a wrong command line.
 #include <cmath>
 #include <cstdio>
@@ -25,10 +26,12 @@
 #include "engine/render/NullSegment.h"
 #include "engine/render/NullVideo.h"
 #include "engine/render/T4ObjectContext.h"
+#include "engine/scene/KedoClothGeometry.h"
 #include "engine/scene/KedoLight.h"
 #include "engine/scene/KedoMaterial.h"
 #include "engine/scene/KedoMeshGeometry.h"
 #include "engine/scene/KedoProceduralGeometry.h"
+#include "engine/scene/KedoSkinGeometry.h"
 #include "engine/scene/KedoSurface.h"
 #include "engine/scene/MeshCache.h"
 #include "host/dvd/DVD.h"
@@ -95,6 +98,8 @@ public:
 
 const char* GeometryKind(const KedoGeometry* g) {
     if (!g) return "none";
+    if (KedoCast<KedoSkinGeometry>(g)) return "skin";
+    if (KedoCast<KedoClothGeometry>(g)) return "cloth";
     if (KedoCast<KedoTransformContraintGeometry>(g)) return "constraint";
     if (KedoCast<KedoProceduralGeometry>(g)) return "procedural";
     if (KedoCast<KedoMeshGeometry>(g)) return "mesh";

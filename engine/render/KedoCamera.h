@@ -41,13 +41,24 @@ public:
     virtual void SetRenderStates(KedoRenderState*) {}
     virtual void SetTextureStages(int, KedoSurface*, KedoSurfaceStage*, bool) {}
     virtual void SetTextureMatrix(int, const KedoMatrix&) const {}
+    // The scene bracket and the queue's two flushes: FlushSolid draws the opaque items queued so
+    // far, Flush all that are left; ending a scene flushes it.
+    virtual void BeginScene() {}
+    virtual void EndScene() { Flush(); }
+    virtual void Flush() {}
+    virtual void FlushSolid() {}
+    // Whether the frame-buffer picture is to be copied after the opaque pass.
+    virtual bool NeedScreenCapture() { return false; }
 
     // World to camera.
     const KedoMatrix& GetViewMatrix() const { return mView; }
     const KedoPlane* GetPlanes() const { return mPlanes; }
+    // Clip distance along camera +z.
+    float GetFarPlane() const { return mFar; }
 
 protected:
     KedoMatrix mView;
     KedoMatrix mProjection;
     KedoPlane mPlanes[kPlaneCount];
+    float mFar = 0.0f;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/KedoAllocator.h"
 #include "engine/scene/KedoMaterial.h"
 #include "engine/scene/KedoSurface.h"
+#include "host/os/OS.h"
 
 namespace {
 
@@ -129,4 +130,50 @@ void NullSegment::Scale(float s) {
 
 unsigned int NullSegment::GetRenderPriority(const KedoCamera* camera, const KedoMatrix& matrix) {
     return mMaterial ? mMaterial->GetPrio(camera, matrix.Row(3)) : 0;
+}
+
+NullSegment::NullSegment(const NullSegment& source, ProceduralTag)
+    : mSphere(source.mSphere), mPrimitive(source.mPrimitive), mProcedural(true) {
+    mNameCRC = source.mNameCRC;
+    AttachMaterial(source.mMaterial);
+    mFlags = source.mFlags;
+    // The cloth writes normals into every vertex, so the copy has a normal stream in any case.
+    KedoVertexRecord record = source.mRecord;
+    float* zeros = nullptr;
+    if (!record.streams[KEDO_STREAM_NORMAL].data && source.mVertexCount > 0) {
+        zeros = static_cast<float*>(KedoMalloc(unsigned(source.mVertexCount) * 12u));
+        if (zeros) {
+            std::memset(zeros, 0, unsigned(source.mVertexCount) * 12u);
+            record.streams[KEDO_STREAM_NORMAL] = {zeros, 3, 3, source.mVertexCount};
+            record.format |= KEDO_FORMAT_NORMAL;
+            record.vertexSize += 3;
+        }
+    }
+    SetVertexData(record, source.mVertexCount, source.mIndices, source.mIndexCount);
+    KedoFree(zeros);
+}
+
+KedoSegment* NullSegment::CreateProceduralSegment() {
+    return new (false) NullSegment(*this, ProceduralTag{});
+}
+
+void NullSegment::UpdateProceduralVertexData(KedoCamera*, const KedoVertexRecord& record, const int* indices,
+                                             int indexCount, const uint16_t*, int) {
+    if (!mProcedural)
+        host::os::Panic(__FILE__, __LINE__,
+                        "NullSegment::UpdateProceduralVertexData: the segment is static\n");
+    if (!indices) return;
+    const int count = indexCount < mVertexCount ? indexCount : mVertexCount;
+    for (int stream : {int(KEDO_STREAM_POSITION), int(KEDO_STREAM_NORMAL)}) {
+        const KedoStridedArray& from = record.streams[stream];
+        const KedoStridedArray& to = mRecord.streams[stream];
+        if (!from.data || !to.data || from.components < 3 || to.components < 3) continue;
+        const auto* in = static_cast<const float*>(from.data);
+        auto* out = static_cast<float*>(to.data);
+        for (int v = 0; v < count; ++v) {
+            const int i = indices[v];
+            if (i < 0 || i >= from.count) continue;
+            std::memcpy(out + v * to.stride, in + i * from.stride, 12);
+        }
+    }
 }

@@ -1,6 +1,11 @@
 // The null video device's segment: a plain segment that keeps copies of its vertex streams and
 // indices for as long as it lives, so that tools and tests can read a loaded mesh back. It draws
 // nothing.
+//
+// A static segment offers a procedural form of itself (CreateProceduralSegment): a copy, always with
+// float positions and normals, whose positions and normals each cloth step rewrites through
+// UpdateProceduralVertexData. Only that form takes such updates; asking a static segment is a fault
+// in the caller and stops the program, as on the console.
 #pragma once
 
 #include <cstdint>
@@ -35,12 +40,23 @@ public:
                        int indexCount) override;
     // The material's priority at the matrix's position; 0 without a material.
     unsigned int GetRenderPriority(const KedoCamera* camera, const KedoMatrix& matrix) override;
+    // A new procedural segment with this one's material, flags, sphere, streams and indices, and a
+    // normal stream of zeros when this one has none. One reference, the caller's.
+    KedoSegment* CreateProceduralSegment() override;
+    // Vertex v takes the position and normal of entry indices[v] of the record's streams, for v
+    // below both the index count and the vertex count; an index outside the record's streams leaves
+    // its vertex as it was.
+    void UpdateProceduralVertexData(KedoCamera* camera, const KedoVertexRecord& record, const int* indices,
+                                    int indexCount, const uint16_t*, int) override;
 
     int GetPrimitive() const { return mPrimitive; }
     int GetIndexCount() const { return mIndexCount; }
     const uint16_t* GetIndices() const { return mIndices; }
+    bool IsProcedural() const { return mProcedural; }
 
 private:
+    struct ProceduralTag {};
+    NullSegment(const NullSegment& source, ProceduralTag);
     void FreeCopies();
 
     KedoMaterial* mMaterial = nullptr;
@@ -51,4 +67,5 @@ private:
     KedoVertexRecord mRecord = {};
     uint32_t* mVertices = nullptr;
     uint16_t* mIndices = nullptr;
+    bool mProcedural = false;
 };

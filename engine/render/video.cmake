@@ -13,6 +13,7 @@ list(APPEND ENGINE_RENDER_TESTS
   KedoVideo_test.cpp
   CreateMaterial_test.cpp
   NullVideo_test.cpp
+  NullSegment_test.cpp
 )
 # Start-up is tested in a program of its own, where the engine is still down when the test begins.
 kedo_tests(engine_render_startup_tests EngineSteps_test.cpp LIBS engine_render)

@@ -2,9 +2,11 @@
 #include "engine/scene/KedoMeshContext.h"
 
 #include "engine/core/KedoFile.h"
+#include "engine/scene/KedoClothGeometry.h"
 #include "engine/scene/KedoGeometry.h"
 #include "engine/scene/KedoObject.h"
 #include "engine/scene/KedoProceduralGeometry.h"
+#include "engine/scene/KedoSkinGeometry.h"
 
 void KedoMeshContext::OnFileLoaded(KedoObject* root) const {
     if (!root) return;
@@ -43,12 +45,18 @@ KedoObject* KedoMeshContext::GetObject(const KedoObjectData&) const {
     return new (false) KedoObject();
 }
 
-// Skin and cloth geometries draw their source mesh as it lies until their own kinds exist: the skin
-// does not bend and the cloth does not move.
 KedoGeometry* KedoMeshContext::GetGeometry(const KedoGeometryData& data) const {
-    if (data.type == KEDO_MODEL_CONSTRAINT) return new (false) KedoTransformContraintGeometry(data);
-    if (data.source) data.source->AddRef();
-    return data.source;
+    switch (data.type) {
+    case KEDO_MODEL_SKIN:
+        return new (false) KedoSkinGeometry(data);
+    case KEDO_MODEL_CLOTH:
+        return new (false) KedoClothGeometry(data);
+    case KEDO_MODEL_CONSTRAINT:
+        return new (false) KedoTransformContraintGeometry(data);
+    default:
+        if (data.source) data.source->AddRef();
+        return data.source;
+    }
 }
 
 KedoSegment* KedoMeshContext::GetSegment(const KedoSegmenData&) const {

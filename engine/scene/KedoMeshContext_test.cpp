@@ -6,10 +6,12 @@
 
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
+#include "engine/scene/KedoClothGeometry.h"
 #include "engine/scene/KedoEntity.h"
 #include "engine/scene/KedoMeshGeometry.h"
 #include "engine/scene/KedoProceduralGeometry.h"
 #include "engine/scene/KedoSegment.h"
+#include "engine/scene/KedoSkinGeometry.h"
 
 namespace {
 
@@ -77,8 +79,8 @@ TEST_F(KedoMeshContextTest, GeometryByModelType) {
     filled->AddSegment(segment);
     segment->Release();
     KedoMeshGeometry* empty = new (false) KedoMeshGeometry("empty");
-    // Static types, and the skin and cloth types until their own geometries exist: the source itself.
-    for (uint32_t type : {0u, 1u, 2u, 4u, 9u}) {
+    // Static types: the source itself.
+    for (uint32_t type : {0u, 4u, 9u}) {
         const int before = filled->GetRefCount();
         KedoGeometry* g = context.GetGeometry({type, 0, nullptr, nullptr, filled});
         EXPECT_EQ(g, filled) << type;
@@ -86,6 +88,15 @@ TEST_F(KedoMeshContextTest, GeometryByModelType) {
         g->Release();
     }
     EXPECT_EQ(context.GetGeometry({0, 0, nullptr, nullptr, nullptr}), nullptr);
+    // Skins wrap the source; cloth lends its segments.
+    KedoGeometry* skin = context.GetGeometry({1, 0, nullptr, nullptr, filled});
+    ASSERT_NE(KedoCast<KedoSkinGeometry>(skin), nullptr);
+    EXPECT_EQ(static_cast<KedoSkinGeometry*>(skin)->GetInnerGeometry(), filled);
+    skin->Release();
+    KedoGeometry* cloth = context.GetGeometry({2, 0, nullptr, nullptr, filled});
+    ASSERT_NE(KedoCast<KedoClothGeometry>(cloth), nullptr);
+    EXPECT_EQ(cloth->GetSegments()->GetFirst()->GetValue(), segment);
+    cloth->Release();
     // Constraints wrap a source that has segments.
     KedoGeometry* g = context.GetGeometry({3, 0, nullptr, nullptr, filled});
     auto* constraint = KedoCast<KedoTransformContraintGeometry>(g);

@@ -21,8 +21,10 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStack.h"
+#include "engine/scene/KedoClothGeometry.h"
 #include "engine/scene/KedoEntity.h"
 #include "engine/scene/KedoMaterial.h"
+#include "engine/scene/KedoSkinGeometry.h"
 #include "host/os/Endian.h"
 #include "host/os/OS.h"
 
@@ -89,6 +91,31 @@ KedoObject* MSH::Load(const char* name, const KedoMeshContext* context) {
     return Load(file, name, context);
 }
 
+namespace {
+
+// Skins bind their envelopes to the bones of the finished tree, cloth its spheres to the nodes they
+// ride on (every node, in the tree's walk order). A skin or cloth that cannot bind safely rejects
+// the file: its draws would read through missing bones.
+bool BindSkinsAndCloth(KedoObject* root, const char* name) {
+    for (KedoBaseNode* node = root->GetFirst(); node; node = node->GetNext()) {
+        KedoObject* object = KedoCast<KedoObject>(node);
+        KedoGeometry* geometry = object ? object->GetGeometry() : nullptr;
+        bool bound = true;
+        if (KedoSkinGeometry* skin = KedoCast<KedoSkinGeometry>(geometry))
+            bound = skin->RemapEnvelops(object);
+        else if (KedoClothGeometry* cloth = KedoCast<KedoClothGeometry>(geometry))
+            bound = cloth->RemapCollisions(object);
+        if (!bound) {
+            const char* model = object->GetName();
+            host::os::Report("Mesh %s: model \"%s\" cannot bind to the tree\n", name, model ? model : "");
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 KedoObject* MSH::Load(KedoFile& file, const char* name, const KedoMeshContext* context) {
     mHasShadowVolumes = false;
     if (!context) context = &PortableContext();
@@ -128,7 +155,7 @@ KedoObject* MSH::Load(KedoFile& file, const char* name, const KedoMeshContext* c
             file.SeekCur(top.End() - file.Tell());
         }
     }
-    if (!ok || !root->GetChild()) {
+    if (!ok || !root->GetChild() || !BindSkinsAndCloth(root, name ? name : "?")) {
         root->Release();
         return nullptr;
     }

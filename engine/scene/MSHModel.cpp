@@ -10,12 +10,14 @@
 //   "CLTH": u32 N, N positions (3 floats); u32 F, F u32 pinned indices; u32 T, T triangles (3 u32);
 //          u32 R, R u32 render indices; u32 U, U (u, v) float pairs; u32 E, E half-edges (3 u16:
 //          particle, next, twin); u32 B, B bend edges (2 u16); u32 C, C collision volumes of 84 bytes
-//          (u32 kind, u32 object index, radius, 2 floats, 4x4 float matrix).
+//          (u32 kind, u32 object index, radius, 2 floats, 4x4 float matrix). Half-edges 2k and 2k + 1
+//          are twins, and every half-edge is the next of exactly one other.
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoQuaternion.h"
+#include "engine/scene/KedoClothPhysics.h"
 #include "engine/scene/KedoEntity.h"
 #include "engine/scene/KedoMeshGeometry.h"
 #include "engine/scene/KedoProceduralGeometry.h"
@@ -251,5 +253,8 @@ bool MSH::ParseCLTH(const Chunk& chunk, KedoClothData& cloth, void*& storage) {
     cloth.edges = static_cast<const KedoClothVertexEdge*>(to[5]);
     cloth.bendEdges = static_cast<const KedoBendEdge*>(to[6]);
     cloth.volumes = static_cast<const KedoClothCollisionVolume*>(to[7]);
+    // The simulation walks the half-edges around each particle and divides by fibre lengths: data
+    // whose walks would never close, or that it cannot step safely, is refused here.
+    if (const char* fault = KedoClothPhysics::FindFault(cloth)) return Fail(chunk, "%s", fault);
     return true;
 }

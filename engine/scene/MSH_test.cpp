@@ -453,22 +453,25 @@ TEST_F(MSHTest, GeometryRequestsByModelType) {
         {0, Geometry(Segment(Triangle())), 0, false},
         {4, Geometry(Segment(Triangle())), 4, false},
         {7, Geometry(Segment(Triangle())), 7, false},
-        {1, Geometry(Chunk("ENVL", U32(2) + Words({5, 9})) + Segment(Triangle())), 1, false},
+        {1, Geometry(Chunk("ENVL", U32(2) + Words({2, 3})) + Segment(Triangle())), 1, true}, // a skin
         {2, Geometry(Segment(Triangle())), 4, false}, // cloth without cloth data: static
         {3, Geometry(Segment(Triangle())), 3, true},
         {3, "", 3, true},
     };
     for (const Case& c : cases) {
         context.geometries.clear();
-        const std::string file = Mesh(Chunk("MODL", Chunk("MTYP", U32(c.type)) + Name("a") + c.geom));
+        // A skin's envelopes name bones 2 and 3 of the tree (the mesh's root is 0, the skin 1).
+        const std::string bones =
+            c.type == 1 ? Model("b", "", Chunk("MTYP", U32(3))) + Model("c", "", Chunk("MTYP", U32(3))) : "";
+        const std::string file = Mesh(Chunk("MODL", Chunk("MTYP", U32(c.type)) + Name("a") + c.geom) + bones);
         ASSERT_NE(Load(file), nullptr) << messages;
         ASSERT_FALSE(context.geometries.empty());
-        EXPECT_EQ(context.geometries.back().data.type, c.requested) << c.type;
+        EXPECT_EQ(context.geometries.front().data.type, c.requested) << c.type;
         KedoGeometry* g = root->GetChild()->GetGeometry();
         ASSERT_NE(g, nullptr);
         EXPECT_EQ(KedoCast<KedoTransformContraintGeometry>(g) != nullptr, c.constraint) << c.type;
         if (c.type == 1) {
-            EXPECT_EQ(context.geometries.back().envelopes, (std::vector<uint32_t>{5, 9}));
+            EXPECT_EQ(context.geometries.front().envelopes, (std::vector<uint32_t>{2, 3}));
         }
         if (c.constraint && !c.geom.empty()) {
             auto* inner = static_cast<KedoTransformContraintGeometry*>(g)->GetInnerGeometry();
@@ -495,7 +498,7 @@ TEST_F(MSHTest, ClothDataReachesTheGeometryRequest) {
     const std::string cloth = U32(3) + Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}) + U32(1) + Words({0}) + U32(1) +
                               Words({0, 1, 2}) + U32(3) + Words({2, 1, 0}) + U32(3) +
                               Floats({0, 0, 1, 0, 0, 1}) + U32(2) + Halves({0, 1, 1, 1, 0, 0}) + U32(1) +
-                              Halves({0, 2}) + U32(1) + Words({0, 1}) + Floats({0.5f, 0.25f, 0}) +
+                              Halves({0, 2}) + U32(1) + Words({0, 0}) + Floats({0.5f, 0.25f, 0}) +
                               Floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1});
     const std::string file = Mesh(Chunk("MODL", Chunk("MTYP", U32(2)) + Name("flag") +
                                                     Geometry(Segment(Triangle()) + Chunk("CLTH", cloth))));

@@ -1,10 +1,9 @@
-# Portable materials, lights and surfaces, the loader registries, and the collision-tree allocator.
+# Portable materials, lights and surfaces, and the loader registries.
 target_sources(engine_scene PRIVATE
   KedoMaterial.cpp
   KedoLight.cpp
   KedoSurface.cpp
   ResourceLoader.cpp
-  KedoAABB.cpp
 )
 # The ".gct" row of the surface-loader table.
 target_link_libraries(engine_scene PUBLIC engine_render_gc_texfile)

@@ -1,0 +1,147 @@
+// Key-frame animation: one cycle of an animation file with its keys compressed per bone into
+// key-frame sets, sampling of a set at a frame time, and the cycle's timed events.
+//
+// Compressed keys carry 16-bit frames relative to the cycle's first frame. A position component n
+// stands for offset + scale * n/32767 on its axis; a rotation component n for n/32767. Sets come in
+// the file's bone order, which is the effector order of the skeleton that plays them: channels
+// index sets by effector index. Every key array lives in the paged memory (pagingAllocator).
+//
+// Invariants of a loaded set: at least two keys of each kind, frames ascending, the last key's
+// frame past the cycle's frame count (a closing copy of key 0). The default set holds one key of
+// each kind; sampling it (or any set at a time past its last key) holds the last key.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/KedoArray.h"
+#include "engine/core/KedoList.h"
+#include "engine/core/KedoQuaternion.h"
+#include "engine/core/KedoUnknown.h"
+#include "engine/core/KedoVector.h"
+
+class KedoObject;
+class KedoEffectorChannel;
+
+struct KedoRotationKey {
+    int16_t frame = 0;
+    int16_t w = 32767;
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t z = 0;
+};
+
+struct KedoPositionKey {
+    int16_t frame = 0;
+    int16_t x = 0;
+    int16_t y = 0;
+    int16_t z = 0;
+};
+
+// The loader's uncompressed key (scratch only).
+struct KedoFullKeyFrame {
+    int frame;
+    KedoVector3 position;
+    KedoQuaternion rotation;
+};
+
+// The keys of one bone in one animation.
+class KedoKeyFrameSet {
+public:
+    // 1/32767 as the float the dequantisation multiplies by.
+    static constexpr float kInvKeyRange = 3.0518509e-05f;
+    // The longest cycle whose frames and closing key fit the 16-bit key frames.
+    static constexpr int kMaxFrameCount = 32766;
+
+    // One identity rotation key and one zero position key at frame 0; offset 0, scale 1.
+    KedoKeyFrameSet() : rotationKeys(1), positionKeys(1) {}
+
+    // Compresses the keys of frames firstFrame..lastFrame into this set: positions relative to
+    // their bounding box, rotations on the hemisphere of the first one, frames relative to
+    // firstFrame, and a closing copy of key 0 at lastFrame - firstFrame + 1. Both key lists must be
+    // sorted by frame and carry a key at firstFrame; otherwise (or for a range longer than
+    // kMaxFrameCount) false, and the set is unchanged.
+    bool CopyKeyFrameFromSource(int firstFrame, int lastFrame, const KedoFullKeyFrame* positions,
+                                int positionCount, const KedoFullKeyFrame* rotations, int rotationCount);
+
+    // Linear between the keys around frameTime; the nearest end key outside them.
+    KedoVector3 CalcPosition(float frameTime) const;
+    // Spherical between the keys around frameTime; the nearest end key outside them. The stored
+    // components are used as they are (no renormalisation).
+    KedoQuaternion CalcRotation(float frameTime) const;
+
+    KedoPagedArray<KedoRotationKey> rotationKeys;
+    KedoPagedArray<KedoPositionKey> positionKeys;
+    KedoVector3 positionOffset{0.0f, 0.0f, 0.0f}; // centre of the bone's positions in this cycle
+    KedoVector3 positionScale{1.0f, 1.0f, 1.0f};  // half their range plus 0.0001
+    uint32_t freeFlag = 0;                        // 1 when the bone is free (kind 0)
+    uint32_t nameCRC = 0;                         // the bone's name CRC
+    float weight = 1.0f;                          // this animation's weight for the bone
+};
+
+// The key-frame sets are the paged-array base: GetCount() sets, (*this)[i] set i.
+class KedoAnimation : public KedoUnknown, public KedoPagedArray<KedoKeyFrameSet> {
+public:
+    KEDO_TYPE(KedoAnimation, KedoUnknown)
+
+    // Event callback codes: the advance entered the event, left it, or stayed inside it.
+    static constexpr int kEventEnter = 0;
+    static constexpr int kEventLeave = 1;
+    static constexpr int kEventInside = 2;
+    // Event times count 1/16384 of a frame.
+    static constexpr int kEventTicksPerFrame = 16384;
+
+    struct KedoAnimationEventEntry {
+        using Callback = void (*)(int code, const KedoObject* root, const KedoEffectorChannel& channel);
+        int start;
+        int end;
+        Callback callback;
+    };
+    // Entries fire in the order they were appended.
+    using KedoAnimationEventList = KedoVisList<KedoAnimationEventEntry>;
+
+    // One default set, mode 1, no frames, rate 0, no root motion, no events.
+    explicit KedoAnimation(const char* name);
+    ~KedoAnimation() override;
+
+    // Calls every event the phase interval from..to touches (see the source for the rule); a `to`
+    // below `from` is a forward wrap past the end.
+    void TriggerEvent(const KedoObject* root, const KedoEffectorChannel& channel, float fromPhase,
+                      float toPhase) const;
+    // The phase of other whose pose (root set left out) is nearest this animation's pose at phase;
+    // 0 when other has no frames.
+    float CalculateSingleEntryPoint(float phase, const KedoAnimation* other) const;
+    // Flattens the root set (set 0): identity rotations, positions at the origin. For animations
+    // that must play in place; the object is not used.
+    void RemoveRootYawAndTrans(KedoObject*);
+
+    // The platform's load-batch bracket: noted, nothing in loading changes.
+    static void BeginBatch(const char* name);
+    static void EndBatch();
+    static bool IsBatchOpen() { return sBatchOpen; }
+
+    // 1 when the cycle's mode word is not 0.
+    uint32_t GetModeFlag() const { return mModeFlag; }
+    void SetModeFlag(uint32_t flag) { mModeFlag = flag; }
+    // Last frame - first frame of the cycle; the phase spans it.
+    int GetFrameCount() const { return mFrameCount; }
+    void SetFrameCount(int count) { mFrameCount = count; }
+    // Frames per second.
+    float GetRate() const { return mRate; }
+    void SetRate(float rate) { mRate = rate; }
+    // When set, channels take the root bone's motion as deltas and do not pose the root.
+    uint8_t GetRootMotion() const { return mRootMotion; }
+    void SetRootMotion(uint8_t flag) { mRootMotion = flag; }
+    KedoAnimationEventList& GetEvents() { return mEvents; }
+    const KedoAnimationEventList& GetEvents() const { return mEvents; }
+
+private:
+    static bool sBatchOpen;
+
+    uint32_t mModeFlag = 1;
+    int mFrameCount = 0;
+    float mRate = 0.0f;
+    uint8_t mRootMotion = 0;
+    KedoAnimationEventList mEvents;
+};
+
+using KedoAnimationEventList = KedoAnimation::KedoAnimationEventList;

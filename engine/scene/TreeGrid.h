@@ -1,0 +1,138 @@
+// The broad phase of every spatial question: a hierarchy of square grids over the ground plane (X
+// and Z; height is ignored), from one cell over the whole area down to a finest level of small cells.
+// Each object is filed in exactly one cell of one level, chosen by its position and radius, so that it
+// never reaches further than one cell beyond its own; a box query hands every object of every cell
+// the box may touch to a callback, which makes the precise test and may stop the walk.
+//
+// It lives in the scene library, below the game, because the scene manager files its objects here;
+// the game's physics manager keeps its own grid of the same class.
+//
+// Invariants: an object is in at most one cell list, and its cell names that list; an object in a
+// list holds an id, and the id table entry for that id is the object; every list ends with a null
+// link. The grid holds no references: its owner keeps objects alive while they are filed or hold an
+// id. Filing, unfiling and the id pool work in arrays made once at construction; links live in the
+// objects, so nothing is allocated afterwards.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/KedoRef.h"
+#include "engine/core/KedoVector.h"
+
+// Base of anything that can be filed in a grid.
+class TreeGridObject : public KedoRef {
+public:
+    KEDO_TYPE(TreeGridObject, KedoRef)
+
+    // Not filed, no id.
+    TreeGridObject() = default;
+    // A copy is a new object, outside every grid: copying the links would make it look filed in a
+    // list that does not hold it.
+    TreeGridObject(const TreeGridObject& other) : KedoRef(other) {}
+    TreeGridObject& operator=(const TreeGridObject&) { return *this; }
+
+    int32_t GetCell() const { return mCell; }
+    TreeGridObject* GetNext() const { return mNext; }
+    int16_t GetId() const { return mId; }
+    bool IsFiled() const { return mCell != -1; }
+
+private:
+    friend class TreeGrid;
+
+    int32_t mCell = -1;              // index into the grid's cell table; -1 while not filed
+    TreeGridObject* mNext = nullptr; // next object of the same cell; not a counted reference
+    int16_t mId = -1;                // slot in the grid's id table; -1 while it holds none
+};
+
+class TreeGrid {
+public:
+    // Answers false to stop the walk. It must not file or unfile objects.
+    using Callback = bool (*)(const TreeGridObject*, void*);
+
+    // One record per level; level 0 is the single top cell.
+    struct Level {
+        float cellSize;       // size / 2^k
+        float invCellSize;    // 1 / cell size
+        int32_t firstCell;    // index of the level's first cell in the cell table
+        int32_t cellsPerSide; // 2^k
+    };
+
+    // Levels stop at ten (a finest level of 512 x 512 cells), far finer than any world needs; a
+    // smaller minimum cell size (zero or negative ones included) is reported and stops there.
+    static constexpr int kMaxLevels = 10;
+
+    // Over the X/Z extent of the box (Y is not used), with cells no smaller than minCellSize and
+    // `ids` ids (0 to 32767).
+    TreeGrid(const KedoVector3& min, const KedoVector3& max, float minCellSize, short ids);
+    // Objects still filed are left as they are.
+    ~TreeGrid();
+    TreeGrid(const TreeGrid&) = delete;
+    TreeGrid& operator=(const TreeGrid&) = delete;
+
+    // Gives the object the first free id; false, with nothing changed, when none is free or the
+    // object already holds one.
+    bool SetId(TreeGridObject* object);
+    // Returns the object's id to the front of the free chain. An object still filed is unfiled
+    // first, since its list is reached through that id; one without an id is left alone.
+    void ReleaseId(TreeGridObject* object);
+
+    // Files the object at the front of the cell chosen by its position and radius. It must hold an
+    // id (an object without one is reported and left out); an object already filed is moved.
+    void Add(TreeGridObject* object, const KedoVector3& position, float radius);
+    // Takes the object out of its cell list; nothing when it is not filed.
+    void Remove(TreeGridObject* object);
+
+    // Calls back for every object of every cell the box may touch (X and Z only): the top two
+    // levels whole, then each deeper level from the finest up with one cell of margin around the
+    // box. Stops at the first false.
+    void Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const;
+
+    float GetSize() const { return mSize; }
+    float GetMinCellSize() const { return mMinCellSize; }
+    float GetOrigin() const { return mOrigin; }
+    int32_t GetLevelCount() const { return mLevelCount; }
+    int32_t GetFinestCellsPerSide() const { return mFinestCellsPerSide; }
+    int32_t GetCellCount() const { return mCellCount; }
+    const Level& GetLevel(int k) const { return mLevels[k]; }
+    int16_t GetCapacity() const { return mCapacity; }
+    int16_t GetFirstFreeId() const { return mFirstFreeId; }
+    // The first object of a cell's list, or null.
+    TreeGridObject* GetCellHead(int32_t cell) const {
+        return mCellHeads[cell] < 0 ? nullptr : mIds[mCellHeads[cell]].object;
+    }
+    // The object that holds id i, or null while i is free.
+    TreeGridObject* GetIdOwner(int i) const { return mIds[i].object; }
+
+private:
+    // A taken id holds its object; a free one holds the next free id (-1 ends the chain). Kept
+    // apart rather than overlaid, since a pointer does not fit the console's 32-bit word here.
+    struct IdEntry {
+        TreeGridObject* object;
+        int16_t nextFree;
+    };
+
+    // Calls back for each object of the cell from the front; false when the walk is to stop.
+    bool VisitCell(int32_t cell, Callback callback, void* context) const {
+        const int16_t head = mCellHeads[cell];
+        if (head < 0) return true;
+        for (const TreeGridObject* o = mIds[head].object; o; o = o->mNext)
+            if (!callback(o, context)) return false;
+        return true;
+    }
+    // Column or row of the finest level under a coordinate, truncated toward 0, kept within a range
+    // that every later comparison treats like the true value.
+    int32_t FinestIndex(float coordinate) const;
+
+    float mSize = 0.0f;
+    float mMinCellSize = 0.0f;
+    float mOrigin = 0.0f;
+    float mInvSize = 0.0f;
+    int32_t mLevelCount = 0;
+    int32_t mFinestCellsPerSide = 0;
+    int32_t mCellCount = 0;
+    int16_t* mCellHeads = nullptr;
+    Level* mLevels = nullptr;
+    int16_t mCapacity = 0;
+    int16_t mFirstFreeId = -1;
+    IdEntry* mIds = nullptr;
+};
