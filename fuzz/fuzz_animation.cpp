@@ -7,9 +7,9 @@
 
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStack.h"
-#include "engine/core/KedoStartup.h"
 #include "engine/scene/KedoAnimationCache.h"
 #include "engine/scene/KedoEffectorChannel.h"
+#include "fuzz/FuzzDisc.h"
 
 namespace {
 
@@ -25,11 +25,7 @@ constexpr int64_t kMaxEntryWork = 20000;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool started = [] {
-        KedoStartup::InitEngine();
-        return true;
-    }();
-    (void)started;
+    fuzzdisc::StartEngine();
 
     KedoFile file(nullptr, "rb");
     if (!file.LoadBytesForTests(data, int32_t(size))) return 0;

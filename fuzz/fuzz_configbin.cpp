@@ -7,49 +7,20 @@
 #include "engine/config/PTree.h"
 #include "engine/config/PTreeWriter.h"
 #include "engine/config/ScopePrinter.h"
-#include "engine/core/KedoFile.h"
-#include "host/dvd/DVD.h"
+#include "fuzz/FuzzDisc.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// The disc folder, made on first use and removed at exit.
-struct DiscFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("kedo-fuzz-configbin-" + std::to_string(::getpid()));
-    DiscFolder() { std::filesystem::create_directories(path); }
-    ~DiscFolder() {
-        host::dvd::Unmount();
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::filesystem::path& Folder() {
-    static DiscFolder folder;
-    return folder.path;
-}
-
 // Puts the bytes on the disc as "tree.bin" and reads them into a new tree; false when the disc
 // cannot be made.
 bool ReadTree(const uint8_t* data, size_t size, PTree& tree) {
-    const std::string path = (Folder() / "tree.bin").string();
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    if (size) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-    // The disc takes file lengths when it is mounted.
-    if (!host::dvd::Mount(Folder().string())) return false;
-    KedoFile::ClearPaths();
-    KedoFile::AddPath("/", false);
+    if (!fuzzdisc::PutOnDisc("configbin", "tree.bin", data, size)) return false;
     tree.AddFile("tree.bin");
     return true;
 }

@@ -3,34 +3,12 @@
 // itself (refused as a file already being read) or names that do not exist.
 #include "engine/config/FScope.h"
 #include "engine/config/PTree.h"
-#include "engine/core/KedoFile.h"
-#include "host/dvd/DVD.h"
+#include "fuzz/FuzzDisc.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
-#include <string>
-#include <unistd.h>
 
 namespace {
-
-// The disc folder, made on first use and removed at exit.
-struct DiscFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("kedo-fuzz-configtext-" + std::to_string(::getpid()));
-    DiscFolder() { std::filesystem::create_directories(path); }
-    ~DiscFolder() {
-        host::dvd::Unmount();
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::filesystem::path& Folder() {
-    static DiscFolder folder;
-    return folder.path;
-}
 
 // Reads every argument and variable the way handlers do.
 void Walk(FScope* scope, int depth) {
@@ -58,16 +36,7 @@ void Walk(FScope* scope, int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = (Folder() / "main.cfg").string();
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return 0;
-    if (size) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-
-    // The disc takes file lengths when it is mounted.
-    if (!host::dvd::Mount(Folder().string())) return 0;
-    KedoFile::ClearPaths();
-    KedoFile::AddPath("/", false);
+    if (!fuzzdisc::PutOnDisc("configtext", "main.cfg", data, size)) return 0;
 
     PTree tree;
     tree.AddFile("main.cfg");

@@ -2,34 +2,13 @@
 // way the game reads it, then every text it stored looked up and copied through the 16-bit helpers.
 #include "engine/config/UString.h"
 #include "engine/config/VarSys.h"
-#include "engine/core/KedoFile.h"
-#include "host/dvd/DVD.h"
+#include "fuzz/FuzzDisc.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-// The disc folder, made on first use and removed at exit.
-struct DiscFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("kedo-fuzz-localize-" + std::to_string(::getpid()));
-    DiscFolder() { std::filesystem::create_directories(path); }
-    ~DiscFolder() {
-        host::dvd::Unmount();
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-const std::filesystem::path& Folder() {
-    static DiscFolder folder;
-    return folder.path;
-}
 
 // Looks up every item of the localised tree by its dotted path.
 void LookUpAll(const VarSys::VarItem* scope, const std::string& prefix) {
@@ -49,16 +28,7 @@ void LookUpAll(const VarSys::VarItem* scope, const std::string& prefix) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = (Folder() / "localize.cfg").string();
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return 0;
-    if (size) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-
-    // The disc takes file lengths when it is mounted.
-    if (!host::dvd::Mount(Folder().string())) return 0;
-    KedoFile::ClearPaths();
-    KedoFile::AddPath("/", false);
+    if (!fuzzdisc::PutOnDisc("localize", "localize.cfg", data, size)) return 0;
     VarSys::Init();
     if (VarSys::gLocalizedStrings) LookUpAll(VarSys::gLocalizedStrings, "");
     VarSys::Done();

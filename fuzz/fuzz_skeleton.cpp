@@ -6,10 +6,10 @@
 #include <cstdint>
 
 #include "engine/core/KedoFile.h"
-#include "engine/core/KedoStartup.h"
 #include "engine/scene/KedoMultiChannelSkeleton.h"
 #include "engine/scene/KedoObject.h"
 #include "engine/scene/KedoSkeleton.h"
+#include "fuzz/FuzzDisc.h"
 
 namespace {
 
@@ -22,11 +22,7 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool started = [] {
-        KedoStartup::InitEngine();
-        return true;
-    }();
-    (void)started;
+    fuzzdisc::StartEngine();
 
     KedoFile file(nullptr, "rb");
     if (!file.LoadBytesForTests(data, int32_t(size))) return 0;

@@ -9,14 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "tools/DescriptionLineReader.h"
+
 namespace animdesc {
 
 // ---- Description ------------------------------------------------------------------------------
 
-struct RawChunk {
-    std::string tag;
-    std::vector<uint8_t> bytes;
-};
+using textdesc::RawChunk;
 
 // One end effector: the node it drives, by name, and how.
 struct Effector {

@@ -4,21 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/KedoIntersect.h"
+#include "tools/RunTool_test.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // The demo crate's box: one unit a side on the ground, faces out, ids 1 to 6 (top, bottom, +z, -z,
 // +x, -x).
@@ -40,45 +34,15 @@ p 5 1 5 6 2
 p 6 0 3 7 4
 )";
 
-class CollisionToolsTest : public testing::Test {
+class CollisionToolsTest : public tooltest::ToolFolderTest {
 protected:
-    struct Run {
-        int status;
-        std::string out;
-        std::string err;
-    };
+    CollisionToolsTest() : ToolFolderTest("kedo-clsntools") {}
 
-    void SetUp() override {
-        static int serial = 0;
-        mDir = fs::temp_directory_path() /
-               ("kedo-clsntools-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override { fs::remove_all(mDir); }
-
-    void Put(const std::string& name, const std::string& text) {
-        std::ofstream((mDir / name).string(), std::ios::binary) << text;
-    }
-    std::string Get(const std::string& name) const {
-        std::ifstream in((mDir / name).string(), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    Run Tool(const char* tool, const std::string& arguments) {
-        const std::string command =
-            "cd '" + mDir.string() + "' && '" + tool + "' " + arguments + " >stdout 2>stderr";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Get("stdout"), Get("stderr")};
-    }
     void Pack(const std::string& soup, const std::string& text) {
         Put(soup, text);
         const Run run = Tool(KEDO_CLSNPACK, soup + " " + soup + ".col");
         ASSERT_EQ(run.status, 0) << run.err;
     }
-
-    fs::path mDir;
 };
 
 TEST_F(CollisionToolsTest, SegmentsAgainstABox) {

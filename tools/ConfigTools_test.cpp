@@ -1,62 +1,21 @@
 // Runs the built cfgdump and cfgbin on files made in a temporary folder.
 #include "engine/core/KedoCRC.h"
+#include "tools/RunTool_test.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ConfigToolsTest : public testing::Test {
+class ConfigToolsTest : public tooltest::ToolFolderTest {
 protected:
-    struct Run {
-        int status;
-        std::string out;
-        std::string err;
-    };
+    ConfigToolsTest() : ToolFolderTest("kedo-cfgtools") {}
 
-    void SetUp() override {
-        static int serial = 0;
-        mDir = fs::temp_directory_path() /
-               ("kedo-cfgtools-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override { fs::remove_all(mDir); }
-
-    std::string Path(const std::string& name) const { return (mDir / name).string(); }
-
-    void Put(const std::string& name, const std::string& bytes) {
-        fs::create_directories(fs::path(Path(name)).parent_path());
-        std::ofstream(Path(name), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
-    std::string Get(const std::string& name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // Runs a tool with arguments (already quoted where needed), catching both outputs.
-    Run Tool(const char* tool, const std::string& arguments) {
-        const std::string command = std::string("'") + tool + "' " + arguments + " >'" + Path("stdout") +
-                                    "' 2>'" + Path("stderr") + "'";
-        const int raw = std::system(command.c_str());
-        Run run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = Get("stdout");
-        run.err = Get("stderr");
-        return run;
-    }
     Run Dump(const std::string& arguments) { return Tool(KEDO_CFGDUMP, arguments); }
     Run Bin(const std::string& arguments) { return Tool(KEDO_CFGBIN, arguments); }
 
@@ -65,8 +24,6 @@ protected:
         std::snprintf(text, sizeof(text), "#%08X", CalcLowerCRC(name, 0));
         return text;
     }
-
-    fs::path mDir;
 };
 
 const char kWorld[] = "// a small world\n"

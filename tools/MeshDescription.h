@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tools/DescriptionLineReader.h"
+
 namespace meshdesc {
 
 // ---- Description ------------------------------------------------------------------------------
 
-struct RawChunk {
-    std::string tag;
-    std::vector<uint8_t> bytes;
-};
+using textdesc::RawChunk;
 
 struct Box {
     bool automatic = true;

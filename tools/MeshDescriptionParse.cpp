@@ -1,8 +1,5 @@
 // Parsing meshpack's text form.
 #include <bit>
-#include <cstdio>
-#include <cstdlib>
-#include <sstream>
 
 #include "tools/MeshDescription.h"
 
@@ -10,13 +7,13 @@ namespace meshdesc {
 
 namespace {
 
-class Parser {
+class Parser : textdesc::LineReader {
 public:
-    Parser(const char* path, std::istream& in) : mPath(path), mIn(in) {}
+    Parser(const char* path, std::istream& in) : LineReader("meshpack", path, in) {}
 
     bool Parse(Mesh& mesh) {
         while (Next()) {
-            const std::string& w = mWords[0];
+            const std::string& w = Words()[0];
             if (w == "mesh") {
                 mesh.name = Word(1);
             } else if (w == "header") {
@@ -30,10 +27,10 @@ public:
             } else if (w == "bounds") {
                 mesh.bounds = ParseBox(11);
             } else if (w == "extra") {
-                mesh.extras.push_back(ParseRaw());
+                mesh.extras.push_back(Raw());
             } else if (w == "chunk") {
                 mesh.items.push_back({Item::kRaw, mesh.raw.size()});
-                mesh.raw.push_back(ParseRaw());
+                mesh.raw.push_back(Raw());
             } else if (w == "material") {
                 mesh.materials.push_back(ParseMaterial());
             } else if (w == "model") {
@@ -45,51 +42,12 @@ public:
             } else {
                 Fail("unknown word \"" + w + "\"");
             }
-            if (mFailed) return false;
+            if (Failed()) return false;
         }
-        return !mFailed;
+        return !Failed();
     }
 
 private:
-    // Reads the next line that has words; false at the end of the input.
-    bool Next() {
-        std::string line;
-        while (!mFailed && std::getline(mIn, line)) {
-            ++mLine;
-            if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-            std::istringstream words(line);
-            mWords.clear();
-            for (std::string w; words >> w;) mWords.push_back(w);
-            if (!mWords.empty()) return true;
-        }
-        return false;
-    }
-
-    void Fail(const std::string& message) {
-        if (!mFailed) std::fprintf(stderr, "meshpack: %s:%d: %s\n", mPath, mLine, message.c_str());
-        mFailed = true;
-    }
-
-    std::string Word(size_t i) {
-        if (i < mWords.size()) return mWords[i];
-        Fail("\"" + mWords[0] + "\" needs more values");
-        return {};
-    }
-    float Float(size_t i) {
-        const std::string w = Word(i);
-        char* end = nullptr;
-        const float v = std::strtof(w.c_str(), &end);
-        if (!mFailed && (w.empty() || *end)) Fail("\"" + w + "\" is not a number");
-        return v;
-    }
-    uint32_t Uint(size_t i) {
-        const std::string w = Word(i);
-        char* end = nullptr;
-        const unsigned long long v = std::strtoull(w.c_str(), &end, 0);
-        if (!mFailed && (w.empty() || *end || w[0] == '-' || v > 0xFFFFFFFFull))
-            Fail("\"" + w + "\" is not an unsigned 32-bit number");
-        return uint32_t(v);
-    }
     uint16_t Index(size_t i) {
         const uint32_t v = Uint(i);
         if (v > 0x7FFF) Fail("index " + std::to_string(v) + " above 32767");
@@ -102,7 +60,7 @@ private:
         return v;
     }
     void Exactly(size_t n) {
-        if (mWords.size() != n) Fail("\"" + mWords[0] + "\" takes " + std::to_string(n - 1) + " values");
+        if (Count() != n) Fail("\"" + Words()[0] + "\" takes " + std::to_string(n - 1) + " values");
     }
 
     Box ParseBox(size_t count) {
@@ -118,36 +76,10 @@ private:
         return box;
     }
 
-    RawChunk ParseRaw() {
-        RawChunk raw;
-        raw.tag = Word(1);
-        if (raw.tag.size() != 4) Fail("a chunk tag has four characters");
-        for (size_t i = 2; i < mWords.size(); ++i) {
-            const std::string& hex = mWords[i];
-            if (hex.size() % 2) Fail("\"" + hex + "\" is not whole bytes of hexadecimal");
-            for (size_t j = 0; j + 1 < hex.size(); j += 2) {
-                char* end = nullptr;
-                const std::string pair = hex.substr(j, 2);
-                raw.bytes.push_back(uint8_t(std::strtoul(pair.c_str(), &end, 16)));
-                if (*end) Fail("\"" + hex + "\" is not hexadecimal");
-            }
-        }
-        return raw;
-    }
-
-    // Lines up to the block's "end"; false (after a message) when the input ends first.
-    bool BlockLine() {
-        if (!Next()) {
-            Fail("missing \"end\"");
-            return false;
-        }
-        return mWords[0] != "end";
-    }
-
     Material ParseMaterial() {
         Material m;
         while (BlockLine()) {
-            const std::string& w = mWords[0];
+            const std::string& w = Words()[0];
             if (w == "name") {
                 m.name = Word(1);
             } else if (w == "colour") {
@@ -174,9 +106,9 @@ private:
 
     Model ParseModel() {
         Model m;
-        if (mWords.size() > 1) m.name = mWords[1];
+        if (Count() > 1) m.name = Words()[1];
         while (BlockLine()) {
-            const std::string& w = mWords[0];
+            const std::string& w = Words()[0];
             if (w == "type") {
                 const std::string t = Word(1);
                 m.type = t == "static"       ? 0
@@ -199,13 +131,13 @@ private:
                 m.bounds = ParseBox(10);
             } else if (w == "envelopes") {
                 m.envelopes.emplace();
-                for (size_t i = 1; i < mWords.size(); ++i) m.envelopes->push_back(Uint(i));
+                for (size_t i = 1; i < Count(); ++i) m.envelopes->push_back(Uint(i));
             } else if (w == "segment") {
-                m.segments.push_back(ParseSegment(mWords.size() > 1 && mWords[1] == "gseg"));
+                m.segments.push_back(ParseSegment(Count() > 1 && Words()[1] == "gseg"));
             } else if (w == "cloth") {
                 m.cloth = ParseCloth();
             } else if (w == "chunk") {
-                m.raw.push_back(ParseRaw());
+                m.raw.push_back(Raw());
             } else {
                 Fail("unknown model word \"" + w + "\"");
             }
@@ -217,11 +149,11 @@ private:
         Segment s;
         s.gseg = gseg;
         while (BlockLine()) {
-            const std::string& w = mWords[0];
+            const std::string& w = Words()[0];
             if (w == "material") {
                 s.material = Uint(1);
             } else if (w == "p") {
-                const int n = int(mWords.size()) - 1;
+                const int n = int(Count()) - 1;
                 if (n != 3 && n != 4) Fail("a position has 3 or 4 components");
                 if (s.components && s.components != n) Fail("positions mix 3 and 4 components");
                 s.components = n;
@@ -247,23 +179,23 @@ private:
                     v[i] = i % 2 ? std::bit_cast<uint32_t>(Float(1 + i)) : Uint(1 + i);
                 s.weights.push_back(v);
             } else if (w == "tris") {
-                for (size_t i = 1; i < mWords.size(); ++i) s.tris.push_back(Index(i));
+                for (size_t i = 1; i < Count(); ++i) s.tris.push_back(Index(i));
             } else if (w == "strip") {
-                if (mWords.size() < 4) Fail("a strip has at least 3 indices");
-                for (size_t i = 1; i < mWords.size(); ++i)
+                if (Count() < 4) Fail("a strip has at least 3 indices");
+                for (size_t i = 1; i < Count(); ++i)
                     s.strips.push_back(uint16_t(Index(i) | (i <= 2 ? 0x8000 : 0)));
             } else if (w == "box") {
-                if (mWords.size() != 7 && !(mWords.size() == 9 && mWords[7] == "bone"))
+                if (Count() != 7 && !(Count() == 9 && Words()[7] == "bone"))
                     Fail("box takes a centre, half sizes and optionally \"bone N\"");
                 AddBox(s, Floats<3>(1), Floats<3>(4),
-                       mWords.size() == 9 ? std::optional<uint32_t>(Uint(8)) : std::nullopt);
+                       Count() == 9 ? std::optional<uint32_t>(Uint(8)) : std::nullopt);
             } else if (w == "shadow") {
                 s.shadow = true;
             } else if (w == "quad") {
                 Exactly(5);
                 for (int i = 0; i < 4; ++i) s.quads.push_back(Index(1 + i));
             } else if (w == "chunk") {
-                s.raw.push_back(ParseRaw());
+                s.raw.push_back(Raw());
             } else {
                 Fail("unknown segment word \"" + w + "\"");
             }
@@ -312,13 +244,12 @@ private:
     Cloth ParseCloth() {
         Cloth c;
         while (BlockLine()) {
-            const std::string& w = mWords[0];
+            const std::string& w = Words()[0];
             if (w == "particle") {
                 Exactly(4);
                 for (int i = 0; i < 3; ++i) c.particles.push_back(Float(1 + i));
             } else if (w == "fixed" || w == "render") {
-                for (size_t i = 1; i < mWords.size(); ++i)
-                    (w == "fixed" ? c.fixed : c.render).push_back(Uint(i));
+                for (size_t i = 1; i < Count(); ++i) (w == "fixed" ? c.fixed : c.render).push_back(Uint(i));
             } else if (w == "triangle") {
                 Exactly(4);
                 for (int i = 0; i < 3; ++i) c.triangles.push_back(Uint(1 + i));
@@ -352,7 +283,7 @@ private:
         if (l.kind != "point" && l.kind != "spot" && l.kind != "directional")
             Fail("lights are point, spot or directional");
         while (BlockLine()) {
-            const std::string& w = mWords[0];
+            const std::string& w = Words()[0];
             if (w == "name") {
                 l.name = Word(1);
             } else if (w == "colour") {
@@ -373,12 +304,6 @@ private:
         }
         return l;
     }
-
-    const char* mPath;
-    std::istream& mIn;
-    int mLine = 0;
-    bool mFailed = false;
-    std::vector<std::string> mWords;
 };
 
 } // namespace

@@ -4,52 +4,16 @@
 // kinds come from their attribute words.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#include "tools/RunTool_test.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class MeshToolsTest : public testing::Test {
+class MeshToolsTest : public tooltest::ToolFolderTest {
 protected:
-    struct Run {
-        int status;
-        std::string out;
-        std::string err;
-    };
+    MeshToolsTest() : ToolFolderTest("kedo-meshtools") {}
 
-    void SetUp() override {
-        static int serial = 0;
-        mDir = fs::temp_directory_path() /
-               ("kedo-meshtools-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override { fs::remove_all(mDir); }
-
-    std::string Path(const std::string& name) const { return (mDir / name).string(); }
-    void Put(const std::string& name, const std::string& text) {
-        fs::create_directories(fs::path(Path(name)).parent_path());
-        std::ofstream(Path(name), std::ios::binary) << text;
-    }
-    std::string Get(const std::string& name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    Run Tool(const char* tool, const std::string& arguments) {
-        const std::string command =
-            "cd '" + mDir.string() + "' && '" + tool + "' " + arguments + " >stdout 2>stderr";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Get("stdout"), Get("stderr")};
-    }
     // Packs text into name and prints it with meshinfo.
     Run PackAndShow(const std::string& name, const std::string& text) {
         Put(name + ".txt", text);
@@ -57,8 +21,6 @@ protected:
         EXPECT_EQ(pack.status, 0) << pack.err;
         return Tool(KEDO_MESHINFO, name);
     }
-
-    fs::path mDir;
 };
 
 TEST_F(MeshToolsTest, TexturedBoxWithHardPointAndLight) {

@@ -5,12 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 #include "engine/core/KedoCRC.h"
@@ -18,10 +14,9 @@
 #include "engine/scene/AnimationFileBuilder_test.h"
 #include "engine/scene/KedoSkeleton.h"
 #include "tools/AnimDescription.h"
+#include "tools/RunTool_test.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::vector<uint8_t> Pack(const std::string& text, bool* ok = nullptr) {
     std::istringstream in(text);
@@ -113,42 +108,11 @@ TEST(SkeletonWriter, RejectsBadDescriptions) {
     }
 }
 
-class AnimToolsTest : public testing::Test {
+class AnimToolsTest : public tooltest::ToolFolderTest {
 protected:
-    struct Run {
-        int status;
-        std::string out;
-        std::string err;
-    };
+    AnimToolsTest() : ToolFolderTest("kedo-animtools") {}
 
-    void SetUp() override {
-        static int serial = 0;
-        mDir = fs::temp_directory_path() /
-               ("kedo-animtools-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::remove_all(mDir);
-        fs::create_directories(mDir);
-    }
-    void TearDown() override { fs::remove_all(mDir); }
-
-    std::string Path(const std::string& name) const { return (mDir / name).string(); }
-    void Put(const std::string& name, const std::string& text) {
-        std::ofstream(Path(name), std::ios::binary) << text;
-    }
-    std::string Get(const std::string& name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    Run Tool(const char* tool, const std::string& arguments) {
-        const std::string command =
-            "cd '" + mDir.string() + "' && '" + tool + "' " + arguments + " >stdout 2>stderr";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Get("stdout"), Get("stderr")};
-    }
     static std::string Figure() { return std::string(KEDO_DEMO_DISC) + "/Meshes/figure.gcm"; }
-
-    fs::path mDir;
 };
 
 TEST_F(AnimToolsTest, AnimpackWritesTheFileOrSaysWhy) {

@@ -1,4 +1,4 @@
-// The disc of the configuration tools.
+// The disc of the command-line tools.
 #include "tools/ToolDisc.h"
 
 #include "engine/config/PTree.h"
@@ -77,6 +77,19 @@ bool Mount(const std::string& folder) {
     return true;
 }
 
+// Mounts `folder` with its root as the one search path; `recursive` lets bare names reach the
+// files of its subfolders.
+bool MountForTool(const char* tool, const std::string& folder, bool recursive) {
+    MountedFolder().clear();
+    KedoFile::ClearPaths();
+    if (!host::dvd::Mount(folder)) {
+        std::fprintf(stderr, "%s: cannot read the disc folder %s\n", tool, folder.c_str());
+        return false;
+    }
+    KedoFile::AddPath("/", recursive);
+    return true;
+}
+
 } // namespace
 
 void StartEngine() {
@@ -102,6 +115,21 @@ bool UseHostFile(const std::string& path, std::string& name) {
     }
     name = file.filename().string();
     return Mount(file.parent_path().string());
+}
+
+bool UseDiscOrHostFile(const char* tool, const char* disc, const char* file, std::string& name) {
+    if (disc) {
+        name = file;
+        return MountForTool(tool, disc, true);
+    }
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(file, error);
+    if (error || !std::filesystem::is_regular_file(path, error)) {
+        std::fprintf(stderr, "%s: no file %s\n", tool, file);
+        return false;
+    }
+    name = path.filename().string();
+    return MountForTool(tool, path.parent_path().string(), false);
 }
 
 bool ReadConfig(PTree& tree, const std::string& name, bool& reported) {

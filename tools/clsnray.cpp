@@ -14,13 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/scene/KedoAABB.h"
-#include "host/dvd/DVD.h"
+#include "tools/ToolDisc.h"
 
 namespace {
 
@@ -34,16 +33,6 @@ bool ParseFloat(const char* text, float& value) {
     errno = 0;
     value = std::strtof(text, &end);
     return *text != '\0' && *end == '\0' && errno == 0;
-}
-
-bool MountDisc(const std::string& folder, bool recursive) {
-    KedoFile::ClearPaths();
-    if (!host::dvd::Mount(folder)) {
-        std::fprintf(stderr, "clsnray: cannot read the disc folder %s\n", folder.c_str());
-        return false;
-    }
-    KedoFile::AddPath("/", recursive);
-    return true;
 }
 
 // The soup's nearest hit, as its RayHit finds it, with the id of the polygon that gave it.
@@ -92,19 +81,8 @@ int main(int argc, char** argv) {
     KedoStartup::RegisterStep(KedoStartup::kCollision, InternalAABB::Startup);
     KedoStartup::InitEngine();
     const char* file = args[0];
-    std::string name = file;
-    if (disc) {
-        if (!MountDisc(disc, true)) return 1;
-    } else {
-        std::error_code error;
-        const std::filesystem::path path = std::filesystem::absolute(file, error);
-        if (error || !std::filesystem::is_regular_file(path, error)) {
-            std::fprintf(stderr, "clsnray: no file %s\n", file);
-            return 1;
-        }
-        if (!MountDisc(path.parent_path().string(), false)) return 1;
-        name = path.filename().string();
-    }
+    std::string name;
+    if (!tooldisc::UseDiscOrHostFile("clsnray", disc, file, name)) return 1;
 
     KedoFile in(name.c_str(), "rb");
     if (in.GetEntry() < 0) {

@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
 
@@ -34,7 +33,7 @@
 #include "engine/scene/KedoSkinGeometry.h"
 #include "engine/scene/KedoSurface.h"
 #include "engine/scene/MeshCache.h"
-#include "host/dvd/DVD.h"
+#include "tools/ToolDisc.h"
 
 namespace {
 
@@ -169,16 +168,6 @@ void PrintNode(const KedoObject& o, const InfoContext& context, const std::strin
         PrintNode(*child, context, indent + "  ");
 }
 
-bool MountDisc(const std::string& folder, bool recursive) {
-    KedoFile::ClearPaths();
-    if (!host::dvd::Mount(folder)) {
-        std::fprintf(stderr, "meshinfo: cannot read the disc folder %s\n", folder.c_str());
-        return false;
-    }
-    KedoFile::AddPath("/", recursive);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -198,19 +187,8 @@ int main(int argc, char** argv) {
 
     RegisterEngineSteps();
     KedoStartup::InitEngine();
-    std::string name = file;
-    if (disc) {
-        if (!MountDisc(disc, true)) return 1;
-    } else {
-        std::error_code error;
-        const std::filesystem::path path = std::filesystem::absolute(file, error);
-        if (error || !std::filesystem::is_regular_file(path, error)) {
-            std::fprintf(stderr, "meshinfo: no file %s\n", file);
-            return 1;
-        }
-        if (!MountDisc(path.parent_path().string(), false)) return 1;
-        name = path.filename().string();
-    }
+    std::string name;
+    if (!tooldisc::UseDiscOrHostFile("meshinfo", disc, file, name)) return 1;
 
     NullVideo* video = new (false) NullVideo();
     int status = 1;
