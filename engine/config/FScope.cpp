@@ -3,15 +3,21 @@
 
 #include "engine/config/PTree.h"
 #include "engine/core/KedoCRC.h"
+#include "engine/core/KedoStartup.h"
 #include "engine/core/KedoTree.h"
 #include "host/os/OS.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 KEDO_TYPE_DEFINE(FScope);
 
 namespace {
+
+// Storage asked for ahead of the scopes about to be freed: at most this much, a line at a time.
+constexpr uintptr_t kPrefetchBytes = 4096;
+constexpr uintptr_t kCacheLineBytes = 64;
 
 constexpr unsigned int kReservedWords[] = {
     CalcLowerCRC("enum", 0),
@@ -32,8 +38,13 @@ KedoAllocator* FScope::ListNodePool() {
 FScope::~FScope() {
     if (setup && GetParentNode()) host::os::Report("You must only delete the top of the tree!!\n");
     Close();
-    FreeVariables();
-    FreeNodes(arguments);
+    FreeValues();
+}
+
+void FScope::FreeValues() {
+    // Most scopes freed hold no variables, and a closed one holds nothing at all.
+    if (variableIndex || variables.GetLast()) FreeVariables();
+    if (arguments.GetLast()) FreeNodes(arguments);
 }
 
 void FScope::FreeVariables() {
@@ -54,15 +65,21 @@ void FScope::FreeNodes(NodeList& list) {
 }
 
 void FScope::Attach(KedoBaseNode* parent) {
-    FScope* scope = KedoCast<FScope>(parent);
-    if (scope && scope->lastChild && scope->lastChild->mParent == scope && !scope->lastChild->mSibling) {
+    if (FScope* scope = KedoCast<FScope>(parent))
+        AttachToScope(scope);
+    else
+        KedoBaseNode::Attach(parent);
+}
+
+void FScope::AttachToScope(FScope* scope) {
+    if (scope->lastChild && scope->lastChild->mParent == scope && !scope->lastChild->mSibling) {
         mParent = scope;
         scope->lastChild->mSibling = this;
         AddRef();
     } else {
-        KedoBaseNode::Attach(parent);
+        KedoBaseNode::Attach(scope);
     }
-    if (scope) scope->lastChild = this;
+    scope->lastChild = this;
 }
 
 void FScope::Detach() {
@@ -73,7 +90,7 @@ void FScope::Detach() {
 
 void FScope::Setup(FScope* parent, const char* name, unsigned int nameCrc) {
     Close();
-    if (parent) Attach(parent);
+    if (parent) AttachToScope(parent);
     if (name)
         SetName(name);
     else
@@ -81,8 +98,19 @@ void FScope::Setup(FScope* parent, const char* name, unsigned int nameCrc) {
     setup = true;
 }
 
-void FScope::Close() {
-    if (!setup || GetParentNode()) return;
+void FScope::SetupNamed(FScope* parent, const char* name, unsigned int nameCrc) {
+    Close();
+    if (parent) AttachToScope(parent);
+    // What SetName does with the name, less the CRC the caller made already: the text is recorded
+    // for messages.
+    mNameCRC = nameCrc;
+    KedoStartup::InitEngine();
+    if (InternalCRC::CRCInverse* table = InternalCRC::CRCInverse::crcInverseDatabase)
+        table->AddString(nameCrc, name);
+    setup = true;
+}
+
+void FScope::CloseTop() {
     // Children last to first, then variables, then arguments: the reverse of parsing order, for
     // the pools' sake (see FreeNodes). The sibling chain is turned round so that each detach
     // finds its scope first. Each detach drops this scope's reference; a child nobody else holds
@@ -90,6 +118,10 @@ void FScope::Close() {
     KedoBaseNode* reversed = nullptr;
     for (KedoBaseNode* child = mChild; child;) {
         FScope* scope = static_cast<FScope*>(child);
+        // The rest of the scope (its lists, index and iterators) is read when it is freed, soon
+        // after for all but the top of a tree.
+        __builtin_prefetch(reinterpret_cast<char*>(scope) + kCacheLineBytes, 1);
+        __builtin_prefetch(reinterpret_cast<char*>(scope) + 2 * kCacheLineBytes, 1);
         KedoBaseNode* next = scope->mSibling;
         scope->mSibling = reversed;
         reversed = child;
@@ -97,9 +129,22 @@ void FScope::Close() {
     }
     mChild = reversed;
     lastChild = nullptr;
-    while (FScope* child = GetChild()) child->Detach();
-    FreeVariables();
-    FreeNodes(arguments);
+    while (FScope* child = GetChild()) {
+        // The next child is reached only after this one's whole subtree is freed, long enough for
+        // its storage to arrive from memory if asked for now. Scopes come from their pool in the
+        // order they were read, so the next child's own subtree usually lies between it and this
+        // child: all of it is asked for when it is that near.
+        const uintptr_t next = reinterpret_cast<uintptr_t>(child->mSibling);
+        const uintptr_t here = reinterpret_cast<uintptr_t>(child);
+        if (next && next < here && here - next <= kPrefetchBytes) {
+            for (uintptr_t line = next; line < here; line += kCacheLineBytes)
+                __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+        } else {
+            __builtin_prefetch(child->mSibling, 1);
+        }
+        child->Detach();
+    }
+    FreeValues();
     argumentIterator = nullptr;
     argumentPosition = 0;
     variableIterator = nullptr;
@@ -220,10 +265,13 @@ VNode* FScope::FindVariableVisible(unsigned int crc) const {
 }
 
 bool FScope::IsLegalIdent(const char* name) {
+    return name && IsLegalIdent(name, CalcLowerCRC(name, 0));
+}
+
+bool FScope::IsLegalIdent(const char* name, unsigned int crc) {
     if (!name) return false;
     const char first = name[0];
     if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return false;
-    const unsigned int crc = CalcLowerCRC(name, 0);
     for (unsigned int reserved : kReservedWords)
         if (crc == reserved) return false;
     return true;

@@ -12,7 +12,7 @@
 template <class T, class Key>
 class KedoTree;
 
-class FScope : public KedoNode<FScope> {
+class FScope final : public KedoNode<FScope> {
 public:
     KEDO_TYPE(FScope, KedoBaseNode)
 
@@ -42,8 +42,13 @@ public:
     // Closes the scope, attaches it under `parent` when given, and names it: by `name` (recorded
     // for messages) when given, else by `nameCrc` alone.
     void Setup(FScope* parent, const char* name, unsigned int nameCrc);
+    // The same as Setup with `name` alone, for a caller that already has the name's CRC
+    // (CalcLowerCRC of it), so that the name is not run through the CRC again.
+    void SetupNamed(FScope* parent, const char* name, unsigned int nameCrc);
     // Only on the top of a tree: frees the arguments and variables and releases every child.
-    void Close();
+    void Close() {
+        if (setup && !GetParentNode()) CloseTop();
+    }
     bool IsSetup() const { return setup; }
 
     // Ownership of the node passes to the scope; null is ignored.
@@ -69,6 +74,8 @@ public:
 
     // A letter first, and none of the reserved words in any letter case.
     static bool IsLegalIdent(const char* name);
+    // The same for a name whose CRC (CalcLowerCRC of it) the caller already has.
+    static bool IsLegalIdent(const char* name, unsigned int crc);
 
     // Prints "(<scope name>) Error! <message>"; longer messages are cut.
     void ScopeError(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -83,8 +90,14 @@ private:
 
     // The temporary pool of list nodes, found once: a scope is made for every construct parsed.
     static KedoAllocator* ListNodePool();
+    // Close for a scope that is set up and has no parent.
+    void CloseTop();
+    // Attach for a parent known to be a scope.
+    void AttachToScope(FScope* scope);
     static void FreeNodes(NodeList& list);
     void FreeVariables();
+    // The variables, then the arguments (see FreeNodes).
+    void FreeValues();
     void IndexVariable(VNode* node);
 
     bool setup = false;

@@ -7,7 +7,6 @@
 // files (kMaxIncludeDepth, with a file that is already being read refused at once).
 #include "engine/config/PTree.h"
 
-#include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "host/os/OS.h"
@@ -101,25 +100,30 @@ double ParseDecimal(const char* text) {
                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    bool point = false;
-    bool any = false;
+    int digits = 0;   // significant digits, leading zeros not counted
+    int fraction = 0; // digits after the point, leading zeros counted
     const char* at = text;
-    for (;; ++at) {
-        if (IsDigit(*at)) {
-            any = true;
-            if (mantissa == 0 && *at == '0') {
-                if (point) ++fraction;
-                continue;
-            }
+    // Leading zeros, before and after the point, leave the mantissa at zero and count no digit.
+    while (*at == '0') ++at;
+    bool any = at != text;
+    for (; IsDigit(*at); ++at) {
+        if (++digits > 19) return std::atof(text);
+        mantissa = mantissa * 10u + uint64_t(*at - '0');
+    }
+    any = any || digits > 0;
+    if (*at == '.') {
+        ++at;
+        if (mantissa == 0) {
+            const char* zeros = at;
+            while (*at == '0') ++at;
+            fraction = int(at - zeros);
+            any = any || fraction > 0;
+        }
+        for (; IsDigit(*at); ++at) {
             if (++digits > 19) return std::atof(text);
             mantissa = mantissa * 10u + uint64_t(*at - '0');
-            if (point) ++fraction;
-        } else if (*at == '.' && !point) {
-            point = true;
-        } else {
-            break;
+            ++fraction;
+            any = true;
         }
     }
     // An exponent, or no digits at all (atof may still read "inf" or "nan"), is atof's to read.
@@ -293,14 +297,10 @@ bool PTree::AddFileToScope(const char* name, FScope* scope) {
     const int size = file.Size();
     if (size <= 0) return true;
 
-    // A copy of the data, so that the file is closed before any include opens the next one.
-    auto* bytes = static_cast<uint8_t*>(KedoMalloc(unsigned(size)));
-    if (!bytes) {
-        SetLastError("Unable to read '%s': out of memory", name);
-        return false;
-    }
-    const unsigned int length = unsigned(file.Read8(bytes, 1, size));
-    file.CloseFile();
+    // The file's own buffer is read in place; it stays until this file is done, and an include
+    // opens its own file on top of it.
+    const uint8_t* bytes = file.GetData();
+    const unsigned int length = unsigned(size);
 
     openEntries[includeDepth++] = entry;
     bool result = true;
@@ -323,7 +323,6 @@ bool PTree::AddFileToScope(const char* name, FScope* scope) {
         ParseText(reinterpret_cast<const char*>(bytes), length, name, scope);
     }
     --includeDepth;
-    KedoFree(bytes);
     return result;
 }
 
@@ -429,9 +428,11 @@ void PTree::ParseFunctionConstruct(FScope* scope) {
         if (!IsText(tbuf->Token(), "enum")) tbuf->ExpectError("enum", tbuf->Token());
         ParseEnumeration(scope);
     } else if (IsText(next, "(")) {
-        CheckLegalIdent(tbuf->Token());
+        const char* name = tbuf->Token();
+        const unsigned int crc = CalcLowerCRC(name, unsigned(std::strlen(name)), 0);
+        if (!FScope::IsLegalIdent(name, crc)) tbuf->TokenError("Illegal identifier name '%s'", name);
         if (FScope* function = new (false) FScope) {
-            function->Setup(scope, tbuf->Token(), 0);
+            function->SetupNamed(scope, name, crc);
             ParseFunctionRest(function);
             // The parent holds the scope now.
             function->Release();

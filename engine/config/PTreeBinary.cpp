@@ -3,7 +3,8 @@
 // The body is walked with an explicit stack rather than by recursion, and every field is checked
 // against the bytes left before it is taken. The first field that does not fit ends the whole
 // read: a truncated body keeps what was complete before it, and a count larger than the data can
-// never make the reader spin on missing bytes. Strings are kept whole up to the form's own limit of
+// never make the reader spin on missing bytes. Running out of storage for a scope or a value ends
+// the read the same way, with a message. Strings are kept whole up to the form's own limit of
 // 65535 bytes.
 #include "engine/config/PTreeBinary.h"
 #include "engine/config/PTree.h"
@@ -15,16 +16,34 @@
 
 namespace {
 
-// The tree's read position and bytes left, taken field by field.
+// Reported once for the read, which ends there: with the engine heap out, every later node would
+// fail as well, and a tree cut at one place is easier to tell than one with holes.
+void OutOfStorage() {
+    host::os::Report("Out of memory reading binary data: the rest is not read\n");
+}
+
+VNode* NewNode() {
+    VNode* node = new VNode;
+    if (!node) OutOfStorage();
+    return node;
+}
+
+// The tree's read position and bytes left, taken field by field. The reader works on copies, which
+// stay in registers across the calls that build the tree, and gives them back to the tree when it
+// is done and before the tree reports a shortfall.
 class BodyReader {
 public:
     BodyReader(PTree& tree, const uint8_t*& position, uint32_t& left)
-        : mTree(tree), mPosition(position), mLeft(left) {}
+        : mTree(tree), mTreePosition(position), mTreeLeft(left), mPosition(position), mLeft(left) {}
+    ~BodyReader() { Sync(); }
+    BodyReader(const BodyReader&) = delete;
+    BodyReader& operator=(const BodyReader&) = delete;
 
     // The next n bytes, or null (reported by the tree, nothing consumed) when fewer are left.
     const uint8_t* Take(unsigned int n) {
         if (n > mLeft) {
-            Missing(n);
+            Sync();
+            Missing(mTree, n);
             return nullptr;
         }
         const uint8_t* at = mPosition;
@@ -43,7 +62,8 @@ public:
         return at;
     }
 
-    // One argument into `scope` (null: read and dropped); false when the body ends first.
+    // One argument into `scope` (null: read and dropped); false when the body ends first or no
+    // node can be had for the value.
     bool Argument(FScope* scope) {
         uint8_t type;
         if (!U8(type)) return false;
@@ -55,10 +75,8 @@ public:
             const uint16_t length = host::os::LoadBE16(at);
             if (!(at = Take(length))) return false;
             if (!scope) return true;
-            // SetupString wants terminated text.
-            mText.assign(at, at + length);
-            mText.push_back('\0');
-            if ((node = new VNode)) node->SetupString(mText.data());
+            if (!(node = NewNode())) return false;
+            node->SetupString(reinterpret_cast<const char*>(at), length);
             break;
         }
         case PTreeBinary::kInteger:
@@ -66,7 +84,7 @@ public:
             const uint8_t* at = Take(4);
             if (!at) return false;
             if (!scope) return true;
-            if (!(node = new VNode)) break;
+            if (!(node = NewNode())) return false;
             if (type == PTreeBinary::kInteger)
                 node->SetupInteger(int32_t(host::os::LoadBE32(at)));
             else
@@ -77,11 +95,10 @@ public:
             // No value follows an unknown type; the argument stays empty.
             host::os::Report("Unsupported type in binary file!\n");
             if (!scope) return true;
-            node = new VNode;
+            if (!(node = NewNode())) return false;
             break;
         }
-        // Out of node storage the value is dropped and reading goes on.
-        if (node) scope->AddArgument(node);
+        scope->AddArgument(node);
         return true;
     }
 
@@ -112,16 +129,23 @@ public:
     }
 
 private:
+    void Sync() {
+        mTreePosition = mPosition;
+        mTreeLeft = mLeft;
+    }
+
     // The tree reports the shortfall and zero-fills the field it was asked for, here a scratch one.
-    void Missing(unsigned int n) {
+    // Static, so that the reader's own address never leaves it.
+    static void Missing(PTree& tree, unsigned int n) {
         std::vector<uint8_t> scratch(n ? n : 1);
-        mTree.BinRead(scratch.data(), n);
+        tree.BinRead(scratch.data(), n);
     }
 
     PTree& mTree;
-    const uint8_t*& mPosition;
-    uint32_t& mLeft;
-    std::vector<char> mText;
+    const uint8_t*& mTreePosition;
+    uint32_t& mTreeLeft;
+    const uint8_t* mPosition;
+    uint32_t mLeft;
 };
 
 } // namespace
@@ -151,19 +175,21 @@ void PTree::BinReadFunctionContents(FScope* parent) {
 
         uint32_t crc;
         if (!reader.U32(crc)) return;
-        // Storage from the visual pools, as the text parser takes it. Without storage the scope is
-        // read and dropped.
+        // Storage from the visual pools, as the text parser takes it.
         FScope* scope = new (false) FScope;
-        if (scope) scope->Setup(into, nullptr, crc);
-        const bool complete = reader.Arguments(scope) && reader.U32(count);
+        if (!scope) {
+            OutOfStorage();
+            return;
+        }
+        scope->Setup(into, nullptr, crc);
         // The parent holds the scope now.
-        if (scope) scope->Release();
-        if (!complete) return;
+        scope->Release();
+        if (!reader.Arguments(scope) || !reader.U32(count)) return;
 
         // The same bound as the text form: the tree is released recursively, so its depth must
         // stay small whatever the file says. Depth counts the scopes already open around `parent`.
-        if (!scope || scopeDepth + open > kMaxScopeDepth || open > kMaxScopeDepth) {
-            if (scope && count > 0)
+        if (scopeDepth + open > kMaxScopeDepth || open > kMaxScopeDepth) {
+            if (count > 0)
                 host::os::Report("Scopes nested deeper than %d: contents skipped\n", kMaxScopeDepth);
             if (!reader.Skip(count)) return;
             continue;

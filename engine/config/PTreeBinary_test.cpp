@@ -1,9 +1,13 @@
 #include "engine/config/PTree.h"
 #include "engine/config/PTreeBinaryTestSupport_test.h"
+#include "engine/core/KedoAllocator.h"
+#include "host/os/OS.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -281,6 +285,69 @@ TEST_F(BinaryReadTest, BinaryFileIncludedFromTextLandsInTheIncludingScope) {
                       "    binAfter()\n"
                       "  }\n"
                       "}\n");
+}
+
+// The engine heap filled so that the file's own buffer still fits and nothing more does, with the
+// free elements of the node pools (and, with `scopesToo`, of the scope pool) taken first: the read
+// then finds no storage for its first value (or scope), and must stop there with a message.
+class OutOfStorageTest : public binary_test::ReadTest {
+protected:
+    struct Outcome {
+        bool ok;
+        std::string tree;
+        std::string messages;
+    };
+
+    Outcome ReadStarved(bool scopesToo) {
+        BinaryFile file;
+        file.U32(20);
+        for (uint32_t i = 1; i <= 20; ++i) file.Scope(i, 2).Int(int32_t(i)).Str("value").U32(0);
+        Put("starved.bin", file.bytes);
+        Remount();
+        {
+            // Every pool and allocator the read uses exists, with free elements, before the heap
+            // is filled: making one then would stop the engine.
+            PTree warm;
+            EXPECT_TRUE(warm.AddFile("starved.bin"));
+        }
+        PTree tree;
+        testing::internal::CaptureStderr();
+        std::vector<VNode*> nodes;
+        std::vector<FScope*> scopes;
+        const host::os::HeapHandle heap = host::os::GetCurrentHeap();
+        // The file's buffer is rounded up to 32 bytes, and the heap charges 32 more for it.
+        const uint32_t fileCharge = ((uint32_t(file.bytes.size()) + 31) & ~31u) + 32;
+        const uint32_t room = host::os::HeapCapacity(heap) - host::os::HeapUsedBytes(heap);
+        void* filler = room > fileCharge + 32 ? KedoMalloc(room - fileCharge - 32) : nullptr;
+        EXPECT_EQ(host::os::HeapCapacity(heap) - host::os::HeapUsedBytes(heap), fileCharge);
+        // What the pools hold already is taken too; a new pool block no longer fits.
+        while (VNode* node = new VNode) nodes.push_back(node);
+        if (scopesToo)
+            while (FScope* scope = new (false) FScope) scopes.push_back(scope);
+        Outcome outcome;
+        outcome.ok = tree.AddFile("starved.bin");
+        outcome.messages = testing::internal::GetCapturedStderr();
+        ScopePrinter::Print(*tree.GetGlobalScope(), outcome.tree);
+        KedoFree(filler);
+        for (VNode* node : nodes) delete node;
+        for (FScope* scope : scopes) scope->Release();
+        return outcome;
+    }
+};
+
+TEST_F(OutOfStorageTest, NoNodeForAValueStopsTheReadWithAMessage) {
+    const Outcome r = ReadStarved(false);
+    EXPECT_TRUE(r.ok);
+    // The first scope came from the free scopes; its first value found no node.
+    EXPECT_EQ(r.tree, "GlobalScope() {\n  #00000001()\n}\n");
+    EXPECT_EQ(Count(r.messages, "Out of memory reading binary data"), 1) << r.messages;
+}
+
+TEST_F(OutOfStorageTest, NoStorageForAScopeStopsTheReadWithAMessage) {
+    const Outcome r = ReadStarved(true);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.tree, "GlobalScope()\n");
+    EXPECT_EQ(Count(r.messages, "Out of memory reading binary data"), 1) << r.messages;
 }
 
 } // namespace

@@ -13,12 +13,32 @@ namespace {
 
 constexpr unsigned int kMaxTokenLength = TBuf::kTokenBytes - 1;
 
+// The texts expected are nearly all one punctuation character, which needs no string compare.
+inline bool SameText(const char* token, const char* text) {
+    if (token[0] != text[0]) return false;
+    return text[0] == '\0' || std::strcmp(token + 1, text + 1) == 0;
+}
+
 } // namespace
 
 TBuf::TBuf() {
     std::memset(charTypes, TBUF_ORDINARY, sizeof(charTypes));
-    for (int c = 0; c < 256; ++c) wordByte[c] = c != ' ' && c != '\t' && c != '\n' && c != '\r';
+    for (int c = 0; c < 256; ++c) SetByteFlags(c);
     token[0] = prevToken[0] = peekToken[0] = '\0';
+}
+
+void TBuf::SetByteFlags(int c) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    const bool comment = charTypes[c] == TBUF_COMMENT;
+    uint8_t flags = 0;
+    if (charTypes[c] == TBUF_ORDINARY && !blank) flags |= BYTE_WORD;
+    if (charTypes[c] == TBUF_PUNCTUATION && !blank) flags |= BYTE_PUNCT;
+    // A blank starting a token is skipped whatever its class, as it always has been.
+    if (c == ' ' || (c == '\t' && !comment)) flags |= BYTE_SKIP;
+    if (c == '\n' && !comment) flags |= BYTE_SKIP_LINE;
+    if (c == '\r' && !comment) flags |= BYTE_SKIP_CR;
+    if ((c == ' ' || c == '\t' || c == '\n') && !comment) flags |= BYTE_END;
+    byteFlags[c] = flags;
 }
 
 TBuf::~TBuf() {
@@ -52,7 +72,7 @@ void TBuf::SetCharType(const char* chars, TBufCharType type) {
     for (; *chars; ++chars) {
         const uint8_t c = uint8_t(*chars);
         charTypes[c] = uint8_t(type);
-        wordByte[c] = type == TBUF_ORDINARY && c != ' ' && c != '\t' && c != '\n' && c != '\r';
+        SetByteFlags(c);
     }
 }
 
@@ -61,30 +81,13 @@ void TBuf::ReadConstant(char quote) {
     terminator = quote;
 }
 
-int TBuf::NextToken() {
-    if (peekState == PEEK_HELD) {
-        // previous = current, current = held back; the old previous slot takes the next peek.
-        peekState = PEEK_NONE;
-        char* const free = prevToken;
-        prevToken = token;
-        token = peekToken;
-        peekToken = free;
-        return peekType;
-    }
+int TBuf::ReadNext() {
     if (peekState == PEEK_READING) {
         peekState = PEEK_HELD;
         return ReadInto(peekToken);
     }
     std::swap(prevToken, token);
     return ReadInto(token);
-}
-
-int TBuf::PeekToken() {
-    if (peekState != PEEK_HELD) {
-        peekState = PEEK_READING;
-        peekType = NextToken();
-    }
-    return peekType;
 }
 
 int TBuf::ReadInto(char* target) {
@@ -99,26 +102,79 @@ int TBuf::ReadInto(char* target) {
             break;
         }
         if (!inConstant && !inComment) {
-            // Runs of plain word bytes and of blanks, which make up most of the text, go at once;
-            // they follow the general rules below exactly.
+            // Blanks before the token, then a run of plain word bytes, then the byte after it:
+            // these make up most of the text and follow the general rules below exactly. Locals,
+            // since the stores into the token could otherwise be taken to change the members.
+            const char* const text = data;
+            const uint8_t* const flags = byteFlags;
+            const uint32_t end = size;
             uint32_t at = position;
-            if (length == 0)
-                while (at < size && data[at] == ' ') ++at;
-            while (at < size && length < kMaxTokenLength && wordByte[uint8_t(data[at])])
-                target[length++] = data[at++];
-            column += at - position;
+            uint32_t col = column;
+            if (length == 0) {
+                uint8_t f = 0;
+                for (; at < end; ++at) {
+                    f = flags[uint8_t(text[at])];
+                    if (!(f & (BYTE_SKIP | BYTE_SKIP_LINE | BYTE_SKIP_CR))) break;
+                    if (f & BYTE_SKIP) {
+                        ++col;
+                    } else if (f & BYTE_SKIP_LINE) {
+                        col = 0;
+                        ++line;
+                    }
+                }
+                // Most tokens are one punctuation character. (A blank, the last byte looked at when
+                // the data ends, is never punctuation.)
+                if (f & BYTE_PUNCT) {
+                    position = at + 1;
+                    column = col + 1;
+                    target[0] = text[at];
+                    target[1] = '\0';
+                    return TOKEN_PUNCT;
+                }
+            }
+            const uint32_t room = kMaxTokenLength - length;
+            const uint32_t limit = end - at > room ? at + room : end;
+            const uint32_t from = at;
+            char* out = target + length;
+            // Four bytes a step while all four continue the word, then byte by byte.
+            while (limit - at >= 4) {
+                const uint8_t* const b = reinterpret_cast<const uint8_t*>(text + at);
+                if (!(flags[b[0]] & flags[b[1]] & flags[b[2]] & flags[b[3]] & BYTE_WORD)) break;
+                std::memcpy(out, b, 4);
+                out += 4;
+                at += 4;
+            }
+            for (; at < limit; ++at) {
+                const char c = text[at];
+                if (!(flags[uint8_t(c)] & BYTE_WORD)) break;
+                *out++ = c;
+            }
+            length = unsigned(out - target);
+            col += at - from;
             position = at;
-            if (position >= size) continue;
-            // Punctuation after the run ends a word, or is the token itself.
-            const uint8_t next = uint8_t(data[position]);
-            if (charTypes[next] == TBUF_PUNCTUATION && next != ' ' && next != '\t' && next != '\n' &&
-                next != '\r') {
+            column = col;
+            if (at >= end) continue;
+            const uint8_t next = uint8_t(text[at]);
+            const uint8_t f = flags[next];
+            if (f & BYTE_PUNCT) {
+                // Punctuation ends a word, or is the token itself.
                 if (length > 0) break;
-                ++position;
-                ++column;
+                position = at + 1;
+                column = col + 1;
                 target[0] = char(next);
                 target[1] = '\0';
                 return TOKEN_PUNCT;
+            }
+            if (length > 0 && (f & BYTE_END)) {
+                // Taken with the word it ends.
+                position = at + 1;
+                if (next == '\n') {
+                    column = 0;
+                    ++line;
+                } else {
+                    column = col + 1;
+                }
+                break;
             }
         } else if (inComment) {
             // To the end of the line; carriage returns do not count as columns.
@@ -183,13 +239,13 @@ int TBuf::Accept(const char* text) {
     const int type = NextToken();
     if (type == TOKEN_END)
         EofError(text);
-    else if (std::strcmp(token, text) != 0)
+    else if (!SameText(token, text))
         TokenError("Expecting '%s' but found '%s'", text, token);
     return type;
 }
 
 void TBuf::Expect(const char* text) {
-    if (std::strcmp(token, text) != 0) TokenError("Expecting '%s' but found '%s'", text, token);
+    if (!SameText(token, text)) TokenError("Expecting '%s' but found '%s'", text, token);
 }
 
 int TBuf::AcceptPunct() {

@@ -44,10 +44,25 @@ public:
     void ReadConstant(char terminator);
 
     // Reads the next token into Token(); returns its type.
-    int NextToken();
+    int NextToken() {
+        if (peekState != PEEK_HELD) return ReadNext();
+        // previous = current, current = held back; the old previous slot takes the next peek.
+        peekState = PEEK_NONE;
+        char* const free = prevToken;
+        prevToken = token;
+        token = peekToken;
+        peekToken = free;
+        return peekType;
+    }
     // Reads the next token without consuming it; repeated calls return the same token, whose text
     // is PeekText().
-    int PeekToken();
+    int PeekToken() {
+        if (peekState != PEEK_HELD) {
+            peekState = PEEK_READING;
+            peekType = NextToken();
+        }
+        return peekType;
+    }
 
     // Each reads (or for Expect, checks) a token, reports what does not fit and returns the type
     // of the token read; the caller goes on whatever came.
@@ -77,6 +92,26 @@ public:
 private:
     enum PeekState : int { PEEK_NONE = 0, PEEK_READING = 1, PEEK_HELD = 2 };
 
+    // Byte flags, kept with the classes (SetCharType) so that the common bytes are taken without
+    // the general rules, which they follow exactly.
+    enum ByteFlag : uint8_t {
+        // Simply continues a word: ordinary class, not a blank.
+        BYTE_WORD = 1,
+        // A punctuation token: punctuation class, not a blank.
+        BYTE_PUNCT = 2,
+        // Skipped before a token, a column each: a blank, or a tab not of the comment class.
+        BYTE_SKIP = 4,
+        // Skipped before a token as a new line: a newline not of the comment class.
+        BYTE_SKIP_LINE = 8,
+        // Skipped before a token without a column: a carriage return not of the comment class.
+        BYTE_SKIP_CR = 16,
+        // Ends a word and is taken with it: a blank, tab or newline not of the comment class.
+        BYTE_END = 32,
+    };
+    void SetByteFlags(int c);
+
+    // The read that NextToken does when no token is held back.
+    int ReadNext();
     int ReadInto(char* target);
 
     bool active = false;
@@ -92,9 +127,7 @@ private:
     uint32_t column = 0;
     uint32_t line = 1;
     uint8_t charTypes[256];
-    // Bytes that simply continue a word: ordinary class and not a blank, tab, newline or carriage
-    // return. Kept with the classes, so that words are scanned without the general rules.
-    bool wordByte[256];
+    uint8_t byteFlags[256];
     ErrorCallback callback = nullptr;
     // The three token texts; their roles rotate instead of their bytes being copied.
     char texts[3][kTokenBytes];

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +77,69 @@ TEST_F(TBufTest, SplitsWordsAtPunctuationSpaceAndComments) {
         EXPECT_EQ(All(), c.tokens) << c.text;
         EXPECT_TRUE(Errors().empty()) << c.text;
     }
+}
+
+// Every token with the line and column the buffer stands at once it is read.
+struct Placed {
+    int type;
+    std::string text;
+    unsigned line;
+    unsigned column;
+    bool operator==(const Placed&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Placed& p) {
+    return out << "{" << p.type << ", \"" << p.text << "\", " << p.line << ", " << p.column << "}";
+}
+
+std::vector<Placed> Places(TBuf& tbuf) {
+    std::vector<Placed> tokens;
+    for (int type; (type = tbuf.NextToken()) != TBuf::TOKEN_END;)
+        tokens.push_back({type, tbuf.Token(), tbuf.GetLine(), tbuf.GetColumn()});
+    return tokens;
+}
+
+TEST_F(TBufTest, BlanksBeforeAndAfterWordsMoveLineAndColumn) {
+    // A blank, tab or newline that ends a word is taken with it; carriage returns take no column.
+    Start("ab\tcd\n\r\n  ef\r\ngh ;\t\tij\n");
+    const std::vector<Placed> expected = {
+        {W, "ab", 1, 3}, {W, "cd", 2, 0}, {W, "ef", 4, 0}, {W, "gh", 4, 3}, {P, ";", 4, 4}, {W, "ij", 5, 0},
+    };
+    EXPECT_EQ(Places(tbuf), expected);
+    EXPECT_EQ(tbuf.GetLine(), 5u);
+    EXPECT_EQ(tbuf.GetColumn(), 0u);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(TBufTest, BlanksTakeTheClassesTheyAreGiven) {
+    struct Case {
+        const char* blank;
+        TBufCharType type;
+        const char* text;
+        std::vector<Placed> tokens;
+    };
+    const Case cases[] = {
+        // A tab of the comment class starts a comment; the word before it ends with the line.
+        {"\t", TBUF_COMMENT, "a\tb c\nd e", {{W, "a", 2, 0}, {W, "d", 2, 2}, {W, "e", 2, 3}}},
+        // A newline of the punctuation class is still a blank.
+        {"\n",
+         TBUF_PUNCTUATION,
+         "a\nb\n\n(c",
+         {{W, "a", 2, 0}, {W, "b", 3, 0}, {P, "(", 4, 1}, {W, "c", 4, 2}}},
+        // A blank of the comment class is skipped before a token and starts a comment after one.
+        {" ", TBUF_COMMENT, "a b\n c d", {{W, "a", 2, 0}, {W, "c", 2, 4}}},
+        {"\r", TBUF_COMMENT, "a\rb\n\rc", {{W, "a", 2, 0}}},
+    };
+    for (const Case& c : cases) {
+        TBuf classed;
+        classed.SetCharType(PTREE_PUNCTUATION, TBUF_PUNCTUATION);
+        classed.SetCharType("/", TBUF_COMMENT);
+        classed.SetCharType(c.blank, c.type);
+        const std::string source = c.text;
+        classed.Setup(source.data(), unsigned(source.size()), "tokens.cfg", Collect);
+        EXPECT_EQ(Places(classed), c.tokens) << c.text;
+    }
+    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(TBufTest, EndOfDataRepeatsWithEmptyToken) {

@@ -8,19 +8,31 @@
 #include <cstdio>
 #include <cstring>
 
+// The texts kept inside take no room of their own: the node is as large as a node holding a text
+// pointer and a value pointer.
+static_assert(sizeof(VNode) == 32);
+
 namespace {
 
-char* CopyText(const char* text) {
-    if (!text) text = "";
-    const std::size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
+// Found on the first node and kept: every node made and freed asks for it, and a plain pointer
+// test costs less there than the guard of a function-local static.
+KedoAllocator* sPool = nullptr;
+
+inline KedoAllocator* Pool() {
+    if (!sPool) sPool = KedoAllocator::GetTempAllocator(256, int(sizeof(VNode)));
+    return sPool;
 }
 
-KedoAllocator* Pool() {
-    static KedoAllocator* const pool = KedoAllocator::GetTempAllocator(256, int(sizeof(VNode)));
-    return pool;
+template <class T>
+T Load(const unsigned char* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+template <class T>
+void Store(unsigned char* at, T value) {
+    std::memcpy(at, &value, sizeof value);
 }
 
 } // namespace
@@ -51,49 +63,109 @@ VNode::VNode(const VNode& other) {
 }
 
 VNode::~VNode() {
-    Clear();
+    // What the node owns; its fields end with it and need no resetting, which a tree of many
+    // thousand nodes would pay for on every one.
+    if (nodeType == VT_STRING || nodeType == VT_VARIABLE) FreeOwned();
+}
+
+void VNode::FreeOwned() {
+    if (heapText) delete[] Load<char*>(payload);
+    if (nodeType == VT_VARIABLE) delete VariableValue();
+}
+
+const char* VNode::Text() const {
+    return heapText ? Load<char*>(payload) : reinterpret_cast<const char*>(payload);
+}
+
+VNode* VNode::Target() const {
+    return Load<VNode*>(payload);
+}
+
+VNode* VNode::VariableValue() const {
+    return Load<VNode*>(payload + kVariableValueAt);
+}
+
+void VNode::SetVariableValue(VNode* node) {
+    Store(payload + kVariableValueAt, node);
+}
+
+void VNode::TakeText(const char* text, std::size_t length, std::size_t inlineBytes) {
+    // The text may be the node's own: what the node owns is freed only once the text is in place.
+    char* const oldText = heapText ? Load<char*>(payload) : nullptr;
+    VNode* const oldValue = nodeType == VT_VARIABLE ? VariableValue() : nullptr;
+    if (length < inlineBytes) {
+        std::memmove(payload, text, length);
+        payload[length] = '\0';
+        heapText = false;
+    } else {
+        char* const copy = new char[length + 1];
+        std::memcpy(copy, text, length);
+        copy[length] = '\0';
+        Store(payload, copy);
+        heapText = true;
+    }
+    delete[] oldText;
+    delete oldValue;
+}
+
+unsigned int VNode::MakeStringCrc() const {
+    const char* const text = Text();
+    crc = CalcLowerCRC(text, unsigned(std::strlen(text)), 0);
+    crcPending = false;
+    return crc;
 }
 
 void VNode::SetupInteger(int number) {
     Clear();
     nodeType = VT_INTEGER;
     atomicType = AT_INTEGER;
-    value.integer = number;
+    Store(payload, int32_t(number));
 }
 
 void VNode::SetupFloat(float number) {
     Clear();
     nodeType = VT_FPOINT;
     atomicType = AT_FPOINT;
-    value.fpoint = number;
+    Store(payload, number);
 }
 
 void VNode::SetupString(const char* text) {
-    Clear();
+    if (!text) text = "";
+    TakeText(text, std::strlen(text), kInlineStringBytes);
     nodeType = VT_STRING;
     atomicType = AT_STRING;
-    value.text = CopyText(text);
-    crc = CalcLowerCRC(value.text, 0);
+    crc = 0;
+    crcPending = true;
+}
+
+void VNode::SetupString(const char* text, std::size_t length) {
+    if (!text) text = "";
+    TakeText(text, strnlen(text, length), kInlineStringBytes);
+    nodeType = VT_STRING;
+    atomicType = AT_STRING;
+    crc = 0;
+    crcPending = true;
 }
 
 void VNode::SetupVariable(const char* name, VNode* node) {
-    // The name may be this node's own and the value may already be its own, so both are taken
-    // before clearing.
-    char* copy = CopyText(name);
-    if (node == variableValue) variableValue = nullptr;
-    Clear();
+    // The value may already be this node's own: it must survive the clearing.
+    if (nodeType == VT_VARIABLE && node == VariableValue()) SetVariableValue(nullptr);
+    if (!name) name = "";
+    const std::size_t length = std::strlen(name);
+    TakeText(name, length, kInlineNameBytes);
+    // Variables are looked up by the CRC of their name, so it is made at once.
+    crc = CalcLowerCRC(Text(), unsigned(length), 0);
+    crcPending = false;
     nodeType = VT_VARIABLE;
-    atomicType = node ? node->atomicType : AT_NONE;
-    value.text = copy;
-    crc = CalcLowerCRC(copy, 0);
-    variableValue = node;
+    atomicType = node ? node->atomicType : uint8_t(AT_NONE);
+    SetVariableValue(node);
 }
 
 void VNode::SetupPointer(VNode* target) {
     Clear();
     nodeType = VT_POINTER;
-    atomicType = target ? target->atomicType : AT_NONE;
-    value.target = target;
+    atomicType = target ? target->atomicType : uint8_t(AT_NONE);
+    Store(payload, target);
 }
 
 void VNode::Clear() {
@@ -104,12 +176,8 @@ void VNode::Clear() {
     case VT_POINTER:
         break;
     case VT_STRING:
-        delete[] value.text;
-        break;
     case VT_VARIABLE:
-        delete[] value.text;
-        delete variableValue;
-        variableValue = nullptr;
+        FreeOwned();
         break;
     default:
         host::os::Report("Missing case\n");
@@ -117,15 +185,17 @@ void VNode::Clear() {
     }
     nodeType = VT_NONE;
     atomicType = AT_NONE;
-    value.integer = 0;
+    heapText = false;
+    crcPending = false;
     crc = 0;
+    std::memset(payload, 0, sizeof payload);
 }
 
 const VNode* VNode::Resolve() const {
     const VNode* node = this;
     for (int step = 0; step < kMaxFollow; ++step) {
-        const VNode* next = node->nodeType == VT_VARIABLE  ? node->variableValue
-                            : node->nodeType == VT_POINTER ? node->value.target
+        const VNode* next = node->nodeType == VT_VARIABLE  ? node->VariableValue()
+                            : node->nodeType == VT_POINTER ? node->Target()
                                                            : nullptr;
         if (!next) return node;
         node = next;
@@ -135,21 +205,21 @@ const VNode* VNode::Resolve() const {
 
 int VNode::GetInteger() const {
     const VNode* node = Resolve();
-    if (node->nodeType == VT_INTEGER) return node->value.integer;
+    if (node->nodeType == VT_INTEGER) return Load<int32_t>(node->payload);
     host::os::Report("Unknown integer node type (%d)\n", int(node->nodeType));
     return 0;
 }
 
 float VNode::GetFloat() const {
     const VNode* node = Resolve();
-    if (node->nodeType == VT_FPOINT) return node->value.fpoint;
+    if (node->nodeType == VT_FPOINT) return Load<float>(node->payload);
     host::os::Report("Unknown fpoint node type (%d)\n", int(node->nodeType));
     return 0.0f;
 }
 
 const char* VNode::GetString() const {
     const VNode* node = Resolve();
-    if (node->nodeType == VT_STRING) return node->value.text;
+    if (node->nodeType == VT_STRING) return node->Text();
     host::os::Report("Unknown string node type (%d)\n", int(node->nodeType));
     return nullptr;
 }

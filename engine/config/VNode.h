@@ -44,6 +44,9 @@ public:
     void SetupFloat(float value);
     // Keeps a private copy of the text.
     void SetupString(const char* text);
+    // The same for text that need not be terminated: up to `length` bytes, ending early at a zero
+    // byte.
+    void SetupString(const char* text, std::size_t length);
     // Keeps a private copy of the name and takes ownership of `value` (which may be null).
     void SetupVariable(const char* name, VNode* value);
     // `target` is not owned.
@@ -56,16 +59,16 @@ public:
     int GetInteger() const;
     float GetFloat() const;
     const char* GetString() const;
-    unsigned int GetStringCrc() const { return crc; }
-    unsigned int GetVariableCrc() const { return crc; }
+    unsigned int GetStringCrc() const { return crcPending ? MakeStringCrc() : crc; }
+    unsigned int GetVariableCrc() const { return crcPending ? MakeStringCrc() : crc; }
 
-    VNodeType GetNodeType() const { return nodeType; }
-    VNodeAtomicType GetAtomicType() const { return atomicType; }
+    VNodeType GetNodeType() const { return VNodeType(nodeType); }
+    VNodeAtomicType GetAtomicType() const { return VNodeAtomicType(atomicType); }
     // Variable only: its name and its value node (null otherwise).
-    const char* GetVariableName() const { return nodeType == VT_VARIABLE ? value.text : nullptr; }
-    VNode* GetVariableValue() const { return nodeType == VT_VARIABLE ? variableValue : nullptr; }
+    const char* GetVariableName() const { return nodeType == VT_VARIABLE ? Text() : nullptr; }
+    VNode* GetVariableValue() const { return nodeType == VT_VARIABLE ? VariableValue() : nullptr; }
     // Pointer only: the target (null otherwise).
-    VNode* GetPointerTarget() const { return nodeType == VT_POINTER ? value.target : nullptr; }
+    VNode* GetPointerTarget() const { return nodeType == VT_POINTER ? Target() : nullptr; }
 
     // The value as text in a static buffer that the next call overwrites.
     const char* StringForm() const;
@@ -74,18 +77,43 @@ public:
     static const char* GetAtomicString(int atomicType);
 
 private:
+    // Texts (strings, variable names) of fewer bytes than these are kept inside the node: nearly
+    // every name and string of a configuration file is that short, and a heap block of its own for
+    // each, made and freed again with every tree, cost more than reading the text.
+    static constexpr std::size_t kInlineStringBytes = 24;
+    static constexpr std::size_t kInlineNameBytes = 16;
+    // Where a variable keeps its value node: after the space of its name.
+    static constexpr std::size_t kVariableValueAt = kInlineNameBytes;
+
     // The first node that is neither a variable nor a pointer, or the last node reached when the
     // walk gives up or meets a variable without a value.
     const VNode* Resolve() const;
 
-    VNodeType nodeType = VT_NONE;
-    VNodeAtomicType atomicType = AT_NONE;
-    union {
-        int32_t integer;
-        float fpoint;
-        char* text; // string and variable name, owned
-        VNode* target;
-    } value = {0};
-    uint32_t crc = 0;
-    VNode* variableValue = nullptr; // owned
+    // The text of a string or the name of a variable.
+    const char* Text() const;
+    // Gives the node `length` bytes of `text` as its text, inside the node when shorter than
+    // `inlineBytes`, and frees what it owned before (the text may be the node's own). The caller
+    // sets the node's types and its CRC.
+    void TakeText(const char* text, std::size_t length, std::size_t inlineBytes);
+    // Frees the text and value of a string or variable node; the fields stay as they are.
+    void FreeOwned();
+    VNode* Target() const;
+    VNode* VariableValue() const;
+    void SetVariableValue(VNode* node);
+
+    // A string's CRC, made when first asked for: most strings read are never looked up by it.
+    unsigned int MakeStringCrc() const;
+
+    // The types are kept a byte each so that a string's text has the room of the payload.
+    uint8_t nodeType = VT_NONE;
+    uint8_t atomicType = AT_NONE;
+    // The payload holds the address of a heap text instead of the text.
+    bool heapText = false;
+    // A string whose CRC is not made yet.
+    mutable bool crcPending = false;
+    mutable uint32_t crc = 0;
+    // By type: the integer or float; the pointer's target; the string's text or its address; the
+    // variable's name or its address, and at kVariableValueAt its value node (owned). The bytes
+    // hold a different type by the node's type, so fields are read and written with memcpy.
+    alignas(8) unsigned char payload[kInlineStringBytes] = {};
 };

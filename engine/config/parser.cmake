@@ -7,6 +7,7 @@ target_sources(engine_config PRIVATE
 )
 list(APPEND ENGINE_CONFIG_TESTS
   TBuf_test.cpp
+  VNode_test.cpp
   PTree_test.cpp
   FScope_test.cpp
 )

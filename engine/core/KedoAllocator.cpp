@@ -200,6 +200,9 @@ void* KedoPoolBaseAllocator::malloc(unsigned int) {
     if (mFreeList) {
         void* element = mFreeList;
         mFreeList = ReadLink(element);
+        // The next request reads the link in the next free element, which after a large tree was
+        // freed is far out of the cache; fetching it now keeps that wait off the next request.
+        __builtin_prefetch(mFreeList, 1);
         return element;
     }
     if (auto* last = mPools->list.GetLast()) {

@@ -52,6 +52,9 @@ public:
     // A line without its newline, always terminated. Null only when nothing is left to read.
     char* Gets(char* buf, int n) const;
     int Size() const;
+    // The whole file as read, Size() bytes, for readers that take it in place instead of copying
+    // it out; null when no data is held. Valid until the file is closed or opened again.
+    const uint8_t* GetData() const { return data; }
     int Tell() const;
     // Returns the new offset. The cursor may pass the end (reads then find nothing) but never the
     // start.

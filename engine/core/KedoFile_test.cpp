@@ -178,6 +178,24 @@ TEST_F(FileOpenTest, ReadHookGetsAlignedWholeBlocks) {
     EXPECT_EQ(seenAddress % 32, 0u);
 }
 
+TEST_F(FileOpenTest, DataIsTheWholeFileInPlaceUntilClosed) {
+    Put("a.bin", std::string("x\0y", 3));
+    Put("b.bin", "second");
+    Mount();
+    KedoFile file("/a.bin", "r");
+    ASSERT_NE(file.GetData(), nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetData()), size_t(file.Size())),
+              std::string("x\0y", 3));
+    // Reading moves the cursor, not the data.
+    file.Getc();
+    EXPECT_EQ(file.GetData()[0], 'x');
+    file.OpenFile("/b.bin", "r");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file.GetData()), size_t(file.Size())), "second");
+    file.CloseFile();
+    EXPECT_EQ(file.GetData(), nullptr);
+    EXPECT_EQ(KedoFile("/missing.bin", "r").GetData(), nullptr);
+}
+
 TEST_F(FileOpenTest, ReopeningReplacesTheData) {
     Put("a.txt", "first");
     Put("b.txt", "second");
