@@ -34,6 +34,7 @@
 #include "engine/scene/KedoSurface.h"
 #include "engine/scene/MeshCache.h"
 #include "tools/ToolDisc.h"
+#include "tools/ToolNumber.h"
 
 namespace {
 
@@ -42,13 +43,7 @@ int Usage() {
     return 2;
 }
 
-// Four significant digits; no negative zero.
-std::string Number(float v) {
-    if (std::fabs(v) < 5e-5f) return "0";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4g", double(v));
-    return text;
-}
+using tooltext::Number;
 
 std::string Placement(const KedoObject& o) {
     const KedoVector3& p = o.GetPosition();

@@ -65,11 +65,7 @@ const KedoSurfaceDriverLoader kDefaultFormats[] = {
 } // namespace
 
 ResourceLoader<KedoSurfaceDriverLoader>& SurfaceLoader() {
-    static ResourceLoader<KedoSurfaceDriverLoader> registry;
-    static const bool filled =
-        (registry.SetDefualtFormats(kDefaultFormats, int(sizeof kDefaultFormats / sizeof kDefaultFormats[0])),
-         true);
-    (void)filled;
+    static ResourceLoader<KedoSurfaceDriverLoader> registry(kDefaultFormats);
     return registry;
 }
 

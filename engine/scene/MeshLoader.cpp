@@ -13,11 +13,7 @@ const KEDOMESH_DRIVER kDefaultFormats[] = {
 } // namespace
 
 ResourceLoader<KEDOMESH_DRIVER>& MeshLoader() {
-    static ResourceLoader<KEDOMESH_DRIVER> registry;
-    static const bool filled =
-        (registry.SetDefualtFormats(kDefaultFormats, int(sizeof kDefaultFormats / sizeof kDefaultFormats[0])),
-         true);
-    (void)filled;
+    static ResourceLoader<KEDOMESH_DRIVER> registry(kDefaultFormats);
     return registry;
 }
 

@@ -20,6 +20,11 @@ template <class Record>
 class ResourceLoader : public KedoTree<Record, unsigned int> {
 public:
     ResourceLoader() : KedoTree<Record, unsigned int>(KedoAllocator::GetGenericAllocator()) {}
+    // A registry that starts out knowing the given loaders.
+    template <int N>
+    explicit ResourceLoader(const Record (&defaults)[N]) : ResourceLoader() {
+        SetDefualtFormats(defaults, N);
+    }
 
     // Inserts a copy of each row under its extension's key, unless the key is already present.
     void SetDefualtFormats(const Record* rows, int count) {
