@@ -4,6 +4,7 @@
 // tree; releasing the tree is not timed. The argument is the file size in MiB: about 1 MiB of this
 // form is what the tree of scopes it makes leaves room for in the console's 24 MiB (a 2 MiB world
 // no longer fits), so larger files are not measured.
+#include "bench/BenchDisc.h"
 #include "engine/config/PTree.h"
 #include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoCRC.h"
@@ -116,26 +117,17 @@ std::vector<uint8_t> World(size_t targetBytes) {
 
 // A disc folder holding world files, made once and removed at exit.
 struct Disc {
-    std::filesystem::path folder;
+    BenchDisc disc{"cfgbin"};
     std::map<int, size_t> sizes;
     Disc() {
-        folder = std::filesystem::temp_directory_path() / ("kedo-bench-cfgbin-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
         for (int mib : {1}) {
             const std::vector<uint8_t> bytes = World(size_t(mib) << 20);
-            const std::string path = (folder / ("world" + std::to_string(mib) + ".bin")).string();
-            std::FILE* out = std::fopen(path.c_str(), "wb");
-            if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::abort();
-            std::fclose(out);
+            disc.Put("world" + std::to_string(mib) + ".bin", bytes.data(), bytes.size());
             sizes[mib] = bytes.size();
         }
-        if (!host::dvd::Mount(folder.string())) std::abort();
+        disc.Mount();
         KedoFile::ClearPaths();
         KedoFile::AddPath("/", false);
-    }
-    ~Disc() {
-        host::dvd::Unmount();
-        std::filesystem::remove_all(folder);
     }
 };
 

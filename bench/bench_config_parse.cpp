@@ -5,6 +5,7 @@
 // The text is ten files of about 1 MB, each read into its own tree and freed, as a level loads its
 // many files: the tree of one 10 MB file (some seven times the text) does not fit in the console's
 // memory, not even the development unit's.
+#include "bench/BenchDisc.h"
 #include "engine/config/PTree.h"
 #include "engine/config/TBuf.h"
 #include "engine/core/KedoFile.h"
@@ -76,26 +77,16 @@ std::string WorldText(uint32_t seed) {
 
 // A disc folder holding the generated world files, made once and removed at exit.
 struct Disc {
-    std::filesystem::path folder;
+    BenchDisc disc{"config"};
     std::string texts[kFiles];
     size_t bytes = 0;
     Disc() {
-        folder = std::filesystem::temp_directory_path() / ("kedo-bench-config-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
         for (int i = 0; i < kFiles; ++i) {
             texts[i] = WorldText(12345u + uint32_t(i));
             bytes += texts[i].size();
-            const std::string name = "world" + std::to_string(i) + ".cfg";
-            std::FILE* out = std::fopen((folder / name).string().c_str(), "wb");
-            if (!out || std::fwrite(texts[i].data(), 1, texts[i].size(), out) != texts[i].size())
-                std::abort();
-            std::fclose(out);
+            disc.Put("world" + std::to_string(i) + ".cfg", texts[i].data(), texts[i].size());
         }
-        if (!host::dvd::Mount(folder.string())) std::abort();
-    }
-    ~Disc() {
-        host::dvd::Unmount();
-        std::filesystem::remove_all(folder);
+        disc.Mount();
     }
 };
 

@@ -1,5 +1,6 @@
 // Whole-file read of a 16 MB disc file through KedoFile, against a plain std::FILE read of the
 // same file into a buffer of the same size.
+#include "bench/BenchDisc.h"
 #include "engine/core/KedoFile.h"
 #include "host/dvd/DVD.h"
 
@@ -19,23 +20,14 @@ constexpr size_t kFileBytes = 16u << 20;
 
 // A disc folder holding one 16 MB file, made once and removed at exit.
 struct Disc {
-    std::filesystem::path folder;
+    BenchDisc disc{"file"};
     std::string file;
     Disc() {
-        folder = std::filesystem::temp_directory_path() / ("kedo-bench-file-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        file = (folder / "big.bin").string();
         std::vector<unsigned char> bytes(kFileBytes);
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = static_cast<unsigned char>(i * 2654435761u >> 24);
-        std::FILE* out = std::fopen(file.c_str(), "wb");
-        if (!out || std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) std::abort();
-        std::fclose(out);
-        if (!host::dvd::Mount(folder.string())) std::abort();
-    }
-    ~Disc() {
-        host::dvd::Unmount();
-        std::filesystem::remove_all(folder);
+        file = disc.Put("big.bin", bytes.data(), bytes.size());
+        disc.Mount();
     }
 };
 

@@ -7,24 +7,14 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
+#include "engine/scene/ChunkBytes_test.h"
 #include "engine/scene/KedoAnimationCache.h"
-#include "host/os/Endian.h"
 
 namespace animfile {
 
-inline std::string Word(uint32_t v) {
-    std::string s(4, '\0');
-    host::os::StoreLE32(s.data(), v);
-    return s;
-}
-inline std::string Float(float v) {
-    std::string s(4, '\0');
-    host::os::StoreLEFloat(s.data(), v);
-    return s;
-}
-inline std::string Chunk(const char* tag, const std::string& body) {
-    return std::string(tag, 4) + Word(uint32_t(body.size())) + body;
-}
+using chunkbytes::Chunk;
+using chunkbytes::Float;
+using chunkbytes::Word;
 inline unsigned int Crc(const char* name) {
     return CalcLowerCRC(name, 0);
 }

@@ -9,9 +9,9 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
+#include "engine/scene/ChunkBytes_test.h"
 #include "engine/scene/KedoObject.h"
 #include "engine/scene/KedoSkeleton.h"
-#include "host/os/Endian.h"
 
 namespace skeltest {
 
@@ -21,19 +21,9 @@ struct Effector {
     float upper = 0.0f, lower = 0.0f, bend = 0.0f;
 };
 
-inline std::string Word(uint32_t v) {
-    std::string s(4, '\0');
-    host::os::StoreLE32(s.data(), v);
-    return s;
-}
-inline std::string Float(float v) {
-    std::string s(4, '\0');
-    host::os::StoreLEFloat(s.data(), v);
-    return s;
-}
-inline std::string Chunk(const char* tag, const std::string& body) {
-    return std::string(tag, 4) + Word(uint32_t(body.size())) + body;
-}
+using chunkbytes::Chunk;
+using chunkbytes::Float;
+using chunkbytes::Word;
 // An effector chunk body; count overrides the number of records announced.
 inline std::string Effectors(const std::vector<Effector>& effectors, int64_t count = -1) {
     std::string body = Word(uint32_t(count >= 0 ? count : int64_t(effectors.size())));
