@@ -15,7 +15,7 @@ release: deps
 	@ln -sfn release/bin build/bin
 
 run: release
-	./build/release/host/main/game --disc build/release/disc
+	./build/release/bin/game --disc build/release/disc
 
 test: deps
 	cmake --preset test >/dev/null

@@ -1,9 +1,12 @@
-// The prioritised disc read. Until the console-rules manager exists, drive states are reported
-// to the debug output.
+// The prioritised disc read. While it waits it watches the drive: every poll hands an error state
+// to the installed error handler (one message frame per poll) and runs the reset handler, until
+// the read has completed and the drive is idle again. Before the console-rules manager installs
+// its handlers, drive problems go to the debug output.
 #include "platform/DVDReadPrio.h"
 
 #include "engine/core/KedoFile.h"
 #include "host/os/OS.h"
+#include "platform/DVDErr.h"
 
 namespace {
 
@@ -39,6 +42,11 @@ const char* StateName(int32_t state) {
 
 int _DVDReadPrio(host::dvd::FileInfo* info, void* buffer, int32_t length, int32_t offset, int32_t priority) {
     if (!info) return -1;
+    // With interrupts masked the completion could never arrive.
+    if (host::os::InterruptMaskLevel() > 0) {
+        host::os::Report("DVD: blocking read refused while interrupts are masked\n");
+        return -1;
+    }
     Wait wait;
     void* const userData = info->userData;
     info->userData = &wait;
@@ -50,14 +58,34 @@ int _DVDReadPrio(host::dvd::FileInfo* info, void* buffer, int32_t length, int32_
     for (;;) {
         // Each status query is a poll point: the completion arrives through it.
         const int32_t state = host::dvd::GetDriveStatus();
-        if (state != reported) {
+        DVDErr::Handler handler = DVDErr::GetDVDErrHandler();
+        const int code = DVDErr::ErrorCode(state);
+        if (code >= 0) {
+            if (handler) handler(code);
+            DVDErr::SetLastDVDState(state);
+        } else if (state == host::dvd::kStateEnd) {
+            DVDErr::SetLastDVDState(host::dvd::kStateEnd);
+        }
+        if (DVDErr::Handler reset = DVDErr::GetResetHandler()) reset(0);
+        if (!handler && state != reported) {
             if (const char* name = StateName(state)) host::os::Report("DVD: %s\n", name);
             reported = state;
         }
-        if (wait.done && state == host::dvd::kStateEnd) break;
-        // A fatal error or a retry fails the read and never clears by itself: waiting for the
-        // drive to go idle would never end.
-        if (wait.done && (state == host::dvd::kStateFatalError || state == host::dvd::kStateRetry)) break;
+        if (wait.done && DVDErr::GetLastDVDState() == host::dvd::kStateEnd) break;
+        // Without a handler nobody tells the player to fix the drive, and a fatal error or a retry
+        // never clears by itself: the failed read returns.
+        if (wait.done && !handler &&
+            (state == host::dvd::kStateFatalError || state == host::dvd::kStateRetry))
+            break;
+        // The player closed the window while the drive is in trouble: give up the read rather
+        // than wait for a drive that may never recover.
+        if (code >= 0 && host::os::QuitRequested()) {
+            // A read that cannot be cancelled is already done and its callback on its way.
+            if (!wait.done) host::dvd::Cancel(info);
+            while (!wait.done) host::os::PollInterrupts();
+            if (wait.result >= 0) wait.result = host::dvd::kResultFatalError;
+            break;
+        }
     }
     info->userData = userData;
     return wait.result;

@@ -1,11 +1,17 @@
-// The allocator behind the paged arrays while the game runs: one fixed region served in
-// power-of-two size classes.
+// The paged memory's two allocators. PagingAllocator hands out page-rounded regions of one
+// virtual span, each described by one of 32 region entries; PagingAllocator2 sub-allocates a
+// 5 MB region of it for small blocks in 13 size classes. GetPagingAllocator makes both on its
+// first call and publishes the second in `pagingAllocator`.
 //
-// Invariants: every block carries a 16-byte header with its size class ahead of the bytes handed
-// out, so free needs no size; freed blocks wait on their class's list and are reused, last freed
-// first; the region only grows upward and nothing is ever returned to the heap. Running out of the
-// region stops the program with "Not enough VM\n". This stands in for the console's demand-paged
-// memory backed by auxiliary RAM; callers rely only on malloc and free.
+// On the console the span is demand-paged through the processor's memory-management unit, with
+// pages evicted to auxiliary RAM. A PC process cannot take its own page faults that way, so here
+// the span is plain host memory, resident for the whole run; the allocators' contract (region
+// entries, size classes, reuse, the fatal stops) is the same.
+//
+// PagingAllocator2's invariants: every block has a 4-byte header just ahead of the address handed
+// out, holding the block's rounded size r; user addresses are 32-byte aligned; a freed block of a
+// class waits on that class's list (linked through its first word) and is handed out again, last
+// freed first; blocks over 6 KB have no class and are never reused.
 #pragma once
 
 #include <cstdint>
@@ -14,31 +20,65 @@
 
 class PagingAllocator : public KedoAllocator {
 public:
-    static constexpr unsigned int kRegionBytes = 5 * 1024 * 1024;
-    static constexpr unsigned int kHeaderBytes = 16;
-    static constexpr unsigned int kSmallestClass = 16;
-    static constexpr int kClassCount = 24;
+    static constexpr unsigned int kPageSize = 4096;
+    static constexpr int kRegionEntries = 32;
+    static constexpr unsigned int kDefaultSpanBytes = 8 * 1024 * 1024;
 
-    // Takes its region of `regionBytes` from the engine heap.
-    explicit PagingAllocator(unsigned int regionBytes = kRegionBytes);
+    // The span of `spanBytes` is taken from host memory on the first malloc.
+    explicit PagingAllocator(unsigned int spanBytes = kDefaultSpanBytes);
     ~PagingAllocator() override;
 
+    // A region of `size` rounded up to whole pages, filled with 0x44. Stops with "no more vm
+    // entries" when all 32 region entries are in use.
+    void* malloc(unsigned int size) override;
+    // Gives the region starting at `block` back to the free entries (its addresses are not reused).
+    void free(void* block) override;
+
+    int UsedRegions() const;
+
+private:
+    struct Region {
+        uintptr_t start = 0;
+        unsigned int size = 0;
+        bool used = false;
+    };
+
+    unsigned int mSpanBytes;
+    unsigned char* mSpan = nullptr;
+    unsigned int mNext = 0; // offset of the next free virtual address in the span
+    Region mRegions[kRegionEntries];
+};
+
+class PagingAllocator2 : public KedoAllocator {
+public:
+    static constexpr unsigned int kRegionCount = 5;
+    static constexpr unsigned int kRegionBytes = 0x100000;
+    static constexpr int kClassCount = 13;
+
+    explicit PagingAllocator2(PagingAllocator& regions) : mRegions(regions) {}
+
+    // Takes five 1 MB regions (consecutive) and empties the free lists and counters.
+    void Init();
     void* malloc(unsigned int size) override;
     void free(void* block) override;
 
-    // Bytes of the region not yet carved into blocks.
-    unsigned int GetUnusedBytes() const { return unsigned(mEnd - mTop); }
-    // The usable size of the class a request of `size` bytes falls in.
-    static unsigned int ClassBytes(unsigned int size);
+    // The rounded block size of a request of `size` bytes, and its class (-1: none).
+    static unsigned int RoundedSize(unsigned int size);
+    static int ClassOf(unsigned int rounded);
+
+    int GetMallocCount() const { return mMallocs; }
+    int GetFreeCount() const { return mFrees; }
+    unsigned int GetUnusedBytes() const { return unsigned(mEnd - mBump); }
 
 private:
-    static int ClassOf(unsigned int size);
-
-    char* mRegion;
-    char* mTop;
-    char* mEnd;
+    PagingAllocator& mRegions;
+    uintptr_t mBump = 0;
+    uintptr_t mEnd = 0;
+    int mMallocs = 0;
+    int mFrees = 0;
     void* mFreeLists[kClassCount] = {};
 };
 
-// The game's paging allocator, made on the first call; the same one on every call.
+// The game's small-block paging allocator, set up on the first call and published in
+// `pagingAllocator`; the same one on every call.
 KedoAllocator* GetPagingAllocator();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/KedoArray.h"
 #include "host/os/OS.h"
 
 namespace {
@@ -25,68 +26,115 @@ private:
     host::os::PanicHandler mOld;
 };
 
-TEST(PagingAllocator, SameClassReusesFreedBlockLastFreedFirst) {
-    PagingAllocator alloc(64 * 1024);
-    void* a = alloc.malloc(100);
-    void* b = alloc.malloc(100);
-    ASSERT_NE(a, nullptr);
-    ASSERT_NE(b, nullptr);
-    EXPECT_NE(a, b);
-    alloc.free(a);
-    alloc.free(b);
-    unsigned int unused = alloc.GetUnusedBytes();
-    // 100 and 128 bytes fall in the same 128-byte class; the freed blocks come back before the
-    // region grows.
-    EXPECT_EQ(alloc.malloc(128), b);
-    EXPECT_EQ(alloc.malloc(65), a);
-    EXPECT_EQ(alloc.GetUnusedBytes(), unused);
-    // Another class never takes them.
-    alloc.free(a);
-    void* c = alloc.malloc(16);
-    EXPECT_NE(c, a);
-    EXPECT_LT(alloc.GetUnusedBytes(), unused);
+uint32_t HeaderOf(void* block) {
+    uint32_t r = 0;
+    std::memcpy(&r, static_cast<unsigned char*>(block) - 4, 4);
+    return r;
 }
 
-TEST(PagingAllocator, BlocksAreAlignedAndHoldTheirClassSize) {
-    PagingAllocator alloc(64 * 1024);
+TEST(PagingAllocator2, SizeClassesFollowTheRoundingRule) {
     struct Case {
-        unsigned int size, classBytes;
-    } cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {1000, 1024}, {4096, 4096}, {4097, 8192}};
+        unsigned int size, rounded;
+        int cls;
+    } cases[] = {
+        {0, 32, 0},      {1, 32, 0},       {28, 32, 0},      {29, 64, 1},      {188, 192, 5},
+        {189, 224, 6},   {220, 224, 6},    {221, 1024, 7},   {224, 1024, 7},   {1020, 1024, 7},
+        {1021, 2048, 8}, {6140, 6144, 12}, {6141, 7168, -1}, {6200, 7168, -1},
+    };
     for (const Case& c : cases) {
-        EXPECT_EQ(PagingAllocator::ClassBytes(c.size), c.classBytes) << c.size;
-        auto* p = static_cast<unsigned char*>(alloc.malloc(c.size));
-        ASSERT_NE(p, nullptr);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << c.size;
-        std::memset(p, 0xA5, c.classBytes); // ASan sees any overlap with the region's end
+        EXPECT_EQ(PagingAllocator2::RoundedSize(c.size), c.rounded) << c.size;
+        EXPECT_EQ(PagingAllocator2::ClassOf(c.rounded), c.cls) << c.size;
     }
 }
 
-TEST(PagingAllocator, ExhaustionStopsWithNotEnoughVM) {
+TEST(PagingAllocator2, BlocksAreAlignedAndCarryTheirSize) {
+    PagingAllocator regions;
+    PagingAllocator2 alloc(regions);
+    alloc.Init();
+    EXPECT_EQ(regions.UsedRegions(), 5);
+    for (unsigned int size : {1u, 224u, 6140u, 6200u, 100u}) {
+        void* p = alloc.malloc(size);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 32, 0u) << size;
+        EXPECT_EQ(HeaderOf(p), PagingAllocator2::RoundedSize(size));
+        std::memset(p, 0xA5, size); // ASan sees any overlap with the next block
+    }
+    EXPECT_EQ(alloc.GetMallocCount(), 5);
+}
+
+TEST(PagingAllocator2, FreedBlocksComeBackInTheirClassOnly) {
+    PagingAllocator regions;
+    PagingAllocator2 alloc(regions);
+    alloc.Init();
+    void* a = alloc.malloc(1);
+    void* b = alloc.malloc(20);
+    alloc.free(a);
+    alloc.free(b);
+    unsigned int unused = alloc.GetUnusedBytes();
+    EXPECT_EQ(alloc.malloc(28), b); // last freed first
+    EXPECT_EQ(alloc.malloc(5), a);
+    EXPECT_EQ(alloc.GetUnusedBytes(), unused);
+
+    void* big = alloc.malloc(224); // class 7: a 1 KB block
+    alloc.free(big);
+    EXPECT_NE(alloc.malloc(100), big); // class 3 never takes it
+    EXPECT_EQ(alloc.malloc(900), big);
+
+    // Over 6 KB: served by the bump pointer and never reused.
+    void* huge = alloc.malloc(6200);
+    alloc.free(huge);
+    EXPECT_NE(alloc.malloc(6200), huge);
+    EXPECT_EQ(alloc.GetFreeCount(), 4);
+    alloc.free(nullptr);
+    EXPECT_EQ(alloc.GetFreeCount(), 4);
+}
+
+TEST(PagingAllocator2, ExhaustionStopsWithNotEnoughVM) {
     PanicGuard guard;
-    PagingAllocator alloc(4096);
-    // Each 1024-byte block costs 1024 + 16 bytes of the region: three fit, a fourth does not.
-    for (int i = 0; i < 3; ++i) ASSERT_NE(alloc.malloc(1024), nullptr);
+    PagingAllocator regions;
+    PagingAllocator2 alloc(regions);
+    alloc.Init();
+    // 5 MB less the 28 bytes of alignment: 639 blocks of 8 KB fit, the 640th does not.
+    for (int i = 0; i < 639; ++i) alloc.malloc(8000);
     try {
-        alloc.malloc(1024);
+        alloc.malloc(8000);
         FAIL() << "no stop";
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()), "Not enough VM\n");
     }
-    // A request larger than the whole region stops the same way.
-    PagingAllocator small(4096);
-    EXPECT_THROW(small.malloc(8192), std::runtime_error);
 }
 
-TEST(PagingAllocator, OneInstanceRegisteredInTheTable) {
+TEST(PagingAllocator, RegionsArePageRoundedConsecutiveAndLimitedTo32) {
+    PanicGuard guard;
+    PagingAllocator regions(64 * 1024 * 1024);
+    auto* first = static_cast<unsigned char*>(regions.malloc(1));
+    auto* second = static_cast<unsigned char*>(regions.malloc(4097));
+    EXPECT_EQ(second - first, 4096);
+    EXPECT_EQ(first[0], 0x44);
+    EXPECT_EQ(second[8191], 0x44);
+    for (int i = 2; i < 32; ++i) regions.malloc(100);
+    try {
+        regions.malloc(100);
+        FAIL() << "no stop";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "no more vm entries");
+    }
+    regions.free(second);
+    EXPECT_EQ(regions.UsedRegions(), 31);
+    EXPECT_NE(regions.malloc(100), nullptr);
+}
+
+TEST(PagingAllocator, GetPagingAllocatorPublishesOneInstance) {
+    KedoAllocator* saved = pagingAllocator;
     KedoAllocator* paging = GetPagingAllocator();
     ASSERT_NE(paging, nullptr);
     EXPECT_EQ(GetPagingAllocator(), paging);
+    EXPECT_EQ(pagingAllocator, paging);
     EXPECT_EQ(KedoAllocator::mArray[paging->GetIndex()], paging);
     void* p = paging->malloc(300);
-    ASSERT_NE(p, nullptr);
     paging->free(p);
     EXPECT_EQ(paging->malloc(260), p);
     paging->free(p);
+    pagingAllocator = saved;
 }
 
 } // namespace

@@ -1,2 +1,2 @@
-target_sources(platform PRIVATE PagingAllocator.cpp)
-list(APPEND PLATFORM_TESTS PagingAllocator_test.cpp)
+target_sources(platform PRIVATE PagingAllocator.cpp VMHandler.cpp)
+set(PLATFORM_SERVICES_TESTS PagingAllocator_test.cpp)

@@ -1,6 +1,8 @@
 // The disc of the command-line tools.
 #include "tools/ToolDisc.h"
 
+#include <cstring>
+
 #include "engine/config/PTree.h"
 #include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoCRC.h"
@@ -140,6 +142,22 @@ bool ReadConfig(PTree& tree, const std::string& name, bool& reported) {
     reported = catcher.Release();
     if (!read) std::fprintf(stderr, "%s\n", tree.LastError());
     return read;
+}
+
+bool ParseDiscAndFile(int argc, char** argv, const char*& disc, const char*& file) {
+    disc = nullptr;
+    file = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--disc") == 0) {
+            if (++i >= argc || disc) return false;
+            disc = argv[i];
+        } else if (argv[i][0] == '-' || file) {
+            return false;
+        } else {
+            file = argv[i];
+        }
+    }
+    return file != nullptr;
 }
 
 } // namespace tooldisc

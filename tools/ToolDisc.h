@@ -26,6 +26,9 @@ bool UseHostFile(const std::string& path, std::string& name);
 // folder or the file cannot be read.
 bool UseDiscOrHostFile(const char* tool, const char* disc, const char* file, std::string& name);
 
+// The command line "[--disc DIR] FILE" of the inspecting tools: false when it is anything else.
+bool ParseDiscAndFile(int argc, char** argv, const char*& disc, const char*& file);
+
 // Reads the file into the tree; false when it cannot be read, with the tree's last error on
 // stderr. What the engine reports on the way is passed on to stderr too; `reported` says whether
 // there was any.

@@ -168,17 +168,7 @@ void PrintNode(const KedoObject& o, const InfoContext& context, const std::strin
 int main(int argc, char** argv) {
     const char* disc = nullptr;
     const char* file = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--disc") == 0) {
-            if (++i >= argc || disc) return Usage();
-            disc = argv[i];
-        } else if (argv[i][0] == '-' || file) {
-            return Usage();
-        } else {
-            file = argv[i];
-        }
-    }
-    if (!file) return Usage();
+    if (!tooldisc::ParseDiscAndFile(argc, argv, disc, file)) return Usage();
 
     RegisterEngineSteps();
     KedoStartup::InitEngine();

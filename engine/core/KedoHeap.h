@@ -59,6 +59,20 @@ public:
         if (SiftUp(pos) == pos) SiftDown(pos);
     }
 
+    // Empties the heap; the sentinel stays.
+    void Clear() { mCount = 0; }
+    // An owning heap takes a larger array, keeping its entries in place (heap order does not depend
+    // on the capacity). False, with nothing changed, for a borrowed array or when memory runs out.
+    bool Grow(int capacity) {
+        if (!mOwnsEntries || capacity <= mCapacity) return false;
+        Entry* entries = static_cast<Entry*>(KedoMalloc(unsigned(sizeof(Entry)) * unsigned(capacity + 1)));
+        if (!entries) return false;
+        for (int i = 0; i <= mCount; ++i) entries[i] = mEntries[i];
+        KedoFree(mEntries);
+        mEntries = entries;
+        mCapacity = capacity;
+        return true;
+    }
     int GetCount() const { return mCount; }
     int GetCapacity() const { return mCapacity; }
     bool OwnsEntries() const { return mOwnsEntries; }

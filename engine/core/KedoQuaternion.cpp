@@ -64,32 +64,3 @@ KedoVector3 KedoQuaternion::GetOmega(const KedoQuaternion& t, float dt) const {
     const float angle = 2.0f * Kedo_atan2(length, c);
     return d * (angle / dt * r);
 }
-
-KedoQuaternion Interpolate(const KedoQuaternion& a, const KedoQuaternion& b, float t) {
-    float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    // q and -q are the same rotation: for c < 0, blend towards -b to take the shorter arc.
-    const bool flip = c < 0.0f;
-    if (flip) c = -c;
-    float wa, wb;
-    if (1.0f - c >= 0.01f) {
-        const float theta = Kedo_acos(c);
-        const float k = 1.0f / Kedo_sin(theta);
-        wa = k * Kedo_sin((1.0f - t) * theta);
-        wb = k * Kedo_sin(t * theta);
-    } else {
-        // Nearly equal rotations: the sines are too coarse there, so blend linearly.
-        wa = 1.0f - t;
-        wb = t;
-    }
-    if (flip) wb = -wb;
-    KedoQuaternion r(wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w);
-    const float lengthSq = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
-    if (std::fabs(lengthSq - 1.0f) > 0.0001f) {
-        const float k = rsqrt(lengthSq);
-        r.x *= k;
-        r.y *= k;
-        r.z *= k;
-        r.w *= k;
-    }
-    return r;
-}

@@ -2,7 +2,11 @@
 // match the row-vector matrices: the matrix of a*b is the matrix of a times the matrix of b.
 #pragma once
 
+#include "engine/core/KedoScalar.h"
+#include "engine/core/KedoTrig.h"
 #include "engine/core/KedoVector.h"
+
+#include <cmath>
 
 class KedoMatrix;
 
@@ -26,4 +30,33 @@ extern const KedoQuaternion identityQuaternion;
 KedoQuaternion operator*(const KedoQuaternion& a, const KedoQuaternion& b);
 
 // Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc, with table sines.
-KedoQuaternion Interpolate(const KedoQuaternion& a, const KedoQuaternion& b, float t);
+
+// Inline: animation sampling and mixing call it hundreds of times a step.
+inline KedoQuaternion Interpolate(const KedoQuaternion& a, const KedoQuaternion& b, float t) {
+    float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    // q and -q are the same rotation: for c < 0, blend towards -b to take the shorter arc.
+    const bool flip = c < 0.0f;
+    if (flip) c = -c;
+    float wa, wb;
+    if (1.0f - c >= 0.01f) {
+        const float theta = Kedo_acos(c);
+        const float k = 1.0f / Kedo_sin(theta);
+        wa = k * Kedo_sin((1.0f - t) * theta);
+        wb = k * Kedo_sin(t * theta);
+    } else {
+        // Nearly equal rotations: the sines are too coarse there, so blend linearly.
+        wa = 1.0f - t;
+        wb = t;
+    }
+    if (flip) wb = -wb;
+    KedoQuaternion r(wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w);
+    const float lengthSq = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    if (std::fabs(lengthSq - 1.0f) > 0.0001f) {
+        const float k = rsqrt(lengthSq);
+        r.x *= k;
+        r.y *= k;
+        r.z *= k;
+        r.w *= k;
+    }
+    return r;
+}

@@ -44,12 +44,13 @@ inline float max(float a, float b) {
 }
 
 // Reciprocal square root. The smallest normal float (2^-126) is added first so that 0 gives a large
-// finite value (about 9.2e18) instead of an infinity. The value is computed exactly in double and
-// rounded once to float rather than taken from the processor's estimate instruction: the estimate's
-// bits differ between x86 vendors, and replays and turn checksums must agree on every machine that
-// runs the same build.
-inline float rsqrt(double x) {
-    return static_cast<float>(1.0 / std::sqrt(x + 0x1p-126));
+// finite value (about 9.2e18) instead of an infinity. The value is a correctly rounded single-precision
+// square root and division rather than the processor's estimate instruction: the estimate's bits
+// differ between x86 vendors, and replays and turn checksums must agree on every machine that runs
+// the same build. Single precision keeps it short: animation mixing renormalises hundreds of
+// quaternions a step through it.
+inline float rsqrt(float x) {
+    return 1.0f / std::sqrt(x + 0x1p-126f);
 }
 
 // The console's rounding-mode switch. SSE arithmetic always rounds to nearest, which is what every

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/core/KedoColor.h"
+#include "engine/core/KedoList.h"
 #include "engine/core/KedoMatrix.h"
 
 class KedoCamera;
@@ -26,4 +27,18 @@ struct KedoRenderItem {
     KedoColorValue color;
     KedoColor terrainColor;
     uint32_t flags; // the flags handed to the geometry's Render
+};
+
+// The pool the queue takes its items from: 512 items to start with, 32 more each time a frame runs
+// past the end. Items are recycled every scene; PurgeAll trims the pool back to 512.
+class KedoRenderItemPurge : public KedoVisList<KedoRenderItem> {
+public:
+    static constexpr int kInitialItems = 512;
+    static constexpr int kGrowth = 32;
+
+    KedoRenderItemPurge();
+    // Appends kGrowth fresh items and returns the node of the first of them.
+    KedoListNode* AllocNext();
+    // Removes items from the tail while more than kInitialItems remain.
+    void PurgeAll();
 };

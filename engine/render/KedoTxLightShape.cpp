@@ -1,6 +1,14 @@
 // Texture-light shapes.
 #include "engine/render/KedoTxLightShape.h"
 
-KedoTxLight* KedoTxLightShape::Build(int, KedoUnknown&) {
+#include "engine/render/KedoTxLight.h"
+
+KedoTxLightShape::KedoTxLightShape(int kind) : mKind(kind) {
+    KedoTxLightShapeList().Append(this);
+}
+
+KedoTxLight* KedoTxLightShape::Build(int kind, KedoUnknown& owner) {
+    for (auto* node = KedoTxLightShapeList().GetFirst(); node; node = node->GetNext())
+        if (node->GetValue()->GetKind() == kind) return node->GetValue()->Build(owner);
     return nullptr;
 }

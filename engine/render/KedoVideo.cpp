@@ -3,6 +3,7 @@
 
 #include "engine/render/EngineSteps.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoTxLight.h"
 #include "engine/render/KedoTxLightShape.h"
 
 namespace {
@@ -14,6 +15,7 @@ const bool sEngineStepsRegistered = (RegisterEngineSteps(), true);
 
 KedoVideo::KedoVideo(void* handle) : mHandle(handle) {
     KedoCamera::SetVideo(this);
+    KedoTxLight::InitTxLights(this);
 }
 
 KedoVideo::~KedoVideo() {

@@ -1,6 +1,8 @@
 // The registry of video-driver constructors.
 #include "engine/render/KedoVideoConstructor.h"
 
+#include "engine/render/RendererSceneHooks.h"
+
 #include <cctype>
 #include <cstring>
 
@@ -43,6 +45,7 @@ VideoCache& VideoCreator() {
 
 void Startup() {
     VideoCreator();
+    InstallRendererSceneHooks();
 }
 
 } // namespace InternalVideo

@@ -1,6 +1,10 @@
 // The headless video device.
 #include "engine/render/NullVideo.h"
 
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoParticleCache.h"
+#include "engine/render/KedoSpriteCache.h"
+
 #include "engine/render/NullSegment.h"
 #include "engine/scene/KedoLight.h"
 
@@ -56,4 +60,16 @@ void NullVideo::CreateDefaultSurface(const char* name) {
     SURFACE_CONTEXT context;
     context.flag = 1;
     if (KedoSurface* surface = UseSurface(name, context)) surface->Release();
+}
+
+KedoCamera* NullVideo::CreateCamera(float nearPlane, float farPlane, float fov, float zoom) {
+    return new (false) KedoCamera(mMode.width, mMode.height, nearPlane, farPlane, fov, zoom);
+}
+
+KedoParticleCache* NullVideo::CreateParticleCache(const char* texture, KedoRenderBlendMode mode) {
+    return new (false) KedoParticleCache(this, texture, mode);
+}
+
+KedoSpriteCache* NullVideo::CreateSpriteCache(const char* texture, float width, float height) {
+    return new (false) KedoSpriteCache(this, texture, width, height);
 }

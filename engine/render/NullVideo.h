@@ -32,15 +32,15 @@ public:
     void SetActiveLights(bool) override {}
     void SetActiveLights(const KedoSphere&) override {}
     // No camera kind exists yet: null.
-    KedoCamera* CreateCamera(float, float, float, float) override { return nullptr; }
+    KedoCamera* CreateCamera(float nearPlane, float farPlane, float fov, float zoom) override;
     // Surfaces are shared by name; a name's first request makes it.
     KedoSurface* UseSurface(const char* name, const SURFACE_CONTEXT& context) override;
     KedoSurface* MakeSurface(int width, int height, const SURFACE_CONTEXT& context) override;
     KedoSegment* CreateSegment(const KedoSegmenData& data) override;
     KedoMaterial* CreateMaterial(const KedoMaterialDesc& desc) override;
     // No cache kinds exist yet: null.
-    KedoParticleCache* CreateParticleCache(const char*, KedoRenderBlendMode) override { return nullptr; }
-    KedoSpriteCache* CreateSpriteCache(const char*, float, float) override { return nullptr; }
+    KedoParticleCache* CreateParticleCache(const char* texture, KedoRenderBlendMode mode) override;
+    KedoSpriteCache* CreateSpriteCache(const char* texture, float width, float height) override;
     void CreateDefaultSurface(const char* name) override;
     void SetRenderStates(KedoRenderState*) override {}
     void Blit() override {}

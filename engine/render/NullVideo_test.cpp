@@ -190,7 +190,11 @@ TEST_F(NullVideoTest, MakesPortableMaterialsLightsAndSurfaces) {
     EXPECT_EQ(video.GetVideoMode().reserved[0], 0u);
     KedoLight* lights[2];
     EXPECT_EQ(video.GetAllLights(lights, 2), 0);
-    EXPECT_EQ(video.CreateCamera(1, 100, 1, 1), nullptr);
+    KedoCamera* camera = video.CreateCamera(1, 100, 1, 1);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->GetPane().right, 319);
+    EXPECT_EQ(camera->GetPane().bottom, 239);
+    camera->Release();
 }
 
 class NullVideoDiscTest : public DiscTest {

@@ -36,6 +36,7 @@ public:
 // null, "M<stage>" for a matrix.
 class RecordingCamera : public KedoCamera {
 public:
+    RecordingCamera() : KedoCamera(640, 480, 1.0f, 1000.0f, 1.0f, 1.0f) {}
     KedoRenderItem* GetRenderItem(unsigned int) override { return nullptr; }
     void RenderItem(const KedoRenderItem&, unsigned int) override {}
     void SetRenderStates(KedoRenderState*) override { calls.push_back("R"); }

@@ -18,6 +18,8 @@ public:
         unsigned int key;
     };
 
+    FakeCamera() : KedoCamera(640, 480, 1.0f, 1000.0f, 1.0f, 1.0f) {}
+
     KedoRenderItem* GetRenderItem(unsigned int key) override {
         queued.emplace_back();
         queued.back().color = mRenderColor;

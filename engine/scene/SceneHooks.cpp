@@ -18,6 +18,10 @@ void SetSceneRenderHooks(SceneRenderHooks* hooks) {
     sRenderHooks = hooks ? hooks : &sDefaultRenderHooks;
 }
 
+bool SceneRenderHooksRegistered() {
+    return sRenderHooks != &sDefaultRenderHooks;
+}
+
 SceneGameHooks& GetSceneGameHooks() {
     return *sGameHooks;
 }

@@ -67,5 +67,7 @@ public:
 // by the renderer and the game respectively, and read on every frame.
 SceneRenderHooks& GetSceneRenderHooks();
 void SetSceneRenderHooks(SceneRenderHooks* hooks);
+// Whether anything but the defaults is registered.
+bool SceneRenderHooksRegistered();
 SceneGameHooks& GetSceneGameHooks();
 void SetSceneGameHooks(SceneGameHooks* hooks);

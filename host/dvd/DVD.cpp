@@ -98,6 +98,13 @@ bool DiscOrder(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Fold(a[i]) != Fold(b[i])) return false;
+    return true;
+}
+
 bool ValidEntry(int32_t entry) {
     DiscState& s = S();
     return s.mounted && entry >= 0 && static_cast<size_t>(entry) < s.entries.size();
@@ -111,13 +118,17 @@ struct Walk {
     DiscState& s;
     uint64_t discPos = 0;
 
-    void Folder(const fs::path& dir, int32_t self, bool root) {
-        struct Child {
-            std::string name;
-            bool isDir;
-            uint64_t size;
-        };
-        std::vector<Child> children;
+    struct Child {
+        std::string name;
+        std::vector<fs::path> hostPaths; // a file: the one that counts; a folder: every layer
+        bool isDir;
+        uint64_t size;
+    };
+
+    // Adds the entries of one host folder to the children; a later layer's file replaces an earlier
+    // layer's file of the same name (any case), and folders of one name merge.
+    void Layer(const fs::path& dir, bool root, std::vector<Child>& children) {
+        const size_t fromEarlierLayers = children.size();
         std::error_code ec;
         fs::directory_iterator it(dir, ec);
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
@@ -131,25 +142,43 @@ struct Walk {
                            it->path().c_str(), kMaxNameBytes);
                 continue;
             }
-            if (fs::is_directory(st)) {
-                children.push_back({std::move(name), true, 0});
-            } else if (fs::is_regular_file(st)) {
-                uint64_t size = it->file_size(sec);
-                if (sec || size > UINT32_MAX) {
+            Child c{std::move(name), {it->path()}, fs::is_directory(st), 0};
+            if (!c.isDir) {
+                if (!fs::is_regular_file(st)) continue;
+                c.size = it->file_size(sec);
+                if (sec || c.size > UINT32_MAX) {
                     os::Report("DVD: '%s' left off the disc: its size cannot be read or is 4 GiB or more\n",
                                it->path().c_str());
                     continue;
                 }
-                children.push_back({std::move(name), false, size});
+            }
+            // Within one folder two names may differ in case only; across layers they are one entry.
+            const auto earlier = children.begin() + std::ptrdiff_t(fromEarlierLayers);
+            auto same = std::find_if(children.begin(), earlier,
+                                     [&](const Child& o) { return SameName(o.name, c.name); });
+            if (same == earlier) {
+                children.push_back(std::move(c));
+            } else if (same->isDir != c.isDir) {
+                os::Report("DVD: '%s' left off the disc: a %s of that name is there already\n",
+                           it->path().c_str(), same->isDir ? "folder" : "file");
+            } else if (c.isDir) {
+                same->hostPaths.push_back(c.hostPaths[0]);
+            } else {
+                *same = std::move(c);
             }
         }
         if (ec) os::Report("DVD: cannot read folder '%s'; it stays empty\n", dir.c_str());
+    }
+
+    void Folder(const std::vector<fs::path>& layers, int32_t self, bool root) {
+        std::vector<Child> children;
+        for (const fs::path& dir : layers) Layer(dir, root, children);
         std::sort(children.begin(), children.end(),
                   [](const Child& a, const Child& b) { return DiscOrder(a.name, b.name); });
         for (Child& c : children) {
             auto index = static_cast<int32_t>(s.entries.size());
             Entry e;
-            e.hostPath = (dir / c.name).string();
+            e.hostPath = c.hostPaths.back().string();
             e.name = std::move(c.name);
             e.isDir = c.isDir;
             e.parent = self;
@@ -164,7 +193,7 @@ struct Walk {
             }
             s.entries.push_back(std::move(e));
             if (c.isDir) {
-                Folder(s.entries.back().hostPath, index, false);
+                Folder(c.hostPaths, index, false);
                 s.entries[static_cast<size_t>(index)].next = static_cast<int32_t>(s.entries.size());
             }
         }
@@ -311,7 +340,7 @@ void Init() {
     os::AddPollSource(Advance);
 }
 
-bool Mount(const std::string& folder) {
+bool Mount(const std::string& folder, const std::string& overlay) {
     Unmount();
     DiscState& s = S();
     std::error_code ec;
@@ -323,7 +352,9 @@ bool Mount(const std::string& folder) {
     s.entries.push_back(Entry{});
     s.entries[0].hostPath = root.string();
     s.entries[0].isDir = true;
-    Walk{s}.Folder(root, 0, true);
+    std::vector<fs::path> layers{root};
+    if (!overlay.empty() && fs::is_directory(overlay, ec)) layers.emplace_back(overlay);
+    Walk{s}.Folder(layers, 0, true);
     s.entries[0].next = static_cast<int32_t>(s.entries.size());
     ReadDiscId(s, root);
     s.mounted = true;

@@ -64,7 +64,10 @@ struct DirEntry {
 // off the disc. It returns false when the folder cannot be read. Mounting again, or unmounting,
 // replaces the disc: reads still queued fail, and entry names handed out before are invalid.
 void Init();
-bool Mount(const std::string& folder);
+// overlay, when given and readable, is laid over the disc: its files appear at the same paths,
+// replacing disc files of the same name (any case), and its folders merge with the disc's. The
+// host's writable folder is mounted so, so that what the game saved there is found first.
+bool Mount(const std::string& folder, const std::string& overlay = std::string());
 void Unmount();
 bool IsMounted();
 int32_t FileCount();

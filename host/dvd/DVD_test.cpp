@@ -96,6 +96,35 @@ TEST_F(DVDTest, NumbersEntriesDepthFirstInCaseInsensitiveOrder) {
     EXPECT_FALSE(dvd::IsDirectory(-1));
 }
 
+TEST_F(DVDTest, AnOverlayAddsFilesAndReplacesThoseOfTheSameName) {
+    const fs::path overlay = root.string() + "-overlay";
+    auto put = [&](const std::string& rel, const std::string& text) {
+        fs::create_directories((overlay / rel).parent_path());
+        std::ofstream(overlay / rel, std::ios::binary) << text;
+    };
+    put("alpha/A.CFG", "saved");
+    put("addon/user_input.cfg", "bind");
+    put("beta.txt/inner.txt", "a folder where the disc has a file");
+    ASSERT_TRUE(dvd::Mount(root.string(), overlay.string()));
+    // One Alpha folder holding both layers; the overlay's a.cfg replaces the disc's.
+    const char* expected[] = {"",      "_under.txt", "addon",   "user_input.cfg", "Alpha",     "A.CFG",
+                              "Inner", "deep.dat",   "zed.bin", "beta.txt",       "config.ini"};
+    for (int32_t i = 0; i < 11; ++i) EXPECT_STREQ(dvd::EntryName(i), expected[i]) << i;
+    dvd::FileInfo info;
+    ASSERT_TRUE(dvd::Open("Alpha/a.cfg", &info));
+    EXPECT_EQ(info.length, 5u);
+    dvd::Close(&info);
+    ASSERT_TRUE(dvd::Open("Addon/User_Input.cfg", &info));
+    dvd::Close(&info);
+    EXPECT_FALSE(dvd::IsDirectory(dvd::ConvertPathToEntrynum("beta.txt")));
+    EXPECT_EQ(dvd::FileCount(), 9);
+    // A missing overlay leaves the disc as it is.
+    ASSERT_TRUE(dvd::Mount(root.string(), (overlay / "none").string()));
+    EXPECT_EQ(dvd::FileCount(), 8);
+    std::error_code ec;
+    fs::remove_all(overlay, ec);
+}
+
 TEST_F(DVDTest, FolderEntriesAreContiguousAndNextMarksTheirEnd) {
     MountTree();
     struct Case {

@@ -468,6 +468,18 @@ PanicHandler SetPanicHandler(PanicHandler handler) {
 
 // ---- Reset --------------------------------------------------------------------------------------
 
+namespace {
+bool g_quitRequested = false;
+}
+
+void RequestQuit() {
+    g_quitRequested = true;
+}
+
+bool QuitRequested() {
+    return g_quitRequested;
+}
+
 void ResetSystem(ResetKind kind, uint32_t code, bool forceMenu) {
     static const char* const kKinds[] = {"restart", "hot reset", "shutdown"};
     int k = static_cast<int>(kind);
@@ -482,6 +494,7 @@ void ResetForTests() {
     FreeAllHeaps(s);
     std::free(s.arena);
     s = State{};
+    g_quitRequested = false;
 }
 
 } // namespace host::os

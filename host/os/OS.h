@@ -113,6 +113,12 @@ using PanicHandler = void (*)(const char* file, int line, const char* message);
     __attribute__((format(printf, 3, 4)));
 PanicHandler SetPanicHandler(PanicHandler handler);
 
+// ---- Leaving ----------------------------------------------------------------------------------
+// The player asked the host to end the program (the window's close button, Escape). The game's
+// loops read it where they would read the console's power button; nothing else ends them.
+void RequestQuit();
+bool QuitRequested();
+
 // ---- Reset ------------------------------------------------------------------------------------
 // The console's reset. A PC has no console menu to go back to, so every kind ends the process:
 // stdio is flushed and the process exits with the reset code (its low 8 bits; the game passes

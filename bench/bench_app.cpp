@@ -1,0 +1,138 @@
+// The application core's hot paths: one lock-step turn of an empty world (hooks, live-object pass,
+// checksum), packing and unpacking a move, and loading a world file of 5,000 entries.
+#include "bench/BenchDisc.h"
+#include "engine/config/VarSys.h"
+#include "engine/core/KedoFile.h"
+#include "engine/core/KedoJournal.h"
+#include "engine/core/KedoStartup.h"
+#include "game/app/GameFeature.h"
+#include "game/app/GameWorlds.h"
+#include "game/app/MissionHandler.h"
+#include "game/app/NetGame.h"
+#include "game/objects/GameObjectClass.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void Hook(float) {}
+
+// Both worlds over a disc that holds only what the benchmark writes.
+struct Worlds {
+    explicit Worlds(BenchDisc& disc) {
+        KedoStartup::InitEngine();
+        disc.Mount();
+        KedoFile::ClearPaths();
+        KedoFile::AddPath("/", false);
+        VarSys::Init();
+        gameVisWorld = new GameVisWorld(nullptr, 0, "");
+        gameSimWorld = new GameSimWorld("");
+    }
+    ~Worlds() {
+        gameSimWorld->Release();
+        gameSimWorld = nullptr;
+        gameVisWorld->Release();
+        gameVisWorld = nullptr;
+        VarSys::Done();
+    }
+};
+
+// The turn loop of a running frame, without the frame's reading of pads and drawing.
+void EmptyWorldTurn(benchmark::State& state) {
+    BenchDisc disc("app-turn");
+    Worlds worlds(disc);
+    for (int key = 1; key <= 8; ++key) GameFeature::SimulateAdd(1000 + key, Hook);
+    NetGame::Move move{};
+    for (auto _ : state) {
+        NetGame::Turns::Submit(move);
+        while (NetGame::Turns::LoadNext()) {
+            KedoValue::SetCheckSum(gameSimWorld->turnChecksum);
+            gameSimWorld->turnNumber += 1;
+            KedoValue::Record(gameSimWorld->turnNumber, KedoValue::kTurn);
+            KedoValue::Record(0.05f, KedoValue::kTurnExtra);
+            gameSimWorld->TeamControlUpdate(0.05f);
+            KedoValue::Record(1021, KedoValue::kTurnExtra);
+            GameFeature::ControlAll(0.05f);
+            KedoValue::Record(1022, KedoValue::kTurnExtra);
+            gameSimWorld->PhysicsUpdate(0.05f);
+            KedoValue::Record(1023, KedoValue::kTurnExtra);
+            gameSimWorld->GetObjectList().Simulate();
+            GameFeature::SimulateAll(0.05f);
+            gameSimWorld->turnChecksum = KedoValue::GetCheckSum();
+            KedoValue::Record(gameSimWorld->turnChecksum, KedoValue::kTurn);
+        }
+        benchmark::DoNotOptimize(gameSimWorld->turnChecksum);
+    }
+    for (int key = 1; key <= 8; ++key) GameFeature::SimulateDel(1000 + key);
+}
+BENCHMARK(EmptyWorldTurn);
+
+void PackUnpackMove(benchmark::State& state) {
+    SIM_CONTROLS in{};
+    in.throttle = 0.7f;
+    in.steer = -0.3f;
+    in.menu_y = 0.5f;
+    in.fire_primary = true;
+    SIM_CONTROLS out{};
+    GamePad pad{};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(&in);
+        Pack(in, pad);
+        Unpack(pad, out);
+        benchmark::DoNotOptimize(&out);
+        in.throttle = out.throttle; // keeps the loop carried through both calls
+    }
+}
+BENCHMARK(PackUnpackMove);
+
+// 5,000 entries: objects of a known class with positions and orientations, regions, lights and
+// numbers, as a large mission lays them out.
+std::string LargeWorld() {
+    std::string text = "Version(2);\nNextSequence(1);\nTeamControllerManager(\"StandardTeamCtrlMgr\");\n";
+    char line[256];
+    for (int i = 0; i < 4997; ++i) {
+        switch (i % 4) {
+        case 0:
+        case 1:
+            std::snprintf(
+                line, sizeof line,
+                "Object(\"unit%d\", \"benchunit.odf\")\n{\n  Team(%d);\n  Position(%d.5, 0.0, %d.25);\n"
+                "  Rotation(1.0, 0.0, 0.0, 0.0);\n}\n",
+                i, i % 3, i % 500, i / 500);
+            break;
+        case 2:
+            std::snprintf(line, sizeof line,
+                          "Region(\"r%d\", 0)\n{\n  Size(10.0, 5.0, 10.0);\n  Position(%d.0, 0.0, 0.0);\n}\n",
+                          i, i);
+            break;
+        default:
+            std::snprintf(line, sizeof line,
+                          "Light(\"l%d\")\n{\n  Type(1);\n  range(20.0);\n  Position(0.0, %d.0, 0.0);\n}\n",
+                          i, i % 100);
+            break;
+        }
+        text += line;
+    }
+    return text;
+}
+
+void WorldFileLoad5000(benchmark::State& state) {
+    BenchDisc disc("app-world");
+    const std::string text = LargeWorld();
+    disc.Put("large.wld", text.data(), text.size());
+    Worlds worlds(disc);
+    GameObjectClass unit("benchunit");
+    for (auto _ : state) {
+        LoadGame("large.wld");
+        state.PauseTiming();
+        gameSimWorld->Flush();
+        state.ResumeTiming();
+    }
+    state.SetLabel("5000 entries");
+}
+BENCHMARK(WorldFileLoad5000)->Unit(benchmark::kMillisecond);
+
+} // namespace

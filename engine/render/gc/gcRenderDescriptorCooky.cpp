@@ -1,0 +1,336 @@
+// Descriptor cookies: their lists, their buffers and the draws of the easy and fast kinds.
+#include "engine/render/gc/gcRenderDescriptorCooky.h"
+
+#include "engine/render/gc/gcBuffer.h"
+#include "engine/render/gc/gcCamera.h"
+#include "engine/render/gc/gcRenderDescriptor.h"
+#include "host/gx/GX.h"
+#include "host/os/OS.h"
+
+#include <cstring>
+
+namespace gx = host::gx;
+
+void gcSetBuffer(gcBuffer*& slot, gcBuffer* buffer) {
+    if (buffer) buffer->AddRef();
+    if (slot) slot->Release();
+    slot = buffer;
+}
+
+gcRenderDescriptorCooky::~gcRenderDescriptorCooky() {
+    gcSetBuffer(indexBuffer, nullptr);
+    gcSetBuffer(vertexBuffer, nullptr);
+}
+
+// ---- Lists -------------------------------------------------------------------------------------
+
+template <typename Cooky>
+Cooky* gcCookyList<Cooky>::Append() {
+    Node* n = new Node();
+    n->prev = tail;
+    n->linked = true;
+    if (tail)
+        tail->next = n;
+    else
+        head = n;
+    tail = n;
+    ++count;
+    return n;
+}
+
+template <typename Cooky>
+void gcCookyList<Cooky>::Release(Cooky* cooky) {
+    if (!cooky || sGone) return;
+    Node* n = NodeOf(cooky);
+    if (n->linked) {
+        if (n->prev)
+            n->prev->next = n->next;
+        else
+            head = n->next;
+        if (n->next)
+            n->next->prev = n->prev;
+        else
+            tail = n->prev;
+        n->prev = n->next = nullptr;
+        n->linked = false;
+        --count;
+    }
+    if (--n->refs == 0) delete n;
+}
+
+template <typename Cooky>
+void gcCookyList<Cooky>::Clear() {
+    while (head) {
+        Node* n = head;
+        head = n->next;
+        delete n;
+    }
+    tail = nullptr;
+    count = 0;
+}
+
+template struct gcCookyList<easyRenderDescriptorCooky>;
+template struct gcCookyList<fastRenderDescriptorCooky>;
+template struct gcCookyList<skinRenderDescriptorCooky>;
+template struct gcCookyList<reflectionRenderDescriptorCooky>;
+
+// Each list is made on first use and destroyed, with every cooky still in it, at program exit.
+gcCookyList<easyRenderDescriptorCooky>& EasyRenderDescriptorCookies() {
+    static gcCookyList<easyRenderDescriptorCooky> list;
+    return list;
+}
+gcCookyList<fastRenderDescriptorCooky>& RenderDescriptorCookies() {
+    static gcCookyList<fastRenderDescriptorCooky> list;
+    return list;
+}
+gcCookyList<reflectionRenderDescriptorCooky>& ReflectionRenderDescriptorCookies() {
+    static gcCookyList<reflectionRenderDescriptorCooky> list;
+    return list;
+}
+gcCookyList<skinRenderDescriptorCooky>& SkinRenderDescriptorCookies() {
+    static gcCookyList<skinRenderDescriptorCooky> list;
+    return list;
+}
+
+easyRenderDescriptorCooky* CreateEasyCooky() {
+    return EasyRenderDescriptorCookies().Append();
+}
+fastRenderDescriptorCooky* CreateFastCooky() {
+    return RenderDescriptorCookies().Append();
+}
+reflectionRenderDescriptorCooky* CreateReflectionCooky() {
+    return ReflectionRenderDescriptorCookies().Append();
+}
+skinRenderDescriptorCooky* CreateSkinCooky() {
+    return SkinRenderDescriptorCookies().Append();
+}
+
+// ---- Kinds -------------------------------------------------------------------------------------
+
+easyRenderDescriptorCooky::~easyRenderDescriptorCooky() {
+    gcSetBuffer(displayList, nullptr);
+}
+void easyRenderDescriptorCooky::Release() {
+    EasyRenderDescriptorCookies().Release(this);
+}
+
+void easyRenderDescriptorCooky::Render(const KedoRenderDescriptor& d, gcCamera*) {
+    if (d.format & KEDO_FORMAT_WEIGHTS) return; // the skinned draw of float data is not built yet
+    if (d.format & KEDO_FORMAT_DISPLAY_LIST) {
+        if (displayListSize) {
+            gx::CallDisplayList(displayListAddress, displayListSize);
+            KedoCamera::AddPrimitivesDrawn(primitiveCount);
+            return;
+        }
+        if (d.format & KEDO_FORMAT_DIRECT) return; // nothing was recorded
+        // A list that could not be recorded: draw from the buffer instead.
+    }
+    if (indexCount > 0) {
+        if (dynamic && vertexBuffer) {
+            host::os::DCFlushRange(vertexBuffer->GetBuffer(), vertexBuffer->GetSize());
+            gx::InvalidateVtxCache();
+        }
+        RenderIndexedStatic(d);
+    } else {
+        RenderDirect(d);
+    }
+    KedoCamera::AddPrimitivesDrawn(primitiveCount);
+}
+
+fastRenderDescriptorCooky::~fastRenderDescriptorCooky() {
+    gcSetBuffer(displayList, nullptr);
+}
+void fastRenderDescriptorCooky::Release() {
+    RenderDescriptorCookies().Release(this);
+}
+void fastRenderDescriptorCooky::Render(const KedoRenderDescriptor&, gcCamera*) {
+    if (displayListSize) gx::CallDisplayList(displayListAddress, displayListSize);
+}
+
+skinRenderDescriptorCooky::~skinRenderDescriptorCooky() {
+    gcSetBuffer(indexList, nullptr);
+}
+void skinRenderDescriptorCooky::Release() {
+    SkinRenderDescriptorCookies().Release(this);
+}
+void skinRenderDescriptorCooky::Render(const KedoRenderDescriptor&, gcCamera*) {}
+
+reflectionRenderDescriptorCooky::~reflectionRenderDescriptorCooky() {
+    gcSetBuffer(displayList, nullptr);
+    gcSetBuffer(positionIndexBuffer, nullptr);
+    gcSetBuffer(normalIndexBuffer, nullptr);
+}
+void reflectionRenderDescriptorCooky::Release() {
+    ReflectionRenderDescriptorCookies().Release(this);
+}
+void reflectionRenderDescriptorCooky::Render(const KedoRenderDescriptor&, gcCamera*) {}
+
+void gcCamera::InvalidateSkinCache() {
+    for (auto* n = SkinRenderDescriptorCookies().head; n; n = n->next) n->rebuild = 1;
+}
+
+// ---- Draws from an easy cooky's buffer ---------------------------------------------------------
+
+namespace {
+
+struct Declared {
+    bool pos = false, nrm = false, nbt = false, clr0 = false, clr1 = false, tex0 = false, tex1 = false;
+};
+
+// Texture sets are drawn only for stages with a surface bound.
+Declared Declare(const KedoRenderDescriptor& d, const easyRenderDescriptorCooky& c, gx::AttrType type) {
+    const uint32_t f = d.format;
+    const bool compressed = (f & (KEDO_FORMAT_POS16 | KEDO_FORMAT_UV16)) != 0;
+    const int size = GetVertexSize(f);
+    const int stride = compressed ? size : size / 2;
+    const uint8_t strideBytes = uint8_t(stride * (compressed ? 2 : 4));
+    const bool indexed = type != gx::DIRECT;
+    Declared out;
+    gx::ClearVtxDesc();
+    auto declare = [&](gx::Attr attr, const void* data, gx::CompCnt cnt, gx::CompType ct, uint8_t frac) {
+        gx::SetVtxDesc(attr, type);
+        gx::SetVtxAttrFmt(gx::VTXFMT0, attr, cnt, ct, frac);
+        if (indexed) gx::SetArray(attr, data, strideBytes);
+    };
+    if (c.positions) {
+        if (f & KEDO_FORMAT_POS16)
+            declare(gx::VA_POS, c.positions, gx::POS_XYZ, gx::S16, uint8_t(d.positionShift));
+        else
+            declare(gx::VA_POS, c.positions, gx::POS_XYZ, gx::F32, 0);
+        out.pos = true;
+    }
+    if (c.normals) {
+        if (f & KEDO_FORMAT_NBT) {
+            declare(gx::VA_NBT, c.normals, gx::NRM_NBT, gx::F32, 0);
+            out.nbt = true;
+        } else {
+            declare(gx::VA_NRM, c.normals, gx::NRM_XYZ, gx::F32, 0);
+        }
+        out.nrm = true;
+    }
+    if (c.diffuse) {
+        declare(gx::VA_CLR0, c.diffuse, gx::CLR_RGBA, gx::RGBA8, 0);
+        out.clr0 = true;
+    }
+    if (c.specular) {
+        declare(gx::VA_CLR1, c.specular, gx::CLR_RGBA, gx::RGBA8, 0);
+        out.clr1 = true;
+    }
+    const gx::CompType uvType = (f & KEDO_FORMAT_UV16) ? gx::S16 : gx::F32;
+    const uint8_t uvFrac = (f & KEDO_FORMAT_UV16) ? uint8_t(d.textureShift) : 0;
+    if (c.uv0 && gcCamera::tex_stage[0]) {
+        declare(gx::VA_TEX0, c.uv0, gx::TEX_ST, uvType, uvFrac);
+        out.tex0 = true;
+    }
+    if (c.uv1 && gcCamera::tex_stage[1]) {
+        declare(gx::VA_TEX1, c.uv1, gx::TEX_ST, uvType, uvFrac);
+        out.tex1 = true;
+    }
+    return out;
+}
+
+// Begin takes at most 65535 vertices: longer lists go in pieces of whole primitives.
+template <typename Send>
+void DrawBatch(gx::Primitive prim, int count, Send&& send) {
+    int per = 65535;
+    if (prim == gx::LINES) per = 65534;
+    const bool splittable = prim == gx::TRIANGLES || prim == gx::LINES || prim == gx::POINTS;
+    if (count > per && !splittable) {
+        host::os::Report("gcCamera: a strip of %d vertices is too long to draw\n", count);
+        return;
+    }
+    for (int first = 0; first < count; first += per) {
+        const int n = count - first < per ? count - first : per;
+        gx::Begin(prim, gx::VTXFMT0, uint16_t(n));
+        for (int k = first; k < first + n; ++k) send(k);
+        gx::End();
+    }
+}
+
+} // namespace
+
+void RenderIndexedStatic(const KedoRenderDescriptor& d) {
+    const auto* c = static_cast<const easyRenderDescriptorCooky*>(d.cooky);
+    if (!c || !c->indices || c->indexCount <= 0) return;
+    const Declared on = Declare(d, *c, gx::INDEX16);
+    const auto prim = gx::Primitive(c->primitive);
+    const uint16_t* idx = c->indices;
+    const bool multi = gcIsMultiIndex(d.primitive);
+    const int blocks = multi ? gcMultiIndexBlocks(d.format) : 1;
+    const int n = c->indexCount / blocks;
+    // Block of each attribute in a multi-index list (single-index lists use block 0 for all).
+    int block = 0;
+    const int nrmBlock = (multi && (d.format & KEDO_FORMAT_NORMAL)) ? ++block : 0;
+    const int clrBlock = (multi && (d.format & KEDO_FORMAT_DIFFUSE)) ? ++block : 0;
+    const int sets = KedoFormatTexCount(d.format);
+    const int tex0Block = (multi && sets >= 1 && sets <= 2) ? ++block : 0;
+    const int tex1Block = (multi && sets == 2) ? ++block : 0;
+
+    auto send = [&](int k) {
+        auto at = [&](int b) { return uint16_t(idx[b * n + k] & kKedoIndexMask); };
+        if (on.pos) gx::Position1x16(at(0));
+        if (on.nrm) gx::Normal1x16(at(nrmBlock));
+        if (on.clr0) gx::Color1x16(at(clrBlock));
+        if (on.clr1) gx::Color1x16(at(clrBlock));
+        if (on.tex0) gx::TexCoord1x16(at(tex0Block));
+        if (on.tex1) gx::TexCoord1x16(at(tex1Block));
+    };
+    if (prim == gx::TRIANGLESTRIP) {
+        gcForEachStrip(
+            idx, n, [&](int first, int count) { DrawBatch(prim, count, [&](int k) { send(first + k); }); });
+    } else {
+        DrawBatch(prim, n, send);
+    }
+}
+
+void RenderDirect(const KedoRenderDescriptor& d) {
+    const auto* c = static_cast<const easyRenderDescriptorCooky*>(d.cooky);
+    if (!c || !c->positions || c->vertexCount <= 0) return;
+    const Declared on = Declare(d, *c, gx::DIRECT);
+    const uint32_t f = d.format;
+    const bool compressed = (f & (KEDO_FORMAT_POS16 | KEDO_FORMAT_UV16)) != 0;
+    const size_t step = size_t(compressed ? GetVertexSize(f) * 2 : GetVertexSize(f) / 2 * 4);
+    auto field = [&](const void* base, int k) {
+        return static_cast<const uint8_t*>(base) + step * size_t(k);
+    };
+    auto f32 = [](const uint8_t* p, int i) {
+        float v;
+        std::memcpy(&v, p + 4 * i, 4);
+        return v;
+    };
+    auto s16 = [](const uint8_t* p, int i) {
+        int16_t v;
+        std::memcpy(&v, p + 2 * i, 2);
+        return v;
+    };
+    DrawBatch(gx::Primitive(c->primitive), c->vertexCount, [&](int k) {
+        if (on.pos) {
+            const uint8_t* p = field(c->positions, k);
+            if (f & KEDO_FORMAT_POS16)
+                gx::Position3s16(s16(p, 0), s16(p, 1), s16(p, 2));
+            else
+                gx::Position3f32(f32(p, 0), f32(p, 1), f32(p, 2));
+        }
+        if (on.nrm) {
+            const uint8_t* p = field(c->normals, k);
+            for (int v = 0; v < (on.nbt ? 3 : 1); ++v)
+                gx::Normal3f32(f32(p, 3 * v), f32(p, 3 * v + 1), f32(p, 3 * v + 2));
+        }
+        if (on.clr0) {
+            const uint8_t* p = field(c->diffuse, k);
+            gx::Color4u8(p[0], p[1], p[2], p[3]);
+        }
+        if (on.clr1) {
+            const uint8_t* p = field(c->specular, k);
+            gx::Color4u8(p[0], p[1], p[2], p[3]);
+        }
+        for (int set = 0; set < 2; ++set) {
+            if (!(set == 0 ? on.tex0 : on.tex1)) continue;
+            const uint8_t* p = field(set == 0 ? c->uv0 : c->uv1, k);
+            if (f & KEDO_FORMAT_UV16)
+                gx::TexCoord2s16(s16(p, 0), s16(p, 1));
+            else
+                gx::TexCoord2f32(f32(p, 0), f32(p, 1));
+        }
+    });
+}

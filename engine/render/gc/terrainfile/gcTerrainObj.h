@@ -1,0 +1,145 @@
+// The console terrain: reads a whole ".gxw" terrain file (header, height grid, normal indices,
+// colour, light and alpha maps, foliage and zone layers, quad tree) into a scene object.
+//
+// Header, 1152 bytes (words 32-bit big-endian):
+//   4 bytes at 0x000: unused
+//   4 bytes at 0x004: version (3 or more)
+//   4 bytes at 0x008: world size in grid units
+//   4 bytes at 0x00C: N, height samples per side (2 to 1024)
+//   4 bytes at 0x010: foliage flag
+//   4 bytes at 0x014: metres per grid (float)
+//   4 bytes at 0x018: height granularity, metres per height unit (float)
+//  16 bytes at 0x01C: extent words (min x, max x, min z, max z)
+//  20 bytes at 0x02C: unused
+//  64 bytes at 0x040: 16 tile texture scales (float, textures per metre)
+// 512 bytes at 0x080: 16 tile texture names, 32 bytes each
+// 512 bytes at 0x280: 16 tile detail texture names, 32 bytes each
+// Body: N x N heights (signed 16-bit), section word, N x N normal indices, section word, colour
+// map (CMPR, M x M, mip-mapped up to 10 levels; M = N rounded up to a power of two), section word,
+// light map (CMPR, M/2 x M/2, one level), section word, alpha-map count and that many maps laid
+// out like the colour map, section word, foliage layer (0x20000 bytes, only with the flag), no-go
+// layer (0x40000), go layer (0x20000), the quad tree (TerrainQuadTree.h). Section words are
+// little-endian and not used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/KedoTerrain.h"
+#include "engine/render/gc/terrainfile/TerrainQuadTree.h"
+
+class gcNativeSurface;
+class KedoSurface;
+
+class gcTerrainObj : public KedoTerrain {
+public:
+    KEDO_TYPE(gcTerrainObj, KedoTerrain)
+
+    static constexpr int kHeaderBytes = 1152;
+    static constexpr int kTiles = 16;
+    static constexpr int kNameBytes = 32;
+    static constexpr int kAlphaMaps = 2;
+    static constexpr uint32_t kFoliageBytes = 0x20000;
+    static constexpr uint32_t kNoGoBytes = 0x40000;
+    static constexpr uint32_t kGoBytes = 0x20000;
+    static constexpr int32_t kMinSamples = 2;
+    static constexpr int32_t kMaxSamples = 1024;
+
+    // Loads NAME with its last three characters replaced by "gxw". Ok() is false, with a message
+    // reported, when the file is missing or malformed.
+    gcTerrainObj(KedoVideo* video, const char* name);
+    // Loads a terrain file already in memory (tests and fuzzing).
+    gcTerrainObj(KedoVideo* video, const uint8_t* bytes, std::size_t size);
+    ~gcTerrainObj() override;
+
+    // Whether the leaves of the files loaded next carry LOD index lists (the game's start-up switch).
+    static void SetLodIndices(bool on) { sLodIndices = on; }
+    static bool GetLodIndices() { return sLodIndices; }
+
+    // The maps' side for N samples: N when it is a power of two, else the next power of two (at
+    // least 2).
+    static int32_t MapSize(int32_t n);
+
+    bool Ok() const override { return mOk; }
+    const KedoHeightMap* GetHeightMap() const override { return mOk ? &mHeightMap : nullptr; }
+    // The terrain lighting answers this once it exists; until then the ground is white.
+    KedoColor GetColor(const KedoVector3& position) const override;
+    void SetEnvMapInfo(KedoVideo* video, bool enable, int index, KedoTerrainEnvMapCallback callback) override;
+    void SetSpecularInfo(KedoVideo* video, bool enable, const char* texture, int count,
+                         char** masks) override;
+    void ShadowRenderHack(KedoCamera*, KedoCamera*, KedoObject*, KedoLight*) override {}
+    void EnableDetail(bool on) override { mDetailEnabled = on; }
+
+    gcNativeSurface* GetColorMap() const { return mOk ? mColorMap : nullptr; }
+    gcNativeSurface* GetLightMap() const { return mOk ? mLightMap : nullptr; }
+    gcNativeSurface* GetAlphaMap(int slot) const {
+        return slot >= 0 && slot < kAlphaMaps ? mAlphaMaps[slot] : nullptr;
+    }
+
+    // What was read, for the renderer and for inspection.
+    const std::string& GetError() const { return mError; }
+    uint32_t GetVersion() const { return mVersion; }
+    int32_t GetSamples() const { return mSamples; }
+    int32_t GetMapSize() const { return mMapSize; }
+    uint32_t GetAlphaMapCount() const { return mAlphaMapCount; } // as the file gives it
+    const char* GetTileName(int tile) const { return mTileNames[tile]; }
+    const char* GetDetailName(int tile) const { return mDetailNames[tile]; }
+    KedoSurface* GetTileTexture(int tile) const { return mTileTextures[tile]; }
+    KedoSurface* GetDetailTexture(int tile) const { return mDetailTextures[tile]; }
+    const uint8_t* GetNormalIndices() const { return mNormals.data(); }
+    uint8_t* const* GetNormalRows() const { return mNormalRows.data(); }
+    const _QTreeNode* GetQuadTree() const { return mRoot; }
+    bool GetDetailEnabled() const { return mDetailEnabled; }
+    // Which alpha map (1-based, 0 for none) and channel (1 red, 2 green, 3 blue) holds each tile's
+    // blend weight: the tiles with a texture name, taken in order, are k = 0, 1, 2...; tile k
+    // reads map k / 3 + 1, channel k mod 3 + 1.
+    int GetAlphaMapOfTile(int tile) const { return mAlphaLut[tile]; }
+    int GetAlphaChannelOfTile(int tile) const { return mAlphaSwap[tile]; }
+
+private:
+    void Load(const uint8_t* bytes, std::size_t size);
+    bool ReadHeader(const uint8_t* bytes, std::size_t size);
+    bool ReadBody(const uint8_t* bytes, std::size_t size, std::size_t& offset);
+    gcNativeSurface* ReadMap(const uint8_t* bytes, std::size_t size, std::size_t& offset, int32_t side,
+                             bool mipmapped, uint32_t flags, const char* what);
+    void FetchTextures();
+    bool Fail(const std::string& message);
+
+    static bool sLodIndices;
+
+    bool mOk = false;
+    std::string mError;
+    KedoVideo* mVideo = nullptr;
+    uint32_t mVersion = 0;
+    int32_t mSamples = 0;
+    int32_t mMapSize = 0;
+    uint32_t mAlphaMapCount = 0;
+    _QTreeNode* mRoot = nullptr;
+    char mTileNames[kTiles][kNameBytes + 1] = {};
+    char mDetailNames[kTiles][kNameBytes + 1] = {};
+    KedoSurface* mTileTextures[kTiles] = {};
+    KedoSurface* mDetailTextures[kTiles] = {};
+    gcNativeSurface* mColorMap = nullptr;
+    gcNativeSurface* mLightMap = nullptr;
+    gcNativeSurface* mAlphaMaps[kAlphaMaps] = {};
+    bool mDetailEnabled = true;
+    KedoHeightMap mHeightMap;
+    int mAlphaLut[kTiles] = {};
+    int mAlphaSwap[kTiles] = {};
+
+    std::vector<int16_t> mHeights;
+    std::vector<int16_t*> mHeightRows;
+    std::vector<uint8_t> mNormals;
+    std::vector<uint8_t*> mNormalRows;
+    std::vector<uint8_t> mFoliage;
+    std::vector<uint8_t> mNoGo;
+    std::vector<uint8_t> mGo;
+
+    // Environment map and specular settings, kept for the terrain renderer.
+    bool mEnvMapEnabled = false;
+    int mEnvMapIndex = -1;
+    KedoTerrainEnvMapCallback mEnvMapCallback = nullptr;
+    bool mSpecularEnabled = false;
+};

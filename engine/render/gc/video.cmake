@@ -1,0 +1,4 @@
+# video
+list(APPEND ENGINE_RENDER_GC_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/gcVideo.cpp
+)

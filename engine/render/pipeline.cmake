@@ -1,0 +1,20 @@
+# The portable render pipeline: cameras and their shared render-item queue, visibility, particle and
+# sprite batches, the texture overlay and debug lines, texture lights.
+target_sources(engine_render PRIVATE
+  KedoCamera.cpp
+  KedoRenderQueue.cpp
+  KedoParticleCache.cpp
+  KedoSpriteCache.cpp
+  KedoTextureOverlay.cpp
+  KedoTxLight.cpp
+  RendererSceneHooks.cpp
+)
+list(APPEND ENGINE_RENDER_TESTS
+  KedoCamera_test.cpp
+  KedoRenderQueue_test.cpp
+  KedoCameraSphere_test.cpp
+  KedoParticleCache_test.cpp
+  KedoSpriteCache_test.cpp
+  KedoTextureOverlay_test.cpp
+  KedoTxLight_test.cpp
+)

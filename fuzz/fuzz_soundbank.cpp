@@ -1,0 +1,72 @@
+// The sound bank reader over arbitrary bytes: the input is split into "sound.spt" and
+// "sound.inc" (its first byte gives the table's share in 256ths), with a small fixed "sound.spd";
+// the console sound engine loads them and every name of the name table is made into a sample and
+// played for a few audio frames.
+#include "engine/core/KedoFile.h"
+#include "fuzz/FuzzDisc.h"
+#include "host/audio/AX.h"
+#include "host/os/OS.h"
+#include "platform/ARAM_Queue.h"
+#include "platform/Sound.h"
+#include "platform/SoundCategory.h"
+#include "platform/SoundEngineGC.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+bool WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t size) {
+    std::FILE* out = std::fopen(path.string().c_str(), "wb");
+    if (!out) return false;
+    if (size) std::fwrite(data, 1, size, out);
+    std::fclose(out);
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::StartEngine();
+    static const fuzzdisc::DiscFolder folder("soundbank");
+    if (size < 1) return 0;
+    const size_t tableBytes = (size - 1) * data[0] / 256;
+    const std::filesystem::path sounds = folder.Path() / "data" / "sounds";
+    std::filesystem::create_directories(sounds);
+    uint8_t bank[4096];
+    for (size_t i = 0; i < sizeof(bank); ++i) bank[i] = uint8_t(i * 37);
+    if (!WriteFile(sounds / "sound.spt", data + 1, tableBytes) ||
+        !WriteFile(sounds / "sound.inc", data + 1 + tableBytes, size - 1 - tableBytes) ||
+        !WriteFile(sounds / "sound.spd", bank, sizeof(bank)))
+        return 0;
+    if (!host::dvd::Mount(folder.Path().string())) return 0;
+    KedoFile::ClearPaths();
+    KedoFile::AddPath("/", true);
+
+    host::os::SetDeterministic(true);
+    host::audio::ResetForTests();
+    ARAM_Queue::mProtectAddress = 0;
+    ARAM_Queue::mProtectSize = 0;
+    if (SoundEngineGC::Create()) {
+        SoundEngine::sInstance->Finalize();
+        // The seeds name their entries "a", "b" and "boom"; other names are looked for on disc.
+        for (const char* name : {"a", "b", "boom", "x"}) {
+            Sound* s = SoundEngine::GetSound(name, false, false);
+            if (!s) continue;
+            s->PlayInit();
+            if (Sample* sample = s->GetChosenSample()) sample->Play2D(s, 1.0f, 0.0f, 0.0f);
+            s->Release();
+        }
+        for (int i = 0; i < 8; ++i) {
+            host::os::AdvanceTime(host::os::MillisecondsToTicks(5));
+            host::os::PollInterrupts();
+            SoundEngine::sInstance->Update();
+        }
+        SoundEngine::Destroy();
+    }
+    SoundCategory::Destroy();
+    host::audio::ResetForTests();
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "game/app/GameWorlds.h"
+
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoJournal.h"
+#include "engine/render/gc/gcVideo.h"
+#include "engine/scene/KedoRenderState.h"
+#include "engine/scene/KedoSceneManager.h"
+#include "game/app/GameFeature.h"
+#include "game/app/NetGame.h"
+#include "game/app/Team.h"
+#include "game/objects/GameObject.h"
+#include "game/views/ViewManager.h"
+
+GameSimWorld* gameSimWorld = nullptr;
+GameVisWorld* gameVisWorld = nullptr;
+
+unsigned int GameSimWorld::CRC_CONTROLLER = 0;
+
+GameSimWorld::GameSimWorld(const char* name) {
+    SetName(name);
+    NetGame::Init();
+    CRC_CONTROLLER = CalcStrID("controller", 0);
+}
+
+GameSimWorld::~GameSimWorld() {
+    Flush();
+    TeamControllerManagerLoader::Flush();
+}
+
+void GameSimWorld::SetPlayer(GameObject* obj, int slot) {
+    if (slot < 0 || slot > 3) return;
+    if (obj && !players[slot]) ++playerCount;
+    if (!obj && players[slot]) --playerCount;
+    AttachObject(&players[slot], obj);
+}
+
+void GameSimWorld::Flush() {
+    if (teamControllerManager) {
+        delete teamControllerManager;
+        teamControllerManager = nullptr;
+    }
+    objectList.RemoveAll();
+    AttachObject(&terrain, static_cast<GameObject*>(nullptr));
+    for (int s = 0; s < 4; ++s) {
+        if (players[s]) --playerCount;
+        AttachObject(&players[s], static_cast<GameObject*>(nullptr));
+    }
+}
+
+void GameSimWorld::CreateTeamControllerManager(const char* name) {
+    if (teamControllerManager) {
+        teamControllerManager->Cleanup();
+        delete teamControllerManager;
+        teamControllerManager = nullptr;
+    }
+    if (TeamControllerManagerWrapper* factory = TeamControllerManagerLoader::UseItem(name)) {
+        teamControllerManager = factory->Build();
+    }
+}
+
+void GameSimWorld::TeamControlUpdate(float dt) {
+    if (teamControllerManager) teamControllerManager->Update(dt);
+}
+void GameSimWorld::TeamControlAdd(KedoObject* obj) {
+    if (teamControllerManager) teamControllerManager->Add(obj);
+}
+void GameSimWorld::TeamControlInitialize() {
+    if (teamControllerManager) teamControllerManager->Initialize();
+}
+void GameSimWorld::TeamControlCleanup() {
+    if (teamControllerManager) teamControllerManager->Cleanup();
+}
+
+void GameSimWorld::RemoveControl(KedoObject* obj) {
+    if (obj && obj->GetUserData(CRC_CONTROLLER)) obj->RemoveUserData(CRC_CONTROLLER);
+}
+
+void GameSimWorld::PhysicsUpdate(float dt) {
+    // The physics manager is not built yet: nothing moves.
+    (void)dt;
+}
+
+namespace {
+
+// One drawn frame of the current view: the scene and the view's hooks, then the picture is shown.
+void DrawFrame() {
+    GameVisWorld* world = gameVisWorld;
+    KedoVideo* video = world ? world->GetVideo() : nullptr;
+    KedoCamera* camera = world ? world->GetCurrentCamera() : nullptr;
+    if (!video || !camera) return;
+    video->BeginFrame(camera);
+    // Until the views draw the world, a running mission shows its sky colour.
+    gcVideo::SetClearColor(KedoColor(70, 110, 160, 255));
+    video->BeginScene(camera);
+    world->SceneRender(camera);
+    GameFeature::SubmitAll(camera);
+    GameFeature::RenderAll(camera);
+    video->EndScene(camera);
+    video->EndFrame(camera);
+    video->Blit();
+    world->renderedFrames += 1;
+}
+
+} // namespace
+
+GameVisWorld::GameVisWorld(void* p0, int p1, const char* name) : platform0(p0), platform1(p1) {
+    ViewManager::SetFrameHook(DrawFrame);
+    SetName(name);
+    video = new (false) gcVideo;
+    SetDefaultRenderState();
+    sceneManager = new (false) KedoSceneManager(false, 32, 8192);
+    camera = video->CreateCamera(1.0f, 1000.0f, 0.966912f, 1.0f);
+    currentCamera = camera;
+    KedoValue::Record(CurrentCameraCrc(), KedoValue::kUnchecked);
+}
+
+GameVisWorld::~GameVisWorld() {
+    ViewManager::SetFrameHook(nullptr);
+    Flush();
+    if (camera) camera->Release();
+    camera = currentCamera = nullptr;
+    if (sceneManager) sceneManager->Release();
+    sceneManager = nullptr;
+    if (video) {
+        if (KedoCamera::mVideo == video) KedoCamera::SetVideo(nullptr);
+        video->Release();
+    }
+    video = nullptr;
+}
+
+unsigned int GameVisWorld::CurrentCameraCrc() const {
+    return currentCamera ? currentCamera->GetNameCRC() : 0;
+}
+
+void GameVisWorld::SceneCleanDead() {
+    if (sceneManager) sceneManager->CleanDead();
+}
+
+void GameVisWorld::SceneUpdate(float dt) {
+    if (sceneManager) sceneManager->Update(dt);
+}
+
+void GameVisWorld::SceneRender(KedoCamera* cam) {
+    if (sceneManager) sceneManager->Render(cam, video);
+}
+
+KedoEntity* GameVisWorld::UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool) {
+    auto* entity = new (false) KedoEntity(name, ctx);
+    if (scale < 0.0f) {
+        float half = entity->GetDimensions().y;
+        if (half > 0.0f)
+            scale = 0.5f * -scale / half;
+        else
+            scale = 1.0f;
+    }
+    if (scale != 1.0f) entity->Scale(scale);
+    return entity;
+}
+
+void GameVisWorld::SetDefaultRenderState() {
+    static const int32_t pairs[][2] = {
+        {2, 0},  {25, 0}, {1, 3},  {3, 1},  {7, 1},  {12, 4},  {26, 0},  {4, 3},           {5, 2},  {8, 0},
+        {9, 1},  {16, 1}, {10, 5}, {11, 6}, {13, 0}, {14, 8},  {15, 1},  {39, 0},          {42, 1}, {43, 0},
+        {41, 1}, {44, 1}, {45, 0}, {46, 1}, {47, 0}, {38, 1},  {18, 1},  {17, 1},          {27, 0}, {40, 3},
+        {20, 0}, {21, 0}, {22, 0}, {23, 0}, {24, 0}, {48, 0},  {49, 0},  {36, 0x7F000000}, {6, 0},  {28, 0},
+        {29, 1}, {30, 1}, {31, 1}, {32, 8}, {33, 0}, {34, -1}, {35, -1}, {0, 0},
+    };
+    static KedoRenderState list[sizeof pairs / sizeof pairs[0]];
+    for (size_t i = 0; i < sizeof pairs / sizeof pairs[0]; ++i) {
+        list[i] = KedoRenderState(KedoRenderStatesTypes(pairs[i][0]), pairs[i][1]);
+    }
+    if (video) video->SetRenderStates(list);
+}
+
+void GameVisWorld::Flush() {
+    if (sceneManager) sceneManager->RemoveAll();
+    if (video) video->Flush();
+}
+
+void gCommonCleanUp() {
+    if (gameVisWorld) gameVisWorld->Flush();
+    gcBufferFlush();
+}

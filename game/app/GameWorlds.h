@@ -1,0 +1,100 @@
+// The two worlds of a mission: the simulation world (player slots, live-object registry, team
+// controllers, clock, turn counter and checksum, bounds) and the visual world (video device, camera,
+// scene manager, mesh cache, default font).
+#pragma once
+
+#include "engine/core/KedoUnknown.h"
+#include "game/app/ObjectList.h"
+
+class Font;
+class GameObject;
+class KedoCamera;
+class KedoEntity;
+class KedoMeshContext;
+class KedoObject;
+class KedoSceneManager;
+class KedoVideo;
+class MeshCache;
+class Controller;
+class TeamControllerManager;
+
+class GameSimWorld : public KedoSimUnknown {
+public:
+    static unsigned int CRC_CONTROLLER;
+
+    explicit GameSimWorld(const char* name);
+    ~GameSimWorld() override;
+
+    void SetPlayer(GameObject* obj, int slot);
+    GameObject* GetPlayer(int slot) const { return slot >= 0 && slot < 4 ? players[slot] : nullptr; }
+    int GetPlayerCount() const { return playerCount; }
+    bool ObjectAdd(GameObject* obj) { return objectList.Add(obj); }
+    ObjectList& GetObjectList() { return objectList; }
+    void Flush();
+
+    void CreateTeamControllerManager(const char* name);
+    TeamControllerManager* GetTeamControllerManager() const { return teamControllerManager; }
+    void TeamControlUpdate(float dt);
+    void TeamControlAdd(KedoObject* obj);
+    void TeamControlInitialize();
+    void TeamControlCleanup();
+    void RemoveControl(KedoObject* obj);
+    void PhysicsUpdate(float dt);
+
+    float simTime = 0.0f;
+    float fixedStep = 0.05f;
+    float boundsMin[3] = {0.0f, 0.0f, 0.0f};
+    float boundsMax[3] = {0.0f, 0.0f, 0.0f};
+    unsigned int turnNumber = 0;
+    int turnChecksum = 0;
+    GameObject* terrain = nullptr;
+
+private:
+    GameObject* players[4] = {};
+    ObjectList objectList;
+    TeamControllerManager* teamControllerManager = nullptr;
+    int playerCount = 0;
+};
+
+class GameVisWorld : public KedoVisUnknown {
+public:
+    GameVisWorld(void* platform0, int platform1, const char* name);
+    ~GameVisWorld() override;
+
+    KedoVideo* GetVideo() const { return video; }
+    KedoCamera* GetCamera() const { return camera; }
+    KedoCamera* GetCurrentCamera() const { return currentCamera; }
+    void SetCurrentCamera(KedoCamera* cam) { currentCamera = cam; }
+    Font* GetDefaultFont() const { return defaultFont; }
+    void SetDefaultFont(Font* font) { defaultFont = font; }
+    KedoSceneManager* GetSceneManager() const { return sceneManager; }
+
+    void SceneCleanDead();
+    void SceneUpdate(float dt);
+    void SceneRender(KedoCamera* cam);
+    KedoEntity* UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool shared);
+    void SetDefaultRenderState();
+    void Flush();
+
+    // The name CRC of the current camera (0 without one), as the sync points record it.
+    unsigned int CurrentCameraCrc() const;
+
+    void* platform0 = nullptr;
+    int platform1 = 0;
+    bool running = true;
+    int renderedFrames = 0;
+    int moveCounter = 0;
+
+private:
+    KedoSceneManager* sceneManager = nullptr;
+    KedoVideo* video = nullptr;
+    KedoCamera* camera = nullptr;
+    KedoCamera* currentCamera = nullptr;
+    Font* defaultFont = nullptr;
+};
+
+extern GameSimWorld* gameSimWorld;
+extern GameVisWorld* gameVisWorld;
+
+// Returns memory between the shell and mission loops.
+void gCommonCleanUp();

@@ -1,0 +1,78 @@
+#include "game/app/ObjectList.h"
+
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoJournal.h"
+#include "game/objects/GameObject.h"
+
+ObjectList::~ObjectList() {
+    RemoveAll();
+}
+
+bool ObjectList::Add(GameObject* obj) {
+    KedoValue::Record(obj->GetNameCRC(), KedoValue::kTurnExtra);
+    if (!Insert(obj, obj->GetSeqNo())) return false;
+    obj->AddRef();
+    return true;
+}
+
+GameObject* ObjectList::FindSequence(unsigned int seq) const {
+    KedoTreeNode* node = Find(seq);
+    if (!node || !node->GetValue()->IsLive()) return nullptr;
+    return node->GetValue();
+}
+
+GameObject* ObjectList::FindNameCRC(unsigned int crc) const {
+    for (KedoTreeNode* node = GetFirst(); node; node = node->Next()) {
+        if (node->GetValue()->GetNameCRC() == crc) return node->GetValue();
+    }
+    return nullptr;
+}
+
+GameObject* ObjectList::FindName(const char* name) const {
+    return FindNameCRC(CalcLowerCRC(name, 0));
+}
+
+void ObjectList::Reap(KedoTreeNode* node) {
+    GameObject* obj = node->GetValue();
+    Remove(node);
+    obj->Release();
+}
+
+void ObjectList::Simulate() {
+    int n = GetCount();
+    KedoValue::Record(n, KedoValue::kTurnExtra);
+    if (n < kSweep) {
+        for (KedoTreeNode* node = GetFirst(); node;) {
+            KedoTreeNode* next = node->Next();
+            GameObject* obj = node->GetValue();
+            KedoValue::Record(obj->GetNameCRC(), KedoValue::kTurnExtra);
+            if (!obj->IsLive()) {
+                if (node == cursor) cursor = next;
+                Reap(node);
+                KedoValue::Record(1031, KedoValue::kTurnExtra);
+            } else {
+                KedoValue::Record(obj->GetPosition().x, KedoValue::kTurnExtra);
+            }
+            node = next;
+        }
+        return;
+    }
+    for (int i = 0; i < kSweep; ++i) {
+        if (!cursor) cursor = GetFirst();
+        if (!cursor) break;
+        KedoTreeNode* node = cursor;
+        cursor = node->Next();
+        GameObject* obj = node->GetValue();
+        KedoValue::Record(obj->GetNameCRC(), KedoValue::kTurnExtra);
+        if (!obj->IsLive()) {
+            Reap(node);
+        } else {
+            KedoValue::Record(obj->GetPosition().x, KedoValue::kTurnExtra);
+        }
+    }
+}
+
+void ObjectList::RemoveAll() {
+    while (KedoTreeNode* node = GetFirst()) Reap(node);
+    cursor = nullptr;
+}

@@ -1,0 +1,42 @@
+// The registry of the game objects that take part in the simulation, keyed by sequence number.
+// It hands out sequence numbers (objects and teams draw from one counter, so a number names
+// exactly one of them) and drops dead objects once per lock-step turn.
+#pragma once
+
+#include "engine/core/KedoTree.h"
+
+class GameObject;
+
+class ObjectList : public KedoVisTree<GameObject*, unsigned int> {
+public:
+    // Objects examined per turn once the registry holds this many or more.
+    static constexpr int kSweep = 16;
+
+    ObjectList() = default;
+    ~ObjectList() override;
+    ObjectList(const ObjectList&) = delete;
+    ObjectList& operator=(const ObjectList&) = delete;
+
+    // False (and no reference taken) when the object's sequence number is already registered.
+    bool Add(GameObject* obj);
+    // Null for an absent number or a dead object.
+    GameObject* FindSequence(unsigned int seq) const;
+    // First in ascending sequence order, dead or alive.
+    GameObject* FindNameCRC(unsigned int crc) const;
+    GameObject* FindName(const char* name) const;
+    // The per-turn pass: reaps dead objects (all of a small registry, 16 a turn of a large one).
+    void Simulate();
+    // Releases every object; the next sequence number stays.
+    void RemoveAll();
+
+    unsigned int GetNextSequence() const { return nextSequence; }
+    void SetNextSequence(unsigned int seq) { nextSequence = seq; }
+    // The next number, which is then advanced.
+    unsigned int TakeSequence() { return nextSequence++; }
+
+private:
+    void Reap(KedoTreeNode* node);
+
+    KedoTreeNode* cursor = nullptr;
+    unsigned int nextSequence = 1;
+};

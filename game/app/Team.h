@@ -1,0 +1,89 @@
+// Teams: named groups of game objects steered as a whole by one team controller. A team's number
+// comes from the live-object registry's sequence counter, so a handle names either an object or a
+// team, never both. The team-controller manager owns a mission's teams by number.
+#pragma once
+
+#include "engine/core/KedoList.h"
+#include "engine/core/KedoTree.h"
+#include "engine/core/KedoVector.h"
+#include "engine/scene/KedoEntity.h"
+#include "game/ai/FsmController.h"
+#include "game/app/Controller.h"
+
+class GameObject;
+
+class Team : public KedoEntity {
+public:
+    KEDO_TYPE(Team, KedoEntity)
+
+    explicit Team(const char* name);
+    ~Team() override;
+    const char* GetTypeName() const override { return "Team"; }
+
+    virtual void AddMember(GameObject* obj);
+    virtual void AddMemberWithOffset(GameObject*, const KedoVector3&) {}
+    virtual bool RemoveMember(GameObject* obj);
+    virtual void RemoveAll();
+    virtual GameObject* GetMember(int index) const;
+    virtual void SetVelocForward(float value);
+    virtual void SetCurHealth(float value);
+    void Kill() override;
+
+    int GetMemberIndex(const GameObject* obj) const;
+    int GetMemberCount() const { return members.GetCount(); }
+    int GetTeamNumber() const { return teamNumber; }
+    unsigned int GetNameId() const { return nameId; }
+    Controller* GetController() const;
+
+private:
+    void ApplySettings(GameObject* obj);
+
+    KedoSimList<GameObject*> members;
+    unsigned int nameId;
+    int teamNumber;
+    bool velocOn = false;
+    float veloc = 0.0f;
+    bool healthOn = false;
+    float health = 0.0f;
+};
+
+class TeamController : public FsmController {
+public:
+    KEDO_TYPE(TeamController, FsmController)
+
+    explicit TeamController(Team* team);
+    Team* GetTeam() const;
+    void Update(float dt) override;
+    virtual GameObject* GetAttackTarget(GameObject*, Team*) const { return nullptr; }
+};
+
+class TeamControllerManager : public ControllerClassInternal<TeamController> {
+public:
+    TeamControllerManager() = default;
+    ~TeamControllerManager() override;
+
+    Team* GetTeam(int number) const;
+    void AddTeam(Team* team);
+    void RemoveTeam(Team* team);
+    void Cleanup() override;
+    int GetTeamCount() const { return teams.GetCount(); }
+
+private:
+    void ReleaseTeams();
+    KedoSimTree<Team*, int> teams;
+};
+
+// A named factory of team-controller managers.
+class TeamControllerManagerWrapper : public KedoSimUnknown {
+public:
+    explicit TeamControllerManagerWrapper(const char* name);
+    ~TeamControllerManagerWrapper() override;
+    virtual TeamControllerManager* Build() { return nullptr; }
+};
+
+class TeamControllerManagerLoader {
+public:
+    // The factory registered under the name; one that builds nothing is registered when absent.
+    static TeamControllerManagerWrapper* UseItem(const char* name);
+    static void Flush();
+};

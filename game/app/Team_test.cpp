@@ -1,0 +1,164 @@
+#include "game/app/Team.h"
+
+#include "game/ai/AiData.h"
+#include "game/app/AppTestFixture_test.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/GameObjectClass.h"
+#include "game/objects/UnitParts.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+namespace {
+
+class TeamTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        StartWorlds();
+    }
+    void TearDown() override {
+        for (GameObject* o : units) o->Release();
+        units.clear();
+        AppTest::TearDown();
+    }
+    // A unit with AI data, status data, physics and a controller, as units are built.
+    GameObject* Unit() {
+        auto* o = new (true) GameObject;
+        ai.emplace_back();
+        status.emplace_back();
+        physics.emplace_back();
+        o->aiData = &ai.back();
+        o->statusData = &status.back();
+        o->physics = &physics.back();
+        auto* c = new (true) Controller(o);
+        o->AttachUserData(c);
+        c->Release();
+        units.push_back(o);
+        return o;
+    }
+    // A team with its controller attached, as the AI layer makes them.
+    Team* MakeTeam(const char* name) {
+        auto* team = new (true) Team(name);
+        auto* controller = new (true) TeamController(team);
+        team->AttachUserData(controller);
+        controller->Release();
+        return team;
+    }
+
+    std::vector<GameObject*> units;
+    std::deque<Rv_AiData> ai;
+    std::deque<StatusData> status;
+    std::deque<Physics> physics;
+};
+
+} // namespace
+
+TEST_F(TeamTest, TeamNumbersAndObjectSequenceNumbersShareOneCounter) {
+    ObjectList& list = gameSimWorld->GetObjectList();
+    list.SetNextSequence(40);
+    Team* team = MakeTeam("squad");
+    EXPECT_EQ(team->GetTeamNumber(), 40);
+    EXPECT_EQ(list.GetNextSequence(), 41u);
+    GameObjectClass cls("teamtest_unit");
+    GameObjectDescriptor desc("teamtest_unit");
+    desc.seqNo = list.TakeSequence();
+    GameObject* obj = cls.Build(desc);
+    EXPECT_EQ(obj->GetSeqNo(), 41u);
+    EXPECT_EQ(list.FindSequence(40), nullptr); // the team's number names no object
+    obj->Release();
+    team->Kill();
+    team->Release();
+}
+
+TEST_F(TeamTest, AMemberClaimedElsewhereKeepsItsLinkAndGetsNoSettings) {
+    Team* team = MakeTeam("squad");
+    auto* fsm = static_cast<FsmController*>(team->GetController());
+    GameObject* a = Unit();
+    GameObject* claimed = Unit();
+    claimed->aiData->teamLink = 7;
+    claimed->statusData->SetHull(100.0f);
+    team->SetCurHealth(50.0f);
+    team->AddMember(a);
+    team->AddMember(claimed);
+    EXPECT_EQ(team->GetMemberCount(), 2);
+    EXPECT_EQ(a->aiData->teamLink, team->GetTeamNumber());
+    EXPECT_FLOAT_EQ(a->statusData->GetHull(), 50.0f);
+    EXPECT_EQ(claimed->aiData->teamLink, 7);
+    EXPECT_FLOAT_EQ(claimed->statusData->GetHull(), 100.0f);
+    EXPECT_EQ(fsm->repeats, 1); // only the newcomer that joined was sent the order
+    team->Kill();
+    team->Release();
+}
+
+TEST_F(TeamTest, SettingsSkipThePlayerAndReachLaterMembers) {
+    Team* team = MakeTeam("squad");
+    GameObject* player = Unit();
+    GameObject* b = Unit();
+    GameObject* c = Unit();
+    gameSimWorld->SetPlayer(player, 0);
+    player->statusData->SetHull(80.0f);
+    team->AddMember(player);
+    team->AddMember(b);
+    team->AddMember(c);
+    team->SetCurHealth(50.0f);
+    team->SetVelocForward(12.0f);
+    EXPECT_FLOAT_EQ(player->statusData->GetHull(), 80.0f);
+    EXPECT_FLOAT_EQ(b->statusData->GetHull(), 50.0f);
+    EXPECT_FLOAT_EQ(c->physics->GetVelocForward(), 12.0f);
+    GameObject* late = Unit();
+    team->AddMember(late);
+    EXPECT_FLOAT_EQ(late->statusData->GetHull(), 50.0f);
+    EXPECT_FLOAT_EQ(late->physics->GetVelocForward(), 12.0f);
+    gameSimWorld->SetPlayer(nullptr, 0);
+    team->Kill();
+    team->Release();
+}
+
+TEST_F(TeamTest, DeadMembersAreDroppedOnTheNextUpdateInOrder) {
+    gameSimWorld->CreateTeamControllerManager("StandardTeamCtrlMgr");
+    TeamControllerManager* manager = gameSimWorld->GetTeamControllerManager();
+    ASSERT_NE(manager, nullptr);
+    Team* team = MakeTeam("squad");
+    manager->AddTeam(team);
+    gameSimWorld->TeamControlAdd(team);
+    GameObject* a = Unit();
+    GameObject* b = Unit();
+    GameObject* c = Unit();
+    team->AddMember(a);
+    team->AddMember(b);
+    team->AddMember(c);
+    b->Kill();
+    EXPECT_EQ(b->GetRefCount(), 2);
+    gameSimWorld->TeamControlUpdate(0.05f);
+    ASSERT_EQ(team->GetMemberCount(), 2);
+    EXPECT_EQ(team->GetMember(0), a);
+    EXPECT_EQ(team->GetMember(1), c);
+    EXPECT_EQ(team->GetMember(2), nullptr);
+    EXPECT_EQ(b->GetRefCount(), 1);
+    EXPECT_EQ(manager->GetTeam(team->GetTeamNumber()), team);
+    team->Release();
+    gameSimWorld->TeamControlCleanup(); // releases the teams, kills controller and team
+    EXPECT_EQ(manager->GetTeamCount(), 0);
+    EXPECT_EQ(a->GetRefCount(), 1);
+}
+
+TEST_F(TeamTest, RemovingANonMemberStillClearsItsLink) {
+    Team* team = MakeTeam("squad");
+    GameObject* outsider = Unit();
+    outsider->aiData->teamLink = 9;
+    EXPECT_FALSE(team->RemoveMember(outsider));
+    EXPECT_EQ(outsider->aiData->teamLink, 0);
+    team->Kill();
+    team->Release();
+}
+
+TEST_F(TeamTest, UnknownManagerNamesBuildNoManager) {
+    gameSimWorld->CreateTeamControllerManager("StandardTeamCtrlMgr");
+    EXPECT_NE(gameSimWorld->GetTeamControllerManager(), nullptr);
+    gameSimWorld->CreateTeamControllerManager("NobodyMadeThis");
+    EXPECT_EQ(gameSimWorld->GetTeamControllerManager(), nullptr);
+    gameSimWorld->TeamControlUpdate(0.1f); // nothing without a manager
+}

@@ -1,0 +1,25 @@
+#include "game/environment/Sky.h"
+
+#include <cstdio>
+
+namespace {
+char gSkyName[256] = "";
+} // namespace
+
+float gSkyDistance = 0.0f;
+
+void Init_Sky() {
+    gSkyName[0] = '\0';
+}
+void Load_Sky(const char* name) {
+    std::snprintf(gSkyName, sizeof gSkyName, "%s", name ? name : "");
+}
+void Build_Sky() {}
+void Close_Sky() {
+    gSkyName[0] = '\0';
+}
+void Update_Light_Model(float) {}
+void SkyTerrainInitializeTerrain() {}
+const char* CurrentSkyName() {
+    return gSkyName;
+}

@@ -1,0 +1,6 @@
+#include "game/missions/ScriptFeature.h"
+
+char ScriptFeature::strName[64] = "";
+int ItemManager::loaded = 0;
+
+void LoadMissionScript(const char*) {}

@@ -1,0 +1,3 @@
+#include "game/multiplayer/MultiplayerManager.h"
+
+int MultiplayerManager::resets = 0;

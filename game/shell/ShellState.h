@@ -1,0 +1,72 @@
+// The front-end shell: settings, mission tables and the shell loop.
+// (Stand-in: the shell loop leaves at once; the mission tables are read from their files.)
+#pragma once
+
+#include <cstdint>
+
+class FScope;
+
+struct ShellSettings {
+    uint8_t firstStart = 1;
+    uint8_t afterFirstStart = 1;
+    uint16_t activePadMask = 1;
+    uint16_t storedPadMask = 1;
+    uint8_t multiplayer = 0;
+    uint8_t attractMode = 0;
+    int32_t autoRunMode = 0;
+    int32_t autoRunCount = 0;
+    static constexpr int kAutoRunMissionChars = 256;
+    char autoRunMission[kAutoRunMissionChars] = "";
+    float autoRunTimer = 0.0f;
+    float autoRunThreshold = 0.0f;
+    uint8_t checkpoint[308] = {};
+};
+extern ShellSettings gShellSettings;
+
+struct PlayerProfile {
+    uint8_t missionIndex = 0;
+    uint8_t cameraOption = 0;
+    uint8_t crossHairOption = 1;
+};
+// Null while no profile is loaded.
+extern PlayerProfile* gCurrentProfile;
+
+struct MissionDescriptor {
+    char name[64];
+    int cutscene;
+};
+
+class MissionTables {
+public:
+    static constexpr int kMax = 64;
+    static int spCount;
+    static int mpCount;
+    static MissionDescriptor sp[kMax];
+    static MissionDescriptor mp[kMax];
+    static void Clear() { spCount = mpCount = 0; }
+};
+
+void SPMissionButtonHandler(FScope* scope);
+void MPMissionButtonHandler(FScope* scope);
+
+void ShellSettings_Init();
+void ShellSettings_PostLoad();
+void ShellSettings_PostMission();
+
+class ShellState {
+public:
+    static void Init() {}
+    static void PostInit() {}
+    static void Enter() {}
+    // The shell is not built: it leaves on its first frame with the first single-player mission
+    // chosen, or, when asked to end the program at once, with none.
+    static bool Process();
+    static void Exit() {}
+    static void Done() {}
+    static bool exitOnFirstUpdate;
+};
+
+class SaveGameManager {
+public:
+    static void Init() {}
+};

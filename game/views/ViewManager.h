@@ -1,0 +1,65 @@
+// The view manager: which view is current, and drawing the current views each frame.
+// (Stand-in: a stack of current views; Process presents an empty frame through the video device.)
+#pragma once
+
+class KedoCamera;
+
+class ViewManager {
+public:
+    static void Init();
+    static void Done();
+    static void Process();
+    static int GetCurrentView();
+    static void SetActiveCamera(KedoCamera* camera);
+    static KedoCamera* GetActiveCamera();
+    static void SetInitialActiveObject(unsigned int crc);
+    static void SetInitialView(int view);
+    static void SetInterfaceVisible(bool visible);
+    static bool IsInterfaceVisible();
+    // Called once per frame that Process draws; set by the owner of the video device.
+    using FrameHook = void (*)();
+    static void SetFrameHook(FrameHook hook);
+    static void Reset();
+};
+
+// Makes a view current over the one before it; clearing it returns to that one.
+void SimSetCurrentView(int view);
+void SimClearCurrentView(int view);
+
+class ViewCinematic {
+public:
+    static bool IsSkippable() { return skippable; }
+    static void SetSkipFlag(bool on) { skipFlag = on; }
+    static bool skippable;
+    static bool skipFlag;
+    static bool paused;
+};
+
+class ViewFree {
+public:
+    static bool sFollowActiveObject;
+};
+
+// The players' game cameras. (Stand-in: the toggle state of each player's camera.)
+class GameCamera {
+public:
+    static void SetToggle(int player, bool on) {
+        if (player >= 0 && player < 4) toggle[player] = on;
+    }
+    static bool GetToggle(int player) { return player >= 0 && player < 4 && toggle[player]; }
+    static inline bool toggle[4] = {};
+};
+
+// Screen transitions. (Stand-in: whether the picture is showing in, and the last transition out.)
+class ScreenTrans {
+public:
+    static bool IsIn() { return in; }
+    static void TransOut(int kind, float seconds) {
+        in = false;
+        lastKind = kind;
+        lastSeconds = seconds;
+    }
+    static inline bool in = true;
+    static inline int lastKind = -1;
+    static inline float lastSeconds = 0.0f;
+};

@@ -1,0 +1,392 @@
+// Voices and the frame mixer.
+#include "host/audio/AX.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/audio/AudioState.h"
+#include "host/os/OS.h"
+
+namespace host::audio {
+
+int16_t AdpcmSample(int nibble, uint16_t predScale, const int16_t coefs[16], int16_t& yn1, int16_t& yn2);
+
+namespace {
+
+constexpr uint32_t kAramMask = ar::kSize - 1;
+
+void PostFrameCallback(void*) {
+    if (FrameCallback callback = S().frameCallback) callback();
+}
+
+bool IsAdpcm(const Voice& v) {
+    return v.addr.format != kFormatPcm16 && v.addr.format != kFormatPcm8;
+}
+
+// An ADPCM voice standing on a frame's header takes its predictor/scale and steps to the first
+// sample of the frame.
+void EnterFrame(Voice& v) {
+    uint32_t& a = v.addr.currentAddress;
+    if ((a & 15) < 2) {
+        a &= ~15u;
+        v.adpcm.predScale = AramBytes()[(a >> 1) & kAramMask];
+        a += 2;
+    }
+}
+
+// Steps past the sample just read: to the loop or the end, or on.
+void Advance(Voice& v, VoiceMix& m) {
+    uint32_t& a = v.addr.currentAddress;
+    if (a == v.addr.endAddress) {
+        if (!v.addr.loopFlag) {
+            // As the hardware does: the position goes to the loop address (one-shot sounds point
+            // it at silence) and the voice stops once the last sample has been played.
+            a = v.addr.loopAddress;
+            m.ended = true;
+            return;
+        }
+        a = v.addr.loopAddress;
+        if (IsAdpcm(v)) {
+            v.adpcm.predScale = v.adpcmLoop.loopPredScale;
+            v.adpcm.yn1 = v.adpcmLoop.loopYn1;
+            v.adpcm.yn2 = v.adpcmLoop.loopYn2;
+            EnterFrame(v);
+        }
+        return;
+    }
+    ++a;
+    if (IsAdpcm(v) && (a & 15) == 0) EnterFrame(v);
+}
+
+int16_t Fetch(Voice& v, VoiceMix& m) {
+    if (m.ended) {
+        ++m.tail;
+        return 0;
+    }
+    const uint8_t* aram = AramBytes();
+    uint32_t a = v.addr.currentAddress;
+    int16_t sample;
+    switch (v.addr.format) {
+    case kFormatPcm16: {
+        uint32_t byte = (a * 2) & kAramMask;
+        sample = int16_t(uint16_t(aram[byte] << 8 | aram[(byte + 1) & kAramMask]));
+        break;
+    }
+    case kFormatPcm8:
+        sample = int16_t(int8_t(aram[a & kAramMask]) * 256);
+        break;
+    default: {
+        uint8_t byte = aram[(a >> 1) & kAramMask];
+        int nibble = (a & 1) ? (byte & 0xF) : (byte >> 4);
+        if (nibble >= 8) nibble -= 16;
+        sample = AdpcmSample(nibble, v.adpcm.predScale, v.adpcm.coefs, v.adpcm.yn1, v.adpcm.yn2);
+        break;
+    }
+    }
+    Advance(v, m);
+    return sample;
+}
+
+void Prime(Voice& v, VoiceMix& m) {
+    m.ended = false;
+    m.tail = 0;
+    if (IsAdpcm(v)) EnterFrame(v);
+    v.src.last[0] = Fetch(v, m);
+    v.src.last[1] = Fetch(v, m);
+    m.primed = true;
+}
+
+uint32_t Ratio(const Voice& v) {
+    if (v.srcType == kSrcNone) return 0x10000;
+    return uint32_t(v.src.ratioHi) << 16 | v.src.ratioLo;
+}
+
+// Mixes one running voice into the frame's accumulators.
+void MixVoice(int index, float* left, float* right) {
+    AudioState& s = S();
+    Voice& v = s.voices[index];
+    VoiceMix& m = s.voiceMix[index];
+    if (!m.primed) Prime(v, m);
+
+    float targetL, targetR;
+    ChannelTargetGains(index, targetL, targetR);
+    float gainL = m.playedLastFrame ? m.gainL : targetL;
+    float gainR = m.playedLastFrame ? m.gainR : targetR;
+    const float stepL = (targetL - gainL) / kFrameSamples;
+    const float stepR = (targetR - gainR) / kFrameSamples;
+
+    const uint32_t ratio = Ratio(v);
+    uint32_t frac = v.src.currentAddressFrac;
+    int32_t volume = v.volume;
+    for (int i = 0; i < kFrameSamples; ++i) {
+        int32_t s0 = v.src.last[0];
+        int32_t s1 = v.src.last[1];
+        int32_t sample = s0 + int32_t((int64_t(s1 - s0) * int64_t(frac)) >> 16);
+        sample = int32_t((int64_t(sample) * volume) >> 15);
+        volume = std::clamp(volume + v.volumeDelta, 0, 0x8000);
+        gainL += stepL;
+        gainR += stepR;
+        left[i] += float(sample) * gainL;
+        right[i] += float(sample) * gainR;
+
+        uint64_t position = uint64_t(frac) + ratio;
+        for (uint64_t steps = position >> 16; steps > 0; --steps) {
+            v.src.last[0] = v.src.last[1];
+            v.src.last[1] = Fetch(v, m);
+        }
+        frac = uint32_t(position & 0xFFFF);
+        // Both interpolation samples past the end: the one-shot has played out.
+        if (m.ended && m.tail >= 2) {
+            v.state = kVoiceStop;
+            break;
+        }
+    }
+    v.src.currentAddressFrac = uint16_t(frac);
+    v.volume = uint16_t(volume);
+    m.gainL = targetL;
+    m.gainR = targetR;
+    m.playedLastFrame = v.state == kVoiceRun;
+}
+
+void ResetVoice(Voice& v, int index) {
+    v = Voice{};
+    v.index = uint32_t(index);
+}
+
+} // namespace
+
+void RegisterPolling() {
+    host::os::AddPollSource(PollTransfers);
+    host::os::AddPollSource(PollOutput);
+}
+
+void Init() {
+    AudioState& s = S();
+    AramBytes();
+    for (int i = 0; i < kVoiceCount; ++i) {
+        ResetVoice(s.voices[i], i);
+        s.voiceMix[i] = VoiceMix{};
+    }
+    s.frameCallback = nullptr;
+    s.axMode = kModeStereo;
+    RegisterPolling();
+}
+
+void Quit() {
+    AudioState& s = S();
+    for (Voice& v : s.voices) v.state = kVoiceStop;
+    s.frameCallback = nullptr;
+}
+
+FrameCallback RegisterCallback(FrameCallback callback) {
+    FrameCallback old = S().frameCallback;
+    S().frameCallback = callback;
+    return old;
+}
+
+void SetMode(uint32_t mode) {
+    S().axMode = mode <= kModeDpl2 ? mode : kModeStereo;
+}
+
+uint32_t GetMode() {
+    return S().axMode;
+}
+
+Voice* AcquireVoice(uint32_t priority, VoiceCallback dropCallback, void* userContext) {
+    if (priority < kPriorityLowest || priority > kPriorityHighest) return nullptr;
+    AudioState& s = S();
+    Voice* chosen = nullptr;
+    for (Voice& v : s.voices) {
+        if (v.priority == 0) {
+            chosen = &v;
+            break;
+        }
+    }
+    if (!chosen) {
+        for (Voice& v : s.voices) {
+            if (v.priority >= priority) continue;
+            if (!chosen || v.priority < chosen->priority ||
+                (v.priority == chosen->priority && v.acquireSerial < chosen->acquireSerial)) {
+                chosen = &v;
+            }
+        }
+        if (!chosen) return nullptr;
+        // The old owner hears of it before the voice changes hands, with its context intact.
+        chosen->state = kVoiceStop;
+        if (chosen->dropCallback) {
+            bool enabled = host::os::DisableInterrupts();
+            chosen->dropCallback(chosen);
+            host::os::RestoreInterrupts(enabled);
+        }
+    }
+    int index = int(chosen->index);
+    ResetVoice(*chosen, index);
+    s.voiceMix[index] = VoiceMix{};
+    s.channels[index] = Channel{};
+    chosen->priority = priority;
+    chosen->dropCallback = dropCallback;
+    chosen->userContext = userContext;
+    chosen->acquireSerial = ++s.acquireSerial;
+    return chosen;
+}
+
+void FreeVoice(Voice* voice) {
+    if (!voice || voice->priority == 0) return;
+    int index = int(voice->index);
+    ResetVoice(*voice, index);
+    S().voiceMix[index] = VoiceMix{};
+    S().channels[index] = Channel{};
+}
+
+void SetVoicePriority(Voice* voice, uint32_t priority) {
+    if (voice && voice->priority != 0 && priority >= kPriorityLowest && priority <= kPriorityHighest)
+        voice->priority = priority;
+}
+
+void SetVoiceState(Voice* voice, uint32_t state) {
+    if (!voice) return;
+    VoiceMix& m = S().voiceMix[voice->index];
+    if (state == kVoiceRun && voice->state != kVoiceRun) {
+        m.playedLastFrame = false;
+        if (m.ended) m.primed = false;
+    }
+    voice->state = state == kVoiceRun ? kVoiceRun : kVoiceStop;
+}
+
+uint32_t GetVoiceState(const Voice* voice) {
+    host::os::PollInterrupts();
+    return voice ? voice->state : kVoiceStop;
+}
+
+void SetVoiceSrcType(Voice* voice, uint32_t type) {
+    if (voice) voice->srcType = type <= kSrcNone ? type : kSrcLinear;
+}
+
+void SetVoiceAddr(Voice* voice, const VoiceAddr& addr) {
+    if (!voice) return;
+    voice->addr = addr;
+    S().voiceMix[voice->index].primed = false;
+}
+
+void SetVoiceAdpcm(Voice* voice, const VoiceAdpcm& adpcm) {
+    if (voice) voice->adpcm = adpcm;
+}
+
+void SetVoiceAdpcmLoop(Voice* voice, const VoiceAdpcmLoop& loop) {
+    if (voice) voice->adpcmLoop = loop;
+}
+
+void SetVoiceSrc(Voice* voice, const VoiceSrc& src) {
+    if (!voice) return;
+    // The history belongs to the mixer while the voice is primed.
+    int16_t last0 = voice->src.last[0], last1 = voice->src.last[1];
+    voice->src = src;
+    if (S().voiceMix[voice->index].primed) {
+        voice->src.last[0] = last0;
+        voice->src.last[1] = last1;
+    }
+}
+
+void SetVoiceSrcRatio(Voice* voice, float ratio) {
+    if (!voice) return;
+    double fixed = std::isfinite(ratio) ? std::clamp(double(ratio) * 65536.0, 0.0, 4294967295.0) : 65536.0;
+    auto value = uint32_t(fixed);
+    voice->src.ratioHi = uint16_t(value >> 16);
+    voice->src.ratioLo = uint16_t(value & 0xFFFF);
+}
+
+void SetVoiceLoop(Voice* voice, uint32_t loopFlag) {
+    if (voice) voice->addr.loopFlag = loopFlag ? 1 : 0;
+}
+
+void SetVoiceLoopAddr(Voice* voice, uint32_t address) {
+    if (voice) voice->addr.loopAddress = address;
+}
+
+void SetVoiceEndAddr(Voice* voice, uint32_t address) {
+    if (voice) voice->addr.endAddress = address;
+}
+
+void SetVoiceCurrentAddr(Voice* voice, uint32_t address) {
+    if (!voice) return;
+    voice->addr.currentAddress = address;
+    S().voiceMix[voice->index].primed = false;
+}
+
+uint32_t GetVoiceCurrentAddr(const Voice* voice) {
+    host::os::PollInterrupts();
+    return voice ? voice->addr.currentAddress : 0;
+}
+
+void SetVoiceVe(Voice* voice, uint16_t volume, int16_t delta) {
+    if (!voice) return;
+    voice->volume = std::min<uint16_t>(volume, 0x8000);
+    voice->volumeDelta = delta;
+}
+
+Voice* GetVoice(int index) {
+    if (index < 0 || index >= kVoiceCount) return nullptr;
+    return &S().voices[index];
+}
+
+void MixFrame(int16_t* out) {
+    AudioState& s = S();
+    float left[kFrameSamples] = {};
+    float right[kFrameSamples] = {};
+    for (int i = 0; i < kVoiceCount; ++i) {
+        Voice& v = s.voices[i];
+        if (v.priority != 0 && v.state == kVoiceRun) {
+            MixVoice(i, left, right);
+        } else {
+            s.voiceMix[i].playedLastFrame = false;
+        }
+    }
+    int16_t streamBuffer[kFrameSamples * 2];
+    for (StreamSlot& slot : s.streams) {
+        if (!slot.pull) continue;
+        std::size_t got =
+            std::min<std::size_t>(slot.pull(slot.user, streamBuffer, kFrameSamples), kFrameSamples);
+        for (std::size_t i = 0; i < got; ++i) {
+            left[i] += streamBuffer[2 * i];
+            right[i] += streamBuffer[2 * i + 1];
+        }
+    }
+    for (int i = 0; i < kFrameSamples; ++i) {
+        out[2 * i] = int16_t(std::clamp(std::lrint(left[i]), -32768L, 32767L));
+        out[2 * i + 1] = int16_t(std::clamp(std::lrint(right[i]), -32768L, 32767L));
+    }
+    host::os::PostInterrupt(PostFrameCallback, nullptr);
+}
+
+int AddStream(StreamPull pull, void* user) {
+    if (!pull) return 0;
+    auto& streams = S().streams;
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (!streams[i].pull) {
+            streams[i] = StreamSlot{pull, user};
+            return int(i) + 1;
+        }
+    }
+    host::os::Report("AddStream: no free stream slot\n");
+    return 0;
+}
+
+void RemoveStream(int id) {
+    auto& streams = S().streams;
+    if (id >= 1 && id <= int(streams.size())) streams[std::size_t(id - 1)] = StreamSlot{};
+}
+
+void ResetForTests() {
+    ResetDtkForTests();
+    ResetOutputForTests();
+    AudioState& s = S();
+    std::unique_ptr<uint8_t[]> aram = std::move(s.aram);
+    s = AudioState{};
+    if (aram) {
+        std::fill(aram.get(), aram.get() + ar::kSize, uint8_t(0));
+        s.aram = std::move(aram);
+    }
+    for (int i = 0; i < kVoiceCount; ++i) ResetVoice(s.voices[i], i);
+}
+
+} // namespace host::audio

@@ -1,0 +1,97 @@
+// The audio stand-in's one state struct (internal to host/audio). Its default values are the
+// power-on state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/audio/AR.h"
+#include "host/audio/ARQ.h"
+#include "host/audio/AX.h"
+#include "host/audio/DTK.h"
+#include "host/audio/MIX.h"
+#include "host/audio/Output.h"
+#include "host/audio/Stream.h"
+
+namespace host::audio {
+
+struct Channel {
+    bool active = false;
+    uint32_t auxMode = 0;
+    int32_t input = mix::kSilence;
+    int32_t auxA = mix::kSilence;
+    int32_t auxB = mix::kSilence;
+    int32_t pan = 64;
+    int32_t span = 127;
+    int32_t fader = 0;
+};
+
+// What the mixer keeps per voice between frames.
+struct VoiceMix {
+    bool primed = false; // the two interpolation samples (src.last[0], src.last[1]) are loaded
+    bool ended = false;  // a one-shot voice has fetched past its end address
+    int tail = 0;        // samples fetched past the end (silence) since
+    bool playedLastFrame = false;
+    float gainL = 0.0f; // gains reached at the end of the last frame
+    float gainR = 0.0f;
+};
+
+struct StreamSlot {
+    StreamPull pull = nullptr;
+    void* user = nullptr;
+};
+
+class OutputSink; // Output.cpp
+struct DtkState;  // DTK.cpp
+
+struct AudioState {
+    // Auxiliary RAM, made on first use.
+    std::unique_ptr<uint8_t[]> aram;
+    bool arInit = false;
+    uint32_t arStackTop = ar::kReservedBytes;
+    std::vector<uint32_t> arBlocks; // sizes taken by Alloc, in order
+
+    // Transfer queue: posted and not yet copied, high priority first.
+    std::deque<arq::Request*> arqHigh;
+    std::deque<arq::Request*> arqLow;
+
+    // Voices.
+    std::array<Voice, kVoiceCount> voices;
+    std::array<VoiceMix, kVoiceCount> voiceMix;
+    std::array<Channel, kVoiceCount> channels;
+    uint32_t acquireSerial = 0;
+    FrameCallback frameCallback = nullptr;
+    uint32_t axMode = kModeStereo;
+    uint32_t soundMode = mix::kModeStereo;
+
+    std::array<StreamSlot, 16> streams;
+
+    // Output.
+    Output output = Output::Discard;
+    bool outputStarted = false;
+    int64_t clockStart = -1;       // time base at the first poll of this output (-1: not yet)
+    uint64_t framesMixed = 0;      // since the output started
+    uint64_t framesSinceClock = 0; // since clockStart
+    bool mixing = false;           // a poll inside a stream's pull must not mix again
+    OutputSink* sink = nullptr;
+
+    DtkState* dtk = nullptr;
+};
+
+AudioState& S();
+uint8_t* AramBytes(); // the 16 MiB, made on first use
+
+// Internal hooks between the files.
+void RegisterPolling();     // AX.cpp: the mixer's and the transfer queue's poll sources
+void PollTransfers();       // ARQ.cpp
+void PollOutput();          // Output.cpp
+void ResetOutputForTests(); // Output.cpp
+void ResetDtkForTests();    // DTK.cpp
+void ChannelTargetGains(int voiceIndex, float& left, float& right); // MIX.cpp
+
+} // namespace host::audio

@@ -1,0 +1,474 @@
+// The disc-stream music player over FFmpeg: each queued track's file is read from the disc when
+// it is queued and decoded while it plays, resampled to 32 kHz stereo.
+#include "host/audio/DTK.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "host/audio/AudioState.h"
+#include "host/dvd/DVD.h"
+#include "host/os/OS.h"
+
+namespace host::audio {
+
+namespace {
+
+// One track's decoder: FFmpeg reading from the file's bytes in memory.
+class Decoder {
+public:
+    ~Decoder() { Close(); }
+
+    // The format is probed from the content (the name only helps as a hint). Content that the
+    // probe cannot place, such as a track that starts with a long silence, is read as the
+    // disc-stream ADPCM that this player exists for.
+    bool Open(const std::vector<uint8_t>* bytes, const char* name) {
+        return OpenAs(bytes, name, nullptr) || OpenAs(bytes, name, av_find_input_format("adp"));
+    }
+
+    bool OpenAs(const std::vector<uint8_t>* bytes, const char* name, const AVInputFormat* format) {
+        Close();
+        mBytes = bytes;
+        mPos = 0;
+        constexpr int kIoBytes = 4096;
+        auto* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBytes));
+        if (!ioBuffer) return false;
+        mIo = avio_alloc_context(ioBuffer, kIoBytes, 0, this, &Decoder::Read, nullptr, &Decoder::Seek);
+        if (!mIo) {
+            av_free(ioBuffer);
+            return false;
+        }
+        mFormat = avformat_alloc_context();
+        if (!mFormat) return Fail();
+        mFormat->pb = mIo;
+        if (avformat_open_input(&mFormat, name, format, nullptr) < 0) {
+            mFormat = nullptr; // freed by FFmpeg on failure
+            return Fail();
+        }
+        if (avformat_find_stream_info(mFormat, nullptr) < 0) return Fail();
+        const AVCodec* codec = nullptr;
+        mStream = av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (mStream < 0 || !codec) return Fail();
+        mCodec = avcodec_alloc_context3(codec);
+        if (!mCodec || avcodec_parameters_to_context(mCodec, mFormat->streams[mStream]->codecpar) < 0 ||
+            avcodec_open2(mCodec, codec, nullptr) < 0)
+            return Fail();
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (mCodec->ch_layout.nb_channels <= 0) av_channel_layout_default(&mCodec->ch_layout, 2);
+        if (swr_alloc_set_opts2(&mSwr, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &mCodec->ch_layout,
+                                mCodec->sample_fmt, mCodec->sample_rate, 0, nullptr) < 0 ||
+            swr_init(mSwr) < 0)
+            return Fail();
+        mPacket = av_packet_alloc();
+        mFrame = av_frame_alloc();
+        if (!mPacket || !mFrame) return Fail();
+        mEnded = false;
+        mInputDone = false;
+        return true;
+    }
+
+    // Up to `frames` stereo frames; fewer only at the end of the track.
+    std::size_t Pull(int16_t* out, std::size_t frames) {
+        std::size_t done = 0;
+        while (done < frames) {
+            if (mPendingAt >= mPending.size()) {
+                mPending.clear();
+                mPendingAt = 0;
+                if (mEnded || !mCodec || !Decode()) break;
+                continue;
+            }
+            std::size_t n = std::min(frames - done, (mPending.size() - mPendingAt) / 2);
+            std::memcpy(out + 2 * done, mPending.data() + mPendingAt, n * 4);
+            mPendingAt += 2 * n;
+            done += n;
+        }
+        return done;
+    }
+
+    void Close() {
+        if (mSwr) swr_free(&mSwr);
+        if (mCodec) avcodec_free_context(&mCodec);
+        if (mFormat) avformat_close_input(&mFormat);
+        if (mIo) {
+            av_freep(&mIo->buffer);
+            avio_context_free(&mIo);
+        }
+        if (mPacket) av_packet_free(&mPacket);
+        if (mFrame) av_frame_free(&mFrame);
+        mPending.clear();
+        mPendingAt = 0;
+        mEnded = true;
+    }
+
+private:
+    bool Fail() {
+        Close();
+        return false;
+    }
+
+    static int Read(void* opaque, uint8_t* buffer, int size) {
+        auto* d = static_cast<Decoder*>(opaque);
+        std::size_t left = d->mBytes->size() - d->mPos;
+        if (left == 0) return AVERROR_EOF;
+        std::size_t n = std::min<std::size_t>(left, std::size_t(size));
+        std::memcpy(buffer, d->mBytes->data() + d->mPos, n);
+        d->mPos += n;
+        return int(n);
+    }
+
+    static int64_t Seek(void* opaque, int64_t offset, int whence) {
+        auto* d = static_cast<Decoder*>(opaque);
+        auto size = int64_t(d->mBytes->size());
+        if (whence == AVSEEK_SIZE) return size;
+        int64_t base = (whence & ~AVSEEK_FORCE) == SEEK_CUR   ? int64_t(d->mPos)
+                       : (whence & ~AVSEEK_FORCE) == SEEK_END ? size
+                                                              : 0;
+        int64_t to = base + offset;
+        if (to < 0 || to > size) return AVERROR(EINVAL);
+        d->mPos = std::size_t(to);
+        return to;
+    }
+
+    // Converts every frame the codec has ready; false when nothing more will come.
+    bool Drain() {
+        bool got = false;
+        while (avcodec_receive_frame(mCodec, mFrame) == 0) {
+            int capacity = swr_get_out_samples(mSwr, mFrame->nb_samples);
+            if (capacity > 0)
+                Convert(const_cast<const uint8_t**>(mFrame->extended_data), mFrame->nb_samples, capacity);
+            av_frame_unref(mFrame);
+            got = true;
+        }
+        return got;
+    }
+
+    void Convert(const uint8_t** in, int inSamples, int capacity) {
+        std::size_t at = mPending.size();
+        mPending.resize(at + std::size_t(capacity) * 2);
+        uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(mPending.data() + at)};
+        int n = swr_convert(mSwr, outPlanes, capacity, in, inSamples);
+        mPending.resize(at + std::size_t(n > 0 ? n : 0) * 2);
+    }
+
+    bool Decode() {
+        while (mPending.empty()) {
+            if (mInputDone) {
+                Drain();
+                int capacity = swr_get_out_samples(mSwr, 0);
+                if (capacity > 0) Convert(nullptr, 0, capacity);
+                mEnded = true;
+                return !mPending.empty();
+            }
+            int r = av_read_frame(mFormat, mPacket);
+            if (r < 0) {
+                avcodec_send_packet(mCodec, nullptr);
+                mInputDone = true;
+                continue;
+            }
+            if (mPacket->stream_index == mStream) avcodec_send_packet(mCodec, mPacket);
+            av_packet_unref(mPacket);
+            Drain();
+        }
+        return true;
+    }
+
+    const std::vector<uint8_t>* mBytes = nullptr;
+    std::size_t mPos = 0;
+    AVIOContext* mIo = nullptr;
+    AVFormatContext* mFormat = nullptr;
+    AVCodecContext* mCodec = nullptr;
+    SwrContext* mSwr = nullptr;
+    AVPacket* mPacket = nullptr;
+    AVFrame* mFrame = nullptr;
+    int mStream = -1;
+    std::vector<int16_t> mPending;
+    std::size_t mPendingAt = 0;
+    bool mEnded = true;
+    bool mInputDone = false;
+};
+
+enum class Op { SetState, Flush };
+
+struct PendingOp {
+    Op op;
+    uint32_t state;
+    dtk::Callback callback;
+};
+
+} // namespace
+
+struct DtkState {
+    bool init = false;
+    uint32_t state = dtk::kStateStopped;
+    uint32_t repeat = dtk::kRepeatNone;
+    uint8_t volumeL = 255;
+    uint8_t volumeR = 255;
+    dtk::Track* head = nullptr;
+    dtk::Track* tail = nullptr;
+    dtk::Track* current = nullptr;
+    std::vector<std::pair<dtk::Track*, std::unique_ptr<std::vector<uint8_t>>>> files;
+    Decoder decoder;
+    bool decoderOpen = false;
+    std::vector<PendingOp> pending;
+    int streamId = 0;
+};
+
+namespace {
+
+DtkState* D() {
+    AudioState& s = S();
+    if (!s.dtk) s.dtk = new DtkState;
+    return s.dtk;
+}
+
+struct EventPost {
+    dtk::Callback callback;
+    uint32_t event;
+};
+
+// Events waiting for the dispatcher; far more than a queue of tracks can have outstanding.
+EventPost gEvents[256];
+unsigned gNextEvent = 0;
+
+void RunEvent(void* context) {
+    EventPost copy = *static_cast<EventPost*>(context);
+    copy.callback(copy.event);
+}
+
+void Post(dtk::Callback callback, uint32_t event) {
+    if (!callback) return;
+    EventPost* post = &gEvents[gNextEvent++ % 256];
+    *post = EventPost{callback, event};
+    host::os::PostInterrupt(RunEvent, post);
+}
+
+void PostTrackEvent(dtk::Track* track, uint32_t event) {
+    if (track && (track->eventMask & event)) Post(track->callback, event);
+}
+
+const std::vector<uint8_t>* FileOf(DtkState& d, dtk::Track* track) {
+    for (auto& [t, bytes] : d.files)
+        if (t == track) return bytes.get();
+    return nullptr;
+}
+
+void StartCurrent(DtkState& d) {
+    d.decoder.Close();
+    d.decoderOpen = false;
+    if (!d.current) return;
+    const std::vector<uint8_t>* bytes = FileOf(d, d.current);
+    if (bytes && d.decoder.Open(bytes, d.current->fileName)) {
+        d.decoderOpen = true;
+    } else {
+        host::os::Report("DTK: cannot decode \"%s\"; it plays as silence\n", d.current->fileName);
+    }
+    PostTrackEvent(d.current, dtk::kEventTrackStarted);
+}
+
+// The current track has ended: the next one by the repeat mode, or the stream stops.
+void NextTrack(DtkState& d) {
+    dtk::Track* ended = d.current;
+    PostTrackEvent(ended, dtk::kEventTrackEnded);
+    dtk::Track* next = nullptr;
+    if (d.repeat == dtk::kRepeatSingle) {
+        next = ended;
+    } else if (ended) {
+        next = ended->next;
+        if (!next && d.repeat == dtk::kRepeatAll) next = d.head;
+    }
+    if (!next) {
+        d.decoder.Close();
+        d.decoderOpen = false;
+        d.current = d.head; // the queue stays; playing again starts at its head
+        d.state = dtk::kStateStopped;
+        PostTrackEvent(ended, dtk::kEventStopped);
+        return;
+    }
+    d.current = next;
+    StartCurrent(d);
+}
+
+std::size_t PullMusic(void*, int16_t* out, std::size_t frames) {
+    DtkState& d = *D();
+    if (d.state != dtk::kStateRunning || !d.current) return 0;
+    std::size_t done = 0;
+    // A track that yields nothing ends at once; bounded so a queue of such tracks cannot spin.
+    for (int guard = 0; done < frames && d.state == dtk::kStateRunning && guard < 64; ++guard) {
+        std::size_t n = d.decoderOpen ? d.decoder.Pull(out + 2 * done, frames - done) : 0;
+        done += n;
+        if (done < frames) NextTrack(d);
+    }
+    for (std::size_t i = 0; i < done; ++i) {
+        out[2 * i] = int16_t(int32_t(out[2 * i]) * d.volumeL / 255);
+        out[2 * i + 1] = int16_t(int32_t(out[2 * i + 1]) * d.volumeR / 255);
+    }
+    return done;
+}
+
+void PollDtk() {
+    DtkState& d = *D();
+    if (d.pending.empty()) return;
+    std::vector<PendingOp> ops;
+    ops.swap(d.pending);
+    for (const PendingOp& op : ops) {
+        if (op.op == Op::Flush) {
+            d.decoder.Close();
+            d.decoderOpen = false;
+            d.head = d.tail = d.current = nullptr;
+            d.files.clear();
+            d.state = dtk::kStateStopped;
+            Post(op.callback, dtk::kEventStopped);
+            continue;
+        }
+        uint32_t from = d.state;
+        d.state = op.state;
+        if (op.state == dtk::kStateRunning) {
+            if (!d.current) d.current = d.head;
+            if (!d.current) {
+                d.state = dtk::kStateStopped;
+            } else if (!d.decoderOpen) {
+                StartCurrent(d);
+            }
+        } else if (op.state == dtk::kStateStopped) {
+            d.decoder.Close();
+            d.decoderOpen = false;
+            if (from != dtk::kStateStopped) PostTrackEvent(d.current, dtk::kEventStopped);
+        }
+    }
+}
+
+} // namespace
+
+void ResetDtkForTests() {
+    AudioState& s = S();
+    if (s.dtk && s.dtk->streamId) RemoveStream(s.dtk->streamId);
+    delete s.dtk;
+    s.dtk = nullptr;
+}
+
+} // namespace host::audio
+
+namespace host::audio::dtk {
+
+void Init() {
+    DtkState& d = *D();
+    host::os::AddPollSource(PollDtk);
+    RegisterPolling();
+    if (!d.init) {
+        d.init = true;
+        d.streamId = AddStream(PullMusic, nullptr);
+    }
+}
+
+void Shutdown() {
+    DtkState& d = *D();
+    d.decoder.Close();
+    d.decoderOpen = false;
+    d.head = d.tail = d.current = nullptr;
+    d.files.clear();
+    d.pending.clear();
+    d.state = kStateStopped;
+    if (d.streamId) RemoveStream(d.streamId);
+    d.streamId = 0;
+    d.init = false;
+}
+
+bool QueueTrack(const char* fileName, Track* track, uint32_t eventMask, Callback callback) {
+    DtkState& d = *D();
+    if (!fileName || !track) return false;
+    for (Track* t = d.head; t; t = t->next) {
+        if (t == track) {
+            host::os::Report("DTKQueueTrack: \"%s\" is already queued with this record\n", fileName);
+            return false;
+        }
+    }
+    host::dvd::FileInfo info;
+    if (!host::dvd::Open(fileName, &info)) {
+        host::os::Report("DTKQueueTrack: no file \"%s\" on the disc\n", fileName);
+        return false;
+    }
+    auto bytes = std::make_unique<std::vector<uint8_t>>();
+    uint32_t length = info.length;
+    std::vector<uint8_t> buffer((std::size_t(length) + 31) & ~std::size_t(31));
+    if (!buffer.empty()) {
+        int32_t got = host::dvd::ReadPrio(&info, buffer.data(), int32_t(buffer.size()), 0, 2);
+        if (got < 0) {
+            host::os::Report("DTKQueueTrack: cannot read \"%s\"\n", fileName);
+            host::dvd::Close(&info);
+            return false;
+        }
+        buffer.resize(std::min<std::size_t>(length, std::size_t(got)));
+    }
+    host::dvd::Close(&info);
+    bytes->swap(buffer);
+
+    *track = Track{};
+    std::snprintf(track->fileName, sizeof track->fileName, "%s", fileName);
+    track->entry = info.entry;
+    track->eventMask = eventMask;
+    track->callback = callback;
+    track->prev = d.tail;
+    if (d.tail) {
+        d.tail->next = track;
+    } else {
+        d.head = track;
+    }
+    d.tail = track;
+    if (!d.current) d.current = track;
+    d.files.emplace_back(track, std::move(bytes));
+    PostTrackEvent(track, kEventTrackQueued);
+    return true;
+}
+
+void FlushTracks(Callback callback) {
+    DtkState& d = *D();
+    d.state = kStateBusy;
+    d.pending.push_back(PendingOp{Op::Flush, kStateStopped, callback});
+}
+
+void SetState(uint32_t state) {
+    if (state > kStatePaused) return;
+    DtkState& d = *D();
+    d.state = kStateBusy;
+    d.pending.push_back(PendingOp{Op::SetState, state, nullptr});
+}
+
+uint32_t GetState() {
+    host::os::PollInterrupts();
+    return D()->state;
+}
+
+Track* GetCurrentTrack() {
+    return D()->current;
+}
+
+void SetRepeatMode(uint32_t mode) {
+    D()->repeat = mode <= kRepeatSingle ? mode : kRepeatNone;
+}
+
+uint32_t GetRepeatMode() {
+    return D()->repeat;
+}
+
+void SetVolume(uint8_t left, uint8_t right) {
+    DtkState& d = *D();
+    d.volumeL = left;
+    d.volumeR = right;
+}
+
+uint16_t GetVolume() {
+    DtkState& d = *D();
+    return uint16_t(d.volumeL << 8 | d.volumeR);
+}
+
+} // namespace host::audio::dtk

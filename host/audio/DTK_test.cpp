@@ -1,0 +1,102 @@
+#include "host/audio/DTK.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "host/audio/AudioFixture_test.h"
+#include "host/dvd/DVD.h"
+
+namespace host::audio {
+namespace {
+
+std::vector<uint32_t> gEvents;
+void Record(uint32_t event) {
+    gEvents.push_back(event);
+}
+// The music player's queue callback: starts the stream when it is not running.
+void StartOnQueue(uint32_t event) {
+    gEvents.push_back(event);
+    if (dtk::GetState() != dtk::kStateRunning) dtk::SetState(dtk::kStateRunning);
+}
+
+class DiscStreamTest : public testing::AudioTest {
+protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("dtk_test_" + std::to_string(getpid()));
+    void SetUp() override {
+        AudioTest::SetUp();
+        std::filesystem::create_directories(dir / "music");
+        // Not music at all; read as disc-stream ADPCM it is noise.
+        std::ofstream(dir / "music" / "noise.adp", std::ios::binary) << std::string(4096, '\x5a');
+        // Nothing to play: it ends at once.
+        std::ofstream(dir / "music" / "empty.adp", std::ios::binary);
+        host::dvd::Init();
+        ASSERT_TRUE(host::dvd::Mount(dir.string()));
+        dtk::Init();
+        gEvents.clear();
+    }
+    void TearDown() override {
+        host::dvd::ResetForTests();
+        std::filesystem::remove_all(dir);
+        AudioTest::TearDown();
+    }
+};
+
+TEST_F(DiscStreamTest, StateChangesAreBusyUntilTheNextPoll) {
+    dtk::Track track;
+    EXPECT_EQ(dtk::GetCurrentTrack(), nullptr);
+    ASSERT_TRUE(dtk::QueueTrack("music/noise.adp", &track, dtk::kEventTrackQueued, StartOnQueue));
+    EXPECT_EQ(dtk::GetCurrentTrack(), &track);
+    EXPECT_TRUE(gEvents.empty()); // the event is posted, not called
+    host::os::PollInterrupts();
+    EXPECT_EQ(gEvents, (std::vector<uint32_t>{dtk::kEventTrackQueued}));
+    // The callback asked for running: busy until the next poll point.
+    EXPECT_EQ(dtk::GetCurrentTrack(), &track);
+    EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateRunning));
+    dtk::SetState(dtk::kStateStopped);
+    EXPECT_EQ(dtk::GetRepeatMode(), uint32_t(dtk::kRepeatNone));
+    EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped)); // GetState is the poll point
+    dtk::FlushTracks(nullptr);
+    EXPECT_EQ(dtk::GetCurrentTrack(), &track); // until the flush has run
+    EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped));
+    EXPECT_EQ(dtk::GetCurrentTrack(), nullptr);
+}
+
+TEST_F(DiscStreamTest, BadRequestsAreRefused) {
+    dtk::Track track;
+    EXPECT_FALSE(dtk::QueueTrack("music/missing.adp", &track, 0, nullptr));
+    EXPECT_FALSE(dtk::QueueTrack(nullptr, &track, 0, nullptr));
+    EXPECT_FALSE(dtk::QueueTrack("music/noise.adp", nullptr, 0, nullptr));
+    ASSERT_TRUE(dtk::QueueTrack("music/noise.adp", &track, 0, nullptr));
+    EXPECT_FALSE(dtk::QueueTrack("music/noise.adp", &track, 0, nullptr)); // already queued
+    std::string longName(300, 'a');
+    dtk::Track other;
+    EXPECT_FALSE(dtk::QueueTrack(longName.c_str(), &other, 0, nullptr));
+    dtk::SetState(7); // no such state: ignored
+    EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped));
+    dtk::SetVolume(255, 127);
+    EXPECT_EQ(dtk::GetVolume(), 0xFF7F);
+}
+
+TEST_F(DiscStreamTest, EmptyTrackEndsAndTheStreamStops) {
+    dtk::Track track;
+    ASSERT_TRUE(dtk::QueueTrack("music/empty.adp", &track,
+                                dtk::kEventTrackStarted | dtk::kEventTrackEnded | dtk::kEventStopped,
+                                Record));
+    dtk::SetState(dtk::kStateRunning);
+    EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateRunning));
+    int16_t frame[kFrameSamples * 2];
+    MixFrame(frame);
+    EXPECT_EQ(frame[0], 0);
+    EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped));
+    EXPECT_EQ(gEvents,
+              (std::vector<uint32_t>{dtk::kEventTrackStarted, dtk::kEventTrackEnded, dtk::kEventStopped}));
+}
+
+} // namespace
+} // namespace host::audio

@@ -1,0 +1,32 @@
+// A 16-bit PCM WAV file written as it goes; Finish puts the final sizes into its header.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace host::audio {
+
+class WavWriter {
+public:
+    ~WavWriter();
+    bool Open(const std::string& path, uint32_t sampleRate, uint16_t channels, std::string& error);
+    void Write(const int16_t* samples, std::size_t count);
+    void Finish();
+    bool IsOpen() const { return mFile != nullptr; }
+
+private:
+    std::FILE* mFile = nullptr;
+    uint32_t mSampleRate = 0;
+    uint16_t mChannels = 0;
+    uint64_t mDataBytes = 0;
+};
+
+// Reads a 16-bit PCM WAV file (the "fmt " and "data" chunks; others skipped). False with a
+// message when it is not one.
+bool ReadWav(const std::vector<uint8_t>& bytes, uint32_t& sampleRate, uint16_t& channels,
+             std::vector<int16_t>& samples, std::string& error);
+
+} // namespace host::audio

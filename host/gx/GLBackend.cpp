@@ -1,0 +1,550 @@
+// The OpenGL back end: draws the primitives the state layer assembles into the EFB, performs the
+// copies, and presents pictures of external frame buffers through the video interface's hook.
+//
+// Consecutive primitives drawn with the same state serial are batched into one draw: the GL state
+// and uniforms are applied when a batch opens (the state struct may change afterwards), and every
+// other entry point (copies, peeks, invalidations, presentation) draws the open batch first.
+#include "host/gx/GLBackend.h"
+
+#include "host/gx/GLApi.h"
+#include "host/gx/GLContext.h"
+#include "host/gx/GLDrawState.h"
+#include "host/gx/GLFrameBuffer.h"
+#include "host/gx/GLPng.h"
+#include "host/gx/GLTextureCache.h"
+#include "host/gx/GXBackend.h"
+#include "host/gx/ShaderCache.h"
+#include "host/gx/ShaderGen.h"
+#include "host/os/OS.h"
+#include "host/vi/VI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+namespace host::gx {
+
+namespace {
+
+enum class BatchKind { None, Triangles, Lines, Points };
+
+BatchKind KindOf(Primitive p) {
+    switch (p) {
+    case QUADS:
+    case TRIANGLES:
+    case TRIANGLESTRIP:
+    case TRIANGLEFAN:
+        return BatchKind::Triangles;
+    case LINES:
+    case LINESTRIP:
+        return BatchKind::Lines;
+    case POINTS:
+        return BatchKind::Points;
+    }
+    return BatchKind::None;
+}
+
+// Indices of a primitive as a list of its kind, every triangle with the first one's winding.
+void AppendIndices(Primitive p, uint32_t count, uint32_t base, std::vector<uint32_t>& out) {
+    switch (p) {
+    case QUADS:
+        for (uint32_t i = 0; i + 3 < count; i += 4) {
+            uint32_t q[6] = {i, i + 1, i + 2, i, i + 2, i + 3};
+            for (uint32_t v : q) out.push_back(base + v);
+        }
+        break;
+    case TRIANGLES:
+        for (uint32_t i = 0; i + 2 < count; i += 3) {
+            for (uint32_t k = 0; k < 3; ++k) out.push_back(base + i + k);
+        }
+        break;
+    case TRIANGLESTRIP:
+        for (uint32_t i = 2; i < count; ++i) {
+            bool odd = (i & 1) != 0;
+            out.push_back(base + (odd ? i - 1 : i - 2));
+            out.push_back(base + (odd ? i - 2 : i - 1));
+            out.push_back(base + i);
+        }
+        break;
+    case TRIANGLEFAN:
+        for (uint32_t i = 2; i < count; ++i) {
+            out.push_back(base);
+            out.push_back(base + i - 1);
+            out.push_back(base + i);
+        }
+        break;
+    case LINES:
+        for (uint32_t i = 0; i + 1 < count; i += 2) {
+            out.push_back(base + i);
+            out.push_back(base + i + 1);
+        }
+        break;
+    case LINESTRIP:
+        for (uint32_t i = 1; i < count; ++i) {
+            out.push_back(base + i - 1);
+            out.push_back(base + i);
+        }
+        break;
+    case POINTS:
+        for (uint32_t i = 0; i < count; ++i) out.push_back(base + i);
+        break;
+    }
+}
+
+// What sampling a copy in `format` gives back, and the bits each channel keeps.
+GLFrameBuffer::CopyMode CopyModeOf(TexFormat format, int bits[4]) {
+    using M = GLFrameBuffer::CopyMode;
+    auto set = [&](int r, int g, int b, int a) { bits[0] = r, bits[1] = g, bits[2] = b, bits[3] = a; };
+    set(8, 8, 8, 8);
+    switch (format) {
+    case TexFormat::RGB565:
+        set(5, 6, 5, 8);
+        return M::RgbOpaque;
+    case TexFormat::RGB5A3:
+        set(5, 5, 5, 8);
+        return M::Rgba;
+    case TexFormat::I4:
+        set(4, 4, 4, 4);
+        return M::Intensity;
+    case TexFormat::I8:
+        return M::Intensity;
+    case TexFormat::IA4:
+        set(4, 4, 4, 4);
+        return M::IntensityAlpha;
+    case TexFormat::IA8:
+        return M::IntensityAlpha;
+    case TexFormat::CopyR4:
+        set(4, 4, 4, 4);
+        return M::Red;
+    case TexFormat::CopyR8:
+        return M::Red;
+    case TexFormat::CopyG8:
+        return M::Green;
+    case TexFormat::CopyB8:
+        return M::Blue;
+    case TexFormat::CopyA8:
+        return M::Alpha;
+    case TexFormat::CopyRA4:
+        set(4, 4, 4, 4);
+        return M::RedAlpha;
+    case TexFormat::CopyRA8:
+        return M::RedAlpha;
+    case TexFormat::CopyRG8:
+        return M::RedGreen;
+    case TexFormat::CopyGB8:
+        return M::GreenBlue;
+    case TexFormat::Z8:
+    case TexFormat::Z16:
+    case TexFormat::Z24X8:
+    case TexFormat::CopyZ4:
+    case TexFormat::CopyZ8M:
+    case TexFormat::CopyZ8L:
+    case TexFormat::CopyZ16L:
+        return M::Depth;
+    default:
+        return M::Rgba;
+    }
+}
+
+float GammaValue(Gamma g) {
+    if (g == GM_1_7) return 1.7f;
+    if (g == GM_2_2) return 2.2f;
+    return 1.0f;
+}
+
+class GLBackendImpl final : public Backend {
+public:
+    bool Start(std::string& error);
+    void Stop();
+
+    void Draw(const DrawCall& call) override;
+    void CopyDisp(void* dest, bool clear, const State& state) override;
+    void CopyTex(void* dest, bool clear, const State& state) override;
+    uint32_t PeekARGB(uint16_t x, uint16_t y) override;
+    void PokeARGB(uint16_t x, uint16_t y, uint32_t argb) override;
+    void Flush() override { FlushBatch(); }
+    void DrawDone() override { FlushBatch(); }
+    void InvalidateTexAll() override {
+        FlushBatch();
+        textures_.InvalidateAll();
+        // Init calls this and restarts the state's serial numbers: forget the ones seen.
+        lastSerial_ = 0;
+    }
+    void InvalidateTexRange(const void* addr, uint32_t bytes) override {
+        FlushBatch();
+        textures_.InvalidateRange(addr, bytes);
+    }
+
+    void Present(const void* frameBuffer);
+    // At the end of a run: the last display copy counts as presented when no retrace showed it
+    // yet, so that a screenshot of the final frame is still written.
+    void PresentLast();
+    bool Grab(std::vector<uint32_t>& rgba, int& width, int& height);
+
+private:
+    void Setup(const DrawCall& call);
+    void FlushBatch();
+    void ClearSource(const uint16_t rect[4], const State& state);
+
+    GLFrameBuffer fb_;
+    GLTextureCache textures_;
+    ShaderCache shaders_;
+    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    std::vector<HostVertex> batchVertices_;
+    std::vector<uint32_t> batchIndices_;
+    BatchKind batchKind_ = BatchKind::None;
+    uint64_t batchSerial_ = 0;
+    bool batchDrawable_ = false;
+    // Uniform uploads are numbered by our own epoch, advanced whenever the state serial changes,
+    // so that serials repeating after Init never match an old upload.
+    uint64_t lastSerial_ = 0;
+    uint64_t epoch_ = 0;
+    float texSize_[8][2] = {};
+    // EFB read-back kept between peeks until anything changes the EFB.
+    std::vector<uint32_t> peekCopy_;
+    bool peekValid_ = false;
+    // The presented picture and what it showed.
+    GLuint presented_ = 0, presentFbo_ = 0;
+    int presentedW_ = 0, presentedH_ = 0;
+    uint64_t lastGeneration_ = 0;
+    bool havePicture_ = false;
+};
+
+struct DisplayState {
+    Display display = Display::None;
+    std::unique_ptr<GLBackendImpl> gl;
+    std::vector<std::pair<int, std::string>> screenshots;
+    int presentedFrames = 0;
+};
+DisplayState g_display;
+
+bool GLBackendImpl::Start(std::string& error) {
+    const host::vi::RenderModeObj& mode = host::vi::GetRenderMode();
+    int width = std::max<int>(mode.fbWidth, 640);
+    int height = std::max<int>(mode.efbHeight, 480);
+    if (!fb_.Create(width, height)) {
+        error = "the embedded frame buffer cannot be created";
+        return false;
+    }
+    textures_.Create();
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const GLsizei stride = sizeof(HostVertex);
+    auto floats = [&](int loc, int n, std::size_t offset) {
+        glEnableVertexAttribArray(GLuint(loc));
+        glVertexAttribPointer(GLuint(loc), n, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset));
+    };
+    floats(kAttribPosition, 3, offsetof(HostVertex, position));
+    floats(kAttribNormal, 3, offsetof(HostVertex, normal));
+    floats(kAttribBinormal, 3, offsetof(HostVertex, binormal));
+    floats(kAttribTangent, 3, offsetof(HostVertex, tangent));
+    floats(kAttribColor0, 4, offsetof(HostVertex, color));
+    floats(kAttribColor1, 4, offsetof(HostVertex, color) + 4 * sizeof(float));
+    for (int i = 0; i < 4; ++i)
+        floats(kAttribTex01 + i, 4, offsetof(HostVertex, texCoord) + std::size_t(i) * 4 * sizeof(float));
+    auto bytes = [&](int loc, std::size_t offset) {
+        glEnableVertexAttribArray(GLuint(loc));
+        glVertexAttribIPointer(GLuint(loc), 4, GL_UNSIGNED_BYTE, stride,
+                               reinterpret_cast<const void*>(offset));
+    };
+    bytes(kAttribMtx0, offsetof(HostVertex, posMtxIndex));
+    bytes(kAttribMtx1, offsetof(HostVertex, texMtxIndex) + 3);
+    bytes(kAttribMtx2, offsetof(HostVertex, texMtxIndex) + 7);
+    glGenFramebuffers(1, &presentFbo_);
+    return true;
+}
+
+void GLBackendImpl::Stop() {
+    shaders_.Clear();
+    textures_.Destroy();
+    fb_.Destroy();
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (presented_) glDeleteTextures(1, &presented_);
+    if (presentFbo_) glDeleteFramebuffers(1, &presentFbo_);
+    vao_ = vbo_ = ibo_ = presented_ = presentFbo_ = 0;
+}
+
+void GLBackendImpl::Draw(const DrawCall& call) {
+    if (!call.state || !call.key || !call.vertices || call.count == 0) return;
+    BatchKind kind = KindOf(call.primitive);
+    if (kind == BatchKind::None) return;
+    if (batchKind_ != kind || batchSerial_ != call.serial || call.serial == 0 ||
+        batchVertices_.size() > 60000) {
+        FlushBatch();
+        Setup(call);
+        batchKind_ = kind;
+        batchSerial_ = call.serial;
+    }
+    auto base = uint32_t(batchVertices_.size());
+    batchVertices_.insert(batchVertices_.end(), call.vertices, call.vertices + call.count);
+    AppendIndices(call.primitive, call.count, base, batchIndices_);
+}
+
+void GLBackendImpl::FlushBatch() {
+    if (!batchIndices_.empty() && batchDrawable_) {
+        glBindVertexArray(vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batchVertices_.size() * sizeof(HostVertex)),
+                     batchVertices_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batchIndices_.size() * sizeof(uint32_t)),
+                     batchIndices_.data(), GL_STREAM_DRAW);
+        GLenum mode = batchKind_ == BatchKind::Triangles ? GL_TRIANGLES
+                      : batchKind_ == BatchKind::Lines   ? GL_LINES
+                                                         : GL_POINTS;
+        glDrawElements(mode, GLsizei(batchIndices_.size()), GL_UNSIGNED_INT, nullptr);
+        peekValid_ = false;
+    }
+    batchVertices_.clear();
+    batchIndices_.clear();
+    batchKind_ = BatchKind::None;
+    batchSerial_ = 0;
+}
+
+void GLBackendImpl::Setup(const DrawCall& call) {
+    const State& s = *call.state;
+    AlphaFail alphaFail = AlphaFailMode(s);
+    ShaderProgram& program = shaders_.Get(*call.key, alphaFail);
+    batchDrawable_ = program.program != 0;
+    if (!batchDrawable_) return;
+    fb_.Bind();
+    glUseProgram(program.program);
+    // Texture maps the program samples.
+    bool used[8] = {};
+    const ShaderKey& key = *call.key;
+    for (int i = 0; i < key.numTevStages && i < 16; ++i) {
+        if (key.stages[i].texMap < 8) used[key.stages[i].texMap] = true;
+    }
+    for (int i = 0; i < key.numIndStages && i < 4; ++i) used[key.indStages[i].texMap & 7] = true;
+    for (int m = 0; m < 8; ++m) {
+        texSize_[m][0] = texSize_[m][1] = 1.0f;
+        if (!used[m]) continue;
+        TexObj empty;
+        const TexObj& obj = s.texMaps[m].loaded ? s.texMaps[m].obj : empty;
+        textures_.Bind(m, obj, texSize_[m][0], texSize_[m][1]);
+    }
+    if (program.texSize >= 0) glUniform2fv(program.texSize, 8, &texSize_[0][0]);
+    if (call.serial != lastSerial_ || call.serial == 0) {
+        lastSerial_ = call.serial;
+        ++epoch_;
+    }
+    if (program.uploadedSerial != epoch_) {
+        UploadUniforms(program, s, fb_.Width(), fb_.Height());
+        program.uploadedSerial = epoch_;
+    }
+
+    ApplyPipelineState(s, fb_.Width(), fb_.Height(), alphaFail);
+}
+
+void GLBackendImpl::ClearSource(const uint16_t rect[4], const State& state) {
+    const float rgba[4] = {state.copyClearColor.r / 255.0f, state.copyClearColor.g / 255.0f,
+                           state.copyClearColor.b / 255.0f, state.copyClearColor.a / 255.0f};
+    fb_.ClearRect(rect[0], rect[1], rect[2], rect[3], rgba,
+                  float(state.copyClearZ & 0xFFFFFF) / float(0xFFFFFF), !FormatHasAlpha(state.pixelFmt));
+    peekValid_ = false;
+}
+
+void GLBackendImpl::CopyDisp(void* dest, bool clear, const State& state) {
+    FlushBatch();
+    if (!dest) return;
+    static const uint8_t kNoFilter[7] = {0, 0, 21, 22, 21, 0, 0};
+    const uint16_t* src = state.dispCopySrc;
+    float scale = state.dispCopyYScale > 0.0f ? state.dispCopyYScale : 1.0f;
+    int lines = int(std::lround(src[3] * scale));
+    if (state.dispCopyDstHeight) lines = std::min<int>(lines, state.dispCopyDstHeight);
+    fb_.CopyToPicture(dest, src[0], src[1], src[2], src[3], std::max(lines, 1),
+                      state.verticalFilter ? state.vfilter : kNoFilter, GammaValue(state.dispCopyGamma));
+    if (clear) ClearSource(src, state);
+}
+
+void GLBackendImpl::CopyTex(void* dest, bool clear, const State& state) {
+    FlushBatch();
+    if (!dest) return;
+    const uint16_t* src = state.texCopySrc;
+    int bits[4];
+    GLFrameBuffer::CopyMode mode = CopyModeOf(state.texCopyFormat, bits);
+    GLuint texture = 0;
+    int w = 0, h = 0;
+    textures_.TakeCopy(dest, texture, w, h);
+    fb_.CopyToTexture(src[0], src[1], src[2], src[3], state.texCopyMipmap, mode, bits, texture, w, h);
+    uint32_t bytes = TexBufferSize(uint16_t(w), uint16_t(h), state.texCopyFormat, false, 0);
+    textures_.PutCopy(dest, bytes, texture, w, h);
+    if (clear) ClearSource(src, state);
+}
+
+uint32_t GLBackendImpl::PeekARGB(uint16_t x, uint16_t y) {
+    FlushBatch();
+    if (x >= fb_.Width() || y >= fb_.Height()) return 0;
+    if (!peekValid_) {
+        peekCopy_.assign(std::size_t(fb_.Width()) * fb_.Height(), 0);
+        fb_.Bind();
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, fb_.Width(), fb_.Height(), GL_RGBA, GL_UNSIGNED_BYTE, peekCopy_.data());
+        peekValid_ = true;
+    }
+    uint32_t rgba = peekCopy_[std::size_t(y) * fb_.Width() + x];
+    const auto* p = reinterpret_cast<const uint8_t*>(&rgba);
+    return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+void GLBackendImpl::PokeARGB(uint16_t x, uint16_t y, uint32_t argb) {
+    FlushBatch();
+    fb_.Poke(x, y, argb);
+    peekValid_ = false;
+}
+
+void GLBackendImpl::Present(const void* frameBuffer) {
+    FlushBatch();
+    const GLFrameBuffer::Picture* picture = frameBuffer ? fb_.FindPicture(frameBuffer) : nullptr;
+    // A picture is a new frame when it was copied after the one shown last (copies are numbered in
+    // order); showing an older buffer again is not.
+    bool fresh = picture && picture->generation > lastGeneration_;
+    if (fresh) {
+        lastGeneration_ = picture->generation;
+        if (!presented_ || presentedW_ != picture->width || presentedH_ != picture->height) {
+            if (presented_) glDeleteTextures(1, &presented_);
+            glGenTextures(1, &presented_);
+            glBindTexture(GL_TEXTURE_2D, presented_);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+            presentedW_ = picture->width;
+            presentedH_ = picture->height;
+        }
+        // Keep the picture as shown: the game may copy into the same buffer again later.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture->texture, 0);
+        glBindTexture(GL_TEXTURE_2D, presented_);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, picture->width, picture->height);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        havePicture_ = true;
+        int frame = ++g_display.presentedFrames;
+        auto& pending = g_display.screenshots;
+        for (auto it = pending.begin(); it != pending.end();) {
+            if (it->first <= frame) {
+                std::vector<uint32_t> rgba;
+                int w = 0, h = 0;
+                std::string error;
+                if (Grab(rgba, w, h) && !WritePng(it->second, rgba, w, h, error))
+                    host::os::Report("gx: screenshot: %s\n", error.c_str());
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (GLContext::CurrentKind() == GLContext::Kind::Window) {
+        int ww = 0, wh = 0;
+        GLContext::DrawableSize(ww, wh);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, ww, wh);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (picture && ww > 0 && wh > 0) {
+            // 4:3 at the largest size the window holds, centred.
+            int vw = ww, vh = wh;
+            if (ww * 3 > wh * 4)
+                vw = wh * 4 / 3;
+            else
+                vh = ww * 3 / 4;
+            glViewport((ww - vw) / 2, (wh - vh) / 2, vw, vh);
+            fb_.DrawTexture(picture->texture);
+        }
+        GLContext::Swap();
+        GLContext::PumpEvents();
+    }
+}
+
+void GLBackendImpl::PresentLast() {
+    FlushBatch();
+    const void* latest = fb_.LatestPicture();
+    const GLFrameBuffer::Picture* picture = latest ? fb_.FindPicture(latest) : nullptr;
+    if (picture && picture->generation > lastGeneration_) Present(latest);
+}
+
+bool GLBackendImpl::Grab(std::vector<uint32_t>& rgba, int& width, int& height) {
+    if (!havePicture_) return false;
+    GLFrameBuffer::Picture p;
+    p.texture = presented_;
+    p.width = presentedW_;
+    p.height = presentedH_;
+    fb_.ReadPicture(p, rgba);
+    width = presentedW_;
+    height = presentedH_;
+    return true;
+}
+
+void PresentThunk(void* context, const void* frameBuffer, uint16_t, uint16_t) {
+    static_cast<GLBackendImpl*>(context)->Present(frameBuffer);
+}
+
+} // namespace
+
+bool StartDisplay(Display display, std::string& error) {
+    StopDisplay();
+    if (display == Display::None) return true;
+    auto kind = display == Display::Window ? GLContext::Kind::Window : GLContext::Kind::Headless;
+    if (!GLContext::Create(kind, error)) return false;
+    auto gl = std::make_unique<GLBackendImpl>();
+    if (!gl->Start(error)) {
+        gl->Stop();
+        GLContext::Destroy();
+        return false;
+    }
+    g_display.gl = std::move(gl);
+    g_display.display = display;
+    g_display.presentedFrames = 0;
+    SetBackend(g_display.gl.get());
+    host::vi::SetPresenter(PresentThunk, g_display.gl.get());
+    return true;
+}
+
+void StopDisplay() {
+    if (g_display.gl) {
+        if (!g_display.screenshots.empty()) g_display.gl->PresentLast();
+        for (const auto& [frame, path] : g_display.screenshots)
+            host::os::Report("gx: no screenshot %s: frame %d was never presented (%d were)\n", path.c_str(),
+                             frame, g_display.presentedFrames);
+        g_display.screenshots.clear();
+        host::vi::SetPresenter(nullptr, nullptr);
+        SetBackend(nullptr);
+        g_display.gl->Stop();
+        g_display.gl.reset();
+        GLContext::Destroy();
+    }
+    g_display.display = Display::None;
+    g_display.presentedFrames = 0;
+}
+
+void ScheduleScreenshot(int frame, const std::string& pngPath) {
+    g_display.screenshots.emplace_back(frame, pngPath);
+}
+
+bool GrabPicture(std::vector<uint32_t>& rgba, int& width, int& height) {
+    if (!g_display.gl) return false;
+    return g_display.gl->Grab(rgba, width, height);
+}
+
+Display CurrentDisplay() {
+    return g_display.display;
+}
+
+int PresentedFrames() {
+    return g_display.presentedFrames;
+}
+
+} // namespace host::gx

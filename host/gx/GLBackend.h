@@ -1,0 +1,44 @@
+// The OpenGL back end of the graphics processor: the display (a window, an offscreen context or
+// none), presentation of the external frame buffer, screenshots and the last presented picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host::gx {
+
+// Window: an SDL2 window with an OpenGL 3.3 core context, the picture 4:3 letterboxed at any window
+// size. Headless: an offscreen OpenGL context (EGL surfaceless); pictures are kept, never shown.
+// None: no context; every GX call keeps its state and nothing is drawn.
+enum class Display { Window, Headless, None };
+
+// Creates the context, installs the OpenGL back end (or the null one for None) and registers the
+// presenter with the video interface. False with a message when the context cannot be made; the
+// null back end is installed then. Calling it again first stops the running display.
+bool StartDisplay(Display display, std::string& error);
+
+// Releases the context and every GL object; the null back end stays installed.
+void StopDisplay();
+
+// Writes the picture presented as frame `frame` to `pngPath` (PNG, RGBA). Frames count the
+// presentations since StartDisplay from 1: a presentation is a retrace that shows a display copy
+// made after the one shown before (showing the same picture again does not count), so frame N is
+// the N-th picture the game finished (one replaced before any retrace showed it is not counted).
+// A frame already past is written at the next presentation;
+// when the display stops, the last display copy counts as presented if no retrace showed it, and
+// screenshots still pending are reported. Several may be pending; each is written once. Nothing
+// is written with Display::None.
+void ScheduleScreenshot(int frame, const std::string& pngPath);
+
+// The last presented picture as RGBA bytes R,G,B,A in memory order (one uint32_t a pixel), top row
+// first. False when nothing has been presented yet or there is no context.
+bool GrabPicture(std::vector<uint32_t>& rgba, int& width, int& height);
+
+// Which display is running (None before StartDisplay or after StopDisplay).
+Display CurrentDisplay();
+
+// Presentations since StartDisplay (the number the next screenshot frame is compared with).
+int PresentedFrames();
+
+} // namespace host::gx

@@ -1,0 +1,92 @@
+// The embedded frame buffer as a framebuffer object, frame-buffer copies that stay on the GPU
+// (textures for the texture cache, pictures of external frame buffers) and read-back.
+#pragma once
+
+#include "host/gx/GLApi.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace host::gx {
+
+// Invariants: the EFB is RGBA8 with a 24-bit depth buffer; every picture is keyed by the address
+// of its external frame buffer and counts its display copies in `generation`.
+class GLFrameBuffer {
+public:
+    struct Picture {
+        GLuint texture = 0;
+        int width = 0;
+        int height = 0;
+        uint64_t generation = 0;
+    };
+
+    bool Create(int width, int height);
+    void Destroy();
+    // Re-creates the buffers when the size changes (PAL modes); the content is lost then.
+    void Resize(int width, int height);
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    GLuint Fbo() const { return fbo_; }
+    void Bind() const;
+
+    // Clears the rectangle's colour and depth (depth in 0..1) with the given write masks ignored.
+    void ClearRect(int x, int y, int w, int h, const float rgba[4], float depth, bool keepAlphaOpaque);
+
+    // How a texture copy stores the EFB's colour: what sampling the copied format gives back.
+    enum class CopyMode : int {
+        Rgba = 0,
+        RgbOpaque = 1,
+        Intensity = 2,      // (Y, Y, Y, Y)
+        IntensityAlpha = 3, // (Y, Y, Y, A)
+        Red = 4,
+        Green = 5,
+        Blue = 6,
+        Alpha = 7,
+        RedAlpha = 8,   // (R, R, R, A)
+        RedGreen = 9,   // (R, R, R, G)
+        GreenBlue = 10, // (G, G, G, B)
+        Depth = 11,     // depth's top byte as intensity
+    };
+    // Copies the source rectangle (EFB coordinates, top-left origin) into `dst` of dstW x dstH;
+    // with `boxFilter` each destination texel averages the 2x2 source block it covers; `bits`
+    // quantises each channel as the destination format stores it. The destination is a new or
+    // resized RGBA8 texture.
+    void CopyToTexture(int srcX, int srcY, int srcW, int srcH, bool boxFilter, CopyMode mode,
+                       const int bits[4], GLuint& dst, int& dstW, int& dstH);
+
+    // The display copy: source rectangle scaled vertically to dstHeight lines, the vertical
+    // filter (seven coefficients in 64ths: lines above, this line, below) and gamma applied.
+    void CopyToPicture(const void* address, int srcX, int srcY, int srcW, int srcH, int dstHeight,
+                       const uint8_t vfilter[7], float gamma);
+    const Picture* FindPicture(const void* address) const;
+    // The address of the picture copied last (null when there is none).
+    const void* LatestPicture() const;
+    // Reads a picture back as RGBA bytes, top row first.
+    void ReadPicture(const Picture& picture, std::vector<uint32_t>& rgba) const;
+
+    // One EFB pixel as A,R,G,B packed 0xAARRGGBB (top-left origin); 0 outside the buffer.
+    uint32_t Peek(int x, int y) const;
+    void Poke(int x, int y, uint32_t argb);
+
+    // Draws a texture as a full-screen quad (into the bound framebuffer and viewport).
+    void DrawTexture(GLuint texture) const;
+
+private:
+    bool MakeCopyPrograms();
+
+    int width_ = 0;
+    int height_ = 0;
+    GLuint fbo_ = 0;
+    GLuint color_ = 0;
+    GLuint depth_ = 0;
+    GLuint copyFbo_ = 0;
+    GLuint vao_ = 0;
+    GLuint blitProgram_ = 0;
+    GLuint boxProgram_ = 0;
+    GLuint dispProgram_ = 0;
+    std::unordered_map<const void*, Picture> pictures_;
+    uint64_t nextGeneration_ = 1;
+};
+
+} // namespace host::gx

@@ -1,0 +1,199 @@
+// Frame-buffer copies through the offscreen context: texture copies sampled back, the display
+// copy's vertical filter and gamma in the presented picture, screenshots, peeks and pokes.
+#include "host/gx/GLPng.h"
+#include "host/gx/GLTestFixture.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace host::gx::gltest {
+
+namespace {
+
+class GLCopyTest : public GLPixelTest {
+protected:
+    void SetUp() override {
+        GLPixelTest::SetUp();
+        if (IsSkipped()) return;
+        host::os::SetDeterministic(true);
+    }
+    void TearDown() override { host::os::SetDeterministic(false); }
+
+    // Shows `xfb` at the next retrace and returns the picture presented.
+    std::vector<uint32_t> Present(void* xfb, int& w, int& h) {
+        host::vi::SetNextFrameBuffer(xfb);
+        host::vi::SetBlack(false);
+        host::vi::Flush();
+        host::vi::WaitForRetrace();
+        std::vector<uint32_t> rgba;
+        EXPECT_TRUE(GrabPicture(rgba, w, h));
+        return rgba;
+    }
+    static uint8_t Red(uint32_t rgba) { return uint8_t(rgba); }
+
+    alignas(32) static inline uint8_t xfb_[640 * 480 * 2];
+    alignas(32) static inline uint8_t copy_[64 * 64 * 4];
+};
+
+TEST_F(GLCopyTest, TextureCopyIsSampledFromItsDestination) {
+    // Columns alternating 200 and 100 over a 64 x 64 square, one pixel wide.
+    for (int x = 0; x < 64; ++x)
+        DrawRect(float(x), 0, float(x + 1), 64, Color{uint8_t(x % 2 ? 100 : 200), 0, 0, 255});
+    UseTexCoords();
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR_NULL);
+    SetTevOp(TEVSTAGE0, REPLACE);
+    struct Case {
+        bool box;
+        uint16_t size;
+    };
+    for (Case c : {Case{false, 64}, Case{true, 32}}) {
+        SCOPED_TRACE(c.box ? "box filtered" : "plain");
+        // The destination's memory was sampled (and decoded: zeros) before the copy lands there.
+        std::fill(std::begin(copy_), std::end(copy_), uint8_t(0));
+        host::os::DCFlushRange(copy_, sizeof copy_);
+        TexObj obj;
+        LoadTexture(obj, copy_, c.size, c.size, TexFormat::RGBA8, TEXMAP0);
+        DrawTexRect(100, 100, 164, 164, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+        EXPECT_EQ(R(Peek(101, 120)), 0);
+        SetTexCopySrc(0, 0, 64, 64);
+        SetTexCopyDst(c.size, c.size, TexFormat::RGBA8, c.box);
+        CopyTex(copy_, false);
+        // Copies live in main memory on the console: dropping the texture cache keeps them.
+        InvalidateTexAll();
+        LoadTexObj(&obj, TEXMAP0);
+        DrawTexRect(100, 100, 164, 164, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+        for (int x = 0; x < 8; ++x) {
+            int want = c.box ? 150 : (x % 2 ? 100 : 200);
+            EXPECT_NEAR(int(R(Peek(uint16_t(100 + x * 64 / c.size), 120))), want, 1) << "texel " << x;
+        }
+    }
+    // A copy with clearing leaves the source at the clear colour.
+    SetCopyClear(Color{0, 0, 90, 255}, 0xFFFFFF);
+    SetTexCopyDst(64, 64, TexFormat::I8, false);
+    CopyTex(copy_, true);
+    EXPECT_EQ(Peek(10, 10) & 0xFFFFFF, 90u);
+    // The intensity copy stores luma, which an I8 texture returns in every channel.
+    TexObj obj;
+    LoadTexture(obj, copy_, 64, 64, TexFormat::I8, TEXMAP0);
+    DrawTexRect(100, 100, 164, 164, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    int luma = int(std::lround(0.257 * 200 + 16));
+    uint32_t px = Peek(100, 120);
+    EXPECT_NEAR(int(R(px)), luma, 2);
+    EXPECT_NEAR(int(B(px)), luma, 2);
+}
+
+TEST_F(GLCopyTest, DisplayCopyAppliesTheVerticalFilterAndGamma) {
+    // White over the top half, black below.
+    DrawRect(0, 0, 640, 240, Color{255, 255, 255, 255});
+    const uint8_t filter[7] = {8, 8, 10, 12, 10, 8, 8};
+    SetCopyFilter(false, nullptr, true, filter);
+    SetDispCopySrc(0, 0, 640, 480);
+    SetDispCopyDst(640, 480);
+    SetDispCopyYScale(1.0f);
+    CopyDisp(xfb_, false);
+    int w = 0, h = 0;
+    std::vector<uint32_t> picture = Present(xfb_, w, h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    // Line 239: itself and the line above white, below black; line 240 sees white only above.
+    auto at = [&](int x, int y) { return Red(picture[std::size_t(y * w + x)]); };
+    EXPECT_EQ(at(10, 100), 255);
+    EXPECT_NEAR(int(at(10, 239)), (16 + 32) * 255 / 64, 1);
+    EXPECT_NEAR(int(at(10, 240)), 16 * 255 / 64, 1);
+    EXPECT_EQ(at(10, 300), 0);
+
+    // Gamma 2.2 on mid grey.
+    ClearEfb(Color{128, 128, 128, 255});
+    SetCopyFilter(false, nullptr, false, nullptr);
+    SetDispCopyGamma(GM_2_2);
+    CopyDisp(xfb_, false);
+    picture = Present(xfb_, w, h);
+    EXPECT_NEAR(int(at(320, 240)), int(std::lround(255 * std::pow(128 / 255.0, 1 / 2.2))), 1);
+}
+
+TEST_F(GLCopyTest, DisplayCopyScalesLinesToTheExternalHeight) {
+    // The PAL set-up: 448 EFB lines stretched to 528 display lines; a white band at lines 100-199.
+    DrawRect(0, 100, 640, 200, Color{255, 255, 255, 255});
+    SetDispCopySrc(0, 0, 640, 448);
+    SetDispCopyDst(640, 528);
+    SetDispCopyYScale(528.0f / 448.0f);
+    CopyDisp(xfb_, false);
+    host::vi::Configure(&host::vi::Pal528IntDf);
+    int w = 0, h = 0;
+    std::vector<uint32_t> picture = Present(xfb_, w, h);
+    host::vi::Configure(&host::vi::Ntsc480IntDf);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 528);
+    auto at = [&](int y) { return Red(picture[std::size_t(y * w + 5)]); };
+    // Display line y shows EFB line floor((y + 0.5) * 448 / 528).
+    EXPECT_EQ(at(100 * 528 / 448 + 2), 255);
+    EXPECT_EQ(at(199 * 528 / 448 - 2), 255);
+    EXPECT_EQ(at(200 * 528 / 448 + 2), 0);
+    EXPECT_EQ(at(100 * 528 / 448 - 2), 0);
+}
+
+TEST_F(GLCopyTest, PresentedFramesAreCountedAndScreenshotsWritten) {
+    std::string path = ::testing::TempDir() + "gl_screenshot_test.png";
+    std::remove(path.c_str());
+    int before = PresentedFrames();
+    ScheduleScreenshot(before + 2, path);
+    ClearEfb(Color{10, 20, 30, 255});
+    DrawRect(0, 0, 320, 480, Color{250, 0, 0, 255});
+    CopyDisp(xfb_, false);
+    int w = 0, h = 0;
+    Present(xfb_, w, h);
+    EXPECT_EQ(PresentedFrames(), before + 1);
+    // The same picture again is not a new frame.
+    Present(xfb_, w, h);
+    EXPECT_EQ(PresentedFrames(), before + 1);
+    std::vector<uint32_t> png;
+    int pw = 0, ph = 0;
+    std::string error;
+    EXPECT_FALSE(ReadPng(path, png, pw, ph, error));
+    CopyDisp(xfb_, false);
+    std::vector<uint32_t> picture = Present(xfb_, w, h);
+    EXPECT_EQ(PresentedFrames(), before + 2);
+    ASSERT_TRUE(ReadPng(path, png, pw, ph, error)) << error;
+    EXPECT_EQ(pw, w);
+    EXPECT_EQ(ph, h);
+    EXPECT_EQ(png, picture);
+    EXPECT_EQ(png[10] & 0xFFFFFFu, 0x0000FAu); // bytes R, G, B in memory order
+    EXPECT_EQ(png[600] & 0xFFFFFFu, 0x1E140Au);
+    std::remove(path.c_str());
+}
+
+TEST_F(GLCopyTest, PeekSeesPokesAndDrawing) {
+    PokeARGB(5, 6, 0x80112233u);
+    SetPixelFmt(PF_RGBA6_Z24, ZC_LINEAR);
+    EXPECT_EQ(Peek(5, 6), 0x80112233u);
+    DrawRect(5, 6, 6, 7, Color{1, 2, 3, 4});
+    EXPECT_EQ(Peek(5, 6) & 0xFFFFFFu, 0x010203u);
+    EXPECT_EQ(Peek(700, 10), 0u); // outside the EFB
+}
+
+TEST(GLDisplayHeadless, LastCopyCountsAsPresentedWhenTheRunStops) {
+    std::string error;
+    if (!StartDisplay(Display::Headless, error)) GTEST_SKIP() << error;
+    alignas(32) static uint8_t fifo[1024];
+    alignas(32) static uint8_t xfb[640 * 480 * 2];
+    Init(fifo, sizeof fifo);
+    std::string path = ::testing::TempDir() + "gl_last_frame_test.png";
+    std::remove(path.c_str());
+    ScheduleScreenshot(1, path);
+    ScheduleScreenshot(5, path + ".never.png");
+    SetCopyClear(Color{255, 0, 0, 255}, 0xFFFFFF);
+    CopyDisp(xfb, true);  // the power-on EFB, then cleared to red
+    CopyDisp(xfb, false); // red, never shown by a retrace
+    StopDisplay();
+    std::vector<uint32_t> png;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPng(path, png, w, h, error)) << error;
+    EXPECT_EQ(png[0] & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_FALSE(ReadPng(path + ".never.png", png, w, h, error));
+    std::remove(path.c_str());
+}
+
+} // namespace
+
+} // namespace host::gx::gltest

@@ -1,0 +1,202 @@
+// Texture decoding on first use, sampler settings per bind, and the bounded cache.
+#include "host/gx/GLTextureCache.h"
+
+#include "host/os/OS.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace host::gx {
+
+namespace {
+
+// Enough for every texture a frame binds; beyond it the least recently used image goes.
+constexpr std::size_t kMaxDecoded = 4096;
+
+GLint GlWrap(TexWrapMode mode) {
+    if (mode == REPEAT) return GL_REPEAT;
+    if (mode == MIRROR) return GL_MIRRORED_REPEAT;
+    return GL_CLAMP_TO_EDGE;
+}
+
+GLint GlFilter(TexFilter filter, bool mipmapped) {
+    switch (filter) {
+    case NEAR:
+        return GL_NEAREST;
+    case NEAR_MIP_NEAR:
+        return mipmapped ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+    case LIN_MIP_NEAR:
+        return mipmapped ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+    case NEAR_MIP_LIN:
+        return mipmapped ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST;
+    case LIN_MIP_LIN:
+        return mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+    default:
+        return GL_LINEAR;
+    }
+}
+
+uint32_t LevelCount(const TexObj& obj) {
+    if (!obj.mipmap) return 1;
+    uint32_t possible = 1;
+    for (uint32_t size = std::max(obj.width, obj.height); size > 1; size >>= 1) ++possible;
+    float maxLod = std::clamp(obj.maxLod, 0.0f, 10.0f);
+    return std::clamp(uint32_t(maxLod) + 1, 1u, possible);
+}
+
+bool Overlaps(const void* a, uint32_t aBytes, const void* b, uint32_t bBytes) {
+    auto a0 = reinterpret_cast<uintptr_t>(a), b0 = reinterpret_cast<uintptr_t>(b);
+    return a0 < b0 + bBytes && b0 < a0 + aBytes;
+}
+
+} // namespace
+
+void GLTextureCache::Create() {
+    glGenTextures(1, &blank_);
+    glBindTexture(GL_TEXTURE_2D, blank_);
+    const uint32_t zero = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &zero);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+void GLTextureCache::Destroy() {
+    for (auto& [key, e] : decoded_) glDeleteTextures(1, &e.texture);
+    for (auto& [key, e] : copies_) glDeleteTextures(1, &e.texture);
+    decoded_.clear();
+    copies_.clear();
+    if (blank_) glDeleteTextures(1, &blank_);
+    blank_ = 0;
+}
+
+GLuint GLTextureCache::Decode(const TexObj& obj, uint32_t levels, uint32_t& bytes) {
+    TexMipLevel last = GetTexMipLevel(obj.width, obj.height, obj.format, levels - 1);
+    bytes = last.offset + last.bytes;
+    const auto* src = static_cast<const uint8_t*>(obj.image);
+    std::vector<uint32_t> rgba;
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (uint32_t level = 0; level < levels; ++level) {
+        TexMipLevel info = GetTexMipLevel(obj.width, obj.height, obj.format, level);
+        rgba.assign(std::size_t(info.width) * info.height, 0);
+        if (!DecodeTextureMip(obj.format, obj.width, obj.height, level, src, bytes, rgba.data())) {
+            glDeleteTextures(1, &texture);
+            return 0;
+        }
+        glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, info.width, info.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, rgba.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels - 1));
+    return texture;
+}
+
+void GLTextureCache::ApplySampler(Entry& e, const TexObj& obj) {
+    bool mipmapped = e.levels > 1;
+    int wrapS = GlWrap(obj.wrapS), wrapT = GlWrap(obj.wrapT);
+    int minF = GlFilter(obj.minFilter, mipmapped), magF = obj.magFilter == NEAR ? GL_NEAREST : GL_LINEAR;
+    if (wrapS != e.wrapS) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, e.wrapS = wrapS);
+    if (wrapT != e.wrapT) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, e.wrapT = wrapT);
+    if (minF != e.minFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, e.minFilter = minF);
+    if (magF != e.magFilter) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, e.magFilter = magF);
+    if (obj.minLod != e.minLod) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, e.minLod = obj.minLod);
+    if (obj.maxLod != e.maxLod) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, e.maxLod = obj.maxLod);
+    if (obj.lodBias != e.lodBias)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, e.lodBias = obj.lodBias);
+}
+
+void GLTextureCache::Bind(int unit, const TexObj& obj, float& width, float& height) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    width = std::max<float>(obj.width, 1.0f);
+    height = std::max<float>(obj.height, 1.0f);
+    ++useClock_;
+    auto copy = copies_.find(obj.image);
+    if (copy != copies_.end() && copy->second.width == obj.width && copy->second.height == obj.height) {
+        glBindTexture(GL_TEXTURE_2D, copy->second.texture);
+        copy->second.lastUse = useClock_;
+        ApplySampler(copy->second, obj);
+        return;
+    }
+    const TexFormatInfo* info = GetTexFormatInfo(obj.format);
+    if (!obj.image || obj.width == 0 || obj.height == 0 || !info || !info->decodable) {
+        glBindTexture(GL_TEXTURE_2D, blank_);
+        return;
+    }
+    uint32_t levels = LevelCount(obj);
+    Key key{obj.image, obj.width, obj.height, uint32_t(obj.format), levels};
+    auto it = decoded_.find(key);
+    if (it == decoded_.end()) {
+        if (decoded_.size() >= kMaxDecoded) EvictOldest();
+        uint32_t bytes = 0;
+        GLuint texture = Decode(obj, levels, bytes);
+        if (!texture) {
+            // DecodeTexture has reported the refusal; the map samples as zero.
+            glBindTexture(GL_TEXTURE_2D, blank_);
+            return;
+        }
+        Entry e;
+        e.texture = texture;
+        e.bytes = bytes;
+        e.width = obj.width;
+        e.height = obj.height;
+        e.levels = levels;
+        it = decoded_.emplace(key, e).first;
+    }
+    glBindTexture(GL_TEXTURE_2D, it->second.texture);
+    it->second.lastUse = useClock_;
+    ApplySampler(it->second, obj);
+}
+
+void GLTextureCache::TakeCopy(const void* address, GLuint& texture, int& w, int& h) {
+    texture = 0;
+    w = h = 0;
+    auto it = copies_.find(address);
+    if (it == copies_.end()) return;
+    texture = it->second.texture;
+    w = it->second.width;
+    h = it->second.height;
+    copies_.erase(it);
+}
+
+void GLTextureCache::PutCopy(const void* address, uint32_t bytes, GLuint texture, int w, int h) {
+    InvalidateRange(address, std::max(bytes, 1u));
+    Entry e;
+    e.texture = texture;
+    e.bytes = bytes;
+    e.width = w;
+    e.height = h;
+    copies_[address] = e;
+}
+
+void GLTextureCache::InvalidateAll() {
+    for (auto& [key, e] : decoded_) glDeleteTextures(1, &e.texture);
+    decoded_.clear();
+}
+
+void GLTextureCache::InvalidateRange(const void* address, uint32_t bytes) {
+    for (auto it = decoded_.begin(); it != decoded_.end();) {
+        if (Overlaps(address, bytes, it->first.address, it->second.bytes)) {
+            glDeleteTextures(1, &it->second.texture);
+            it = decoded_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GLTextureCache::EvictOldest() {
+    auto oldest = decoded_.begin();
+    for (auto it = decoded_.begin(); it != decoded_.end(); ++it) {
+        if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+    }
+    if (oldest != decoded_.end()) {
+        glDeleteTextures(1, &oldest->second.texture);
+        decoded_.erase(oldest);
+    }
+}
+
+} // namespace host::gx

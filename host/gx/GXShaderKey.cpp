@@ -1,0 +1,143 @@
+// Building the normalised shader key from the state, and its byte hash.
+#include "host/gx/GXShaderKey.h"
+#include "host/gx/GXState.h"
+#include <cstring>
+
+namespace host::gx {
+
+namespace {
+
+uint8_t B(uint32_t v) {
+    return static_cast<uint8_t>(v);
+}
+
+TevStageKey StageKey(const TevStageSetting& s) {
+    TevStageKey k;
+    for (int i = 0; i < 4; ++i) {
+        k.colorIn[i] = B(s.colorIn[i]);
+        k.alphaIn[i] = B(s.alphaIn[i]);
+    }
+    k.colorOp = B(s.colorOp);
+    k.colorBias = B(s.colorBias);
+    k.colorScale = B(s.colorScale);
+    k.colorClamp = s.colorClamp;
+    k.colorOut = B(s.colorOut);
+    k.alphaOp = B(s.alphaOp);
+    k.alphaBias = B(s.alphaBias);
+    k.alphaScale = B(s.alphaScale);
+    k.alphaClamp = s.alphaClamp;
+    k.alphaOut = B(s.alphaOut);
+    k.texCoord = B(s.texCoord);
+    // A disabled map (TEX_DISABLE) reads nothing: as no map for the program.
+    k.texMap = (s.texMap & TEX_DISABLE) ? 0xFF : B(s.texMap);
+    k.channel = B(s.channel);
+    k.kColorSel = B(s.kColorSel);
+    k.kAlphaSel = B(s.kAlphaSel);
+    k.rasSwap = B(s.rasSwap);
+    k.texSwap = B(s.texSwap);
+    // Selections nothing reads are zero: the constant selectors without a constant input, the
+    // rasterised channel and its swap without a rasterised input, the texture swap without a
+    // texture input.
+    bool konstC = false, konstA = false, ras = false, tex = false;
+    for (int i = 0; i < 4; ++i) {
+        konstC |= s.colorIn[i] == CC_KONST;
+        konstA |= s.alphaIn[i] == CA_KONST;
+        ras |= s.colorIn[i] == CC_RASC || s.colorIn[i] == CC_RASA || s.alphaIn[i] == CA_RASA;
+        tex |= s.colorIn[i] == CC_TEXC || s.colorIn[i] == CC_TEXA || s.alphaIn[i] == CA_TEXA;
+    }
+    if (!konstC) k.kColorSel = 0;
+    if (!konstA) k.kAlphaSel = 0;
+    if (!ras) {
+        k.channel = 0xFF;
+        k.rasSwap = 0;
+    }
+    if (!tex) k.texSwap = 0;
+    if (s.indMatrix != ITM_OFF || s.indAddPrev || s.indWrapS != ITW_OFF || s.indWrapT != ITW_OFF) {
+        k.indStage = B(s.indStage);
+        k.indFormat = B(s.indFormat);
+        k.indBias = B(s.indBias);
+        k.indMatrix = B(s.indMatrix);
+        k.indWrapS = B(s.indWrapS);
+        k.indWrapT = B(s.indWrapT);
+        k.indAddPrev = s.indAddPrev;
+        k.indUtcLod = s.indUtcLod;
+        k.indAlpha = B(s.indAlpha);
+    } else if (s.indAlpha != ITBA_OFF) {
+        k.indStage = B(s.indStage);
+        k.indFormat = B(s.indFormat);
+        k.indAlpha = B(s.indAlpha);
+    }
+    return k;
+}
+
+} // namespace
+
+ShaderKey BuildShaderKey(const State& state) {
+    ShaderKey key;
+    // Zero everything first: entries past the counts keep these bytes.
+    std::memset(static_cast<void*>(&key), 0, sizeof(key));
+    key.numTevStages = state.numTevStages;
+    key.numTexGens = state.numTexGens;
+    key.numChans = state.numChans;
+    key.numIndStages = state.numIndStages;
+    for (uint32_t n = 0; n < state.numTevStages && n < MAX_TEVSTAGE; ++n)
+        key.stages[n] = StageKey(state.tevStages[n]);
+    for (uint32_t n = 0; n < state.numTexGens && n < MAX_TEXCOORD; ++n) {
+        const TexGenSetting& g = state.texGens[n];
+        TexGenKey& k = key.texGens[n];
+        k.type = B(g.type);
+        k.source = B(g.source);
+        k.normalize = g.normalize;
+        k.postMtx = B(g.postMtx);
+    }
+    for (uint32_t c = 0; c < 4; ++c) {
+        // COLOR0/ALPHA0 exist with one channel, COLOR1/ALPHA1 with two.
+        const uint32_t pair = (c == COLOR1 || c == ALPHA1) ? 1 : 0;
+        if (pair >= state.numChans) continue;
+        const ChannelSetting& s = state.channels[c];
+        ChannelKey& k = key.channels[c];
+        k.enable = s.enable;
+        k.matSource = B(s.matSource);
+        if (s.enable) {
+            k.ambSource = B(s.ambSource);
+            k.lightMask = B(s.lightMask);
+            k.diffuseFn = B(s.diffuseFn);
+            k.attnFn = B(s.attnFn);
+        }
+    }
+    for (uint32_t n = 0; n < state.numIndStages && n < MAX_INDTEXSTAGE; ++n) {
+        const IndStageSetting& s = state.indStages[n];
+        IndStageKey& k = key.indStages[n];
+        k.texCoord = B(s.texCoord);
+        k.texMap = B(s.texMap);
+        k.scaleS = B(s.scaleS);
+        k.scaleT = B(s.scaleT);
+    }
+    std::memcpy(key.swapTables, state.swapTables, sizeof(key.swapTables));
+    key.alphaComp0 = B(state.alphaComp0);
+    key.alphaComp1 = B(state.alphaComp1);
+    key.alphaOp = B(state.alphaOp);
+    key.fogType = B(state.fogType);
+    return key;
+}
+
+uint64_t HashShaderKey(const ShaderKey& key) {
+    // FNV-1a over the bytes, eight at a time.
+    const auto* p = reinterpret_cast<const unsigned char*>(&key);
+    uint64_t h = 14695981039346656037ull;
+    size_t i = 0;
+    for (; i + 8 <= sizeof(key); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    for (; i < sizeof(key); ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+bool operator==(const ShaderKey& a, const ShaderKey& b) {
+    return std::memcmp(&a, &b, sizeof(ShaderKey)) == 0;
+}
+
+} // namespace host::gx

@@ -1,0 +1,69 @@
+// Program generation on a cache miss; a failed program is kept (as 0) so it is reported once.
+#include "host/gx/ShaderCache.h"
+
+#include "host/gx/GLProgram.h"
+#include "host/os/OS.h"
+
+#include <string>
+
+namespace host::gx {
+
+namespace {
+
+void Locate(ShaderProgram& p) {
+    GLuint g = p.program;
+    p.posTex = glGetUniformLocation(g, "uPosTex");
+    p.nrm = glGetUniformLocation(g, "uNrm");
+    p.post = glGetUniformLocation(g, "uPost");
+    p.proj = glGetUniformLocation(g, "uProj");
+    p.viewport = glGetUniformLocation(g, "uViewport");
+    p.lightPos = glGetUniformLocation(g, "uLightPos");
+    p.lightDir = glGetUniformLocation(g, "uLightDir");
+    p.lightA = glGetUniformLocation(g, "uLightA");
+    p.lightK = glGetUniformLocation(g, "uLightK");
+    p.lightColor = glGetUniformLocation(g, "uLightColor");
+    p.amb = glGetUniformLocation(g, "uAmb");
+    p.mat = glGetUniformLocation(g, "uMat");
+    p.texSize = glGetUniformLocation(g, "uTexSize");
+    p.reg = glGetUniformLocation(g, "uReg");
+    p.konst = glGetUniformLocation(g, "uKonst");
+    p.indMtx = glGetUniformLocation(g, "uIndMtx");
+    p.alphaRef = glGetUniformLocation(g, "uAlphaRef");
+    p.fog = glGetUniformLocation(g, "uFog");
+    p.fogColor = glGetUniformLocation(g, "uFogColor");
+    p.dstAlpha = glGetUniformLocation(g, "uDstAlpha");
+    glUseProgram(g);
+    for (int i = 0; i < 8; ++i) {
+        std::string name = "uTex" + std::to_string(i);
+        GLint loc = glGetUniformLocation(g, name.c_str());
+        if (loc >= 0) glUniform1i(loc, i);
+    }
+}
+
+} // namespace
+
+ShaderProgram& ShaderCache::Get(const ShaderKey& key, AlphaFail alphaFail) {
+    auto& programs = programs_[alphaFail == AlphaFail::Discard ? 0 : 1];
+    auto it = programs.find(key);
+    if (it != programs.end()) return it->second;
+    ShaderProgram& p = programs[key];
+    ShaderSources sources = GenerateShader(key, alphaFail);
+    std::string log;
+    p.program = LinkProgram(sources.vertex, sources.fragment, log);
+    if (!p.program)
+        host::os::Report("gx: cannot build a program for this combiner setting: %s\n", log.c_str());
+    else
+        Locate(p);
+    return p;
+}
+
+void ShaderCache::Clear() {
+    for (auto& programs : programs_) {
+        for (auto& [key, p] : programs) {
+            if (p.program) glDeleteProgram(p.program);
+        }
+        programs.clear();
+    }
+}
+
+} // namespace host::gx

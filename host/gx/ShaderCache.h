@@ -1,0 +1,37 @@
+// Generated programs cached by the whole normalised key (byte hash, byte equality), with the
+// locations of their uniforms looked up once.
+#pragma once
+
+#include "host/gx/GLApi.h"
+#include "host/gx/GXShaderKey.h"
+#include "host/gx/ShaderGen.h"
+
+#include <cstddef>
+#include <unordered_map>
+
+namespace host::gx {
+
+struct ShaderProgram {
+    GLuint program = 0; // 0 when generation failed (reported once; draws with it are skipped)
+    GLint posTex = -1, nrm = -1, post = -1, proj = -1, viewport = -1;
+    GLint lightPos = -1, lightDir = -1, lightA = -1, lightK = -1, lightColor = -1, amb = -1, mat = -1;
+    GLint texSize = -1, reg = -1, konst = -1, indMtx = -1, alphaRef = -1, fog = -1, fogColor = -1,
+          dstAlpha = -1;
+    // Uploads are skipped while the back end's state epoch is the one last uploaded.
+    uint64_t uploadedSerial = 0;
+};
+
+// Invariant: every program in the cache stays valid until Clear (which needs the context).
+class ShaderCache {
+public:
+    // The program of the key, generating and linking it on first use.
+    ShaderProgram& Get(const ShaderKey& key, AlphaFail alphaFail = AlphaFail::Discard);
+    void Clear();
+    std::size_t Size() const { return programs_[0].size() + programs_[1].size(); }
+
+private:
+    // By AlphaFail: the usual programs and the ones that keep depth for failed pixels.
+    std::unordered_map<ShaderKey, ShaderProgram, ShaderKeyHash> programs_[2];
+};
+
+} // namespace host::gx

@@ -1,0 +1,51 @@
+// GLSL 330 programs generated from the normalised shader key: texture-coordinate generation and
+// per-vertex lighting in the vertex program; indirect texturing, the TEV stages, alpha compare and
+// fog in the fragment program. Everything that is not in the key arrives as uniforms (names
+// below), so one program serves every register value.
+#pragma once
+
+#include "host/gx/GXShaderKey.h"
+
+#include <string>
+
+namespace host::gx {
+
+struct ShaderSources {
+    std::string vertex;
+    std::string fragment;
+};
+
+// How a failed alpha compare leaves the pixel. Discard: nothing is written. KeepDepth: depth is
+// still written (the console compares and updates depth before texturing when asked to); the
+// colour is kept by blending with the second output's alpha (1 passed, 0 failed), so the program
+// is drawn with blending (SRC1_ALPHA, ONE_MINUS_SRC1_ALPHA) in place of "no blending".
+enum class AlphaFail { Discard, KeepDepth };
+
+ShaderSources GenerateShader(const ShaderKey& key, AlphaFail alphaFail = AlphaFail::Discard);
+
+// Vertex attribute locations; the layout of HostVertex is mapped onto them by the back end.
+enum ShaderAttrib : int {
+    kAttribPosition = 0,
+    kAttribNormal = 1,
+    kAttribBinormal = 2,
+    kAttribTangent = 3,
+    kAttribColor0 = 4,
+    kAttribColor1 = 5,
+    kAttribTex01 = 6, // texture coordinates in pairs: TEX0.st, TEX1.st
+    kAttribTex23 = 7,
+    kAttribTex45 = 8,
+    kAttribTex67 = 9,
+    kAttribMtx0 = 10, // unsigned bytes: position matrix row, generators 0-2's matrix rows
+    kAttribMtx1 = 11, // generators 3-6
+    kAttribMtx2 = 12, // generator 7
+};
+
+// Uniforms. Vertex: uPosTex[64], uNrm[32] (xyz), uPost[64] (rows of matrix memory), uProj (the
+// console's projection), uViewport (clip-space scale and offset of x and y), lights uLightPos[8],
+// uLightDir[8], uLightA[8] (a0, a1, a2), uLightK[8] (k0, k1, k2), uLightColor[8] (0..1), channel
+// registers uAmb[2], uMat[2] (0..1). Fragment: uTex0..uTex7 (samplers on units 0-7), uTexSize[8]
+// (texels), uReg[4] (PREV, REG0-2 as signed integers), uKonst[4] (0..255), uIndMtx[6] (two rows
+// each: m0, m1, m2, 2^scale), uAlphaRef (ref0, ref1), uFog (start, end, near, far), uFogColor
+// (0..1), uDstAlpha (0..255, or -1 when off).
+
+} // namespace host::gx

@@ -1,0 +1,6 @@
+# Disc files of the sound back end and the drive watch; the writable user folder.
+target_sources(platform PRIVATE
+  DVDErr.cpp
+  GCFile.cpp
+  UserFolder.cpp
+)

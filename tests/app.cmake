@@ -1,0 +1,16 @@
+# app
+# The game run whole on the demo disc: turn checksums repeat from run to run and through a recorded
+# journal, a tampered journal stops the run, and a headless run writes its screenshot.
+set(APP_GAME_ARGS --disc ${CMAKE_BINARY_DIR}/disc --no-gpu --frames 600 --checksums demo.wld)
+set(APP_WORK ${CMAKE_BINARY_DIR}/tests/app)
+add_test(NAME AppTurnChecksumsRepeat
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/repeat
+    -DMODE=repeat -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+add_test(NAME AppJournalReplaysTheRun
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/journal
+    -DMODE=journal -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+add_test(NAME AppTamperedJournalStops
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/tamper
+    -DMODE=tamper -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+set_tests_properties(AppTurnChecksumsRepeat AppJournalReplaysTheRun AppTamperedJournalStops PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)

@@ -1,0 +1,161 @@
+// sndbank: builds the sound bank ("sound.spt", "sound.spd", "sound.inc") from WAV files, or a
+// disc-stream music track (".adp") from one WAV file.
+//
+//   sndbank LIST OUTDIR          the bank from the samples LIST names, into OUTDIR
+//   sndbank --adp IN.wav OUT.adp  a music track (resampled to 48 kHz stereo)
+//
+// LIST: one sample per line, in table order (the line's position is the sample's index);
+// blank lines and lines starting with '#' are skipped:
+//
+//   NAME  FILE.wav  [adpcm|pcm16|pcm8]  [loop[=START]]
+//
+// NAME is the name the game asks for (no spaces, no quotes); FILE is relative to the list's
+// folder: 16-bit PCM WAV, mono or stereo (mixed down to mono), at its own sample rate. The format
+// defaults to adpcm. "loop" loops the whole sample, "loop=START" from sample START to its end.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/audio/Wav.h"
+#include "tools/sndbank_encode.h"
+
+namespace {
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    return true;
+}
+
+bool WriteFile(const std::string& path, const void* data, std::size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    return bool(out);
+}
+
+bool LoadWav(const std::string& path, uint32_t& rate, uint16_t& channels, std::vector<int16_t>& samples,
+             std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes)) {
+        error = "cannot read \"" + path + "\"";
+        return false;
+    }
+    if (!host::audio::ReadWav(bytes, rate, channels, samples, error)) {
+        error = "\"" + path + "\": " + error;
+        return false;
+    }
+    return true;
+}
+
+int BuildMusic(const std::string& in, const std::string& out) {
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    std::vector<int16_t> samples;
+    std::string error;
+    if (!LoadWav(in, rate, channels, samples, error)) {
+        std::fprintf(stderr, "sndbank: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<int16_t> stereo;
+    const std::size_t frames = samples.size() / channels;
+    for (std::size_t i = 0; i < frames; ++i) {
+        int16_t left = samples[i * channels];
+        int16_t right = channels > 1 ? samples[i * channels + 1] : left;
+        stereo.push_back(left);
+        stereo.push_back(right);
+    }
+    std::vector<uint8_t> adp = sndbank::EncodeDiscStream(sndbank::Resample(stereo, 2, rate, 48000));
+    if (!WriteFile(out, adp.data(), adp.size())) {
+        std::fprintf(stderr, "sndbank: cannot write \"%s\"\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int BuildBank(const std::string& listPath, const std::string& outDir) {
+    std::ifstream list(listPath);
+    if (!list) {
+        std::fprintf(stderr, "sndbank: cannot read \"%s\"\n", listPath.c_str());
+        return 1;
+    }
+    const std::filesystem::path folder = std::filesystem::path(listPath).parent_path();
+    std::vector<sndbank::Sample> samples;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(list, line)) {
+        ++lineNumber;
+        std::istringstream words(line);
+        std::string name, file, word;
+        if (!(words >> name) || name[0] == '#') continue;
+        auto fail = [&](const std::string& why) {
+            std::fprintf(stderr, "sndbank: %s(%d): %s\n", listPath.c_str(), lineNumber, why.c_str());
+            return 1;
+        };
+        if (!(words >> file)) return fail("no WAV file after \"" + name + "\"");
+        sndbank::Sample s;
+        s.name = name;
+        while (words >> word) {
+            if (word == "adpcm") {
+                s.format = sndbank::Format::Adpcm;
+            } else if (word == "pcm16") {
+                s.format = sndbank::Format::Pcm16;
+            } else if (word == "pcm8") {
+                s.format = sndbank::Format::Pcm8;
+            } else if (word == "loop") {
+                s.loop = true;
+            } else if (word.rfind("loop=", 0) == 0) {
+                s.loop = true;
+                char* end = nullptr;
+                unsigned long start = std::strtoul(word.c_str() + 5, &end, 10);
+                if (end == word.c_str() + 5 || *end != '\0' || start > 0xFFFFFFFFul)
+                    return fail("bad loop start \"" + word + "\"");
+                s.loopStart = uint32_t(start);
+            } else {
+                return fail("unknown word \"" + word + "\"");
+            }
+        }
+        uint16_t channels = 0;
+        std::vector<int16_t> interleaved;
+        std::string error;
+        if (!LoadWav((folder / file).string(), s.sampleRate, channels, interleaved, error))
+            return fail(error);
+        const std::size_t frames = interleaved.size() / channels;
+        s.samples.resize(frames);
+        for (std::size_t i = 0; i < frames; ++i) {
+            int32_t sum = 0;
+            for (uint16_t c = 0; c < channels; ++c) sum += interleaved[i * channels + c];
+            s.samples[i] = int16_t(sum / int32_t(channels));
+        }
+        samples.push_back(std::move(s));
+    }
+    sndbank::Bank bank;
+    std::string error;
+    if (!sndbank::BuildBank(samples, bank, error)) {
+        std::fprintf(stderr, "sndbank: %s\n", error.c_str());
+        return 1;
+    }
+    const std::filesystem::path out(outDir);
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (!WriteFile((out / "sound.spt").string(), bank.table.data(), bank.table.size()) ||
+        !WriteFile((out / "sound.spd").string(), bank.data.data(), bank.data.size()) ||
+        !WriteFile((out / "sound.inc").string(), bank.names.data(), bank.names.size())) {
+        std::fprintf(stderr, "sndbank: cannot write the bank into \"%s\"\n", outDir.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--adp") return BuildMusic(argv[2], argv[3]);
+    if (argc == 3 && argv[1][0] != '-') return BuildBank(argv[1], argv[2]);
+    std::fprintf(stderr, "usage: sndbank LIST OUTDIR\n       sndbank --adp IN.wav OUT.adp\n");
+    return 2;
+}

@@ -1,0 +1,109 @@
+// terrainpack_valley: generates the pictures of the demo disc's valley, so that no binary pictures
+// need to be kept with the sources.
+//
+//   terrainpack_valley OUTDIR
+//
+// Writes into OUTDIR: valley_height.png (16-bit grey, 121 x 121 samples: a valley running along z
+// between two ridges, with gentle waves), valley_rock.png and valley_dirt.png (grey blend weights
+// of the rock on the steep and high ground and of the dirt track along the valley floor),
+// valley_colour.png (the ground tint), and the 64 x 64 tile pictures grass.png, rock.png, dirt.png
+// and detail.png. Everything is computed from fixed formulas: the same files every time.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/gctpack_image.h"
+
+namespace {
+
+constexpr uint32_t kSamples = 121;
+constexpr uint32_t kMap = 128;
+constexpr float kPi = 3.14159265f;
+
+// Valley floor 0, ridges up to about 1; x and z from 0 to 1.
+float Ground(float x, float z) {
+    const float across = (x - 0.5f - 0.08f * std::sin(z * 2.0f * kPi)) * 2.0f;
+    return std::min(1.0f, across * across) * (0.8f + 0.2f * std::sin(z * 3.0f * kPi)) +
+           0.03f * std::sin(x * 17.0f) * std::sin(z * 13.0f);
+}
+
+// A repeatable value noise for the tile pictures.
+float Noise(uint32_t x, uint32_t y, uint32_t seed) {
+    uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
+}
+
+gctpack::Image Picture(uint32_t side) {
+    gctpack::Image image;
+    image.width = image.height = side;
+    image.rgba.assign(std::size_t(side) * side * 4, 255);
+    return image;
+}
+
+gctpack::Image Tile(uint32_t seed, float r, float g, float b, float spread) {
+    gctpack::Image image = Picture(64);
+    for (uint32_t y = 0; y < 64; ++y) {
+        for (uint32_t x = 0; x < 64; ++x) {
+            const float v = 1.0f + spread * (Noise(x, y, seed) - 0.5f);
+            uint8_t* t = image.At(x, y);
+            t[0] = uint8_t(std::clamp(r * v, 0.0f, 255.0f));
+            t[1] = uint8_t(std::clamp(g * v, 0.0f, 255.0f));
+            t[2] = uint8_t(std::clamp(b * v, 0.0f, 255.0f));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: terrainpack_valley OUTDIR\n");
+        return 1;
+    }
+    const std::string dir = argv[1];
+    std::string error;
+    bool ok = true;
+
+    // Heights: 40 m of relief at 0.01 m per unit around the middle of the 16-bit range.
+    std::vector<uint16_t> heights(std::size_t(kSamples) * kSamples);
+    for (uint32_t z = 0; z < kSamples; ++z)
+        for (uint32_t x = 0; x < kSamples; ++x)
+            heights[std::size_t(z) * kSamples + x] =
+                uint16_t(32768 + int(4000.0f * Ground(float(x) / (kSamples - 1), float(z) / (kSamples - 1))));
+    ok = ok && gctpack::WriteGreyPng(dir + "/valley_height.png", kSamples, kSamples, heights, 16, error);
+
+    gctpack::Image rock = Picture(kMap), dirt = Picture(kMap), colour = Picture(kMap);
+    for (uint32_t y = 0; y < kMap; ++y) {
+        for (uint32_t x = 0; x < kMap; ++x) {
+            const float fx = float(x) / (kMap - 1), fz = float(y) / (kMap - 1);
+            const float h = Ground(fx, fz);
+            const float r = std::clamp((h - 0.45f) * 4.0f, 0.0f, 1.0f);
+            const float across = fx - 0.5f - 0.08f * std::sin(fz * 2.0f * kPi);
+            const float d = std::clamp(1.0f - std::fabs(across) * 25.0f, 0.0f, 1.0f);
+            uint8_t* t = rock.At(x, y);
+            t[0] = t[1] = t[2] = uint8_t(255.0f * r);
+            t = dirt.At(x, y);
+            t[0] = t[1] = t[2] = uint8_t(255.0f * d);
+            t = colour.At(x, y);
+            t[0] = uint8_t(220 + 35 * h);
+            t[1] = uint8_t(235 + 20 * h);
+            t[2] = uint8_t(200 + 40 * h);
+        }
+    }
+    ok = ok && gctpack::WritePng(dir + "/valley_rock.png", rock, error);
+    ok = ok && gctpack::WritePng(dir + "/valley_dirt.png", dirt, error);
+    ok = ok && gctpack::WritePng(dir + "/valley_colour.png", colour, error);
+    ok = ok && gctpack::WritePng(dir + "/grass.png", Tile(1, 70, 130, 50, 0.5f), error);
+    ok = ok && gctpack::WritePng(dir + "/rock.png", Tile(2, 120, 115, 110, 0.7f), error);
+    ok = ok && gctpack::WritePng(dir + "/dirt.png", Tile(3, 130, 95, 60, 0.4f), error);
+    ok = ok && gctpack::WritePng(dir + "/detail.png", Tile(4, 128, 128, 128, 0.9f), error);
+    if (!ok) {
+        std::fprintf(stderr, "terrainpack_valley: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
