@@ -296,6 +296,29 @@ TEST_F(GLPixelTest, TextureModulatesTheVertexColour) {
     EXPECT_EQ(Peek(40, 8) & 0xFFFFFF, 0xFF0000u);
 }
 
+TEST_F(GLPixelTest, TextureRunningPastItsHeapBlockIsRefused) {
+    UseTexCoords();
+    host::os::HeapHandle heap = host::os::GetCurrentHeap();
+    if (heap < 0) {
+        auto* lo =
+            static_cast<uint8_t*>(host::os::InitAlloc(host::os::GetArenaLo(), host::os::GetArenaHi(), 1));
+        heap = host::os::CreateHeap(lo, lo + (1 << 20));
+        host::os::SetCurrentHeap(heap);
+    }
+    // A 4 x 4 RGBA8 image needs 64 bytes; its block holds only the first 32.
+    std::vector<uint8_t> image = EncodeRGBA8(4, 4, std::vector<Color>(16, Color{255, 255, 255, 255}));
+    auto* block = static_cast<uint8_t*>(host::os::AllocFromHeap(heap, 32));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, image.data(), 32);
+    TexObj obj;
+    LoadTexture(obj, block, 4, 4, TexFormat::RGBA8, TEXMAP0);
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR0A0);
+    SetTevOp(TEVSTAGE0, REPLACE);
+    DrawTexRect(0, 0, 64, 64, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    EXPECT_EQ(Peek(8, 8) & 0xFFFFFF, 0u); // refused: the map samples as zero
+    host::os::FreeToHeap(heap, block);
+}
+
 // ---- Pixel operations ------------------------------------------------------------------------
 
 bool Compare(CompareFunc f, int a, int ref) {

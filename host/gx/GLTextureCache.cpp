@@ -75,6 +75,14 @@ GLuint GLTextureCache::Decode(const TexObj& obj, uint32_t levels, uint32_t& byte
     TexMipLevel last = GetTexMipLevel(obj.width, obj.height, obj.format, levels - 1);
     bytes = last.offset + last.bytes;
     const auto* src = static_cast<const uint8_t*>(obj.image);
+    // An image in a heap block may not reach past it: the decoder refuses what the block cannot hold.
+    const void* blockStart = nullptr;
+    uint32_t blockBytes = 0;
+    uint32_t available = bytes;
+    if (os::FindBlock(src, &blockStart, &blockBytes)) {
+        const auto inside = uint32_t(src - static_cast<const uint8_t*>(blockStart));
+        available = std::min(bytes, blockBytes - inside);
+    }
     std::vector<uint32_t> rgba;
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -83,7 +91,7 @@ GLuint GLTextureCache::Decode(const TexObj& obj, uint32_t levels, uint32_t& byte
     for (uint32_t level = 0; level < levels; ++level) {
         TexMipLevel info = GetTexMipLevel(obj.width, obj.height, obj.format, level);
         rgba.assign(std::size_t(info.width) * info.height, 0);
-        if (!DecodeTextureMip(obj.format, obj.width, obj.height, level, src, bytes, rgba.data())) {
+        if (!DecodeTextureMip(obj.format, obj.width, obj.height, level, src, available, rgba.data())) {
             glDeleteTextures(1, &texture);
             return 0;
         }

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <new>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -58,10 +58,12 @@ struct Heap {
     bool live = false;
     uint64_t capacity = 0;
     uint64_t used = 0;
-    // block -> bytes charged
-    std::unordered_map<void*, uint64_t, std::hash<void*>, std::equal_to<void*>,
-                       MallocAllocator<std::pair<void* const, uint64_t>>>
-        blocks;
+    struct Block {
+        uint64_t charged; // what the heap's capacity pays for it
+        uint32_t size;    // what was asked for
+    };
+    // Ordered by address, so that the block holding any address can be found.
+    std::map<void*, Block, std::less<void*>, MallocAllocator<std::pair<void* const, Block>>> blocks;
 };
 
 struct Pending {
@@ -303,7 +305,7 @@ void* AllocFromHeap(HeapHandle handle, uint32_t size) {
     // The exact size, so that AddressSanitizer catches a write into the rounding.
     void* block = nullptr;
     if (posix_memalign(&block, kAlign, std::max<size_t>(size, 1)) != 0) return nullptr;
-    heap->blocks.emplace(block, charge);
+    heap->blocks.emplace(block, Heap::Block{charge, std::max<uint32_t>(size, 1)});
     heap->used += charge;
     return block;
 }
@@ -320,9 +322,26 @@ void FreeToHeap(HeapHandle handle, void* block) {
         Report("OS: FreeToHeap of %p, not a live block of heap %d\n", block, handle);
         return;
     }
-    heap->used -= it->second;
+    heap->used -= it->second.charged;
     heap->blocks.erase(it);
     std::free(block);
+}
+
+bool FindBlock(const void* address, const void** start, uint32_t* bytes) {
+    auto* p = static_cast<void*>(const_cast<void*>(address));
+    for (Heap& heap : S().heaps) {
+        if (!heap.live || heap.blocks.empty()) continue;
+        auto it = heap.blocks.upper_bound(p);
+        if (it == heap.blocks.begin()) continue;
+        --it;
+        const auto base = reinterpret_cast<uintptr_t>(it->first);
+        if (reinterpret_cast<uintptr_t>(p) - base < it->second.size) {
+            if (start) *start = it->first;
+            if (bytes) *bytes = it->second.size;
+            return true;
+        }
+    }
+    return false;
 }
 
 uint32_t HeapUsedBytes(HeapHandle handle) {

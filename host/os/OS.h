@@ -46,6 +46,9 @@ void* AllocFromHeap(HeapHandle heap, uint32_t size);
 void FreeToHeap(HeapHandle heap, void* block);
 // Bytes charged for the blocks handed out and not yet returned, and the heap's capacity.
 uint32_t HeapUsedBytes(HeapHandle heap);
+// The live heap block that holds address: its start and the bytes asked for it. False for memory
+// no heap handed out (static data, the stack, the arena's own carving).
+bool FindBlock(const void* address, const void** start, uint32_t* bytes);
 uint32_t HeapCapacity(HeapHandle heap);
 
 // Data cache maintenance: nothing to do on a coherent host, but the graphics and audio

@@ -48,6 +48,27 @@ TEST_F(OSTest, DevelopmentMemorySizeAppliesOnlyBeforeTheArenaIsMade) {
     EXPECT_EQ(os::GetConsoleSimulatedMemSize(), 48u << 20);
 }
 
+TEST_F(OSTest, FindBlockGivesTheBlockHoldingAnAddress) {
+    os::HeapHandle heap = MakeHeap(1 << 20);
+    auto* a = static_cast<uint8_t*>(os::AllocFromHeap(heap, 100));
+    auto* b = static_cast<uint8_t*>(os::AllocFromHeap(heap, 7));
+    const void* start = nullptr;
+    uint32_t bytes = 0;
+    ASSERT_TRUE(os::FindBlock(a + 99, &start, &bytes));
+    EXPECT_EQ(start, a);
+    EXPECT_EQ(bytes, 100u);
+    ASSERT_TRUE(os::FindBlock(b, &start, &bytes));
+    EXPECT_EQ(bytes, 7u);
+    const bool past = os::FindBlock(a + 100, &start, &bytes); // just past the block
+    EXPECT_TRUE(!past || start != a);
+    int onTheStack = 0;
+    EXPECT_FALSE(os::FindBlock(&onTheStack, &start, &bytes));
+    os::FreeToHeap(heap, a);
+    const bool freed = os::FindBlock(a, &start, &bytes);
+    EXPECT_TRUE(!freed || start != a);
+    os::FreeToHeap(heap, b);
+}
+
 TEST_F(OSTest, InitAllocTakesAlignedBookkeepingFromTheBottom) {
     auto* lo = static_cast<uint8_t*>(os::GetArenaLo());
     auto* newLo = static_cast<uint8_t*>(os::InitAlloc(lo, os::GetArenaHi(), 2));
