@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/KedoVector.h"
+#include "platform/Sound.h" // the description stack needs SoundDesc complete
 
 class FScope;
 class MusicController;

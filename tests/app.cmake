@@ -1,6 +1,7 @@
 # app
 # The game run whole on the demo disc: turn checksums repeat from run to run and through a recorded
-# journal, a tampered journal stops the run, and a headless run writes its screenshot.
+# journal, a tampered journal stops the run, a headless run writes its screenshot, and a short run
+# is audible.
 set(APP_GAME_ARGS --disc ${CMAKE_BINARY_DIR}/disc --no-gpu --frames 600 --checksums demo.wld)
 set(APP_WORK ${CMAKE_BINARY_DIR}/tests/app)
 add_test(NAME AppTurnChecksumsRepeat
@@ -12,5 +13,11 @@ add_test(NAME AppJournalReplaysTheRun
 add_test(NAME AppTamperedJournalStops
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/tamper
     -DMODE=tamper -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
-set_tests_properties(AppTurnChecksumsRepeat AppJournalReplaysTheRun AppTamperedJournalStops PROPERTIES
+# A short headless run of the demo mission mixes its music into the sound output.
+add_test(NAME AppHeadlessRunIsAudible
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--frames;120;--checksums;demo.wld"
+    -DWORK=${APP_WORK}/audible -DMODE=audible -DMIN_TURNS=60 -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+set_tests_properties(AppTurnChecksumsRepeat AppJournalReplaysTheRun AppTamperedJournalStops
+  AppHeadlessRunIsAudible PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)

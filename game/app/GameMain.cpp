@@ -8,6 +8,7 @@
 #include "engine/core/KedoJournal.h"
 #include "engine/core/KedoRand.h"
 #include "engine/render/gc/gcVideo.h"
+#include "engine/render/gc/terrainfile/gcTerrainObj.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameKeyHandler.h"
 #include "game/app/GameWorlds.h"
@@ -19,9 +20,11 @@
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"
 #include "host/os/OS.h"
+#include "platform/ArtInfo.h"
 #include "platform/Batch.h"
 #include "platform/FastLoad.h"
 #include "platform/Input.h"
+#include "platform/Language.h"
 #include "platform/SoundEngineGC.h"
 #include "platform/TRCManager.h"
 
@@ -36,7 +39,6 @@ char msn_filename[32] = "";
 char loadFilename[1024] = "";
 uint8_t quitFlag = 0;
 uint8_t bDoDump = 0;
-int gLanguage = 0;
 int gFontJapanese = 0;
 int PALTVFormat = 0;
 int TERRAIN_LOD = 0;
@@ -45,13 +47,51 @@ int ExitOnFirstUpdate = 0;
 
 namespace {
 
-// The console-rules check runs late in every mission frame and every front-end frame.
+// The console-rules check runs late in every mission frame and every front-end frame; the art
+// report measures every mission.
 struct RulesHooks {
     RulesHooks() {
         GameFeature::SubmitAdd(int(TRCManager::kHookKey), TRCManager::Render);
         GameFeature::ShellRenderAdd(int(TRCManager::kHookKey), TRCManager::Render);
+        GameFeature::PreLoadAdd(ArtInfo::kHookKey, ArtInfo::PreLoad);
+        GameFeature::PostRunAdd(ArtInfo::kHookKey, ArtInfo::PostRun);
     }
 } gRulesHooks;
+
+// What the console-rules manager needs of the visual world.
+void PresentFrame() {
+    if (gameVisWorld && gameVisWorld->GetVideo()) gameVisWorld->GetVideo()->Blit();
+}
+Font* VisDefaultFont() {
+    return gameVisWorld ? gameVisWorld->GetDefaultFont() : nullptr;
+}
+void SetVisViewport(int x, int y, int width, int height) {
+    KedoCamera* camera = gameVisWorld ? gameVisWorld->GetCurrentCamera() : nullptr;
+    if (camera) camera->SetViewport(x, y, x + width, y + height);
+}
+int VisJournalWord() {
+    return gameVisWorld ? int(gameVisWorld->CurrentCameraCrc()) : 0;
+}
+
+const char* ArtMissionName() {
+    return loadFilename;
+}
+
+void HookUpRules() {
+    TRCManager::Hooks& hooks = TRCManager::GetHooks();
+    hooks.present = PresentFrame;
+    hooks.getDefaultFont = VisDefaultFont;
+    hooks.setViewport = SetVisViewport;
+    hooks.journalWord = VisJournalWord;
+}
+
+void UnhookRules() {
+    TRCManager::Hooks& hooks = TRCManager::GetHooks();
+    hooks.present = nullptr;
+    hooks.getDefaultFont = nullptr;
+    hooks.setViewport = nullptr;
+    hooks.journalWord = nullptr;
+}
 
 const char* const CheckedExtensions[3] = {"SAV", "WLD", "TRN"};
 
@@ -167,6 +207,7 @@ void Apply(const Option& o, char** args) {
         break;
     case Action::TerrainLod:
         TERRAIN_LOD = 1;
+        gcTerrainObj::SetLodIndices(TERRAIN_LOD != 0);
         break;
     case Action::NobodyHome:
         NobodyHome = 1;
@@ -216,6 +257,7 @@ void ResetCommandLineState() {
     gFontJapanese = 0;
     PALTVFormat = 0;
     TERRAIN_LOD = 0;
+    gcTerrainObj::SetLodIndices(false);
     NobodyHome = 0;
     ExitOnFirstUpdate = 0;
     ShellState::exitOnFirstUpdate = false;
@@ -288,6 +330,7 @@ void OneTimeInit() {
     LoadBar::Init();
     LoadBar::SetBackdropFromMission(msn_filename);
     SoundEngineGC::Create();
+    FastLoad::SetPrepDumpHooks(SoundEngineGC::PrepDump, nullptr);
     if (SoundEngine* engine = SoundEngine::sInstance) {
         engine->Finalize();
         for (int i = 0; i < SoundEngine::kListeners; ++i) {
@@ -455,6 +498,8 @@ int GameMain(int argc, char** argv) {
     InstallKedoPredict();
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
+    HookUpRules();
+    ArtInfo::SetSources(ArtInfo::Sources{ArtMissionName, nullptr, nullptr, nullptr});
     host::os::Report("Starting Kellmar\n------------------\n");
     KedoFile::ClearPaths();
     KedoFile::AddPath("Addon", true);
@@ -469,9 +514,12 @@ int GameMain(int argc, char** argv) {
     FastLoad::USB_Close(-1);
     LoadBar::Done();
     SoundEngine::Destroy();
+    FastLoad::SetPrepDumpHooks(nullptr, nullptr);
     GameFeature::CleanupAll();
     Console::Done();
     TRCManager::Done();
+    UnhookRules();
+    ArtInfo::SetSources(ArtInfo::Sources{});
     if (gameSimWorld) gameSimWorld->Release();
     gameSimWorld = nullptr;
     if (gameVisWorld) gameVisWorld->Release();

@@ -1,11 +1,17 @@
 #include "game/app/GameMain.h"
 
 #include "game/app/AppTestFixture_test.h"
+#include "game/app/GameFeature.h"
 #include "game/app/GameKeyHandler.h"
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"
 
 #include "engine/core/KedoCRC.h"
+#include "host/dvd/DVD.h"
+#include "host/os/Font.h"
+#include "host/os/OS.h"
+#include "platform/DVDErr.h"
+#include "platform/TRCManager.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +30,46 @@ protected:
     }
 };
 
+// The console-rules check as the frames reach it: the drive's cover closes after two frames.
+class RulesCheck : public AppTest {
+protected:
+    static inline int frames = 0;
+    static void Present() {
+        if (++frames == 2) host::dvd::InjectDriveState(host::dvd::kStateEnd);
+    }
+    void SetUp() override {
+        AppTest::SetUp();
+        host::os::SetDeterministic(true);
+        TRCManager::ResetForTests();
+        DVDErr::ResetForTests();
+        TRCManager::Init();
+        TRCManager::GetHooks().present = Present;
+    }
+    void TearDown() override {
+        host::dvd::InjectDriveState(host::dvd::kStateEnd);
+        TRCManager::ResetForTests();
+        DVDErr::ResetForTests();
+        host::os::ResetFontForTests();
+        host::os::SetDeterministic(false);
+        AppTest::TearDown();
+    }
+};
+
 } // namespace
+
+TEST_F(RulesCheck, MissionAndFrontEndFramesShowTheCoverOpenPage) {
+    using Run = void (*)(KedoCamera*);
+    for (Run run : {Run(GameFeature::SubmitAll), Run(GameFeature::ShellRenderAll)}) {
+        frames = 0;
+        TRCManager::ResetForTests();
+        TRCManager::Init();
+        TRCManager::GetHooks().present = Present;
+        host::dvd::InjectDriveState(host::dvd::kStateCoverOpen);
+        run(nullptr);
+        EXPECT_EQ(frames, 2);
+        EXPECT_STREQ(TRCManager::GetLastMessage(), TRCManager::GetMessage(0, DVDErr::kCoverOpen));
+    }
+}
 
 TEST_F(CommandLine, MissionNameRule) {
     struct Case {

@@ -2,14 +2,19 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoJournal.h"
+#include "engine/render/gc/gcBuffer.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/scene/KedoRenderState.h"
 #include "engine/scene/KedoSceneManager.h"
 #include "game/app/GameFeature.h"
+#include "game/app/GameMain.h"
 #include "game/app/NetGame.h"
+#include "game/app/SoundList.h"
 #include "game/app/Team.h"
 #include "game/objects/GameObject.h"
 #include "game/views/ViewManager.h"
+#include "platform/Sound.h" // SoundEngine.h needs SoundDesc complete
+#include "platform/SoundEngine.h"
 
 GameSimWorld* gameSimWorld = nullptr;
 GameVisWorld* gameVisWorld = nullptr;
@@ -106,17 +111,21 @@ void DrawFrame() {
 GameVisWorld::GameVisWorld(void* p0, int p1, const char* name) : platform0(p0), platform1(p1) {
     ViewManager::SetFrameHook(DrawFrame);
     SetName(name);
+    gcVideo::palTvFormat = PALTVFormat != 0 ? 1 : 0;
     video = new (false) gcVideo;
     SetDefaultRenderState();
     sceneManager = new (false) KedoSceneManager(false, 32, 8192);
     camera = video->CreateCamera(1.0f, 1000.0f, 0.966912f, 1.0f);
     currentCamera = camera;
     KedoValue::Record(CurrentCameraCrc(), KedoValue::kUnchecked);
+    soundList = new SoundList;
 }
 
 GameVisWorld::~GameVisWorld() {
     ViewManager::SetFrameHook(nullptr);
     Flush();
+    delete soundList;
+    soundList = nullptr;
     if (camera) camera->Release();
     camera = currentCamera = nullptr;
     if (sceneManager) sceneManager->Release();
@@ -175,6 +184,8 @@ void GameVisWorld::SetDefaultRenderState() {
 void GameVisWorld::Flush() {
     if (sceneManager) sceneManager->RemoveAll();
     if (video) video->Flush();
+    if (soundList) soundList->RemoveAll();
+    SoundEngine::ClearSoundCache();
 }
 
 void gCommonCleanUp() {

@@ -1,6 +1,6 @@
 // The two worlds of a mission: the simulation world (player slots, live-object registry, team
 // controllers, clock, turn counter and checksum, bounds) and the visual world (video device, camera,
-// scene manager, mesh cache, default font).
+// scene manager, mesh cache, default font, sound list).
 #pragma once
 
 #include "engine/core/KedoUnknown.h"
@@ -15,6 +15,7 @@ class KedoObject;
 class KedoSceneManager;
 class KedoVideo;
 class MeshCache;
+class SoundList;
 class Controller;
 class TeamControllerManager;
 
@@ -68,6 +69,8 @@ public:
     Font* GetDefaultFont() const { return defaultFont; }
     void SetDefaultFont(Font* font) { defaultFont = font; }
     KedoSceneManager* GetSceneManager() const { return sceneManager; }
+    // The sounds started for the mission's scripts; emptied at every flush.
+    SoundList* GetSoundList() const { return soundList; }
 
     void SceneCleanDead();
     void SceneUpdate(float dt);
@@ -91,6 +94,7 @@ private:
     KedoCamera* camera = nullptr;
     KedoCamera* currentCamera = nullptr;
     Font* defaultFont = nullptr;
+    SoundList* soundList = nullptr;
 };
 
 extern GameSimWorld* gameSimWorld;

@@ -2,7 +2,9 @@
 
 #include "engine/render/KedoCamera.h"
 #include "game/app/AppTestFixture_test.h"
+#include "game/app/SoundList.h"
 #include "game/objects/GameObject.h"
+#include "platform/SoundController.h"
 
 #include <gtest/gtest.h>
 
@@ -59,4 +61,17 @@ TEST_F(Worlds, FlushReleasesEveryRegisteredObject) {
     EXPECT_EQ(gameSimWorld->GetTeamControllerManager(), nullptr);
     EXPECT_EQ(gameSimWorld->GetObjectList().GetCount(), 0);
     o->Release();
+}
+
+TEST_F(Worlds, VisualFlushDropsTheMissionsSounds) {
+    SoundList* sounds = gameVisWorld->GetSoundList();
+    ASSERT_NE(sounds, nullptr);
+    auto* c = new SoundController2D(nullptr);
+    c->AddRef(); // the test's own, to watch the count
+    unsigned int handle = sounds->Add(c);
+    ASSERT_NE(handle, 0u);
+    gameVisWorld->Flush(); // no sound engine: its cache clearing does nothing
+    EXPECT_EQ(sounds->FindSequence(handle), nullptr);
+    EXPECT_EQ(c->GetRefCount(), 1);
+    c->Release();
 }

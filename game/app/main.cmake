@@ -17,7 +17,8 @@ target_sources(game_app PRIVATE
   Team.cpp
   WorldFile.cpp
 )
-target_link_libraries(game_app PUBLIC engine_config engine_render engine_render_gc game_views game_environment
+target_link_libraries(game_app PUBLIC engine_config engine_render engine_render_gc
+  engine_render_gc_terrainfile game_views game_environment
   game_missions game_shell game_multiplayer game_objects game_ai host_os)
 kedo_tests(game_app_main_tests
   Controller_test.cpp

@@ -2,6 +2,7 @@
 
 #include "engine/config/FScope.h"
 #include "game/app/GameMain.h"
+#include "platform/SoundBuffer.h"
 
 #include <cstdio>
 
@@ -43,6 +44,8 @@ bool ShellState::Process() {
     // Until the front end exists, its mission screen picks the first single-player mission; with
     // exit-on-first-update it picks nothing and the program ends.
     if (!exitOnFirstUpdate && MissionTables::spCount > 0) {
+        // The load screen frees every sound buffer before a game loads.
+        SoundBufferManager::ForciblyDeleteAllBuffers();
         std::snprintf(loadFilename, sizeof loadFilename, "%s.wld", MissionTables::sp[0].name);
     }
     return false;

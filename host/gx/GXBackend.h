@@ -54,6 +54,8 @@ public:
 
     // A complete primitive. The pointers live until the call returns.
     virtual void Draw(const DrawCall& call) = 0;
+    // False for a back end that throws primitives away: their vertices are then not assembled.
+    virtual bool WantsPrimitives() const { return true; }
     // Display copy from the embedded frame buffer to an external frame buffer at dest, using the
     // state's copy settings (dispCopySrc, dispCopyDst*, dispCopyYScale, vfilter/verticalFilter,
     // dispCopyGamma, pixelFmt) and, with clear, clearing the source rectangle to copyClearColor and
@@ -80,6 +82,7 @@ public:
 class NullBackend final : public Backend {
 public:
     void Draw(const DrawCall&) override {}
+    bool WantsPrimitives() const override { return false; }
     void CopyDisp(void*, bool, const State&) override {}
     void CopyTex(void*, bool, const State&) override {}
     uint32_t PeekARGB(uint16_t, uint16_t) override { return 0xFF000000u; } // opaque black

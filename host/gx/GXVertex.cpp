@@ -392,7 +392,7 @@ void ApplyFmt(uint32_t fmt, const VtxAttrFmt (&attrs)[VA_MAX_ATTR]) {
 void DrawVertices(Primitive primitive, uint32_t fmt, uint32_t count, const uint8_t* data) {
     const State& s = MutableState();
     const Layout l = MakeLayout(s, fmt);
-    if (!l.drawable || count == 0) return;
+    if (!l.drawable || count == 0 || !GetBackend()->WantsPrimitives()) return;
     gVertices.resize(count);
     bool missingArray = false;
     HostVertex blank;

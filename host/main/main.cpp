@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
 
     int result = GameMain(argc, argv);
 
+    host::pad::StopDevices();
     std::fflush(stdout);
     host::audio::StopOutput();
     host::gx::StopDisplay();

@@ -4,12 +4,16 @@
 #include <algorithm>
 
 #include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/KedoTxLight.h"
 #include "engine/render/gc/gcBuffer.h"
+#include "engine/render/gc/gcDrawPasses.h"
 #include "engine/render/gc/gcLight.h"
 #include "engine/render/gc/gcMaterial.h"
 #include "engine/render/gc/gcRenderDescriptor.h"
 #include "engine/render/gc/gcRenderDescriptorCooky.h"
 #include "engine/render/gc/gcRenderState.h"
+#include "engine/render/gc/gcTerrainLight.h"
+#include "engine/render/gc/gcTextureOverlay.h"
 #include "engine/scene/KedoRenderState.h"
 #include "host/os/OS.h"
 
@@ -32,10 +36,29 @@ void ToHardware(const KedoMatrix& m, mtx::Mtx out) {
         for (int c = 0; c < 4; ++c) out[r][c] = m(c, r);
 }
 
-// The console material's flag that makes it unlit. The console material does not carry its flags
-// word yet: every material is lit.
-bool IsUnlit(const gcMaterial*) {
-    return false;
+// Console material flags the draw path reads.
+constexpr uint32_t kMaterialFlagUnlit = 0x1;
+constexpr uint32_t kMaterialFlagReceivesShadows = 0x80;
+
+bool IsUnlit(const gcMaterial* m) {
+    return m && (m->mFlags & kMaterialFlagUnlit);
+}
+
+// Render flags of a descriptor that the draw path reads.
+constexpr uint32_t kFlagRcvStaticShadows = 0x8;
+constexpr uint32_t kFlagRcvDynShadows = 0x10;
+constexpr uint32_t kFlagRcvTerrainLight = 0x20;
+constexpr uint32_t kFlagTerrainShadow = 0x40;
+constexpr uint32_t kFlagColorAdd = 0x80;
+constexpr uint32_t kFlagColorModulate = 0x100;
+
+KedoColor ToColor(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    KedoColor c;
+    c.r = r;
+    c.g = g;
+    c.b = b;
+    c.a = a;
+    return c;
 }
 
 } // namespace
@@ -146,18 +169,20 @@ void gcCamera::BeginScene() {
         gOldMaterial->Release();
         gOldMaterial = nullptr;
     }
+    SetupGamecubeFog(mNear, mFar);
+    gcVTMBeginScene();
 }
 
 void gcCamera::EndScene() {
     KedoCamera::EndScene();
+    gcVTMEndScene();
 }
 
 // ---- Materials and stages -----------------------------------------------------------------------
 
 void gcCamera::SetRenderStates(KedoRenderState* states) {
-    if (!states) return;
-    for (const KedoRenderState* s = states; s->kind != 0; ++s)
-        SetRenderState(uint32_t(s->kind), uint32_t(s->value));
+    // The list, with every state it does not name back at its default.
+    ::SetRenderStates(states);
 }
 
 void gcCamera::SetKedoMaterial(KedoMaterial* material, unsigned int formatFlags) {
@@ -182,27 +207,22 @@ void gcCamera::SetKedoMaterial(KedoMaterial* material, unsigned int formatFlags)
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     const float* diffuse = unlit ? kWhite : m->mColor;
     const KedoColorValue& mul = gMaterialColorMultiplier;
-    gx::SetChanMatColor(gx::COLOR0A0,
-                        gx::Color{ChannelByte(diffuse[0], mul.r), ChannelByte(diffuse[1], mul.g),
-                                  ChannelByte(diffuse[2], mul.b), ChannelByte(diffuse[3], mul.a)});
+    _GXSetChanMatColor(gx::COLOR0A0, ToColor(ChannelByte(diffuse[0], mul.r), ChannelByte(diffuse[1], mul.g),
+                                             ChannelByte(diffuse[2], mul.b), ChannelByte(diffuse[3], mul.a)));
     if (unlit) {
         mLightMask = 0;
         mSpecularOn = 0;
     }
     const bool white = gcLight::GetLitMask() == 0 || (formatFlags & KEDO_FORMAT_SCREEN) || unlit;
-    gx::SetChanAmbColor(
-        gx::COLOR0A0, white ? gx::Color{255, 255, 255, 255}
-                            : gx::Color{gAmbientColor.r, gAmbientColor.g, gAmbientColor.b, gAmbientColor.a});
+    _GXSetChanAmbColor(gx::COLOR0A0, white ? ToColor(255, 255, 255, 255) : gAmbientColor);
     const float* spec = m->mSecondColor;
-    gx::SetChanAmbColor(gx::COLOR1A1, gx::Color{0, 0, 0, 255});
-    gx::SetChanMatColor(gx::COLOR1A1, gx::Color{ChannelByte(spec[0], 1.0f), ChannelByte(spec[1], 1.0f),
-                                                ChannelByte(spec[2], 1.0f), ChannelByte(spec[3], 1.0f)});
+    _GXSetChanAmbColor(gx::COLOR1A1, ToColor(0, 0, 0, 255));
+    _GXSetChanMatColor(gx::COLOR1A1, ToColor(ChannelByte(spec[0], 1.0f), ChannelByte(spec[1], 1.0f),
+                                             ChannelByte(spec[2], 1.0f), ChannelByte(spec[3], 1.0f)));
 }
 
 void gcCamera::SetTextureStages(int stage, KedoSurface* surface, KedoSurfaceStage* stageDesc,
                                 bool skipStates) {
-    (void)stageDesc;
-    (void)skipStates;
     if (stage < 0 || stage >= gcStageManager::kMaxStages) {
         host::os::Report("gcCamera::SetTextureStages: stage %d out of range\n", stage);
         return;
@@ -212,10 +232,15 @@ void gcCamera::SetTextureStages(int stage, KedoSurface* surface, KedoSurfaceStag
     sm.engineStages = stage + 1;
     if (sm.hwStages < gcStageManager::kMaxStages) sm.coords[stage].hwStage = uint32_t(sm.hwStages++);
     tex_stage[stage] = surface;
-    if (!surface) return;
+    if (surface) BindSurface(stage, surface);
+    if (!skipStates) ::SetTextureStages(stage, surface, stageDesc);
+}
 
+void gcCamera::BindSurface(int stage, KedoSurface* surface) {
+    gcStageManager& sm = g_stageManager;
     const uint32_t map = sm.TakeMap();
     sm.stageMap[sm.coords[stage].hwStage] = map;
+    gcVTMUse(surface);
     if (gx::TexObj* obj = gcSurfaceTexObj ? gcSurfaceTexObj(surface, false) : nullptr) {
         if (map < gcStageManager::kNoMap) gx::LoadTexObj(obj, gx::TexMapID(map));
     }
@@ -251,7 +276,7 @@ void gcCamera::Unlock(KedoRenderDescriptor& d) {
     gcUnlockRenderDescriptor(d);
 }
 
-void gcCamera::LoadMatrices(bool screen) {
+void gcCamera::LoadMatrices(bool screen, bool normalMatrix) {
     if (screen) {
         if (mProjectionState != kProjectionScreen) {
             gx::LoadPosMtxImm(m_screenview, gx::PNMTX0);
@@ -269,7 +294,7 @@ void gcCamera::LoadMatrices(bool screen) {
         mPosMtxState = 1;
     }
     if (mProjectionState != kProjectionPerspective) SetProjectionMatrix();
-    if (mLightMask) {
+    if (mLightMask && normalMatrix) {
         mtx::Mtx normal;
         if (mtx::InvXpose(modelView, normal)) gx::LoadNrmMtxImm(normal, gx::PNMTX0);
     }
@@ -280,13 +305,13 @@ void gcCamera::SetColorChannels(unsigned int format) {
     const bool lit = mLightMask != 0;
     const gx::ColorSrc diffuseSrc = (format & KEDO_FORMAT_DIFFUSE) ? gx::SRC_VTX : gx::SRC_REG;
     const gx::ColorSrc specularSrc = (format & KEDO_FORMAT_SPECULAR) ? gx::SRC_VTX : gx::SRC_REG;
-    gx::SetChanCtrl(gx::COLOR0, lit, gx::SRC_REG, diffuseSrc, mLightMask, gx::DF_CLAMP, gx::AF_NONE);
-    gx::SetChanCtrl(gx::ALPHA0, lit, gx::SRC_REG, diffuseSrc, 0, gx::DF_NONE, gx::AF_NONE);
-    gx::SetChanCtrl(gx::COLOR1, lit, gx::SRC_REG, specularSrc, mLightMask, gx::DF_NONE, gx::AF_SPEC);
-    gx::SetChanCtrl(gx::ALPHA1, lit, gx::SRC_REG, specularSrc, 0, gx::DF_NONE, gx::AF_NONE);
-    gx::SetNumChans(mSpecularOn ? 2 : 1);
-    gx::SetNumTexGens(uint8_t(g_stageManager.texGens));
-    gx::SetNumTevStages(uint8_t(std::max(1, g_stageManager.hwStages)));
+    _GXSetChanCtrl(gx::COLOR0, lit, gx::SRC_REG, diffuseSrc, mLightMask, gx::DF_CLAMP, gx::AF_NONE);
+    _GXSetChanCtrl(gx::ALPHA0, lit, gx::SRC_REG, diffuseSrc, 0, gx::DF_NONE, gx::AF_NONE);
+    _GXSetChanCtrl(gx::COLOR1, lit, gx::SRC_REG, specularSrc, mLightMask, gx::DF_NONE, gx::AF_SPEC);
+    _GXSetChanCtrl(gx::ALPHA1, lit, gx::SRC_REG, specularSrc, 0, gx::DF_NONE, gx::AF_NONE);
+    _GXSetNumChans(uint8_t(mSpecularOn ? 2 : 1));
+    _GXSetNumTexGens(uint8_t(g_stageManager.texGens));
+    _GXSetNumTevStages(uint8_t(std::max(1, g_stageManager.hwStages)));
 }
 
 void gcCamera::DeclareDirectAttributes(const KedoRenderDescriptor& d) {
@@ -331,16 +356,8 @@ void BeginPrimitive(const KedoRenderDescriptor& d) {
 } // namespace
 
 void gcCamera::BeginDirectData(const KedoRenderDescriptor& d) {
-    mLightMask = (d.format & KEDO_FORMAT_NORMAL) ? GetActiveLightMask() : 0;
-    mSpecularOn = (mLightMask || (d.format & KEDO_FORMAT_SPECULAR)) ? gSpeculareEnableFlag : 0;
-    SetKedoMaterial(d.material, d.format);
     mSavedZEnable = 1;
-    if (d.renderFlags & KedoRenderDescriptor::kFlagIgnoreDepth) {
-        mSavedZEnable = GetRenderState(kRenderStateZEnable);
-        SetRenderState(kRenderStateZEnable, 0);
-    }
-    LoadMatrices((d.format & KEDO_FORMAT_SCREEN) != 0);
-    SetColorChannels(d.format);
+    SetupDraw(d, (d.format & KEDO_FORMAT_NORMAL) != 0, false);
     DeclareDirectAttributes(d);
     BeginPrimitive(d);
 }
@@ -368,21 +385,77 @@ void gcCamera::RestoreDepthAfterDraw(const KedoRenderDescriptor& d) {
         SetRenderState(kRenderStateZEnable, mSavedZEnable);
 }
 
+int gcCamera::SetupDraw(const KedoRenderDescriptor& d, bool normals, bool shadows) {
+    const uint32_t flags = d.renderFlags;
+    const bool screen = (d.format & KEDO_FORMAT_SCREEN) != 0;
+    const unsigned int kind = gcMaterialKindOf(d.material);
+    const bool emboss = kind == kMaterialIdEmboss;
+    mLightMask = normals ? GetActiveLightMask() : 0;
+    mSpecularOn = (mLightMask || (d.format & KEDO_FORMAT_SPECULAR)) ? gSpeculareEnableFlag : 0;
+
+    if (!screen && normals && (flags & kFlagRcvTerrainLight)) {
+        gcTerrainLight::Enable(true);
+        gcTerrainLight::SetLightColor(mTerrainColor);
+        gcTerrainLight::SetupLight(this);
+    } else {
+        gcTerrainLight::Enable(false);
+    }
+    SetKedoMaterial(d.material, d.format);
+    if (flags & KedoRenderDescriptor::kFlagIgnoreDepth) {
+        mSavedZEnable = GetRenderState(kRenderStateZEnable);
+        SetRenderState(kRenderStateZEnable, 0);
+    }
+    LoadMatrices(screen, !emboss);
+
+    if (d.format & KEDO_FORMAT_DIFFUSE) {
+        const KedoColorValue& mul = gMaterialColorMultiplier;
+        if (flags & (kFlagColorAdd | kFlagColorModulate))
+            SetColorPass(mul, (flags & kFlagColorAdd) != 0);
+        else if (mul.r + mul.g + mul.b + mul.a < 4.0f)
+            SetColorPass(mul, false);
+    }
+    if (flags & kFlagTerrainShadow) gcTerrainLight::SetupTerrainShadowPass(this);
+    if (KedoTxLight::s_enable && !screen) SetTextureLights(this);
+    if (mSpecularOn && !emboss && kind != kMaterialIdGloss) SetSpecularPass(this);
+
+    int remaining = 0;
+    if (!screen) {
+        const gcMaterial* m = KedoCast<gcMaterial>(d.material);
+        const bool receive =
+            (flags & kFlagRcvDynShadows) || (m && (m->mFlags & kMaterialFlagReceivesShadows));
+        const bool other = (flags & kFlagRcvStaticShadows) && !receive;
+        if (shadows && (receive || other)) {
+            const int count = std::clamp(mShadowCameraCount, 0, int(kMaxShadowCameras));
+            const int passes =
+                SetProjShadowPass(this, mShadowCameras, count, (d.format & KEDO_FORMAT_WEIGHTS) != 0, other);
+            remaining = count - std::clamp(passes, 0, count);
+            mShadowOther = other;
+        }
+        gcTextureOverlay::DriverHook(mPalette[0]);
+    }
+    SetColorChannels(d.format);
+    return remaining;
+}
+
 void gcCamera::Render(const KedoRenderDescriptor& d) {
     mSavedZEnable = 1;
     if ((d.format & KEDO_FORMAT_DIRECT) && !(d.format & KEDO_FORMAT_DISPLAY_LIST)) return;
     if (!d.cooky) return;
-    const bool screen = (d.format & KEDO_FORMAT_SCREEN) != 0;
-    mLightMask = (d.format & KEDO_FORMAT_NORMAL) ? GetActiveLightMask() : 0;
-    mSpecularOn = (mLightMask || (d.format & KEDO_FORMAT_SPECULAR)) ? gSpeculareEnableFlag : 0;
-    SetKedoMaterial(d.material, d.format);
-    if (d.renderFlags & KedoRenderDescriptor::kFlagIgnoreDepth) {
-        mSavedZEnable = GetRenderState(kRenderStateZEnable);
-        SetRenderState(kRenderStateZEnable, 0);
+    auto* cooky = static_cast<gcRenderDescriptorCooky*>(d.cooky);
+    int remaining = SetupDraw(d, (d.format & KEDO_FORMAT_NORMAL) != 0, true);
+    cooky->Render(d, this);
+
+    // Shadow cameras that did not fit are drawn in further alpha passes of the same geometry.
+    const int count = std::clamp(mShadowCameraCount, 0, int(kMaxShadowCameras));
+    while (remaining > 0) {
+        g_stageManager.Reset();
+        const int passes = SetShadowAlphaPass(this, mShadowCameras + (count - remaining), remaining,
+                                              (d.format & KEDO_FORMAT_WEIGHTS) != 0, mShadowOther);
+        if (passes <= 0) break;
+        remaining -= std::min(passes, remaining);
+        SetColorChannels(d.format);
+        cooky->Render(d, this);
     }
-    LoadMatrices(screen);
-    SetColorChannels(d.format);
-    static_cast<gcRenderDescriptorCooky*>(d.cooky)->Render(d, this);
     if (gcMaterial* m = KedoCast<gcMaterial>(d.material)) m->CleanupRenderState(this);
     RestoreDepthAfterDraw(d);
     gMaterialColorMultiplier = KedoColorValue{1.0f, 1.0f, 1.0f, 1.0f};

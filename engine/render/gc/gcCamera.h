@@ -60,6 +60,14 @@ public:
     void AddToStaticVertexBuffer(const KedoRenderDescriptor&, unsigned int*, unsigned int*) override {}
     bool NeedScreenCapture() override { return sCaptureScreen != 0; }
 
+    // Skinned draws: the static skin form (positions skinned into per-frame 16-bit values, then the
+    // index list is replayed) and the buffered float form.
+    void RenderGamecubeIndexedSkin(const KedoRenderDescriptor& d);
+    void RenderUncompressedSkin(const KedoRenderDescriptor& d);
+    // The skinned position of p through the palette entries of a blend record (w3 = 1 - w0 - w1 -
+    // w2). Entries past the palette are not read (the record is refused before).
+    void SkinPosition(const float p[3], const uint8_t* blendRecord, float out[3]) const;
+
     // Marks every skinned cooky for rebuilding (once per presented frame).
     static void InvalidateSkinCache();
 
@@ -82,7 +90,13 @@ public:
 private:
     // Loads the matrices a draw needs: the screen pair, or the model-view and perspective (and
     // the normal matrix when lit).
-    void LoadMatrices(bool screen);
+    void LoadMatrices(bool screen, bool normalMatrix = true);
+    // Steps of a draw before its geometry: lights, terrain light, material, depth, matrices, colour,
+    // terrain-shadow, texture-light, specular and (with shadows) projected-shadow passes, the
+    // overlay hook and the colour channels. Returns the shadow cameras left for alpha passes.
+    int SetupDraw(const KedoRenderDescriptor& d, bool normals, bool shadows);
+    // Loads a surface's texture (and its separate alpha texture while blending) for a stage.
+    void BindSurface(int stage, KedoSurface* surface);
     // The colour channels of a draw from the light mask and the format.
     void SetColorChannels(unsigned int format);
     // Vertex format 0 for a descriptor whose values are all sent directly.
@@ -96,6 +110,7 @@ private:
     uint32_t mLightMask = 0;
     uint32_t mSpecularOn = 0;
     uint32_t mSavedZEnable = 1;
+    bool mShadowOther = false;
 };
 
 // The last world matrix given to SetWorldMatrix, and the look-at view of a camera in the engine's

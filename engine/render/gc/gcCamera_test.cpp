@@ -11,7 +11,10 @@
 #include "engine/render/gc/gcConsoleFixture_test.h"
 #include "engine/render/gc/gcLight.h"
 #include "engine/render/gc/gcMaterial.h"
+#include "engine/render/gc/gcRenderDescriptor.h"
 #include "engine/render/gc/gcRenderDescriptorCooky.h"
+#include "engine/render/gc/gcRenderState.h"
+#include "engine/render/gc/gcTerrainLight.h"
 
 namespace gx = host::gx;
 namespace mtx = host::mtx;
@@ -305,6 +308,96 @@ TEST_F(CameraDrawTest, IgnoringDepthRestoresTheDepthTestAfterTheDraw) {
     camera->Render(solid);
     EXPECT_EQ(GetRenderState(kRenderStateZEnable), 1u);
     EXPECT_EQ(backend.draws.size(), 1u);
+}
+
+// A console material that answers a given kind id.
+class KindMaterial : public gcMaterial {
+public:
+    explicit KindMaterial(unsigned int id) : gcMaterial(KedoMaterialDesc{}), mId(id) {}
+    unsigned int GetMaterialID() override { return mId; }
+    KedoUnknown* CreateClone(bool) override { return nullptr; }
+
+private:
+    unsigned int mId;
+};
+
+// Stages the draw path adds to a draw: a colour pass when vertex colours must take the multiplier
+// (or the render flags ask for one), a specular pass when lit with specular on (not for gloss or
+// emboss materials, which light themselves).
+TEST_F(CameraDrawTest, ColourAndSpecularPassesAddTheirStages) {
+    struct Case {
+        const char* what;
+        uint32_t format;
+        KedoColorValue multiplier;
+        uint32_t flags;
+        bool light;
+        unsigned int material;
+        int stages;
+    } cases[] = {
+        {"white multiplier", KEDO_FORMAT_DIFFUSE, {1, 1, 1, 1}, 0, false, 1, 0},
+        {"half alpha", KEDO_FORMAT_DIFFUSE, {1, 1, 1, 0.5f}, 0, false, 1, 1},
+        {"added colour", KEDO_FORMAT_DIFFUSE, {1, 1, 1, 1}, 0x80, false, 1, 1},
+        {"modulated colour", KEDO_FORMAT_DIFFUSE, {1, 1, 1, 1}, 0x100, false, 1, 1},
+        {"no vertex colour", 0, {1, 1, 1, 0.5f}, 0, false, 1, 0},
+        {"lit with specular", KEDO_FORMAT_NORMAL, {1, 1, 1, 1}, 0, true, 1, 1},
+        {"lit gloss", KEDO_FORMAT_NORMAL, {1, 1, 1, 1}, 0, true, kMaterialIdGloss, 0},
+        {"lit emboss", KEDO_FORMAT_NORMAL, {1, 1, 1, 1}, 0, true, kMaterialIdEmboss, 0},
+        {"unlit normals", KEDO_FORMAT_NORMAL, {1, 1, 1, 1}, 0, false, 1, 0},
+    };
+    gSpeculareEnableFlag = 1;
+    for (const Case& c : cases) {
+        if (c.light) Make(KEDO_LIGHT_POINT);
+        auto* m = new (false) KindMaterial(c.material);
+        KedoRenderDescriptor d(nullptr);
+        d.format = c.format;
+        d.vertexCount = 3;
+        d.material = m;
+        camera->Lock(d, false);
+        for (int i = 0; i < 3; ++i) {
+            d.vertexRecord.Position(float(i), 1.0f, 0.0f);
+            d.vertexRecord.Normal(0.0f, 0.0f, 1.0f);
+            d.vertexRecord.Color(KedoColor{10, 20, 30, 255});
+        }
+        camera->Unlock(d);
+        d.renderFlags = c.flags;
+        g_stageManager.Reset();
+        gMaterialColorMultiplier = c.multiplier;
+        camera->Render(d);
+        EXPECT_EQ(g_stageManager.hwStages, c.stages) << c.what;
+        EXPECT_FLOAT_EQ(gMaterialColorMultiplier.a, 1.0f) << c.what << ": the multiplier is spent";
+        camera->BeginScene();
+        m->Release();
+        for (gcLight* l : lights) l->Release();
+        lights.clear();
+    }
+    gSpeculareEnableFlag = 0;
+}
+
+TEST_F(CameraDrawTest, TerrainLightFollowsTheRenderFlag) {
+    KedoCamera::mTerrainColor = KedoColor{40, 50, 60, 255};
+    struct Case {
+        uint32_t format;
+        uint32_t flags;
+        bool enabled;
+    } cases[] = {
+        {KEDO_FORMAT_NORMAL, 0x20, true},
+        {KEDO_FORMAT_NORMAL, 0, false},
+        {0, 0x20, false},                                       // nothing to light
+        {KEDO_FORMAT_NORMAL | KEDO_FORMAT_SCREEN, 0x20, false}, // screen space
+    };
+    for (const Case& c : cases) {
+        KedoRenderDescriptor d(nullptr);
+        Fill(d, c.format);
+        d.renderFlags = c.flags;
+        gcTerrainLight::Enable(!c.enabled);
+        camera->Render(d);
+        EXPECT_EQ(gcTerrainLight::IsEnabled(), c.enabled) << std::hex << c.format << " " << c.flags;
+        if (c.enabled) {
+            EXPECT_EQ(gcTerrainLight::GetLightColor().g, 50);
+        }
+    }
+    gcTerrainLight::Enable(false);
+    KedoCamera::mTerrainColor = KedoColor{0, 0, 0, 255};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/render/KedoRenderDescriptor.h"
 #include "host/gx/GX.h"
@@ -42,6 +43,35 @@ void gcForEachStrip(const uint16_t* indices, int count, Emit&& emit) {
     if (count > start) emit(start, count - start);
 }
 
+// Index block of each attribute: block 0 holds the positions; in a single-index list every
+// attribute uses block 0. perBlock is the number of indices in one block.
+struct gcIndexBlocks {
+    int perBlock = 0;
+    int normal = 0, diffuse = 0, uv0 = 0, uv1 = 0;
+};
+gcIndexBlocks gcFindIndexBlocks(const KedoRenderDescriptor& d);
+// Entries of a source stream: its own count in a multi-index descriptor (when it gives one), else
+// the vertex count.
+int gcStreamCount(const KedoRenderDescriptor& d, int slot);
+
+// Draws count vertices as one primitive, or in pieces of whole primitives when Begin's 16-bit
+// count cannot hold them (strips and fans cannot be split: reported and skipped).
+template <typename Send>
+void gcDrawBatch(host::gx::Primitive prim, int count, Send&& send) {
+    int per = 65535;
+    if (prim == host::gx::LINES) per = 65534;
+    if (prim == host::gx::TRIANGLES) per = 65535 - 65535 % 3;
+    const bool splittable =
+        prim == host::gx::TRIANGLES || prim == host::gx::LINES || prim == host::gx::POINTS;
+    if (count > per && !splittable) return;
+    for (int first = 0; first < count; first += per) {
+        const int n = count - first < per ? count - first : per;
+        host::gx::Begin(prim, host::gx::VTXFMT0, uint16_t(n));
+        for (int k = first; k < first + n; ++k) send(k);
+        host::gx::End();
+    }
+}
+
 // ---- Quantisation of compressed data -------------------------------------------------------------
 // Component types and fraction bits chosen by SetCurrentDescriptor.
 extern int vtxformat, vtxdecbit, nrmformat, nrmdecbit, texformat, texdecbit;
@@ -59,6 +89,42 @@ void gcLockRenderDescriptor(KedoRenderDescriptor& d, bool dynamic);
 void gcUnlockRenderDescriptor(KedoRenderDescriptor& d);
 // Largest display list a descriptor records.
 constexpr uint32_t kDisplayListBytes = 0x40000;
+
+// ---- Static driver data ------------------------------------------------------------------------
+// Strip lists of a static descriptor hold at most this many strips.
+constexpr int kMaxStrips = 1024;
+// Skinned vertices name at most this palette entry.
+constexpr int kMaxPaletteIndex = 63;
+
+// Builds the static driver data of a whole mesh batch: skinned (KEDO_FORMAT_WEIGHTS),
+// environment-mapped (planar-reflective material) or compressed. Initialising a descriptor that
+// already has static data is a fatal stop. A descriptor whose data cannot be drawn safely (indices
+// past their streams, too many strips, a display list over 256 KB, palette entries over 63) is
+// reported and draws nothing.
+void gcInitRenderDescriptor(KedoRenderDescriptor& d, bool dynamic);
+void gcInitRenderDescriptorCompressed(KedoRenderDescriptor& d, bool dynamic);
+void gcInitRenderDescriptorSkin(KedoRenderDescriptor& d, bool dynamic);
+// Null (and no cooky) for a descriptor without normals.
+class reflectionRenderDescriptorCooky;
+reflectionRenderDescriptorCooky* gcInitRenderDescriptorReflective(KedoRenderDescriptor& d, bool dynamic);
+// The line list along the quad edges of d's strips (two indices a segment, one block per index
+// block of d): 1 + 3 x (L - 2) / 2 segments for a strip of L indices. Returns the primitive code of
+// the list (10), or d's own code when d has no indices. d itself is not changed: its index list
+// belongs to its owner.
+uint32_t OutlineQuads(const KedoRenderDescriptor& d, std::vector<uint16_t>& out);
+
+// Material kinds the driver treats specially, by their kind id.
+enum : unsigned int {
+    kMaterialIdPlanarReflective = 17,
+    kMaterialIdIceReflection = 21,
+    kMaterialIdIceRefraction = 22,
+    kMaterialIdEmboss = 23,
+    kMaterialIdGloss = 26,
+    kMaterialIdWireframe = 27,
+    kMaterialIdEnergy = 28,
+};
+// The kind id of a console material; 0 for none (or a material that is not a console one).
+unsigned int gcMaterialKindOf(KedoMaterial* material);
 
 // ---- Writers -------------------------------------------------------------------------------------
 // Buffered writers store into the locked vertex buffer and advance their stream; direct writers

@@ -114,8 +114,14 @@ void easyRenderDescriptorCooky::Release() {
     EasyRenderDescriptorCookies().Release(this);
 }
 
-void easyRenderDescriptorCooky::Render(const KedoRenderDescriptor& d, gcCamera*) {
-    if (d.format & KEDO_FORMAT_WEIGHTS) return; // the skinned draw of float data is not built yet
+void easyRenderDescriptorCooky::Render(const KedoRenderDescriptor& d, gcCamera* camera) {
+    if (d.format & KEDO_FORMAT_WEIGHTS) {
+        // Skinned float data is drawn through its indices; without them there is nothing to draw.
+        if (indexCount <= 0 || !indices || !camera) return;
+        camera->RenderUncompressedSkin(d);
+        KedoCamera::AddPrimitivesDrawn(primitiveCount);
+        return;
+    }
     if (d.format & KEDO_FORMAT_DISPLAY_LIST) {
         if (displayListSize) {
             gx::CallDisplayList(displayListAddress, displayListSize);
@@ -149,11 +155,16 @@ void fastRenderDescriptorCooky::Render(const KedoRenderDescriptor&, gcCamera*) {
 
 skinRenderDescriptorCooky::~skinRenderDescriptorCooky() {
     gcSetBuffer(indexList, nullptr);
+    gcSetBuffer(skinnedBuffer, nullptr);
 }
 void skinRenderDescriptorCooky::Release() {
     SkinRenderDescriptorCookies().Release(this);
 }
-void skinRenderDescriptorCooky::Render(const KedoRenderDescriptor&, gcCamera*) {}
+void skinRenderDescriptorCooky::Render(const KedoRenderDescriptor& d, gcCamera* camera) {
+    if (!indexListSize || !camera) return;
+    camera->RenderGamecubeIndexedSkin(d);
+    KedoCamera::AddPrimitivesDrawn(primitiveCount);
+}
 
 reflectionRenderDescriptorCooky::~reflectionRenderDescriptorCooky() {
     gcSetBuffer(displayList, nullptr);
@@ -163,7 +174,6 @@ reflectionRenderDescriptorCooky::~reflectionRenderDescriptorCooky() {
 void reflectionRenderDescriptorCooky::Release() {
     ReflectionRenderDescriptorCookies().Release(this);
 }
-void reflectionRenderDescriptorCooky::Render(const KedoRenderDescriptor&, gcCamera*) {}
 
 void gcCamera::InvalidateSkinCache() {
     for (auto* n = SkinRenderDescriptorCookies().head; n; n = n->next) n->rebuild = 1;

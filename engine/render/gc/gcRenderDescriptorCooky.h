@@ -73,7 +73,6 @@ public:
     skinRenderDescriptorCooky() : gcRenderDescriptorCooky(kSkin) {}
     ~skinRenderDescriptorCooky() override;
     void Release() override;
-    // The skinned draw is not part of this driver yet: nothing is drawn.
     void Render(const KedoRenderDescriptor& d, gcCamera* camera) override;
 
     uint32_t primitive = 0x90;
@@ -95,6 +94,11 @@ public:
     void* uv1 = nullptr;
     uint8_t indexType[6] = {};
     uint8_t normalType = 0, textureType = 0, normalFraction = 0, textureFraction = 0;
+    // Fraction bits of this frame's skinned positions, chosen from their extent so that no
+    // position saturates.
+    uint8_t positionFraction = 11;
+    // This frame's skinned positions (kept until the next rebuild).
+    gcBuffer* skinnedBuffer = nullptr;
 };
 
 class reflectionRenderDescriptorCooky : public gcRenderDescriptorCooky {
@@ -102,7 +106,6 @@ public:
     reflectionRenderDescriptorCooky() : gcRenderDescriptorCooky(kReflection) {}
     ~reflectionRenderDescriptorCooky() override;
     void Release() override;
-    // The environment-mapped draw is not part of this driver yet: nothing is drawn.
     void Render(const KedoRenderDescriptor& d, gcCamera* camera) override;
 
     gcBuffer* displayList = nullptr;
@@ -115,6 +118,9 @@ public:
     float* envCoords = nullptr;
     uint16_t* positionIndices = nullptr;
     uint16_t* normalIndices = nullptr;
+    int indexCount = 0;    // entries of the two index lists
+    int positionCount = 0; // entries of the position and environment-coordinate arrays
+    int normalCount = 0;
 };
 
 easyRenderDescriptorCooky* CreateEasyCooky();

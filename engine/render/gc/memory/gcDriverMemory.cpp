@@ -16,7 +16,15 @@ uintptr_t AlignUp(uintptr_t a) {
     return (a + kAlign - 1) & ~(kAlign - 1);
 }
 
+uintptr_t AlignDown(uintptr_t a) {
+    return a & ~(kAlign - 1);
+}
+
 } // namespace
+
+void* gSaveArenaLo = nullptr;
+void* gSaveArenaHi = nullptr;
+void* gDynBuffer = nullptr;
 
 void gcDriverInitMemory() {
     // A development console's larger memory gets larger buffers.
@@ -27,6 +35,9 @@ void gcDriverInitMemory() {
     uintptr_t dynamicStart = AlignUp(lo + sStatic.size);
     sDynamic.start = reinterpret_cast<void*>(dynamicStart);
     sDynamic.size = big ? 2 * kMiB : kMiB;
+    gSaveArenaLo = sStatic.start;
+    gSaveArenaHi = reinterpret_cast<void*>(AlignDown(dynamicStart + sDynamic.size));
+    gDynBuffer = sDynamic.start;
     host::os::SetArenaLo(reinterpret_cast<void*>(AlignUp(dynamicStart + sDynamic.size)));
 }
 

@@ -15,3 +15,10 @@ void gcDriverInitMemory();
 // Both empty until gcDriverInitMemory has run.
 gcDriverArea gcDriverGetStaticArea();
 gcDriverArea gcDriverGetDynamicArea();
+
+// The span of both areas (start of the static one, end of the per-frame one) and the start of the
+// per-frame area, for the movie player, which builds a heap over the span while a movie plays.
+// Null until gcDriverInitMemory has run.
+extern void* gSaveArenaLo;
+extern void* gSaveArenaHi;
+extern void* gDynBuffer;
