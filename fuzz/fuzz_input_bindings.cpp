@@ -3,7 +3,7 @@
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/app/InputMap.h"
-#include "platform/UserFolder.h"
+#include "host/dvd/UserFolder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +35,7 @@ void PutNames() {
                     std::fprintf(out, "StickButtonName(%d, %d, \"Pad%d_%s\");\n", pad, b, pad, buttons[b]);
         }
         std::fclose(out);
-        SetUserFolder((folder / "user").string());
+        host::dvd::SetUserFolder((folder / "user").string());
         return true;
     }();
     (void)done;

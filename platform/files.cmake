@@ -2,5 +2,4 @@
 target_sources(platform PRIVATE
   DVDErr.cpp
   GCFile.cpp
-  UserFolder.cpp
 )

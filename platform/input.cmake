@@ -11,5 +11,4 @@ kedo_tests(platform_input_tests
   DVDErr_test.cpp
   ROMFont_test.cpp
   TRCManager_test.cpp
-  UserFolder_test.cpp
   LIBS platform)

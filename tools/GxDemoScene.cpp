@@ -127,7 +127,8 @@ void GxDemoScene::DrawGround() {
         gx::Begin(gx::QUADS, gx::VTXFMT0, uint16_t(n * 4));
         for (int x = 0; x < n; ++x) {
             const float x0 = -size / 2 + float(x) * step, z0 = -size / 2 + float(z) * step;
-            const float xs[4] = {x0, x0, x0 + step, x0 + step}, zs[4] = {z0, z0 + step, z0 + step, z0};
+            // Clockwise seen from above: the console's front faces wind clockwise on the screen.
+            const float xs[4] = {x0, x0 + step, x0 + step, x0}, zs[4] = {z0, z0, z0 + step, z0 + step};
             for (int i = 0; i < 4; ++i) {
                 gx::Position3f32(xs[i], 0.0f, zs[i]);
                 gx::Normal3f32(0.0f, 1.0f, 0.0f);
@@ -148,7 +149,7 @@ void GxDemoScene::DrawBall(float x, float z, float radius, float spin) {
     for (int r = 0; r < rings; ++r) {
         gx::Begin(gx::TRIANGLESTRIP, gx::VTXFMT0, uint16_t((segments + 1) * 2));
         for (int seg = 0; seg <= segments; ++seg) {
-            for (int k = 0; k < 2; ++k) {
+            for (int k = 1; k >= 0; --k) { // the lower ring first: front faces wind clockwise
                 float theta = kPi * float(r + k) / rings, phi = 2 * kPi * float(seg) / segments;
                 float nx = std::sin(theta) * std::cos(phi), ny = std::cos(theta),
                       nz = -std::sin(theta) * std::sin(phi);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace tooltext {
@@ -13,6 +14,15 @@ inline std::string Number(float v) {
     char text[32];
     std::snprintf(text, sizeof text, "%.4g", double(v));
     return text;
+}
+
+// A whole argument as a finite number; false for anything else.
+inline bool ParseFloat(const char* text, float& out) {
+    char* end = nullptr;
+    const float v = std::strtof(text, &end);
+    if (end == text || *end || !std::isfinite(v)) return false;
+    out = v;
+    return true;
 }
 
 } // namespace tooltext

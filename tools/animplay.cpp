@@ -32,6 +32,7 @@
 #include "engine/scene/KedoSkeleton.h"
 #include "engine/scene/MeshCache.h"
 #include "tools/ToolDisc.h"
+#include "tools/ToolMeshContext.h"
 #include "tools/ToolNumber.h"
 
 namespace {
@@ -59,15 +60,6 @@ std::string NameOf(unsigned int crc) {
 }
 
 // Notes whether the mesh file was read at all: the cache hands back an empty entity otherwise.
-class PlayContext : public T4ObjectContext {
-public:
-    explicit PlayContext(KedoVideo* video) : T4ObjectContext(video, nullptr) {}
-    void ParseExtraBlocks(KedoFile& file, int& bytesLeft, KedoObject* root) override {
-        loaded = true;
-        T4ObjectContext::ParseExtraBlocks(file, bytesLeft, root);
-    }
-    bool loaded = false;
-};
 
 // Every event of the played cycle reports here; the lines go out after the step's poses.
 std::string gEvents;
@@ -136,7 +128,7 @@ int main(int argc, char** argv) {
     std::string name;
     if (!tooldisc::UseHostFile(meshPath, name)) return 1;
     device.video = new (false) NullVideo();
-    PlayContext context(device.video);
+    tooldisc::MeshLoadContext context(device.video);
     held.entity = meshes.UseItem(name.c_str(), &context, 1.0f);
     if (!held.entity || !context.loaded) {
         std::fprintf(stderr, "animplay: mesh %s did not load\n", meshPath);

@@ -37,6 +37,7 @@
 #include "engine/scene/KedoSceneManager.h"
 #include "engine/scene/MeshCache.h"
 #include "tools/ToolDisc.h"
+#include "tools/ToolMeshContext.h"
 #include "tools/ToolNumber.h"
 
 namespace {
@@ -56,14 +57,6 @@ int Usage() {
     std::fprintf(stderr, "usage: scenedump [--disc DIR] MESH... [--camera X Y Z YAW PITCH] [--fov F] "
                          "[--particles N] [--sprites N]\n");
     return 2;
-}
-
-bool ParseFloat(const char* text, float& out) {
-    char* end = nullptr;
-    const float v = std::strtof(text, &end);
-    if (end == text || *end || !std::isfinite(v)) return false;
-    out = v;
-    return true;
 }
 
 bool ParseCount(const char* text, int& out) {
@@ -148,16 +141,6 @@ public:
     }
 };
 
-class LoadContext : public T4ObjectContext {
-public:
-    explicit LoadContext(KedoVideo* video) : T4ObjectContext(video, nullptr) {}
-    void ParseExtraBlocks(KedoFile& file, int& bytesLeft, KedoObject* root) override {
-        loaded = true;
-        T4ObjectContext::ParseExtraBlocks(file, bytesLeft, root);
-    }
-    bool loaded = false;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -174,9 +157,10 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(a, "--camera") == 0) {
             if (i + 5 >= argc) return Usage();
             for (float& v : camera)
-                if (!ParseFloat(argv[++i], v)) return Usage();
+                if (!tooltext::ParseFloat(argv[++i], v)) return Usage();
         } else if (std::strcmp(a, "--fov") == 0) {
-            if (++i >= argc || !ParseFloat(argv[i], fovDegrees) || fovDegrees <= 0.0f) return Usage();
+            if (++i >= argc || !tooltext::ParseFloat(argv[i], fovDegrees) || fovDegrees <= 0.0f)
+                return Usage();
         } else if (std::strcmp(a, "--particles") == 0) {
             if (++i >= argc || !ParseCount(argv[i], particles)) return Usage();
         } else if (std::strcmp(a, "--sprites") == 0) {
@@ -214,7 +198,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         std::string name;
         if (!tooldisc::UseDiscOrHostFile("scenedump", disc, meshes[size_t(i)], name)) return 1;
-        LoadContext context(held.video);
+        tooldisc::MeshLoadContext context(held.video);
         KedoEntity* entity = cache.UseItem(name.c_str(), &context, 1.0f);
         if (!entity || !context.loaded) {
             if (entity) entity->Release();

@@ -14,13 +14,13 @@
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
+#include "host/dvd/UserFolder.h"
 #include "host/os/OS.h"
 #include "platform/InputLogical.h"
 #include "platform/MusicController.h"
 #include "platform/Sound.h"
 #include "platform/SoundEngine.h"
 #include "platform/TRCManager.h"
-#include "platform/UserFolder.h"
 
 SIM_CONTROLS user_controls[kInputPlayers];
 bool command_controls[6];
@@ -374,7 +374,7 @@ void LoadBindings() {
 // The saved file keeps every binding: each slot in use, with its minus and plus buttons, and
 // each scale other than 1, so that loading it gives back the bindings it was saved from.
 void write_mapping_table() {
-    std::FILE* file = OpenUserFile(kSavedFile);
+    std::FILE* file = host::dvd::OpenUserFile(kSavedFile);
     if (!file) return;
     std::fputs("// INPUT MAP CONFIGURATION FILE\n// This file has been generated automatically.\n"
                "// Attempts to edit it manually will be futile.\n",

@@ -11,9 +11,9 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoDiscFixture_test.h"
 #include "engine/core/KedoFile.h"
+#include "host/dvd/UserFolder.h"
 #include "host/pad/PAD.h"
 #include "platform/InputLogical.h"
-#include "platform/UserFolder.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ protected:
             VarSys::Done();
             Input::Done();
         }
-        SetUserFolder("");
+        host::dvd::SetUserFolder("");
         host::pad::ResetForTests();
         DiscTest::TearDown();
     }
@@ -213,7 +213,7 @@ TEST_F(InputMapTest, ScaleVariableAndRefreshKeepFileScales) {
 
 TEST_F(InputMapTest, SavedBindingsLoadBackEveryBinding) {
     Start();
-    SetUserFolder(mRoot.string());
+    host::dvd::SetUserFolder(mRoot.string());
     LoadFile("full.cfg", "BindAnalog(\"menu_x_1\", \"!Pad1_StickX\", \"Pad1_Left\", \"Pad1_Right\");\n"
                          "BindAnalog(\"menu_x_1\", \"\", \"Pad2_Left\", \"Pad2_Right\");\n"
                          "ScaleAnalog(\"menu_x_1\", 1.5);\n"

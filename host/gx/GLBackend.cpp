@@ -6,6 +6,8 @@
 // other entry point (copies, peeks, invalidations, presentation) draws the open batch first.
 #include "host/gx/GLBackend.h"
 
+#include <cstdlib>
+
 #include "host/gx/GLApi.h"
 #include "host/gx/GLContext.h"
 #include "host/gx/GLDrawState.h"
@@ -493,6 +495,12 @@ void PresentThunk(void* context, const void* frameBuffer, uint16_t, uint16_t) {
 }
 
 } // namespace
+
+bool DisplayAvailable() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (display && *display) || (wayland && *wayland);
+}
 
 bool StartDisplay(Display display, std::string& error) {
     StopDisplay();

@@ -13,6 +13,9 @@ namespace host::gx {
 // None: no context; every GX call keeps its state and nothing is drawn.
 enum class Display { Window, Headless, None };
 
+// Whether the environment names a display a window could open on (X11 or Wayland).
+bool DisplayAvailable();
+
 // Creates the context, installs the OpenGL back end (or the null one for None) and registers the
 // presenter with the video interface. False with a message when the context cannot be made; the
 // null back end is installed then. Calling it again first stops the running display.

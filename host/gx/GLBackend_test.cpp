@@ -414,7 +414,7 @@ TEST_F(GLPixelTest, CullingDropsTheFacesAsked) {
         CullMode mode;
         bool ccwDrawn, cwDrawn;
     };
-    for (Case c : {Case{CULL_NONE, true, true}, Case{CULL_BACK, true, false}, Case{CULL_FRONT, false, true},
+    for (Case c : {Case{CULL_NONE, true, true}, Case{CULL_BACK, false, true}, Case{CULL_FRONT, true, false},
                    Case{CULL_ALL, false, false}}) {
         ClearEfb(Color{0, 0, 0, 0});
         SetCullMode(c.mode);

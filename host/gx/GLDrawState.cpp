@@ -72,9 +72,9 @@ void ApplyPipelineState(const State& s, int fbWidth, int fbHeight, AlphaFail alp
     glEnable(GL_SCISSOR_TEST);
     auto clip = [](uint32_t v) { return GLint(std::min<uint32_t>(v, 4096)); };
     glScissor(clip(s.scissor[0]), clip(s.scissor[1]), clip(s.scissor[2]), clip(s.scissor[3]));
-    // The console's front faces wind counter-clockwise on the screen; the EFB is stored top line
-    // first, which mirrors the winding GL sees.
-    glFrontFace(GL_CW);
+    // The console's front faces wind clockwise on the screen; the EFB is stored top line first,
+    // which mirrors the winding GL sees.
+    glFrontFace(GL_CCW);
     switch (s.cullMode) {
     case CULL_NONE:
         glDisable(GL_CULL_FACE);

@@ -7,13 +7,13 @@
 #include "host/audio/Output.h"
 #include "host/card/CARD.h"
 #include "host/dvd/DVD.h"
+#include "host/dvd/UserFolder.h"
 #include "host/gx/GLBackend.h"
 #include "host/main/HostOptions.h"
 #include "host/main/JournalFile.h"
 #include "host/os/OS.h"
 #include "host/pad/PAD.h"
 #include "host/vi/VI.h"
-#include "platform/UserFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +37,6 @@ void PrintTurn(unsigned int turn, int checksum) {
     std::printf("turn %u checksum %08x\n", turn, unsigned(checksum));
 }
 
-bool DisplayPresent() {
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && *display) || (wayland && *wayland);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -64,7 +58,7 @@ int main(int argc, char** argv) {
     host::gx::Display display = host::gx::Display::None;
     if (!options.noGpu) {
         display = host::gx::Display::Headless;
-        if (!options.headless && DisplayPresent()) {
+        if (!options.headless && host::gx::DisplayAvailable()) {
             if (host::gx::StartDisplay(host::gx::Display::Window, error)) {
                 display = host::gx::Display::Window;
             } else {
@@ -103,7 +97,7 @@ int main(int argc, char** argv) {
         host::audio::StartOutput(host::audio::Output::Discard, "", error);
     }
     if (!options.cardDir.empty()) host::card::SetRootFolder(options.cardDir);
-    SetUserFolder(options.userDir);
+    host::dvd::SetUserFolder(options.userDir);
     host::pad::StartDevices(!headless);
 
     if (!options.journalRecord.empty() || !options.journalPlay.empty()) {

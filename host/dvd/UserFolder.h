@@ -1,9 +1,12 @@
 // The writable folder for what the game saves outside the memory card (saved input bindings).
-// The host sets it from its options; the disc's "Addon" search path is meant to see it first.
+// The host sets it from its options and lays it over the disc when it mounts it, so that the
+// disc's "Addon" search path sees what was saved there first.
 #pragma once
 
 #include <cstdio>
 #include <string>
+
+namespace host::dvd {
 
 // Empty: nothing can be written.
 void SetUserFolder(const std::string& folder);
@@ -13,3 +16,5 @@ const std::string& GetUserFolder();
 // under the user folder for writing text, making its folders. Null, with a report, when there is
 // no user folder, the path is absolute, leaves the folder ("..") or cannot be opened.
 std::FILE* OpenUserFile(const char* path);
+
+} // namespace host::dvd

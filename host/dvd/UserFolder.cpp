@@ -1,11 +1,12 @@
 // Files the game writes outside the memory card.
-#include "platform/UserFolder.h"
+#include "host/dvd/UserFolder.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include "host/os/OS.h"
 
+namespace host::dvd {
 namespace {
 
 std::string gFolder;
@@ -30,13 +31,15 @@ std::FILE* OpenUserFile(const char* path) {
     for (const auto& part : inside)
         if (part == "..") safe = false;
     if (!safe) {
-        host::os::Report("User folder: refusing to write \"%s\" outside it\n", path);
+        os::Report("User folder: refusing to write \"%s\" outside it\n", path);
         return nullptr;
     }
     const std::filesystem::path full = std::filesystem::path(gFolder) / inside;
     std::error_code error;
     std::filesystem::create_directories(full.parent_path(), error);
     std::FILE* file = std::fopen(full.c_str(), "w");
-    if (!file) host::os::Report("User folder: cannot write \"%s\"\n", full.c_str());
+    if (!file) os::Report("User folder: cannot write \"%s\"\n", full.c_str());
     return file;
 }
+
+} // namespace host::dvd

@@ -1,4 +1,4 @@
-#include "platform/UserFolder.h"
+#include "host/dvd/UserFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +16,17 @@ protected:
         mRoot = std::filesystem::temp_directory_path() / ("kedo-user-" + std::to_string(::getpid()));
         std::filesystem::remove_all(mRoot);
         std::filesystem::create_directories(mRoot / "user");
-        SetUserFolder((mRoot / "user").string());
+        host::dvd::SetUserFolder((mRoot / "user").string());
     }
     void TearDown() override {
-        SetUserFolder("");
+        host::dvd::SetUserFolder("");
         std::filesystem::remove_all(mRoot);
     }
     std::filesystem::path mRoot;
 };
 
 TEST_F(UserFolderTest, WritesGamePathsUnderTheFolder) {
-    std::FILE* file = OpenUserFile("addon\\user_input.cfg");
+    std::FILE* file = host::dvd::OpenUserFile("addon\\user_input.cfg");
     ASSERT_NE(file, nullptr);
     std::fputs("text\n", file);
     std::fclose(file);
@@ -39,15 +39,15 @@ TEST_F(UserFolderTest, WritesGamePathsUnderTheFolder) {
 TEST_F(UserFolderTest, RefusesPathsOutsideTheFolderAndMissingFolders) {
     testing::internal::CaptureStderr();
     for (const char* path : {"../escape.cfg", "addon\\..\\..\\escape.cfg", "/tmp/escape.cfg", ""})
-        EXPECT_EQ(OpenUserFile(path), nullptr) << path;
-    EXPECT_EQ(OpenUserFile(nullptr), nullptr);
+        EXPECT_EQ(host::dvd::OpenUserFile(path), nullptr) << path;
+    EXPECT_EQ(host::dvd::OpenUserFile(nullptr), nullptr);
     EXPECT_FALSE(std::filesystem::exists(mRoot / "escape.cfg"));
-    SetUserFolder("");
-    EXPECT_EQ(OpenUserFile("addon/user_input.cfg"), nullptr);
+    host::dvd::SetUserFolder("");
+    EXPECT_EQ(host::dvd::OpenUserFile("addon/user_input.cfg"), nullptr);
     // A folder that cannot be made: a file stands where it would go.
     std::ofstream(mRoot / "user" / "blocked") << "x";
-    SetUserFolder((mRoot / "user").string());
-    EXPECT_EQ(OpenUserFile("blocked/user_input.cfg"), nullptr);
+    host::dvd::SetUserFolder((mRoot / "user").string());
+    EXPECT_EQ(host::dvd::OpenUserFile("blocked/user_input.cfg"), nullptr);
     testing::internal::GetCapturedStderr();
 }
 

@@ -1,0 +1,40 @@
+// The mesh viewer's scene on the console video device, shared by the viewer and its benchmark:
+// the render states, loading a model, the light, the orbiting camera and one presented frame.
+#pragma once
+
+#include "engine/core/KedoVector.h"
+
+class KedoCamera;
+class KedoLight;
+class KedoObject;
+class KedoSceneManager;
+class KedoVideo;
+class MeshCache;
+
+namespace meshview {
+
+// The game's default render states, with fog off, a grey ambient so that the unlit sides show, and
+// no face culling (see the note in meshview_scene.cpp).
+void SetRenderStates(KedoVideo* video);
+
+// A copy of the mesh `name` (a disc name) loaded through the cache, or null when it did not load.
+KedoObject* LoadModel(KedoVideo* video, MeshCache& cache, const char* name);
+
+// Faces of every segment in the subtree.
+int CountFaces(const KedoObject& object);
+
+// A white directional light shining along `direction` (world space), enabled and active.
+KedoLight* MakeLight(KedoVideo* video, const KedoVector3& direction);
+
+// The distance from which a model of these half sizes fills the view of `fov` radians.
+float FitDistance(const KedoVector3& halfSizes, float fov);
+
+// The camera on its orbit about `centre`, looking at it: at yaw 0 and pitch 0 it looks along +z;
+// yaw turns it about the vertical axis, pitch raises it (degrees).
+void PlaceCamera(KedoCamera* camera, const KedoVector3& centre, float yaw, float pitch, float distance);
+
+// One frame as the game draws it: the view loaded, the scene between BeginScene and EndScene, then
+// presentation in step with the retrace.
+void DrawFrame(KedoVideo* video, KedoCamera* camera, KedoSceneManager& scene);
+
+} // namespace meshview
