@@ -115,6 +115,28 @@ void SendIndex(bool index8, uint16_t i, void (*send8)(uint8_t), void (*send16)(u
         send16(i);
 }
 
+// Sends an indexed batch's primitives, each attribute's index taken from its own block of the list
+// (the specular colour shares the position's index).
+void SendIndexedBatches(gx::Primitive prim, const uint16_t* idx, int n, const Attribute& pos,
+                        const Attribute& nrm, const Attribute& clr, const Attribute& spc,
+                        const Attribute& uv0, const Attribute& uv1) {
+    auto at16 = [&](const Attribute& a, int k) {
+        return uint16_t(idx[size_t(a.block) * size_t(n) + size_t(k)] & kKedoIndexMask);
+    };
+    ForEachBatch(prim, idx, n, [&](int first, int length) {
+        gcDrawBatch(prim, length, [&](int j) {
+            const int k = first + j;
+            const uint16_t pi = at16(pos, k);
+            SendIndex(pos.index8, pi, gx::Position1x8, gx::Position1x16);
+            if (nrm.present) SendIndex(nrm.index8, at16(nrm, k), gx::Normal1x8, gx::Normal1x16);
+            if (clr.present) SendIndex(clr.index8, at16(clr, k), gx::Color1x8, gx::Color1x16);
+            if (spc.present) SendIndex(spc.index8, pi, gx::Color1x8, gx::Color1x16);
+            if (uv0.present) SendIndex(uv0.index8, at16(uv0, k), gx::TexCoord1x8, gx::TexCoord1x16);
+            if (uv1.present) SendIndex(uv1.index8, at16(uv1, k), gx::TexCoord1x8, gx::TexCoord1x16);
+        });
+    });
+}
+
 // Opens a static display list of up to 256 KB; null (reported) when no buffer can be had.
 gcBuffer* OpenDisplayList(int line) {
     auto* list = new gcBuffer(0, 0);
@@ -393,22 +415,7 @@ void gcInitRenderDescriptorCompressed(KedoRenderDescriptor& d, bool dynamic) {
             }
         });
     } else {
-        const uint16_t* idx = d.indices;
-        auto at16 = [&](const Attribute& a, int k) {
-            return uint16_t(idx[size_t(a.block) * size_t(n) + size_t(k)] & kKedoIndexMask);
-        };
-        ForEachBatch(prim, idx, n, [&](int first, int length) {
-            gcDrawBatch(prim, length, [&](int j) {
-                const int k = first + j;
-                const uint16_t pi = at16(pos, k);
-                SendIndex(pos.index8, pi, gx::Position1x8, gx::Position1x16);
-                if (nrm.present) SendIndex(nrm.index8, at16(nrm, k), gx::Normal1x8, gx::Normal1x16);
-                if (clr.present) SendIndex(clr.index8, at16(clr, k), gx::Color1x8, gx::Color1x16);
-                if (spc.present) SendIndex(spc.index8, pi, gx::Color1x8, gx::Color1x16);
-                if (uv0.present) SendIndex(uv0.index8, at16(uv0, k), gx::TexCoord1x8, gx::TexCoord1x16);
-                if (uv1.present) SendIndex(uv1.index8, at16(uv1, k), gx::TexCoord1x8, gx::TexCoord1x16);
-            });
-        });
+        SendIndexedBatches(prim, d.indices, n, pos, nrm, clr, spc, uv0, uv1);
     }
     c->displayListSize = CloseDisplayList(list, "gcInitRenderDescriptor");
     c->displayList = list; // the reference made with the buffer
@@ -558,22 +565,7 @@ void gcInitRenderDescriptorSkin(KedoRenderDescriptor& d, bool dynamic) {
     if (uv0.present) gx::SetVtxDesc(gx::VA_TEX0, gx::AttrType(c->indexType[4]));
     if (uv1.present) gx::SetVtxDesc(gx::VA_TEX1, gx::AttrType(c->indexType[5]));
     gcBuffer* list = OpenDisplayList(3879);
-    const uint16_t* idx = d.indices;
-    auto at16 = [&](const Attribute& a, int k) {
-        return uint16_t(idx[size_t(a.block) * size_t(n) + size_t(k)] & kKedoIndexMask);
-    };
-    ForEachBatch(prim, idx, n, [&](int first, int length) {
-        gcDrawBatch(prim, length, [&](int j) {
-            const int k = first + j;
-            const uint16_t pi = at16(pos, k);
-            SendIndex(pos.index8, pi, gx::Position1x8, gx::Position1x16);
-            if (nrm.present) SendIndex(nrm.index8, at16(nrm, k), gx::Normal1x8, gx::Normal1x16);
-            if (clr.present) SendIndex(clr.index8, at16(clr, k), gx::Color1x8, gx::Color1x16);
-            if (spc.present) SendIndex(spc.index8, pi, gx::Color1x8, gx::Color1x16);
-            if (uv0.present) SendIndex(uv0.index8, at16(uv0, k), gx::TexCoord1x8, gx::TexCoord1x16);
-            if (uv1.present) SendIndex(uv1.index8, at16(uv1, k), gx::TexCoord1x8, gx::TexCoord1x16);
-        });
-    });
+    SendIndexedBatches(prim, d.indices, n, pos, nrm, clr, spc, uv0, uv1);
     c->indexListSize = CloseDisplayList(list, "gcInitRenderDescriptorSkin");
     c->indexList = list;
     c->indexListAddress = list ? list->GetBuffer() : nullptr;
