@@ -1,5 +1,5 @@
 # The portable render pipeline: cameras and their shared render-item queue, visibility, particle and
-# sprite batches, the texture overlay and debug lines, texture lights.
+# sprite batches, the texture overlay and debug lines, texture lights, the terrain base.
 target_sources(engine_render PRIVATE
   KedoCamera.cpp
   KedoRenderQueue.cpp
@@ -7,6 +7,7 @@ target_sources(engine_render PRIVATE
   KedoSpriteCache.cpp
   KedoTextureOverlay.cpp
   KedoTxLight.cpp
+  KedoTerrain.cpp
   RendererSceneHooks.cpp
 )
 list(APPEND ENGINE_RENDER_TESTS

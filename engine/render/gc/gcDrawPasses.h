@@ -1,12 +1,10 @@
-// Passes of a draw that the render-state module adds to the current stage set: texture lights and
-// projected shadows. (Stand-in: until the render-state module provides them, they add nothing: no
-// texture light is drawn and no shadow camera is taken.)
+// Passes of a draw that add projected shadows to the current stage set. (Stand-in: until the shadow
+// camera exists they add nothing and take no shadow camera.) The texture-light pass is the render
+// state's (gcRenderState.h).
 #pragma once
 
 class KedoCamera;
 
-// Adds the stages of the active texture lights that touch the current draw.
-void SetTextureLights(KedoCamera* camera);
 // Adds as many of the shadow cameras as fit into the free stages; returns how many it took.
 int SetProjShadowPass(KedoCamera* camera, KedoCamera** shadowCameras, int count, bool weights, bool other);
 // The same for a separate alpha pass of remaining shadow cameras.

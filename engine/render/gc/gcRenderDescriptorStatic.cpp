@@ -117,6 +117,28 @@ void SendIndex(bool index8, uint16_t i, void (*send8)(uint8_t), void (*send16)(u
 
 // Sends an indexed batch's primitives, each attribute's index taken from its own block of the list
 // (the specular colour shares the position's index).
+// The colour arrays as they stand and the texture coordinates in 16-bit fixed point, from the
+// descriptor's streams.
+void FillColoursAndTexCoords(const KedoVertexRecord& r, const Attribute& clr, const Attribute& spc,
+                             const Attribute& uv0, const Attribute& uv1) {
+    if (clr.present)
+        for (int i = 0; i < clr.count; ++i)
+            ReadWord(r.streams[KEDO_STREAM_DIFFUSE], i, clr.array + 4 * size_t(i));
+    if (spc.present)
+        for (int i = 0; i < spc.count; ++i)
+            ReadWord(r.streams[KEDO_STREAM_SPECULAR], i, spc.array + 4 * size_t(i));
+    for (int set = 0; set < 2; ++set) {
+        const Attribute& a = set == 0 ? uv0 : uv1;
+        if (!a.present) continue;
+        for (int i = 0; i < a.count; ++i) {
+            float uv[2];
+            ReadFloats(r.streams[KEDO_STREAM_UV0 + set], i, uv, 2);
+            const int16_t q[2] = {FloatToTexture16(uv[0]), FloatToTexture16(uv[1])};
+            std::memcpy(a.array + size_t(i) * size_t(a.elemBytes), q, 4);
+        }
+    }
+}
+
 void SendIndexedBatches(gx::Primitive prim, const uint16_t* idx, int n, const Attribute& pos,
                         const Attribute& nrm, const Attribute& clr, const Attribute& spc,
                         const Attribute& uv0, const Attribute& uv1) {
@@ -353,22 +375,7 @@ void gcInitRenderDescriptorCompressed(KedoRenderDescriptor& d, bool dynamic) {
             }
         }
     }
-    if (clr.present)
-        for (int i = 0; i < clr.count; ++i)
-            ReadWord(r.streams[KEDO_STREAM_DIFFUSE], i, clr.array + 4 * size_t(i));
-    if (spc.present)
-        for (int i = 0; i < spc.count; ++i)
-            ReadWord(r.streams[KEDO_STREAM_SPECULAR], i, spc.array + 4 * size_t(i));
-    for (int set = 0; set < 2; ++set) {
-        Attribute& a = set == 0 ? uv0 : uv1;
-        if (!a.present) continue;
-        for (int i = 0; i < a.count; ++i) {
-            float uv[2];
-            ReadFloats(r.streams[KEDO_STREAM_UV0 + set], i, uv, 2);
-            const int16_t q[2] = {FloatToTexture16(uv[0]), FloatToTexture16(uv[1])};
-            std::memcpy(a.array + size_t(i) * size_t(a.elemBytes), q, 4);
-        }
-    }
+    FillColoursAndTexCoords(r, clr, spc, uv0, uv1);
     if (!dynamic) host::os::DCFlushRange(c->vertexBuffer->GetBuffer(), c->vertexBuffer->GetSize());
 
     // Record the display list.
@@ -522,22 +529,7 @@ void gcInitRenderDescriptorSkin(KedoRenderDescriptor& d, bool dynamic) {
             auto* out = reinterpret_cast<int8_t*>(nrm.array + 3 * size_t(i));
             for (int k = 0; k < 3; ++k) out[k] = FloatToNormal8(v[k]);
         }
-    if (clr.present)
-        for (int i = 0; i < clr.count; ++i)
-            ReadWord(r.streams[KEDO_STREAM_DIFFUSE], i, clr.array + 4 * size_t(i));
-    if (spc.present)
-        for (int i = 0; i < spc.count; ++i)
-            ReadWord(r.streams[KEDO_STREAM_SPECULAR], i, spc.array + 4 * size_t(i));
-    for (int set = 0; set < 2; ++set) {
-        Attribute& a = set == 0 ? uv0 : uv1;
-        if (!a.present) continue;
-        for (int i = 0; i < a.count; ++i) {
-            float uv[2];
-            ReadFloats(r.streams[KEDO_STREAM_UV0 + set], i, uv, 2);
-            const int16_t q[2] = {FloatToTexture16(uv[0]), FloatToTexture16(uv[1])};
-            std::memcpy(a.array + size_t(i) * size_t(a.elemBytes), q, 4);
-        }
-    }
+    FillColoursAndTexCoords(r, clr, spc, uv0, uv1);
     if (!dynamic) host::os::DCFlushRange(c->vertexBuffer->GetBuffer(), c->vertexBuffer->GetSize());
 
     c->positionCount = d.vertexCount;
