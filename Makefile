@@ -13,6 +13,7 @@ release: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	@ln -sfn release/bin build/bin
+	@ln -sfn release/disc build/disc
 
 run: release
 	./build/release/bin/game --disc build/release/disc
