@@ -1,6 +1,7 @@
 // The renderer's answers to the scene manager's calls into the frame's drawing.
 #include "engine/render/RendererSceneHooks.h"
 
+#include "engine/render/KedoFrameBufferTexture.h"
 #include "engine/render/KedoSpriteCache.h"
 #include "engine/scene/SceneHooks.h"
 
@@ -9,6 +10,10 @@ namespace {
 class RendererSceneHooks : public SceneRenderHooks {
 public:
     void SpriteCacheRenderAll(KedoCamera* camera) override { KedoSpriteCache::RenderAll(camera); }
+    void DriverCaptureScreen(KedoCamera* camera, int which, bool flag) override {
+        if (KedoFrameBufferTexture::sInstance)
+            KedoFrameBufferTexture::sInstance->DriverCaptureScreen(camera, which, flag);
+    }
 };
 
 } // namespace

@@ -8,9 +8,6 @@ list(APPEND ENGINE_RENDER_GC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorStatic.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcCamera.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gcDrawPasses.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gcTerrainLight.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gcTextureOverlay.cpp
 )
 list(APPEND ENGINE_RENDER_GC_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptor_test.cpp

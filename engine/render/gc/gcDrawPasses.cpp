@@ -1,5 +1,4 @@
-// Stand-ins for the projected-shadow passes and the texture pager, which add nothing until the
-// shadow camera and the pager exist.
+// Stand-ins for the projected-shadow passes, which add nothing until the shadow camera exists.
 #include "engine/render/gc/gcDrawPasses.h"
 
 int SetProjShadowPass(KedoCamera*, KedoCamera**, int, bool, bool) {
@@ -8,6 +7,3 @@ int SetProjShadowPass(KedoCamera*, KedoCamera**, int, bool, bool) {
 int SetShadowAlphaPass(KedoCamera*, KedoCamera**, int, bool, bool) {
     return 0;
 }
-void gcVTMBeginScene() {}
-void gcVTMEndScene() {}
-void gcVTMUse(KedoSurface*) {}

@@ -5,6 +5,10 @@
 #include "engine/render/gc/gcAnimatedMaterial.h"
 #include "engine/render/gc/gcBasicMaterials.h"
 #include "engine/render/gc/gcCamera.h"
+#include "engine/render/gc/gcEffectMaterials.h"
+#include "engine/render/gc/gcEnvMapMaterials.h"
+#include "engine/render/gc/gcMultiTextureMaterials.h"
+#include "engine/render/gc/gcScrollingMaterials.h"
 #include "engine/render/gc/gcSurface.h"
 #include "host/mtx/MTX.h"
 
@@ -139,8 +143,14 @@ KedoMaterial* CreateMaterial(const KedoMaterialDesc& desc) {
     case gcFlexibleMaterial::kMaterialID:
         return new (false) gcFlexibleMaterial(desc);
     default:
-        return new (false) gcNormalMaterial(desc);
+        break;
     }
+    // The families of kinds with textures of their own.
+    if (KedoMaterial* m = CreateScrollingMaterial(desc, kind.materialID)) return m;
+    if (KedoMaterial* m = CreateMultiTextureMaterial(desc, kind.materialID)) return m;
+    if (KedoMaterial* m = CreateEnvMapMaterial(desc, kind.materialID)) return m;
+    if (KedoMaterial* m = CreateEffectMaterial(desc, kind.materialID)) return m;
+    return new (false) gcNormalMaterial(desc);
 }
 
 } // namespace gcMaterials

@@ -1,0 +1,1 @@
+# The terrain drawn through the console renderer on the OpenGL back end.

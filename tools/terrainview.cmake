@@ -1,0 +1,1 @@
+# The terrain viewer: a terrain drawn headless from a camera into a picture.
