@@ -1,6 +1,7 @@
 // The OpenGL back end on an offscreen context: 100,000 lit, textured triangles a frame through
-// direct vertex writes and through a replayed display list, the shader cache's hit cost, and
-// frames of the demonstration scene at 640 x 480.
+// direct vertex writes and through a replayed display list, 4,000 small draws a frame each with
+// its own matrices and material colour, the shader cache's hit cost, and frames of the
+// demonstration scene at 640 x 480.
 #include "GxDemoScene.h"
 
 #include "host/gx/GLBackend.h"
@@ -140,6 +141,48 @@ void BM_DisplayListTriangles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kTriangles);
 }
 BENCHMARK(BM_DisplayListTriangles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 4,000 boxes of 12 triangles in a grid, each loading its own position and normal matrices and
+// material colour before it is drawn, as a scene of many small models does.
+void BM_SmallDrawsWithOwnMatrices(benchmark::State& state) {
+    constexpr int kBoxes = 4000;
+    if (!Start(state)) return;
+    SetupLitTextured();
+    gx::SetChanCtrl(gx::COLOR0A0, true, gx::SRC_REG, gx::SRC_REG, gx::LIGHT0, gx::DF_CLAMP, gx::AF_NONE);
+    // The twelve triangles of a unit cube as strips of two per face.
+    static const float kFaces[6][4][3] = {
+        {{0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}}, {{1, 0, 0}, {0, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+        {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}, {0, 1, 1}}, {{1, 0, 1}, {1, 0, 0}, {1, 1, 1}, {1, 1, 0}},
+        {{0, 1, 1}, {1, 1, 1}, {0, 1, 0}, {1, 1, 0}}, {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}};
+    static const float kNormals[6][3] = {{0, 0, 1}, {0, 0, -1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (auto _ : state) {
+        for (int b = 0; b < kBoxes; ++b) {
+            mtx::Mtx m;
+            mtx::Identity(m);
+            m[0][0] = m[1][1] = m[2][2] = 0.1f;
+            m[0][3] = float(b % 80) * 0.125f - 5.0f;
+            m[1][3] = float(b / 80) * 0.14f - 3.5f;
+            m[2][3] = -10.0f;
+            gx::LoadPosMtxImm(m, gx::PNMTX0);
+            gx::LoadNrmMtxImm(m, gx::PNMTX0);
+            gx::SetChanMatColor(gx::COLOR0A0, gx::Color{uint8_t(b * 7), uint8_t(b * 13), 200, 255});
+            for (int f = 0; f < 6; ++f) {
+                gx::Begin(gx::TRIANGLESTRIP, gx::VTXFMT0, 4);
+                for (const auto& v : kFaces[f]) {
+                    gx::Position3f32(v[0], v[1], v[2]);
+                    gx::Normal3f32(kNormals[f][0], kNormals[f][1], kNormals[f][2]);
+                    gx::Color4u8(255, 255, 255, 255);
+                    gx::TexCoord2f32(v[0], v[1]);
+                }
+                gx::End();
+            }
+        }
+        gx::CopyDisp(g_xfb, true);
+        Finish();
+    }
+    state.SetItemsProcessed(state.iterations() * kBoxes);
+}
+BENCHMARK(BM_SmallDrawsWithOwnMatrices)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ShaderCacheHit(benchmark::State& state) {
     if (!Start(state)) return;

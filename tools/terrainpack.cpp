@@ -231,9 +231,10 @@ void WriteNode(std::vector<uint8_t>& out, const Description& d, uint32_t m, uint
         return;
     }
     const uint32_t mx = px0 + (px1 - px0 + 1) / 2, mz = pz0 + (pz1 - pz0 + 1) / 2;
-    // Bits 0x1, 0x2, 0x4, 0x8: low x low z, high x low z, low x high z, high x high z.
+    // Bits 0x1, 0x2, 0x4, 0x8: low x low z, low x high z, high x low z, high x high z (the
+    // renderer's quadrant bits).
     const uint32_t quads[4][4] = {
-        {px0, mx, pz0, mz}, {mx, px1, pz0, mz}, {px0, mx, mz, pz1}, {mx, px1, mz, pz1}};
+        {px0, mx, pz0, mz}, {px0, mx, mz, pz1}, {mx, px1, pz0, mz}, {mx, px1, mz, pz1}};
     uint32_t mask = 0;
     for (int i = 0; i < 4; ++i)
         if (quads[i][0] < quads[i][1] && quads[i][2] < quads[i][3]) mask |= 1u << i;

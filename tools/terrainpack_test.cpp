@@ -122,9 +122,9 @@ TEST_F(TerrainpackTest, PacksWhatTheTerrainReadsBack) {
         ASSERT_NE(root->children[slot], nullptr);
         EXPECT_EQ(root->children[slot]->layerCount, 1u);
     }
-    // Slot 1 holds bit 0x4: the low-x, high-z patch.
-    EXPECT_EQ(root->children[1]->x0, 0);
-    EXPECT_EQ(root->children[1]->z0, 15);
+    // Slot 1 holds bit 0x4: the high-x, low-z patch, as the renderer's quadrants read it.
+    EXPECT_EQ(root->children[1]->x0, 15);
+    EXPECT_EQ(root->children[1]->z0, 0);
 
     // The colour map decodes to the colour picture (a colour 5-6-5 holds exactly).
     std::vector<uint32_t> texels(32 * 32);

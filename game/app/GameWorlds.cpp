@@ -3,6 +3,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoJournal.h"
 #include "engine/render/gc/gcBuffer.h"
+#include "engine/render/gc/gcFrameBufferTexture.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/scene/KedoRenderState.h"
 #include "engine/scene/KedoSceneManager.h"
@@ -30,6 +31,8 @@ GameSimWorld::GameSimWorld(const char* name) {
 GameSimWorld::~GameSimWorld() {
     Flush();
     TeamControllerManagerLoader::Flush();
+    // The destructor clears the instance.
+    delete KedoFrameBufferTexture::sInstance;
 }
 
 void GameSimWorld::SetPlayer(GameObject* obj, int slot) {
@@ -113,6 +116,7 @@ GameVisWorld::GameVisWorld(void* p0, int p1, const char* name) : platform0(p0), 
     SetName(name);
     gcVideo::palTvFormat = PALTVFormat != 0 ? 1 : 0;
     video = new (false) gcVideo;
+    gcFrameBufferTexture::Create();
     SetDefaultRenderState();
     sceneManager = new (false) KedoSceneManager(false, 32, 8192);
     camera = video->CreateCamera(1.0f, 1000.0f, 0.966912f, 1.0f);

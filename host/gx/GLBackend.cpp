@@ -1,9 +1,14 @@
 // The OpenGL back end: draws the primitives the state layer assembles into the EFB, performs the
 // copies, and presents pictures of external frame buffers through the video interface's hook.
 //
-// Consecutive primitives drawn with the same state serial are batched into one draw: the GL state
-// and uniforms are applied when a batch opens (the state struct may change afterwards), and every
-// other entry point (copies, peeks, invalidations, presentation) draws the open batch first.
+// Consecutive primitives are batched into one draw: the GL state and uniforms are applied when a
+// batch opens (the state struct may change afterwards), and every other entry point (copies,
+// peeks, invalidations, presentation) draws the open batch first. A primitive whose vertices all
+// use one position matrix and one matrix per generator joins a record batch when everything but
+// the matrices and the material and ambient registers is as the batch's first primitive had it:
+// those values go into a per-primitive record that its vertices name. Appending in order into
+// one draw keeps GL's primitive order, so depth and blending come out as with separate draws.
+// Other primitives batch while the state serial stays the same.
 #include "host/gx/GLBackend.h"
 
 #include <cstdlib>
@@ -23,7 +28,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace host::gx {
@@ -94,6 +101,101 @@ void AppendIndices(Primitive p, uint32_t count, uint32_t base, std::vector<uint3
         break;
     }
 }
+
+// The texture maps the key's program samples.
+void UsedMaps(const ShaderKey& key, bool used[8]) {
+    for (int m = 0; m < 8; ++m) used[m] = false;
+    for (int i = 0; i < key.numTevStages && i < 16; ++i) {
+        if (key.stages[i].texMap < 8) used[key.stages[i].texMap] = true;
+    }
+    for (int i = 0; i < key.numIndStages && i < 4; ++i) used[key.indStages[i].texMap & 7] = true;
+}
+
+bool SameTexObj(const TexObj& a, const TexObj& b) {
+    return a.image == b.image && a.width == b.width && a.height == b.height && a.format == b.format &&
+           a.wrapS == b.wrapS && a.wrapT == b.wrapT && a.mipmap == b.mipmap && a.minFilter == b.minFilter &&
+           a.magFilter == b.magFilter && a.minLod == b.minLod && a.maxLod == b.maxLod &&
+           a.lodBias == b.lodBias && a.biasClamp == b.biasClamp && a.edgeLod == b.edgeLod &&
+           a.maxAniso == b.maxAniso;
+}
+
+template <typename T>
+bool SameBytes(const T& a, const T& b) {
+    static_assert(std::has_unique_object_representations_v<T> ||
+                  std::is_floating_point_v<std::remove_all_extents_t<T>>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+static_assert(sizeof(LightObj) == 4 + 12 * sizeof(float), "lights are compared as bytes");
+static_assert(sizeof(Color) == 4 && sizeof(ColorS10) == 8);
+
+// Whether a primitive drawn with `b` draws as one drawn with `a` would, given the same program
+// key, except for what records carry (matrix memory, material and ambient registers). Everything
+// Setup, UploadUniforms, ApplyPipelineState and AlphaFailMode read outside the key is compared.
+bool SameDrawEnv(const State& a, const State& b, const ShaderKey& key) {
+    if (!SameBytes(a.projection, b.projection) || !SameBytes(a.viewport, b.viewport) ||
+        !SameBytes(a.scissor, b.scissor) || a.cullMode != b.cullMode)
+        return false;
+    if (a.zCompBeforeTex != b.zCompBeforeTex || a.zCompare != b.zCompare || a.zFunc != b.zFunc ||
+        a.zUpdate != b.zUpdate || a.blendMode != b.blendMode || a.blendSrc != b.blendSrc ||
+        a.blendDst != b.blendDst || a.logicOp != b.logicOp || a.colorUpdate != b.colorUpdate ||
+        a.alphaUpdate != b.alphaUpdate || a.dstAlphaEnable != b.dstAlphaEnable || a.dstAlpha != b.dstAlpha ||
+        a.pixelFmt != b.pixelFmt || a.alphaComp0 != b.alphaComp0 || a.alphaComp1 != b.alphaComp1 ||
+        a.alphaOp != b.alphaOp || a.alphaRef0 != b.alphaRef0 || a.alphaRef1 != b.alphaRef1)
+        return false;
+    if (a.fogStartZ != b.fogStartZ || a.fogEndZ != b.fogEndZ || a.fogNearZ != b.fogNearZ ||
+        a.fogFarZ != b.fogFarZ || !SameBytes(a.fogColor, b.fogColor))
+        return false;
+    if (std::memcmp(a.lights, b.lights, sizeof(a.lights)) != 0 ||
+        std::memcmp(a.tevColors, b.tevColors, sizeof(a.tevColors)) != 0 ||
+        std::memcmp(a.kColors, b.kColors, sizeof(a.kColors)) != 0)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (std::memcmp(a.indMtx[i].m, b.indMtx[i].m, sizeof(a.indMtx[i].m)) != 0 ||
+            a.indMtx[i].scaleExp != b.indMtx[i].scaleExp)
+            return false;
+    }
+    bool used[8];
+    UsedMaps(key, used);
+    for (int m = 0; m < 8; ++m) {
+        if (!used[m]) continue;
+        const TexMapSetting& ta = a.texMaps[m];
+        const TexMapSetting& tb = b.texMaps[m];
+        if (ta.loaded != tb.loaded || (ta.loaded && !SameTexObj(ta.obj, tb.obj))) return false;
+    }
+    return true;
+}
+
+bool IsMatrixGenerator(const TexGenKey& g) {
+    return g.type == TG_MTX2x4 || g.type == TG_MTX3x4;
+}
+
+// The position matrix row and each matrix generator's first row when every vertex of the call
+// uses the same ones (always so without per-vertex matrix indices); false otherwise.
+bool SharedMatrixRows(const DrawCall& call, uint8_t& pos, uint8_t tex[8]) {
+    const HostVertex& first = call.vertices[0];
+    pos = first.posMtxIndex;
+    for (int i = 0; i < 8; ++i) tex[i] = first.texMtxIndex[i];
+    constexpr uint32_t kIndexBits = (1u << (VA_TEX7MTXIDX + 1)) - 1; // VA_PNMTXIDX .. VA_TEX7MTXIDX
+    if ((call.attributes & kIndexBits) == 0) return true;
+    const ShaderKey& key = *call.key;
+    for (uint32_t v = 1; v < call.count; ++v) {
+        const HostVertex& h = call.vertices[v];
+        if (h.posMtxIndex != pos) return false;
+        for (int i = 0; i < key.numTexGens && i < 8; ++i) {
+            if (IsMatrixGenerator(key.texGens[i]) && h.texMtxIndex[i] != tex[i]) return false;
+        }
+    }
+    return true;
+}
+
+// Packed vertices of a record batch: only the attributes the descriptor has, then the record.
+struct PackedField {
+    uint16_t offset; // in HostVertex
+    uint16_t bytes;
+    int location;   // shader attribute
+    int components; // floats
+};
 
 // What sampling a copy in `format` gives back, and the bits each channel keeps.
 GLFrameBuffer::CopyMode CopyModeOf(TexFormat format, int bits[4]) {
@@ -186,8 +288,20 @@ public:
     bool Grab(std::vector<uint32_t>& rgba, int& width, int& height);
 
 private:
-    void Setup(const DrawCall& call);
+    void Setup(const DrawCall& call, MatrixSource matrices);
+    void DrawRecorded(const DrawCall& call, BatchKind kind, uint8_t pos, const uint8_t tex[8]);
+    void OpenRecordBatch(const DrawCall& call, BatchKind kind);
+    void AppendRecord(const State& s, uint8_t pos, const uint8_t tex[8]);
     void FlushBatch();
+    // Hands the driver its queued work every kSubmitVertices vertices, so that a software
+    // rasteriser draws while the frame is still being built rather than all at the display copy.
+    void Submitted(uint32_t vertices) {
+        submitted_ += vertices;
+        if (submitted_ >= kSubmitVertices) {
+            glFlush();
+            submitted_ = 0;
+        }
+    }
     void ClearSource(const uint16_t rect[4], const State& state);
 
     GLFrameBuffer fb_;
@@ -199,6 +313,27 @@ private:
     BatchKind batchKind_ = BatchKind::None;
     uint64_t batchSerial_ = 0;
     bool batchDrawable_ = false;
+    MatrixSource batchMatrices_ = MatrixSource::Uniforms;
+    // Record batches: packed vertices in their own vertex array, records in a buffer texture.
+    GLuint recVao_ = 0, recVbo_ = 0, recBuffer_ = 0, recTexture_ = 0;
+    std::unique_ptr<State> batchState_ = std::make_unique<State>(); // the first primitive's state
+    ShaderKey batchKey_;
+    uint64_t batchKeyHash_ = 0;
+    uint32_t batchAttributes_ = 0;
+    RecordLayout layout_;
+    std::vector<PackedField> packedFields_;
+    uint32_t packedStride_ = 0;
+    uint32_t packedCount_ = 0;
+    std::vector<uint8_t> packed_;
+    std::vector<float> records_;
+    uint32_t recordCount_ = 0;
+    // The last record, reused while the serial and the matrix rows stay the same.
+    uint64_t recordSerial_ = 0;
+    uint8_t recordPos_ = 0;
+    uint8_t recordTex_[8] = {};
+    static constexpr uint32_t kSubmitVertices = 16384; // also the largest record batch
+    uint32_t submitted_ = 0;
+    std::size_t maxRecordRows_ = 65536; // the buffer texture's size limit in texels
     // Uniform uploads are numbered by our own epoch, advanced whenever the state serial changes,
     // so that serials repeating after Init never match an old upload.
     uint64_t lastSerial_ = 0;
@@ -208,7 +343,7 @@ private:
     std::vector<uint32_t> peekCopy_;
     bool peekValid_ = false;
     // The presented picture and what it showed.
-    GLuint presented_ = 0, presentFbo_ = 0;
+    GLuint presented_ = 0;
     int presentedW_ = 0, presentedH_ = 0;
     uint64_t lastGeneration_ = 0;
     bool havePicture_ = false;
@@ -259,7 +394,23 @@ bool GLBackendImpl::Start(std::string& error) {
     bytes(kAttribMtx0, offsetof(HostVertex, posMtxIndex));
     bytes(kAttribMtx1, offsetof(HostVertex, texMtxIndex) + 3);
     bytes(kAttribMtx2, offsetof(HostVertex, texMtxIndex) + 7);
-    glGenFramebuffers(1, &presentFbo_);
+    // The record batches' vertex array shares the index buffer; its layout is set per batch.
+    glGenVertexArrays(1, &recVao_);
+    glGenBuffers(1, &recVbo_);
+    glBindVertexArray(recVao_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBindVertexArray(0);
+    glGenBuffers(1, &recBuffer_);
+    glBindBuffer(GL_TEXTURE_BUFFER, recBuffer_);
+    glBufferData(GL_TEXTURE_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+    glGenTextures(1, &recTexture_);
+    glActiveTexture(GL_TEXTURE0 + kRecordUnit);
+    glBindTexture(GL_TEXTURE_BUFFER, recTexture_);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recBuffer_);
+    glActiveTexture(GL_TEXTURE0);
+    GLint maxTexels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+    if (maxTexels > 0) maxRecordRows_ = std::size_t(maxTexels);
     return true;
 }
 
@@ -270,19 +421,26 @@ void GLBackendImpl::Stop() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (recVao_) glDeleteVertexArrays(1, &recVao_);
+    if (recVbo_) glDeleteBuffers(1, &recVbo_);
+    if (recBuffer_) glDeleteBuffers(1, &recBuffer_);
+    if (recTexture_) glDeleteTextures(1, &recTexture_);
+    recVao_ = recVbo_ = recBuffer_ = recTexture_ = 0;
     if (presented_) glDeleteTextures(1, &presented_);
-    if (presentFbo_) glDeleteFramebuffers(1, &presentFbo_);
-    vao_ = vbo_ = ibo_ = presented_ = presentFbo_ = 0;
+    vao_ = vbo_ = ibo_ = presented_ = 0;
 }
 
 void GLBackendImpl::Draw(const DrawCall& call) {
     if (!call.state || !call.key || !call.vertices || call.count == 0) return;
     BatchKind kind = KindOf(call.primitive);
     if (kind == BatchKind::None) return;
-    if (batchKind_ != kind || batchSerial_ != call.serial || call.serial == 0 ||
-        batchVertices_.size() > 60000) {
+    uint8_t pos = 0, tex[8];
+    if (SharedMatrixRows(call, pos, tex)) return DrawRecorded(call, kind, pos, tex);
+    if (batchMatrices_ != MatrixSource::Uniforms || batchKind_ != kind || batchSerial_ != call.serial ||
+        call.serial == 0 || batchVertices_.size() > 60000) {
         FlushBatch();
-        Setup(call);
+        Setup(call, MatrixSource::Uniforms);
+        batchMatrices_ = MatrixSource::Uniforms;
         batchKind_ = kind;
         batchSerial_ = call.serial;
     }
@@ -291,8 +449,152 @@ void GLBackendImpl::Draw(const DrawCall& call) {
     AppendIndices(call.primitive, call.count, base, batchIndices_);
 }
 
+void GLBackendImpl::DrawRecorded(const DrawCall& call, BatchKind kind, uint8_t pos, const uint8_t tex[8]) {
+    bool join = batchMatrices_ == MatrixSource::Records && batchKind_ == kind &&
+                batchAttributes_ == call.attributes && packedCount_ + call.count <= kSubmitVertices &&
+                records_.size() / 4 + std::size_t(layout_.rows) <= maxRecordRows_;
+    if (join && (call.serial == 0 || call.serial != batchSerial_)) {
+        join = call.keyHash == batchKeyHash_ && *call.key == batchKey_ &&
+               SameDrawEnv(*batchState_, *call.state, batchKey_);
+    }
+    if (!join) OpenRecordBatch(call, kind);
+    batchSerial_ = call.serial;
+    if (recordCount_ == 0 || call.serial == 0 || call.serial != recordSerial_ || pos != recordPos_ ||
+        std::memcmp(tex, recordTex_, sizeof(recordTex_)) != 0)
+        AppendRecord(*call.state, pos, tex);
+
+    // The vertices, packed, each naming the record.
+    const uint32_t record = recordCount_ - 1;
+    std::size_t at = packed_.size();
+    packed_.resize(at + std::size_t(call.count) * packedStride_);
+    uint8_t* out = packed_.data() + at;
+    for (uint32_t v = 0; v < call.count; ++v) {
+        const auto* in = reinterpret_cast<const uint8_t*>(&call.vertices[v]);
+        for (const PackedField& f : packedFields_) {
+            // Fixed sizes, so that the copies stay inline.
+            if (f.bytes == 12)
+                std::memcpy(out, in + f.offset, 12);
+            else
+                std::memcpy(out, in + f.offset, 16);
+            out += f.bytes;
+        }
+        std::memcpy(out, &record, sizeof(record));
+        out += sizeof(record);
+    }
+    AppendIndices(call.primitive, call.count, packedCount_, batchIndices_);
+    packedCount_ += call.count;
+}
+
+void GLBackendImpl::OpenRecordBatch(const DrawCall& call, BatchKind kind) {
+    FlushBatch();
+    Setup(call, MatrixSource::Records);
+    batchMatrices_ = MatrixSource::Records;
+    batchKind_ = kind;
+    *batchState_ = *call.state;
+    batchKey_ = *call.key;
+    batchKeyHash_ = call.keyHash;
+    batchAttributes_ = call.attributes;
+    layout_ = MakeRecordLayout(batchKey_);
+    recordCount_ = 0;
+    // The attributes the descriptor has; the others read their HostVertex defaults from the
+    // generic values FlushBatch sets.
+    packedFields_.clear();
+    auto field = [&](std::size_t offset, int location, int components) {
+        packedFields_.push_back(
+            {uint16_t(offset), uint16_t(components * sizeof(float)), location, components});
+    };
+    const uint32_t a = call.attributes;
+    auto has = [&](uint32_t attr) { return (a & (1u << attr)) != 0; };
+    field(offsetof(HostVertex, position), kAttribPosition, 3);
+    if (has(VA_NRM) || has(VA_NBT)) field(offsetof(HostVertex, normal), kAttribNormal, 3);
+    if (has(VA_NBT)) {
+        field(offsetof(HostVertex, binormal), kAttribBinormal, 3);
+        field(offsetof(HostVertex, tangent), kAttribTangent, 3);
+    }
+    if (has(VA_CLR0)) field(offsetof(HostVertex, color), kAttribColor0, 4);
+    if (has(VA_CLR1)) field(offsetof(HostVertex, color) + 4 * sizeof(float), kAttribColor1, 4);
+    for (uint32_t pair = 0; pair < 4; ++pair) {
+        if (has(VA_TEX0 + 2 * pair) || has(VA_TEX0 + 2 * pair + 1))
+            field(offsetof(HostVertex, texCoord) + pair * 4 * sizeof(float), kAttribTex01 + int(pair), 4);
+    }
+    packedStride_ = sizeof(uint32_t);
+    for (const PackedField& f : packedFields_) packedStride_ += f.bytes;
+}
+
+void GLBackendImpl::AppendRecord(const State& s, uint8_t pos, const uint8_t tex[8]) {
+    recordSerial_ = s.serial;
+    recordPos_ = pos;
+    std::memcpy(recordTex_, tex, sizeof(recordTex_));
+    std::size_t at = records_.size();
+    records_.resize(at + std::size_t(layout_.rows) * 4, 0.0f);
+    float* r = records_.data() + at;
+    // Rows past matrix memory stay zero.
+    auto rows = [](float* out, const float(*mem)[4], uint32_t memRows, uint32_t first) {
+        for (uint32_t k = 0; k < 3; ++k) {
+            if (first + k < memRows) std::memcpy(out + 4 * k, mem[first + k], 4 * sizeof(float));
+        }
+    };
+    rows(r, s.posTexMtx, kPosTexMtxRows, pos);
+    for (uint32_t k = 0; k < 3; ++k) {
+        if (pos + k < kNrmMtxRows) std::memcpy(r + 4 * (3 + k), s.nrmMtx[pos + k], 3 * sizeof(float));
+    }
+    auto color = [](float* out, const Color& c) {
+        out[0] = c.r / 255.0f, out[1] = c.g / 255.0f, out[2] = c.b / 255.0f, out[3] = c.a / 255.0f;
+    };
+    color(r + 4 * 6, s.ambColor[0]);
+    color(r + 4 * 7, s.ambColor[1]);
+    color(r + 4 * 8, s.matColor[0]);
+    color(r + 4 * 9, s.matColor[1]);
+    for (int i = 0; i < 8; ++i) {
+        if (layout_.texRow[i] >= 0) rows(r + 4 * layout_.texRow[i], s.posTexMtx, kPosTexMtxRows, tex[i]);
+        if (layout_.postRow[i] >= 0)
+            rows(r + 4 * layout_.postRow[i], s.postMtx, kPostMtxRows,
+                 batchKey_.texGens[i].postMtx - PTTEXMTX0);
+    }
+    ++recordCount_;
+}
+
 void GLBackendImpl::FlushBatch() {
-    if (!batchIndices_.empty() && batchDrawable_) {
+    if (!batchIndices_.empty() && batchDrawable_ && batchMatrices_ == MatrixSource::Records) {
+        glBindVertexArray(recVao_);
+        glBindBuffer(GL_ARRAY_BUFFER, recVbo_);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(packed_.size()), packed_.data(), GL_STREAM_DRAW);
+        const auto stride = GLsizei(packedStride_);
+        bool enabled[kAttribMtx0 + 1] = {};
+        std::size_t offset = 0;
+        for (const PackedField& f : packedFields_) {
+            glEnableVertexAttribArray(GLuint(f.location));
+            glVertexAttribPointer(GLuint(f.location), f.components, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(offset));
+            enabled[f.location] = true;
+            offset += f.bytes;
+        }
+        glEnableVertexAttribArray(kAttribMtx0);
+        glVertexAttribIPointer(kAttribMtx0, 1, GL_UNSIGNED_INT, stride,
+                               reinterpret_cast<const void*>(offset));
+        // Absent attributes: HostVertex's defaults (normal 0, colours white, coordinates 0).
+        for (int loc = kAttribPosition; loc < kAttribMtx0; ++loc) {
+            if (enabled[loc]) continue;
+            glDisableVertexAttribArray(GLuint(loc));
+            float v = loc == kAttribColor0 || loc == kAttribColor1 ? 1.0f : 0.0f;
+            glVertexAttrib4f(GLuint(loc), v, v, v, v);
+        }
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batchIndices_.size() * sizeof(uint32_t)),
+                     batchIndices_.data(), GL_STREAM_DRAW);
+        glBindBuffer(GL_TEXTURE_BUFFER, recBuffer_);
+        glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(records_.size() * sizeof(float)), records_.data(),
+                     GL_STREAM_DRAW);
+        glActiveTexture(GL_TEXTURE0 + kRecordUnit);
+        glBindTexture(GL_TEXTURE_BUFFER, recTexture_);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recBuffer_);
+        glActiveTexture(GL_TEXTURE0);
+        GLenum mode = batchKind_ == BatchKind::Triangles ? GL_TRIANGLES
+                      : batchKind_ == BatchKind::Lines   ? GL_LINES
+                                                         : GL_POINTS;
+        glDrawElements(mode, GLsizei(batchIndices_.size()), GL_UNSIGNED_INT, nullptr);
+        Submitted(packedCount_);
+        peekValid_ = false;
+    } else if (!batchIndices_.empty() && batchDrawable_) {
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batchVertices_.size() * sizeof(HostVertex)),
@@ -303,29 +605,30 @@ void GLBackendImpl::FlushBatch() {
                       : batchKind_ == BatchKind::Lines   ? GL_LINES
                                                          : GL_POINTS;
         glDrawElements(mode, GLsizei(batchIndices_.size()), GL_UNSIGNED_INT, nullptr);
+        Submitted(uint32_t(batchVertices_.size()));
         peekValid_ = false;
     }
     batchVertices_.clear();
     batchIndices_.clear();
+    packed_.clear();
+    packedCount_ = 0;
+    records_.clear();
+    recordCount_ = 0;
     batchKind_ = BatchKind::None;
     batchSerial_ = 0;
 }
 
-void GLBackendImpl::Setup(const DrawCall& call) {
+void GLBackendImpl::Setup(const DrawCall& call, MatrixSource matrices) {
     const State& s = *call.state;
     AlphaFail alphaFail = AlphaFailMode(s);
-    ShaderProgram& program = shaders_.Get(*call.key, alphaFail);
+    ShaderProgram& program = shaders_.Get(*call.key, alphaFail, matrices);
     batchDrawable_ = program.program != 0;
     if (!batchDrawable_) return;
     fb_.Bind();
     glUseProgram(program.program);
     // Texture maps the program samples.
-    bool used[8] = {};
-    const ShaderKey& key = *call.key;
-    for (int i = 0; i < key.numTevStages && i < 16; ++i) {
-        if (key.stages[i].texMap < 8) used[key.stages[i].texMap] = true;
-    }
-    for (int i = 0; i < key.numIndStages && i < 4; ++i) used[key.indStages[i].texMap & 7] = true;
+    bool used[8];
+    UsedMaps(*call.key, used);
     for (int m = 0; m < 8; ++m) {
         texSize_[m][0] = texSize_[m][1] = 1.0f;
         if (!used[m]) continue;
@@ -426,11 +729,7 @@ void GLBackendImpl::Present(const void* frameBuffer) {
             presentedH_ = picture->height;
         }
         // Keep the picture as shown: the game may copy into the same buffer again later.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, presentFbo_);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture->texture, 0);
-        glBindTexture(GL_TEXTURE_2D, presented_);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, picture->width, picture->height);
-        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        fb_.CopyTexels(picture->texture, presented_, picture->width, picture->height);
         havePicture_ = true;
         int frame = ++g_display.presentedFrames;
         auto& pending = g_display.screenshots;

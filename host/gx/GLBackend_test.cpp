@@ -805,6 +805,111 @@ TEST(GLDisplayNone, KeepsStateAndDrawsNothing) {
     StopDisplay();
 }
 
+// ---- Batching ----------------------------------------------------------------------------------
+
+// Draws that differ only in their matrices and material colours share GL draws: each must still
+// land where its own matrix puts it, in its own colour, blended over the earlier ones in order.
+TEST_F(GLPixelTest, DrawsBetweenMatrixAndMaterialChangesKeepTheirValuesAndOrder) {
+    SetChanCtrl(COLOR0A0, false, SRC_REG, SRC_REG, LIGHT_NULL, DF_NONE, AF_NONE);
+    SetBlendMode(BM_BLEND, BL_SRCALPHA, BL_INVSRCALPHA, LO_COPY);
+    const Color colors[4] = {{200, 0, 0, 128}, {0, 200, 0, 128}, {0, 0, 200, 128}, {250, 250, 250, 64}};
+    for (int i = 0; i < 4; ++i) {
+        Mtx m;
+        host::mtx::Trans(m, 10.0f * float(i), 0.0f, 0.0f);
+        LoadPosMtxImm(m, PNMTX0);
+        SetChanMatColor(COLOR0A0, colors[i]);
+        DrawRect(0, 0, 20, 16, Color{255, 255, 255, 255}); // quad i covers x in [10 i, 10 i + 20)
+    }
+    for (int x = 5; x < 50; x += 10) {
+        double want[3] = {0, 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            if (x < 10 * i || x >= 10 * i + 20) continue;
+            const Color& c = colors[i];
+            const double src[3] = {double(c.r), double(c.g), double(c.b)};
+            for (int k = 0; k < 3; ++k) want[k] = (src[k] * c.a + want[k] * (255.0 - c.a)) / 255.0;
+        }
+        uint32_t got = Peek(uint16_t(x), 8);
+        SCOPED_TRACE(x);
+        EXPECT_NEAR(int(R(got)), want[0], 3);
+        EXPECT_NEAR(int(G(got)), want[1], 3);
+        EXPECT_NEAR(int(B(got)), want[2], 3);
+    }
+}
+
+// Two lit, textured quads through different position, normal and texture matrices (with a
+// post-transform): once as one primitive whose vertices pick their matrices by index, once as two
+// primitives that each use one set. Both ways must give the same pixels.
+TEST_F(GLPixelTest, PerVertexMatrixIndicesAndPerDrawMatricesDrawAlike) {
+    std::vector<uint8_t> intensities(32);
+    for (int i = 0; i < 32; ++i) intensities[std::size_t(i)] = uint8_t(25 * (i % 8) + 30);
+    std::vector<uint8_t> image = EncodeI8(8, 4, intensities);
+    TexObj obj;
+    LoadTexture(obj, image.data(), 8, 4, TexFormat::I8, TEXMAP0, REPEAT);
+    // PNMTX1 moves the second quad right and turns its normal; TEXMTX1 scales s differently.
+    Mtx tex0 = {{1.0f / 64, 0, 0, 0}, {0, 1.0f / 32, 0, 0}, {0, 0, 1, 0}};
+    Mtx tex1 = {{1.0f / 24, 0, 0, 0.25f}, {0, 1.0f / 32, 0, 0}, {0, 0, 1, 0}};
+    Mtx post = {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    const float c = std::cos(0.6f), s = std::sin(0.6f);
+    Mtx nrm1 = {{c, 0, s, 0}, {0, 1, 0, 0}, {-s, 0, c, 0}};
+    Mtx shift;
+    host::mtx::Trans(shift, 100.0f, 0.0f, 0.0f);
+    LoadNrmMtxImm(nrm1, PNMTX1);
+    LoadPosMtxImm(shift, PNMTX1);
+    LoadTexMtxImm(tex0, TEXMTX0, MTX2x4);
+    LoadTexMtxImm(tex1, TEXMTX1, MTX2x4);
+    LoadTexMtxImm(post, PTTEXMTX0, MTX3x4);
+    SetNumTexGens(1);
+    SetTexCoordGen2(TEXCOORD0, TG_MTX2x4, TG_POS, TEXMTX0, false, PTTEXMTX0);
+    LightObj light;
+    InitLightPos(&light, 1e7f, -3e6f, 1e7f);
+    InitLightColor(&light, Color{255, 255, 255, 255});
+    LoadLightObjImm(&light, LIGHT0);
+    SetChanAmbColor(COLOR0A0, Color{40, 40, 40, 255});
+    SetChanMatColor(COLOR0A0, Color{230, 200, 170, 255});
+    SetChanCtrl(COLOR0A0, true, SRC_REG, SRC_REG, LIGHT0, DF_CLAMP, AF_NONE);
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR0A0);
+    SetTevOp(TEVSTAGE0, MODULATE);
+    ClearVtxDesc();
+    SetVtxDesc(VA_PNMTXIDX, DIRECT);
+    SetVtxDesc(VA_TEX0MTXIDX, DIRECT);
+    SetVtxDesc(VA_POS, DIRECT);
+    SetVtxDesc(VA_NRM, DIRECT);
+    SetVtxAttrFmt(VTXFMT0, VA_POS, POS_XYZ, F32, 0);
+    SetVtxAttrFmt(VTXFMT0, VA_NRM, NRM_XYZ, F32, 0);
+    auto quad = [](uint8_t posMtx, uint8_t texMtx) {
+        const float xs[4] = {0, 0, 64, 64}, ys[4] = {0, 32, 32, 0};
+        for (int i = 0; i < 4; ++i) {
+            MatrixIndex1x8(posMtx);
+            MatrixIndex1x8(texMtx);
+            Position3f32(xs[i], ys[i], -0.5f);
+            Normal3f32(0.0f, 0.0f, 1.0f);
+        }
+    };
+    auto grab = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = 4; y < 32; y += 9)
+            for (int x = 2; x < 164; x += 5) pixels.push_back(Peek(uint16_t(x), uint16_t(y)));
+        return pixels;
+    };
+    Begin(QUADS, VTXFMT0, 8);
+    quad(PNMTX0, TEXMTX0);
+    quad(PNMTX1, TEXMTX1);
+    End();
+    std::vector<uint32_t> together = grab();
+    ClearEfb(Color{0, 0, 0, 0});
+    for (auto [posMtx, texMtx] : {std::pair<uint8_t, uint8_t>{PNMTX0, TEXMTX0}, {PNMTX1, TEXMTX1}}) {
+        Begin(QUADS, VTXFMT0, 4);
+        quad(posMtx, texMtx);
+        End();
+    }
+    std::vector<uint32_t> apart = grab();
+    EXPECT_EQ(together, apart);
+    // The two quads differ (the matrices mattered) and neither is black.
+    EXPECT_NE(Peek(20, 12) & 0xFFFFFF, Peek(120, 12) & 0xFFFFFF);
+    EXPECT_NE(Peek(20, 12) & 0xFFFFFF, 0u);
+    EXPECT_NE(Peek(120, 12) & 0xFFFFFF, 0u);
+}
+
 // ---- Generated programs -------------------------------------------------------------------------
 
 // Random keys over every field's valid values: each generated program must compile and link.
@@ -862,8 +967,10 @@ TEST_F(GLPixelTest, EveryKindOfKeyGivesAProgram) {
         key.alphaComp0 = next(8), key.alphaComp1 = next(8), key.alphaOp = next(4),
         key.fogType = fogTypes[next(11)];
         EXPECT_NE(cache.Get(key).program, 0u) << "key " << n;
+        // The variant that reads matrices and material registers from per-draw records.
+        EXPECT_NE(cache.Get(key, AlphaFail::Discard, MatrixSource::Records).program, 0u) << "key " << n;
     }
-    EXPECT_EQ(cache.Size(), 48u);
+    EXPECT_EQ(cache.Size(), 96u);
     cache.Clear();
 }
 

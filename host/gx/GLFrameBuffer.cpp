@@ -79,6 +79,16 @@ void main() {
 }
 )";
 
+// A plain copy of texels, drawn rather than copied by the driver so that it queues behind the
+// drawing that made the source instead of waiting for it.
+const char* kTexelFragment = R"(#version 330 core
+out vec4 color;
+uniform sampler2D tex;
+void main() {
+    color = texelFetch(tex, ivec2(gl_FragCoord.xy), 0);
+}
+)";
+
 // Display copy: line scaling, the three-line vertical filter (coefficient sums for the line
 // above, the line itself and the line below, in 64ths) and gamma.
 const char* kDisplayFragment = R"(#version 330 core
@@ -166,7 +176,8 @@ bool GLFrameBuffer::MakeCopyPrograms() {
     blitProgram_ = MakeProgram(kBlitFragment);
     boxProgram_ = MakeProgram(kBoxFragment);
     dispProgram_ = MakeProgram(kDisplayFragment);
-    return blitProgram_ && boxProgram_ && dispProgram_;
+    texelProgram_ = MakeProgram(kTexelFragment);
+    return blitProgram_ && boxProgram_ && dispProgram_ && texelProgram_;
 }
 
 void GLFrameBuffer::Destroy() {
@@ -180,7 +191,8 @@ void GLFrameBuffer::Destroy() {
     if (blitProgram_) glDeleteProgram(blitProgram_);
     if (boxProgram_) glDeleteProgram(boxProgram_);
     if (dispProgram_) glDeleteProgram(dispProgram_);
-    fbo_ = copyFbo_ = color_ = depth_ = vao_ = blitProgram_ = boxProgram_ = dispProgram_ = 0;
+    if (texelProgram_) glDeleteProgram(texelProgram_);
+    fbo_ = copyFbo_ = color_ = depth_ = vao_ = blitProgram_ = boxProgram_ = dispProgram_ = texelProgram_ = 0;
     width_ = height_ = 0;
 }
 
@@ -272,6 +284,20 @@ void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int s
     glUniform3f(glGetUniformLocation(dispProgram_, "weights"), float(vfilter[0] + vfilter[1]) / 64.0f,
                 float(vfilter[2] + vfilter[3] + vfilter[4]) / 64.0f, float(vfilter[5] + vfilter[6]) / 64.0f);
     glUniform1f(glGetUniformLocation(dispProgram_, "invGamma"), gamma > 0.0f ? 1.0f / gamma : 1.0f);
+    glBindVertexArray(vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+}
+
+void GLFrameBuffer::CopyTexels(GLuint src, GLuint dst, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst, 0);
+    PlainPipeline();
+    glViewport(0, 0, width, height);
+    glUseProgram(texelProgram_);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, src);
+    glUniform1i(glGetUniformLocation(texelProgram_, "tex"), 0);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

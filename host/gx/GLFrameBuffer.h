@@ -62,6 +62,8 @@ public:
     const Picture* FindPicture(const void* address) const;
     // The address of the picture copied last (null when there is none).
     const void* LatestPicture() const;
+    // Copies the width x height texels at the origin of texture `src` into `dst` (as big).
+    void CopyTexels(GLuint src, GLuint dst, int width, int height);
     // Reads a picture back as RGBA bytes, top row first.
     void ReadPicture(const Picture& picture, std::vector<uint32_t>& rgba) const;
 
@@ -85,6 +87,7 @@ private:
     GLuint blitProgram_ = 0;
     GLuint boxProgram_ = 0;
     GLuint dispProgram_ = 0;
+    GLuint texelProgram_ = 0;
     std::unordered_map<const void*, Picture> pictures_;
     uint64_t nextGeneration_ = 1;
 };

@@ -33,6 +33,8 @@ void Locate(ShaderProgram& p) {
     p.fogColor = glGetUniformLocation(g, "uFogColor");
     p.dstAlpha = glGetUniformLocation(g, "uDstAlpha");
     glUseProgram(g);
+    GLint records = glGetUniformLocation(g, "uRec");
+    if (records >= 0) glUniform1i(records, kRecordUnit);
     for (int i = 0; i < 8; ++i) {
         std::string name = "uTex" + std::to_string(i);
         GLint loc = glGetUniformLocation(g, name.c_str());
@@ -42,12 +44,13 @@ void Locate(ShaderProgram& p) {
 
 } // namespace
 
-ShaderProgram& ShaderCache::Get(const ShaderKey& key, AlphaFail alphaFail) {
-    auto& programs = programs_[alphaFail == AlphaFail::Discard ? 0 : 1];
+ShaderProgram& ShaderCache::Get(const ShaderKey& key, AlphaFail alphaFail, MatrixSource matrices) {
+    auto& programs =
+        programs_[(alphaFail == AlphaFail::Discard ? 0 : 1) + (matrices == MatrixSource::Uniforms ? 0 : 2)];
     auto it = programs.find(key);
     if (it != programs.end()) return it->second;
     ShaderProgram& p = programs[key];
-    ShaderSources sources = GenerateShader(key, alphaFail);
+    ShaderSources sources = GenerateShader(key, alphaFail, matrices);
     std::string log;
     p.program = LinkProgram(sources.vertex, sources.fragment, log);
     if (!p.program)

@@ -25,13 +25,19 @@ struct ShaderProgram {
 class ShaderCache {
 public:
     // The program of the key, generating and linking it on first use.
-    ShaderProgram& Get(const ShaderKey& key, AlphaFail alphaFail = AlphaFail::Discard);
+    ShaderProgram& Get(const ShaderKey& key, AlphaFail alphaFail = AlphaFail::Discard,
+                       MatrixSource matrices = MatrixSource::Uniforms);
     void Clear();
-    std::size_t Size() const { return programs_[0].size() + programs_[1].size(); }
+    std::size_t Size() const {
+        std::size_t n = 0;
+        for (const auto& programs : programs_) n += programs.size();
+        return n;
+    }
 
 private:
-    // By AlphaFail: the usual programs and the ones that keep depth for failed pixels.
-    std::unordered_map<ShaderKey, ShaderProgram, ShaderKeyHash> programs_[2];
+    // By AlphaFail (the usual programs and the ones that keep depth for failed pixels) and by
+    // MatrixSource.
+    std::unordered_map<ShaderKey, ShaderProgram, ShaderKeyHash> programs_[4];
 };
 
 } // namespace host::gx

@@ -21,7 +21,27 @@ struct ShaderSources {
 // is drawn with blending (SRC1_ALPHA, ONE_MINUS_SRC1_ALPHA) in place of "no blending".
 enum class AlphaFail { Discard, KeepDepth };
 
-ShaderSources GenerateShader(const ShaderKey& key, AlphaFail alphaFail = AlphaFail::Discard);
+// Where the vertex program reads the matrices and the channels' material and ambient registers.
+// Uniforms: matrix memory as the uniforms below, rows picked by the vertex's matrix indices.
+// Records: one record per draw in the buffer texture uRec (unit kRecordUnit), chosen by the
+// vertex's record number aRec (location kAttribMtx0), laid out by MakeRecordLayout; it lets draws
+// that differ only in those values share one GL draw.
+enum class MatrixSource { Uniforms, Records };
+
+ShaderSources GenerateShader(const ShaderKey& key, AlphaFail alphaFail = AlphaFail::Discard,
+                             MatrixSource matrices = MatrixSource::Uniforms);
+
+// A draw's record: rows of four floats. Rows 0-2 the position matrix's rows, 3-5 its normal
+// matrix (xyz, w 0), 6-7 the ambient registers, 8-9 the material registers (0..1); then, for each
+// generator that transforms by a matrix, three rows of its matrix (texRow) and, when it has a
+// post-transform, three rows of that (postRow; -1 without). Rows past matrix memory read as zero.
+struct RecordLayout {
+    int rows = 10;
+    int texRow[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int postRow[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+RecordLayout MakeRecordLayout(const ShaderKey& key);
+constexpr int kRecordUnit = 8; // texture unit of uRec, past the eight texture maps
 
 // Vertex attribute locations; the layout of HostVertex is mapped onto them by the back end.
 enum ShaderAttrib : int {
@@ -35,17 +55,18 @@ enum ShaderAttrib : int {
     kAttribTex23 = 7,
     kAttribTex45 = 8,
     kAttribTex67 = 9,
-    kAttribMtx0 = 10, // unsigned bytes: position matrix row, generators 0-2's matrix rows
+    kAttribMtx0 = 10, // unsigned bytes: position matrix row, generators 0-2's matrix rows (records:
+                      // the record number, one unsigned int)
     kAttribMtx1 = 11, // generators 3-6
     kAttribMtx2 = 12, // generator 7
 };
 
-// Uniforms. Vertex: uPosTex[64], uNrm[32] (xyz), uPost[64] (rows of matrix memory), uProj (the
-// console's projection), uViewport (clip-space scale and offset of x and y), lights uLightPos[8],
-// uLightDir[8], uLightA[8] (a0, a1, a2), uLightK[8] (k0, k1, k2), uLightColor[8] (0..1), channel
-// registers uAmb[2], uMat[2] (0..1). Fragment: uTex0..uTex7 (samplers on units 0-7), uTexSize[8]
-// (texels), uReg[4] (PREV, REG0-2 as signed integers), uKonst[4] (0..255), uIndMtx[6] (two rows
-// each: m0, m1, m2, 2^scale), uAlphaRef (ref0, ref1), uFog (start, end, near, far), uFogColor
-// (0..1), uDstAlpha (0..255, or -1 when off).
+// Uniforms (matrix memory and the channel registers only with MatrixSource::Uniforms). Vertex: uPosTex[64],
+// uNrm[32] (xyz), uPost[64] (rows of matrix memory), uProj (the console's projection), uViewport (clip-space
+// scale and offset of x and y), lights uLightPos[8], uLightDir[8], uLightA[8] (a0, a1, a2), uLightK[8] (k0,
+// k1, k2), uLightColor[8] (0..1), channel registers uAmb[2], uMat[2] (0..1). Fragment: uTex0..uTex7 (samplers
+// on units 0-7), uTexSize[8] (texels), uReg[4] (PREV, REG0-2 as signed integers), uKonst[4] (0..255),
+// uIndMtx[6] (two rows each: m0, m1, m2, 2^scale), uAlphaRef (ref0, ref1), uFog (start, end, near, far),
+// uFogColor (0..1), uDstAlpha (0..255, or -1 when off).
 
 } // namespace host::gx

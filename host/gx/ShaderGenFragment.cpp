@@ -9,7 +9,7 @@
 
 namespace host::gx {
 
-std::string GenerateVertexShader(const ShaderKey& key);
+std::string GenerateVertexShader(const ShaderKey& key, MatrixSource matrices);
 
 namespace {
 
@@ -395,8 +395,8 @@ std::string GenerateFragmentShader(const ShaderKey& key, AlphaFail alphaFail) {
     return s;
 }
 
-ShaderSources GenerateShader(const ShaderKey& key, AlphaFail alphaFail) {
-    return ShaderSources{GenerateVertexShader(key), GenerateFragmentShader(key, alphaFail)};
+ShaderSources GenerateShader(const ShaderKey& key, AlphaFail alphaFail, MatrixSource matrices) {
+    return ShaderSources{GenerateVertexShader(key, matrices), GenerateFragmentShader(key, alphaFail)};
 }
 
 } // namespace host::gx

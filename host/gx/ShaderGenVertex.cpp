@@ -21,12 +21,6 @@ layout(location = 6) in vec4 aTex01;
 layout(location = 7) in vec4 aTex23;
 layout(location = 8) in vec4 aTex45;
 layout(location = 9) in vec4 aTex67;
-layout(location = 10) in uvec4 aMtx0;
-layout(location = 11) in uvec4 aMtx1;
-layout(location = 12) in uvec4 aMtx2;
-uniform vec4 uPosTex[64];
-uniform vec4 uNrm[32];
-uniform vec4 uPost[64];
 uniform mat4 uProj;
 uniform vec4 uViewport;
 uniform vec4 uLightPos[8];
@@ -34,24 +28,68 @@ uniform vec4 uLightDir[8];
 uniform vec4 uLightA[8];
 uniform vec4 uLightK[8];
 uniform vec4 uLightColor[8];
-uniform vec4 uAmb[2];
-uniform vec4 uMat[2];
 out vec4 vClr0;
 out vec4 vClr1;
 vec3 safeNormalize(vec3 v) {
     float l = dot(v, v);
     return l > 0.0 ? v * inversesqrt(l) : v;
 }
-vec3 mul34(int row, vec4 v) {
-    return vec3(dot(uPosTex[row], v), dot(uPosTex[row + 1], v), dot(uPosTex[row + 2], v));
+)";
+
+// Matrix memory as uniforms, indexed by the vertex's matrix rows.
+const char* kUniformMatrices = R"(layout(location = 10) in uvec4 aMtx0;
+layout(location = 11) in uvec4 aMtx1;
+layout(location = 12) in uvec4 aMtx2;
+uniform vec4 uPosTex[64];
+uniform vec4 uNrm[32];
+uniform vec4 uPost[64];
+uniform vec4 uAmb[2];
+uniform vec4 uMat[2];
+vec4 posRow(int row) {
+    return uPosTex[row];
+}
+vec3 nrmRow(int row) {
+    return uNrm[row].xyz;
+}
+vec4 postRow(int row) {
+    return uPost[row];
+}
+)";
+
+// The draw's record in a buffer texture; rows are absolute positions in it.
+const char* kRecordMatrices = R"(layout(location = 10) in uint aRec;
+uniform samplerBuffer uRec;
+vec4 uAmb[2];
+vec4 uMat[2];
+vec4 posRow(int row) {
+    return texelFetch(uRec, row);
+}
+vec3 nrmRow(int row) {
+    return texelFetch(uRec, row).xyz;
+}
+vec4 postRow(int row) {
+    return texelFetch(uRec, row);
+}
+)";
+
+const char* kMatrixFunctions = R"(vec3 mul34(int row, vec4 v) {
+    return vec3(dot(posRow(row), v), dot(posRow(row + 1), v), dot(posRow(row + 2), v));
 }
 vec3 mulN(int row, vec3 v) {
-    return vec3(dot(uNrm[row].xyz, v), dot(uNrm[row + 1].xyz, v), dot(uNrm[row + 2].xyz, v));
+    return vec3(dot(nrmRow(row), v), dot(nrmRow(row + 1), v), dot(nrmRow(row + 2), v));
 }
 )";
 
 std::string Num(int v) {
     return std::to_string(v);
+}
+
+bool TransformsByMatrix(const TexGenKey& g) {
+    return g.type == TG_MTX2x4 || g.type == TG_MTX3x4;
+}
+
+bool HasPostMatrix(const TexGenKey& g) {
+    return g.postMtx != PTIDENTITY && g.postMtx >= PTTEXMTX0 && g.postMtx <= PTTEXMTX0 + 57;
 }
 
 // The light's contribution (colour already multiplied in) for the channel's diffuse and
@@ -112,7 +150,8 @@ std::string MtxIndex(int generator) {
     return std::string("int(") + names[generator] + ")";
 }
 
-std::string TexGen(int i, const TexGenKey& g) {
+// `layout` is null for matrices from uniforms.
+std::string TexGen(int i, const TexGenKey& g, const RecordLayout* layout) {
     std::string n = Num(i);
     std::string s = "    {\n        vec3 tc;\n";
     if (g.type == TG_MTX2x4 || g.type == TG_MTX3x4) {
@@ -137,9 +176,10 @@ std::string TexGen(int i, const TexGenKey& g) {
                 src = "vec4(0.0, 0.0, 1.0, 1.0)";
             break;
         }
-        s += "        vec4 src = " + src + ";\n        int row = " + MtxIndex(i) + ";\n";
-        s += "        tc.x = dot(uPosTex[row], src);\n        tc.y = dot(uPosTex[row + 1], src);\n";
-        s += g.type == TG_MTX3x4 ? "        tc.z = dot(uPosTex[row + 2], src);\n" : "        tc.z = 1.0;\n";
+        std::string row = layout ? "rb + " + Num(layout->texRow[i]) : MtxIndex(i);
+        s += "        vec4 src = " + src + ";\n        int row = " + row + ";\n";
+        s += "        tc.x = dot(posRow(row), src);\n        tc.y = dot(posRow(row + 1), src);\n";
+        s += g.type == TG_MTX3x4 ? "        tc.z = dot(posRow(row + 2), src);\n" : "        tc.z = 1.0;\n";
     } else if (g.type >= TG_BUMP0 && g.type <= TG_BUMP7) {
         // Emboss: an earlier coordinate shifted towards light n in the surface's tangent frame.
         int from = g.source >= TG_TEXCOORD0 && g.source <= TG_TEXCOORD6 ? g.source - TG_TEXCOORD0 : 0;
@@ -154,11 +194,11 @@ std::string TexGen(int i, const TexGenKey& g) {
     }
     if (g.type == TG_MTX2x4 || g.type == TG_MTX3x4) {
         if (g.normalize) s += "        tc = safeNormalize(tc);\n";
-        if (g.postMtx != PTIDENTITY && g.postMtx >= PTTEXMTX0 && g.postMtx <= PTTEXMTX0 + 57) {
-            std::string r = Num(g.postMtx - PTTEXMTX0);
+        if (HasPostMatrix(g)) {
+            std::string r = layout ? "rb + " + Num(layout->postRow[i]) : Num(g.postMtx - PTTEXMTX0);
             s += "        vec4 t4 = vec4(tc, 1.0);\n";
-            s += "        tc = vec3(dot(uPost[" + r + "], t4), dot(uPost[" + r + " + 1], t4), dot(uPost[" +
-                 r + " + 2], t4));\n";
+            s += "        tc = vec3(dot(postRow(" + r + "), t4), dot(postRow(" + r +
+                 " + 1), t4), dot(postRow(" + r + " + 2), t4));\n";
         }
     }
     s += "        vTex" + n + " = tc;\n    }\n";
@@ -167,14 +207,42 @@ std::string TexGen(int i, const TexGenKey& g) {
 
 } // namespace
 
-std::string GenerateVertexShader(const ShaderKey& key) {
+RecordLayout MakeRecordLayout(const ShaderKey& key) {
+    RecordLayout layout;
+    for (int i = 0; i < key.numTexGens && i < 8; ++i) {
+        const TexGenKey& g = key.texGens[i];
+        if (!TransformsByMatrix(g)) continue;
+        layout.texRow[i] = layout.rows;
+        layout.rows += 3;
+        if (HasPostMatrix(g)) {
+            layout.postRow[i] = layout.rows;
+            layout.rows += 3;
+        }
+    }
+    return layout;
+}
+
+std::string GenerateVertexShader(const ShaderKey& key, MatrixSource matrices) {
+    const bool records = matrices == MatrixSource::Records;
+    const RecordLayout layout = MakeRecordLayout(key);
     std::string s = kVertexHeader;
+    s += records ? kRecordMatrices : kUniformMatrices;
+    s += kMatrixFunctions;
     for (int i = 0; i < key.numTexGens && i < 8; ++i) s += "out vec3 vTex" + Num(i) + ";\n";
     s += "void main() {\n";
-    s += "    int pn = int(aMtx0.x);\n";
+    if (records) {
+        s += "    int rb = int(aRec) * " + Num(layout.rows) + ";\n";
+        s += "    int pn = rb;\n    int nn = rb + 3;\n";
+        if (key.numChans > 0) {
+            s += "    uAmb[0] = texelFetch(uRec, rb + 6);\n    uAmb[1] = texelFetch(uRec, rb + 7);\n";
+            s += "    uMat[0] = texelFetch(uRec, rb + 8);\n    uMat[1] = texelFetch(uRec, rb + 9);\n";
+        }
+    } else {
+        s += "    int pn = int(aMtx0.x);\n    int nn = pn;\n";
+    }
     s += "    vec3 pv = mul34(pn, vec4(aPos, 1.0));\n";
-    s += "    vec3 nv = safeNormalize(mulN(pn, aNrm));\n";
-    s += "    vec3 bv = mulN(pn, aBin);\n    vec3 tv = mulN(pn, aTan);\n";
+    s += "    vec3 nv = safeNormalize(mulN(nn, aNrm));\n";
+    s += "    vec3 bv = mulN(nn, aBin);\n    vec3 tv = mulN(nn, aTan);\n";
     s += "    vec4 clip = uProj * vec4(pv, 1.0);\n";
     s += "    gl_Position = vec4(clip.x * uViewport.x + clip.w * uViewport.z,\n";
     s += "                       -(clip.y * uViewport.y + clip.w * uViewport.w),\n";
@@ -186,7 +254,8 @@ std::string GenerateVertexShader(const ShaderKey& key) {
         s += ChannelHalf(c, key.channels[c], "rgb", out);
         s += ChannelHalf(c, key.channels[c + 2], "a", out);
     }
-    for (int i = 0; i < key.numTexGens && i < 8; ++i) s += TexGen(i, key.texGens[i]);
+    for (int i = 0; i < key.numTexGens && i < 8; ++i)
+        s += TexGen(i, key.texGens[i], records ? &layout : nullptr);
     s += "}\n";
     return s;
 }

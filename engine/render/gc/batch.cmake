@@ -6,4 +6,5 @@ list(APPEND ENGINE_RENDER_GC_SOURCES
 list(APPEND ENGINE_RENDER_GC_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/gcParticleCache_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcSpriteCache_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gcBatchPicture_test.cpp
 )

@@ -1,13 +1,20 @@
-// Passes of a draw that add projected shadows to the current stage set. (Stand-in: until the shadow
-// camera exists they add nothing and take no shadow camera.) The texture-light pass is the render
-// state's (gcRenderState.h).
+// Passes of a draw that project shadow-camera maps onto the object being drawn, on the stages left
+// free by its material (the texture-light pass is the render state's, gcRenderState.h).
+//
+// Both walk the shadow cameras in order, one texture stage each, the position through the object's
+// model matrix and the camera's map matrix: the projected pass darkens the colour by the summed
+// maps (halved), the alpha pass (for cameras that did not fit, drawn as a further pass of the same
+// geometry) puts the halved sum into alpha over black. A walk ends after the last camera or once
+// 14 stages, 7 coordinates or 7 maps are in use.
 #pragma once
 
 #include "engine/render/gc/gcVTM.h"
 
 class KedoCamera;
 
-// Adds as many of the shadow cameras as fit into the free stages; returns how many it took.
+// Adds as many of the shadow cameras as fit into the free stages and returns how many it examined
+// (0 when none was used). `weights`: the positions are already in world space (skinned), so the
+// model matrix is the identity. `other`: only cameras with the shadow-light flag (0x40) are used.
 int SetProjShadowPass(KedoCamera* camera, KedoCamera** shadowCameras, int count, bool weights, bool other);
 // The same for a separate alpha pass of remaining shadow cameras.
 int SetShadowAlphaPass(KedoCamera* camera, KedoCamera** shadowCameras, int count, bool weights, bool other);

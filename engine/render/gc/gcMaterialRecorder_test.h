@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/render/gc/gcCamera.h"
+#include "engine/render/gc/gcMaterial.h"
 #include "engine/scene/KedoRenderState.h"
 
 using StateList = std::vector<std::pair<uint32_t, int32_t>>;
@@ -49,3 +52,30 @@ public:
     std::vector<StateList> renderStates;
     std::vector<Stage> stages;
 };
+
+// The render-state lists a material applies: `begin` in Begin (which binds no stage), `setup` in
+// SetupRenderState (an empty list: none applied), and nothing in CleanupRenderState and End.
+inline void ExpectRenderStateLists(RecordingCamera* rec, gcMaterial* m, const StateList& begin,
+                                   const StateList& setup, const char* name) {
+    rec->Clear();
+    m->Begin(rec);
+    EXPECT_TRUE(rec->stages.empty()) << name;
+    if (begin.empty()) {
+        EXPECT_TRUE(rec->renderStates.empty()) << name;
+    } else {
+        ASSERT_EQ(rec->renderStates.size(), 1u) << name;
+        EXPECT_EQ(rec->renderStates[0], begin) << name;
+    }
+    rec->Clear();
+    m->SetupRenderState(rec);
+    if (setup.empty()) {
+        EXPECT_TRUE(rec->renderStates.empty()) << name;
+    } else {
+        ASSERT_EQ(rec->renderStates.size(), 1u) << name;
+        EXPECT_EQ(rec->renderStates[0], setup) << name;
+    }
+    rec->Clear();
+    m->CleanupRenderState(rec);
+    m->End(rec);
+    EXPECT_TRUE(rec->renderStates.empty() && rec->stages.empty()) << name;
+}

@@ -2,6 +2,7 @@
 #include "engine/render/gc/gcNativeSurface.h"
 
 #include "engine/core/KedoAllocator.h"
+#include "engine/render/gc/gcVTM.h"
 #include "host/os/OS.h"
 
 namespace gx = host::gx;
@@ -49,7 +50,9 @@ void* gcNativeSurface::Lock(unsigned int) {
                              mHeight, unsigned(mColorFormat));
             return nullptr;
         }
-        mColorImage = static_cast<uint8_t*>(KedoMalloc(bytes));
+        // The pager gives at least the image's size (its block when the texture is paged).
+        int size = 0, other = 0, skip = 0;
+        gcVTMAllocColor(size, other, skip, this);
         if (!mColorImage) return nullptr;
         mColorBytes = bytes;
         CountBytes(int32_t(bytes));

@@ -12,6 +12,7 @@
 #include "engine/core/KedoTree.h"
 #include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcRenderState.h"
+#include "engine/render/gc/gcVTM.h"
 #include "engine/render/gc/texfile/GCT_BITMAP.h"
 #include "host/gx/TexFormat.h"
 #include "host/os/Endian.h"
@@ -45,6 +46,18 @@ gx::TexObj* TexObjOf(KedoSurface* surface, bool alpha) {
     if (!surface || !surface->IsTypeID(gcSurface::rtti)) return nullptr;
     auto* s = static_cast<gcSurface*>(surface);
     return alpha ? s->GetAlphaTexObj() : s->GetColorTexObj();
+}
+
+// A stage list's wrap setting (-1: keep that axis) and filters reach the console surface it binds.
+void SetWrapOf(KedoSurface* surface, int wrapS, int wrapT) {
+    if (!surface || !surface->IsTypeID(gcSurface::rtti)) return;
+    auto* s = static_cast<gcSurface*>(surface);
+    s->SetWrapMode(wrapS < 0 ? s->GetWrapS() : uint32_t(wrapS), wrapT < 0 ? s->GetWrapT() : uint32_t(wrapT));
+}
+
+void SetFilterOf(KedoSurface* surface, uint32_t minFilter, uint32_t magFilter) {
+    if (surface && surface->IsTypeID(gcSurface::rtti))
+        static_cast<gcSurface*>(surface)->SetFilterMode(minFilter, magFilter);
 }
 
 // Intensity of a pixel: 0.6 green + 0.3 red + 0.1 blue, single precision, truncated.
@@ -111,6 +124,8 @@ int GetTotal32BitTextureMemory() {
 
 void gcSurface::InstallTexObjHook() {
     gcSurfaceTexObj = TexObjOf;
+    gcSurfaceSetWrap = SetWrapOf;
+    gcSurfaceSetFilter = SetFilterOf;
 }
 
 void gcSurface::ResetPeakTexMem() {
@@ -179,8 +194,8 @@ void gcSurface::CountBytes(int32_t bytes) {
 }
 
 void gcSurface::FreeImages() {
-    KedoFree(mColorImage);
-    KedoFree(mAlphaImage);
+    // Paged images go back to the pager's blocks, plain ones to the heap.
+    gcVTMFree(this);
     mColorImage = mAlphaImage = nullptr;
     mColorBytes = mAlphaBytes = 0;
     totaltexturemem -= mTexBytes;
@@ -218,13 +233,14 @@ void gcSurface::MakeFallback() {
             p[3] = 255;
         }
     const uint32_t bytes = gx::TexLevelBytes(4, 4, gx::TexFormat::RGBA8);
-    mColorImage = static_cast<uint8_t*>(KedoMalloc(bytes));
+    int size = 0, other = 0, skip = 0;
+    gcVTMAllocColor(size, other, skip, this);
     if (!mColorImage) return;
     Tile(linear, 4, 4, kFormatRGBA8, mColorImage);
     mColorBytes = bytes;
     CountBytes(int32_t(bytes));
     host::os::DCFlushRange(mColorImage, bytes);
-    InitTexObjs();
+    gcVTMInitTex(this);
     mFallback = true;
 }
 
@@ -281,11 +297,13 @@ bool gcSurface::LoadBitmap() {
     mMipMapped = layout.mipMapped;
     mMinFilter = mMipMapped ? 5 : 1;
 
-    mColorImage = static_cast<uint8_t*>(KedoMalloc(layout.colorBytes));
-    if (layout.alphaBytes) mAlphaImage = static_cast<uint8_t*>(KedoMalloc(layout.alphaBytes));
-    if (!mColorImage || (layout.alphaBytes && !mAlphaImage)) {
-        KedoFree(mColorImage);
-        KedoFree(mAlphaImage);
+    // The pager places the images: large compressed textures in its blocks, the rest in the heap.
+    int colorSize = 0, alphaSize = 0, other = 0, skip = 0;
+    gcVTMAllocColor(colorSize, other, skip, this);
+    if (layout.alphaBytes) gcVTMAllocAlpha(alphaSize, other, skip, this);
+    if (!mColorImage || (layout.alphaBytes && !mAlphaImage) || uint32_t(colorSize) < layout.colorBytes ||
+        uint32_t(alphaSize) < layout.alphaBytes) {
+        gcVTMFree(this);
         mColorImage = mAlphaImage = nullptr;
         mAlphaFormat = kNoAlpha;
         host::os::Report("\"%s\": no memory for its %u texture bytes\n", name,
@@ -298,7 +316,9 @@ bool gcSurface::LoadBitmap() {
         std::memcpy(mAlphaImage, bytes + layout.alphaOffset, layout.alphaBytes);
         mAlphaBytes = layout.alphaBytes;
     }
-    InitTexObjs();
+    host::os::DCFlushRange(mColorImage, mColorBytes);
+    if (mAlphaImage) host::os::DCFlushRange(mAlphaImage, mAlphaBytes);
+    gcVTMInitTex(this);
     CountBytes(int32_t(mColorBytes + mAlphaBytes));
     if (totaltexturemem > sPeakTexMem) sPeakTexMem = totaltexturemem;
     return true;

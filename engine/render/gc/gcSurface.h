@@ -13,6 +13,9 @@
 class KedoVideo;
 
 class gcSurface : public KedoSurface {
+    // The texture pager reads and writes the images, sizes and texture objects.
+    friend class gcVTMSurface;
+
 public:
     KEDO_TYPE(gcSurface, KedoSurface)
 
@@ -119,6 +122,8 @@ protected:
     // The colour image holds linear 4-byte pixels (between Lock and Unlock of a made surface).
     bool mLinear = false;
     bool mFallback = false;
+    // The texture pager's entry for a paged texture (null for a resident one).
+    void* mVTEntry = nullptr;
 };
 
 // The sum of the texture bytes of all live surfaces.

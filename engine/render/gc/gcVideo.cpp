@@ -8,9 +8,11 @@
 #include "engine/render/gc/gcMaterial.h"
 #include "engine/render/gc/gcParticleCache.h"
 #include "engine/render/gc/gcRenderState.h"
+#include "engine/render/gc/gcScreenshot.h"
 #include "engine/render/gc/gcSegment.h"
 #include "engine/render/gc/gcSpriteCache.h"
 #include "engine/render/gc/gcSurface.h"
+#include "engine/render/gc/gcVTM.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
 
 #include "host/gx/GX.h"
@@ -197,9 +199,11 @@ gcVideo::gcVideo() {
                                gx::TEXCACHE_32K);
     texRegIdx = 0;
     gx::SetTexRegionCallback(TexRegionCallback);
+    gcVTMReset();
 }
 
 gcVideo::~gcVideo() {
+    gcVTMCleanUp();
     // Nothing may still point at the display buffers once they are freed.
     gx::DisableBreakPt();
     vi::SetPreRetraceCallback(nullptr);
@@ -321,6 +325,7 @@ void gcVideo::CopyOut() {
         gx::DisableBreakPt();
         GPCopyStalled = 0;
     }
+    SCREENSHOTService(CopyXFB, mBufferSize, screenshot_malloc, KedoFree);
     SetRenderState(kRenderStateZWrite, 1);
     gx::CopyDisp(CopyXFB, true);
     gx::SetDrawSync(CopyXFB == xfb1 ? kTokenXfb1 : kTokenXfb2);
@@ -359,6 +364,7 @@ void gcVideo::ClearScreenImmediate(KedoColor color) {
 }
 
 void gcVideo::PreLoad() {
+    gcVTMPreLoad();
     bEnableSkinCache = 0;
     gx::WaitDrawDone();
 }
@@ -368,6 +374,7 @@ void gcVideo::PostLoad() {
 }
 
 void gcVideo::PreDump() {
+    gcVTMPreDump();
     bEnableSkinCache = 0;
     gx::WaitDrawDone();
 }

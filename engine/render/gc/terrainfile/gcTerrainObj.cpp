@@ -8,6 +8,9 @@
 #include "engine/core/KedoFile.h"
 #include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcNativeSurface.h"
+#include "engine/render/gc/gcTerrainLight.h"
+#include "engine/render/gc/gcVTM.h"
+#include "engine/render/gc/terrainfile/gcTerrainRender.h"
 #include "host/gx/TexFormat.h"
 #include "host/os/Endian.h"
 #include "host/os/OS.h"
@@ -61,11 +64,36 @@ gcTerrainObj::gcTerrainObj(KedoVideo* video, const uint8_t* bytes, std::size_t s
     Load(bytes, size);
 }
 
+namespace {
+
+// Buffers of the patch cache held by this terrain's leaves go back to nobody, so that no buffer
+// points at a freed node.
+void DropBuffers(_QTreeNode* node) {
+    if (!node) return;
+    if (node->vertexBuffer >= 0 && node->vertexBuffer < terrainrender::kVertexBuffers &&
+        terrainrender::tvb[node->vertexBuffer].owner == node)
+        terrainrender::tvb[node->vertexBuffer].owner = nullptr;
+    for (_QTreeNode* child : node->children) DropBuffers(child);
+}
+
+void ReleaseSurface(KedoSurface*& surface) {
+    if (surface) surface->Release();
+    surface = nullptr;
+}
+
+} // namespace
+
 gcTerrainObj::~gcTerrainObj() {
+    if (mOk) gcTerrainLight::Release();
     for (int i = 0; i < kTiles; ++i) {
         if (mTileTextures[i]) mTileTextures[i]->Release();
         if (mDetailTextures[i]) mDetailTextures[i]->Release();
+        ReleaseSurface(mSpecularMasks[i]);
     }
+    ReleaseSurface(mSpecularTexture);
+    ReleaseSurface(mEnvMapSurface);
+    ReleaseSurface(mGreyRamp);
+    DropBuffers(mRoot);
     QTerrain_RFree(mRoot);
     if (mColorMap) mColorMap->Release();
     if (mLightMap) mLightMap->Release();
@@ -83,13 +111,16 @@ bool gcTerrainObj::Fail(const std::string& message) {
 void gcTerrainObj::Load(const uint8_t* bytes, std::size_t size) {
     std::size_t offset = kHeaderBytes;
     if (!ReadHeader(bytes, size) || !ReadBody(bytes, size, offset)) return;
+    TerrainGetExtents(mExtentMin, mExtentMax, mRoot);
     FetchTextures();
+    TEVMAN_Init();
+    mOk = true;
     mEnvMapEnabled = false;
     mEnvMapIndex = -1;
     mEnvMapCallback = nullptr;
     mSpecularEnabled = false;
     mDetailEnabled = true;
-    mOk = true;
+    gcTerrainLight::Initialize(mVideo, this);
 }
 
 bool gcTerrainObj::ReadHeader(const uint8_t* bytes, std::size_t size) {
@@ -240,22 +271,54 @@ void gcTerrainObj::FetchTextures() {
     if (!mVideo) return;
     SURFACE_CONTEXT context;
     context.conversion = 3;
+    // The tile textures stay resident: the pager leaves them alone.
+    gcVTMBeginExclude();
     for (int i = 0; i < kTiles; ++i) {
         if (mTileNames[i][0]) mTileTextures[i] = mVideo->UseSurface(mTileNames[i], context);
         if (mDetailNames[i][0]) mDetailTextures[i] = mVideo->UseSurface(mDetailNames[i], context);
     }
+    gcVTMEndExclude();
+    // The distance ramp must not repeat: clamped in s and t.
+    if ((mGreyRamp = GrayRampSurface::GetSurface(mVideo)))
+        if (gcSurface* ramp = KedoCast<gcSurface>(mGreyRamp)) ramp->SetWrapMode(0, 0);
 }
 
-KedoColor gcTerrainObj::GetColor(const KedoVector3&) const {
-    return KedoColor(255, 255, 255, 255);
+KedoColor gcTerrainObj::GetColor(const KedoVector3& position) const {
+    return gcTerrainLight::GetTerrainColor(position);
 }
 
 void gcTerrainObj::SetEnvMapInfo(KedoVideo*, bool enable, int index, KedoTerrainEnvMapCallback callback) {
     mEnvMapEnabled = enable;
     mEnvMapIndex = enable ? index : -1;
     mEnvMapCallback = enable ? callback : nullptr;
+    ReleaseSurface(mEnvMapSurface);
+    if (mEnvMapIndex >= 0) {
+        // The picture the callback renders for the camera; kept for an environment pass.
+        SURFACE_CONTEXT context;
+        mEnvMapSurface = new (false) gcNativeSurface(128, 128, &context, host::gx::TexFormat::RGB565, false);
+    }
 }
 
-void gcTerrainObj::SetSpecularInfo(KedoVideo*, bool enable, const char*, int, char**) {
+void gcTerrainObj::SetSpecularInfo(KedoVideo* video, bool enable, const char* texture, int count,
+                                   char** masks) {
     mSpecularEnabled = enable;
+    if (!video) video = mVideo;
+    ReleaseSurface(mSpecularTexture);
+    if (video && texture && texture[0]) {
+        SURFACE_CONTEXT context;
+        context.conversion = 1;
+        mSpecularTexture = video->UseSurface(texture, context);
+        if (gcSurface* s = KedoCast<gcSurface>(mSpecularTexture)) s->SetWrapMode(0, 0);
+    }
+    if (!masks || !video) return;
+    const int tiles = count < kTiles ? count : kTiles;
+    for (int i = 0; i < tiles; ++i) {
+        if (!masks[i] || !masks[i][0]) continue;
+        SURFACE_CONTEXT context;
+        context.conversion = 3;
+        KedoSurface* mask = video->UseSurface(masks[i], context);
+        if (gcSurface* s = KedoCast<gcSurface>(mask)) s->SetWrapMode(1, 1);
+        ReleaseSurface(mSpecularMasks[i]);
+        mSpecularMasks[i] = mask;
+    }
 }

@@ -32,6 +32,8 @@
 
 class gcNativeSurface;
 class KedoSurface;
+class KedoCamera;
+class KedoLight;
 
 class gcTerrainObj : public KedoTerrain {
 public:
@@ -69,8 +71,57 @@ public:
     void SetEnvMapInfo(KedoVideo* video, bool enable, int index, KedoTerrainEnvMapCallback callback) override;
     void SetSpecularInfo(KedoVideo* video, bool enable, const char* texture, int count,
                          char** masks) override;
-    void ShadowRenderHack(KedoCamera*, KedoCamera*, KedoObject*, KedoLight*) override {}
+    // Darkens the ground under `object` with the shadow texture `shadowCamera` made of it, projected
+    // from `light` (gcTerrainShadow.cpp).
+    void ShadowRenderHack(KedoCamera* camera, KedoCamera* shadowCamera, KedoObject* object,
+                          KedoLight* light) override;
     void EnableDetail(bool on) override { mDetailEnabled = on; }
+
+    // ---- Drawing (gcTerrainRender.cpp) ---------------------------------------------------------
+    // Draws the terrain and its eight mirrored copies for the camera; the matrix and flags are not
+    // used.
+    void Render(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const override;
+    // The nine copies seen from a camera whose world matrix is `cameraMatrix`, with its near and far
+    // distances and the near plane's width and height.
+    void CRender(const KedoMatrix& cameraMatrix, float nearDistance, float farDistance, float nearWidth,
+                 float nearHeight) const;
+    // The quad-tree walk of one copy, nearest quadrant first.
+    void RRender(_QTreeNode* node) const;
+    // Whether the node's box (placed by the current copy's transform) lies wholly outside one of the
+    // view planes.
+    static bool FullyClipped(const _QTreeNode* node);
+    // Draws a leaf as a near or a far patch; true when near.
+    bool RenderPatch(_QTreeNode* node) const;
+    void RenderNearPatch(_QTreeNode* node) const;
+    void RenderFarPatch(_QTreeNode* node) const;
+    // The shadow pass's quad-tree walk (gcTerrainShadow.cpp).
+    void Shadow_RRender(_QTreeNode* node) const;
+
+    // The patch vertex cache and the shared patch display list, built once per run.
+    static void VBuffer_Init();
+    // Makes the leaf's vertices current, filling a buffer (the least recently drawn one) when the
+    // leaf has none.
+    void VBuffer_GetBuffer(_QTreeNode* node) const;
+    // Records this terrain's texture matrices (tile and detail scales) into the matrix display list.
+    void TEVMAN_Init();
+    static void TEVMAN_NearPatchSetup(int layers);
+    static void TEVMAN_FarPatchSetupNoOverlay(int layers);
+    static void TEVMAN_SetSpecularPass(int stage, int coordinate, int map, float strength);
+
+    // What Render and SetSpecularInfo keep (tests and tools read them).
+    const KedoVector3& GetExtentMin() const { return mExtentMin; }
+    const KedoVector3& GetExtentMax() const { return mExtentMax; }
+    float GetSpecularValue() const { return mSpecularValue; }
+    bool GetSpecularEnabled() const { return mSpecularEnabled; }
+    KedoSurface* GetSpecularTexture() const { return mSpecularTexture; }
+    KedoSurface* GetSpecularMask(int tile) const {
+        return tile >= 0 && tile < kTiles ? mSpecularMasks[tile] : nullptr;
+    }
+    KedoSurface* GetEnvMapSurface() const { return mEnvMapSurface; }
+    bool GetEnvMapEnabled() const { return mEnvMapEnabled; }
+    int GetEnvMapIndex() const { return mEnvMapIndex; }
+    KedoTerrainEnvMapCallback GetEnvMapCallback() const { return mEnvMapCallback; }
+    KedoSurface* GetGreyRamp() const { return mGreyRamp; }
 
     gcNativeSurface* GetColorMap() const { return mOk ? mColorMap : nullptr; }
     gcNativeSurface* GetLightMap() const { return mOk ? mLightMap : nullptr; }
@@ -140,6 +191,14 @@ private:
     // Environment map and specular settings, kept for the terrain renderer.
     bool mEnvMapEnabled = false;
     int mEnvMapIndex = -1;
+    KedoSurface* mEnvMapSurface = nullptr;
     KedoTerrainEnvMapCallback mEnvMapCallback = nullptr;
     bool mSpecularEnabled = false;
+    KedoSurface* mSpecularTexture = nullptr;
+    KedoSurface* mSpecularMasks[kTiles] = {};
+    // The specular strength of the frame being drawn.
+    mutable float mSpecularValue = 0.0f;
+    KedoSurface* mGreyRamp = nullptr;
+    KedoVector3 mExtentMin;
+    KedoVector3 mExtentMax;
 };
