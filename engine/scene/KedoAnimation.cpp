@@ -23,8 +23,11 @@ int16_t KeyComponent(float v) {
     return int16_t(v);
 }
 
+// The sampling helpers below are forced inline: out of line, their results travel through memory
+// and the calls cost as much as the work.
+
 // floor(frameTime) as the integer the key search takes, saturating like the console's conversion.
-int KeyFrameAt(float frameTime) {
+[[gnu::always_inline]] inline int KeyFrameAt(float frameTime) {
     const float f = std::floor(frameTime);
     if (!(f == f)) return INT_MIN;
     if (f >= 2147483648.0f) return INT_MAX;
@@ -32,12 +35,37 @@ int KeyFrameAt(float frameTime) {
     return int(f);
 }
 
-// Where frameTime falls among count keys: k with factor u between keys k and k + 1, or (held) a
-// single key k to take as it is. A search result of -1 (before the first key) holds key 0; the last
-// key holds beyond it, so a one-key set never reads a key k + 1.
+// The result of KedoBinarySearch(keys, count - 1, frame), found first among the keys around the
+// remembered index `hint` when the frames are known to be strictly ascending: there the last key
+// whose frame is at most `frame` is the one key k with frame(k) <= frame < frame(k + 1) (or the
+// last key), so a bracket that passes this check is the search's own answer. The hint then takes
+// the index found.
 template <class Key>
-bool Bracket(const Key* keys, int count, float frameTime, int& k, float& u) {
-    k = KedoBinarySearch(keys, count - 1, KeyFrameAt(frameTime));
+[[gnu::always_inline]] inline int FindKey(const Key* keys, int count, int frame, bool ascending, int& hint) {
+    if (ascending) {
+        int k = hint;
+        if (k >= 0 && k < count && int(keys[k].frame) <= frame) {
+            if (k + 1 == count || frame < int(keys[k + 1].frame)) return k;
+            // frame(k + 1) <= frame: the next bracket, the usual step of a playing animation.
+            ++k;
+            if (k + 1 == count || frame < int(keys[k + 1].frame)) {
+                hint = k;
+                return k;
+            }
+        }
+    }
+    const int k = KedoBinarySearch(keys, count - 1, frame);
+    if (k >= 0) hint = k;
+    return k;
+}
+
+// Where frameTime (whose floor is frame) falls among count keys: k with factor u between keys k
+// and k + 1, or (held) a single key k to take as it is. A search result of -1 (before the first
+// key) holds key 0; the last key holds beyond it, so a one-key set never reads a key k + 1.
+template <class Key>
+[[gnu::always_inline]] inline bool Bracket(const Key* keys, int count, float frameTime, int frame,
+                                           bool ascending, int& hint, int& k, float& u) {
+    k = FindKey(keys, count, frame, ascending, hint);
     if (k < 0) {
         k = 0;
         return false;
@@ -48,6 +76,47 @@ bool Bracket(const Key* keys, int count, float frameTime, int& k, float& u) {
     }
     u = (frameTime - float(keys[k].frame)) / (float(keys[k + 1].frame) - float(keys[k].frame));
     return true;
+}
+
+template <class Key>
+bool StrictlyAscending(const Key* keys, int count) {
+    for (int i = 1; i < count; ++i)
+        if (!(keys[i - 1].frame < keys[i].frame)) return false;
+    return true;
+}
+
+bool SameFrames(const KedoPositionKey* p, const KedoRotationKey* r, int count) {
+    for (int i = 0; i < count; ++i)
+        if (p[i].frame != r[i].frame) return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline KedoVector3 PositionOf(const KedoKeyFrameSet& set, const KedoPositionKey& key) {
+    constexpr float kInv = KedoKeyFrameSet::kInvKeyRange;
+    return KedoVector3(set.positionOffset.x + set.positionScale.x * (float(key.x) * kInv),
+                       set.positionOffset.y + set.positionScale.y * (float(key.y) * kInv),
+                       set.positionOffset.z + set.positionScale.z * (float(key.z) * kInv));
+}
+
+[[gnu::always_inline]] inline KedoQuaternion RotationOf(const KedoRotationKey& key) {
+    constexpr float kInv = KedoKeyFrameSet::kInvKeyRange;
+    return KedoQuaternion(float(key.x) * kInv, float(key.y) * kInv, float(key.z) * kInv, float(key.w) * kInv);
+}
+
+// Key k held, or linear between keys k and k + 1 at factor u.
+[[gnu::always_inline]] inline KedoVector3 PositionAt(const KedoKeyFrameSet& set, const KedoPositionKey* keys,
+                                                     int k, float u, bool between) {
+    if (!between) return PositionOf(set, keys[k]);
+    const KedoVector3 a = PositionOf(set, keys[k]);
+    const KedoVector3 b = PositionOf(set, keys[k + 1]);
+    return a * (1.0f - u) + b * u;
+}
+
+// Key k held, or spherical between keys k and k + 1 at factor u.
+[[gnu::always_inline]] inline KedoQuaternion RotationAt(const KedoRotationKey* keys, int k, float u,
+                                                        bool between) {
+    if (!between) return RotationOf(keys[k]);
+    return Interpolate(RotationOf(keys[k]), RotationOf(keys[k + 1]), u);
 }
 
 // Index of the key at `frame` in a sorted list, or -1 when no key sits on it.
@@ -97,6 +166,7 @@ bool KedoKeyFrameSet::CopyKeyFrameFromSource(int firstFrame, int lastFrame, cons
         // No paged storage: leave a set that samples to the rest pose rather than a broken one.
         positionKeys.SetCount(1);
         rotationKeys.SetCount(1);
+        mAscending = mSharedFrames = false;
         positionOffset = {0.0f, 0.0f, 0.0f};
         positionScale = {1.0f, 1.0f, 1.0f};
         return false;
@@ -137,6 +207,10 @@ bool KedoKeyFrameSet::CopyKeyFrameFromSource(int firstFrame, int lastFrame, cons
     KedoRotationKey& lastR = rotationKeys[kR];
     lastR = rotationKeys[0];
     lastR.frame = closing;
+    mAscending = StrictlyAscending(positionKeys.GetArray(), k + 1) &&
+                 StrictlyAscending(rotationKeys.GetArray(), kR + 1);
+    mSharedFrames = k == kR && SameFrames(positionKeys.GetArray(), rotationKeys.GetArray(), k + 1);
+    mRotationHint = mPositionHint = 0;
     return true;
 }
 
@@ -144,31 +218,47 @@ KedoVector3 KedoKeyFrameSet::CalcPosition(float frameTime) const {
     const int count = positionKeys.GetCount();
     if (count == 0) return positionOffset;
     const KedoPositionKey* keys = positionKeys.GetArray();
-    auto value = [&](const KedoPositionKey& key) {
-        return KedoVector3(positionOffset.x + positionScale.x * (float(key.x) * kInvKeyRange),
-                           positionOffset.y + positionScale.y * (float(key.y) * kInvKeyRange),
-                           positionOffset.z + positionScale.z * (float(key.z) * kInvKeyRange));
-    };
     int k = 0;
     float u = 0.0f;
-    if (!Bracket(keys, count, frameTime, k, u)) return value(keys[k]);
-    const KedoVector3 a = value(keys[k]);
-    const KedoVector3 b = value(keys[k + 1]);
-    return a * (1.0f - u) + b * u;
+    const bool between =
+        Bracket(keys, count, frameTime, KeyFrameAt(frameTime), mAscending, mPositionHint, k, u);
+    return PositionAt(*this, keys, k, u, between);
 }
 
 KedoQuaternion KedoKeyFrameSet::CalcRotation(float frameTime) const {
     const int count = rotationKeys.GetCount();
     if (count == 0) return identityQuaternion;
     const KedoRotationKey* keys = rotationKeys.GetArray();
-    auto value = [](const KedoRotationKey& key) {
-        return KedoQuaternion(float(key.x) * kInvKeyRange, float(key.y) * kInvKeyRange,
-                              float(key.z) * kInvKeyRange, float(key.w) * kInvKeyRange);
-    };
     int k = 0;
     float u = 0.0f;
-    if (!Bracket(keys, count, frameTime, k, u)) return value(keys[k]);
-    return Interpolate(value(keys[k]), value(keys[k + 1]), u);
+    const bool between =
+        Bracket(keys, count, frameTime, KeyFrameAt(frameTime), mAscending, mRotationHint, k, u);
+    return RotationAt(keys, k, u, between);
+}
+
+void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position) const {
+    const int frame = KeyFrameAt(frameTime);
+    const int rotationCount = rotationKeys.GetCount();
+    const int positionCount = positionKeys.GetCount();
+    int k = 0;
+    float u = 0.0f;
+    bool between = false;
+    if (rotationCount == 0) {
+        rotation = identityQuaternion;
+    } else {
+        const KedoRotationKey* keys = rotationKeys.GetArray();
+        between = Bracket(keys, rotationCount, frameTime, frame, mAscending, mRotationHint, k, u);
+        rotation = RotationAt(keys, k, u, between);
+    }
+    if (positionCount == 0) {
+        position = positionOffset;
+        return;
+    }
+    const KedoPositionKey* keys = positionKeys.GetArray();
+    // Keys on the same frames bracket the time the same way: the rotation's bracket serves.
+    if (!(mSharedFrames && positionCount == rotationCount))
+        between = Bracket(keys, positionCount, frameTime, frame, mAscending, mPositionHint, k, u);
+    position = PositionAt(*this, keys, k, u, between);
 }
 
 KedoAnimation::KedoAnimation(const char* name) : KedoPagedArray<KedoKeyFrameSet>(1) {

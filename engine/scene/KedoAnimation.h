@@ -69,6 +69,17 @@ public:
     // components are used as they are (no renormalisation).
     KedoQuaternion CalcRotation(float frameTime) const;
 
+    // CalcRotation and CalcPosition at one time, sharing the work where the two kinds of keys sit
+    // on the same frames.
+    void Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position) const;
+
+    // Whether the key frames were checked strictly ascending when CopyKeyFrameFromSource filled
+    // the set; only then may sampling start from the remembered bracket. Keys edited afterwards
+    // must keep their frames (RemoveRootYawAndTrans does).
+    bool HasAscendingKeys() const { return mAscending; }
+    // Whether CopyKeyFrameFromSource put both kinds of keys on the same frames.
+    bool HasSharedFrames() const { return mSharedFrames; }
+
     KedoPagedArray<KedoRotationKey> rotationKeys;
     KedoPagedArray<KedoPositionKey> positionKeys;
     KedoVector3 positionOffset{0.0f, 0.0f, 0.0f}; // centre of the bone's positions in this cycle
@@ -76,6 +87,14 @@ public:
     uint32_t freeFlag = 0;                        // 1 when the bone is free (kind 0)
     uint32_t nameCRC = 0;                         // the bone's name CRC
     float weight = 1.0f;                          // this animation's weight for the bone
+
+private:
+    // Sampling moves forward a little at a time, so the keys around the last sampled time are
+    // tried before searching: the index of the last key found of each kind.
+    mutable int mRotationHint = 0;
+    mutable int mPositionHint = 0;
+    bool mAscending = false;
+    bool mSharedFrames = false;
 };
 
 // The key-frame sets are the paged-array base: GetCount() sets, (*this)[i] set i.

@@ -30,8 +30,9 @@ void KedoEffectorChannel::SetFrame(float phase) {
     for (int i = mAnimation->GetRootMotion() ? 1 : 0; i < count; ++i) {
         const KedoKeyFrameSet& set = (*mAnimation)[i];
         KedoEffectorPose& pose = mPoses[i];
-        pose.rotation = set.CalcRotation(f);
-        pose.position = set.CalcPosition(f) * mPositionScale;
+        KedoVector3 position;
+        set.Sample(f, pose.rotation, position);
+        pose.position = position * mPositionScale;
     }
 }
 
@@ -43,8 +44,8 @@ void KedoEffectorChannel::SetRootFrame(float phase, KedoQuaternion& rotation, Ke
     }
     const float f = QuantisePhase(phase) * float(mAnimation->GetFrameCount());
     const KedoKeyFrameSet& root = (*mAnimation)[0];
-    rotation = root.CalcRotation(f);
-    position = root.CalcPosition(f) * mPositionScale;
+    root.Sample(f, rotation, position);
+    position = position * mPositionScale;
 }
 
 // An advance covers the event ticks after a up to b; an event s..e covers the ticks after s up to

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/CountingAllocator_test.h"
@@ -268,6 +270,121 @@ TEST(KedoKeyFrameSet, SamplingOutsideTheKeysHoldsTheEndKey) {
     empty.rotationKeys.SetCount(0);
     EXPECT_EQ(empty.CalcPosition(1.0f).x, 0.0f);
     EXPECT_EQ(empty.CalcRotation(1.0f).w, 1.0f);
+}
+
+// ---- The remembered bracket against the plain search ------------------------------------------
+
+// Sampling written out with the full search every time: the last key whose frame is at most
+// floor(t), held before the first key and from the last key on, blended with the next otherwise.
+template <class Key, class Value, class Blend>
+auto PlainSample(const Key* keys, int count, float t, Value value, Blend blend) {
+    const int k = KedoBinarySearch(keys, count - 1, int(std::floor(t)));
+    if (k < 0) return value(keys[0]);
+    if (k >= count - 1) return value(keys[count - 1]);
+    const float u = (t - float(keys[k].frame)) / (float(keys[k + 1].frame) - float(keys[k].frame));
+    return blend(value(keys[k]), value(keys[k + 1]), u);
+}
+
+KedoVector3 PlainPosition(const KedoKeyFrameSet& set, float t) {
+    auto value = [&](const KedoPositionKey& key) {
+        constexpr float kInv = KedoKeyFrameSet::kInvKeyRange;
+        return KedoVector3(set.positionOffset.x + set.positionScale.x * (float(key.x) * kInv),
+                           set.positionOffset.y + set.positionScale.y * (float(key.y) * kInv),
+                           set.positionOffset.z + set.positionScale.z * (float(key.z) * kInv));
+    };
+    auto blend = [](const KedoVector3& a, const KedoVector3& b, float u) { return a * (1.0f - u) + b * u; };
+    return PlainSample(set.positionKeys.GetArray(), set.positionKeys.GetCount(), t, value, blend);
+}
+
+KedoQuaternion PlainRotation(const KedoKeyFrameSet& set, float t) {
+    auto value = [](const KedoRotationKey& key) {
+        constexpr float kInv = KedoKeyFrameSet::kInvKeyRange;
+        return KedoQuaternion(float(key.x) * kInv, float(key.y) * kInv, float(key.z) * kInv,
+                              float(key.w) * kInv);
+    };
+    auto blend = [](const KedoQuaternion& a, const KedoQuaternion& b, float u) {
+        return Interpolate(a, b, u);
+    };
+    return PlainSample(set.rotationKeys.GetArray(), set.rotationKeys.GetCount(), t, value, blend);
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// A set over frames 0..frames from irregularly spaced source keys; rotation keys on their own
+// frames unless shared.
+void FillIrregular(KedoKeyFrameSet& set, uint32_t& seed, int frames, bool shared) {
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    std::vector<KedoFullKeyFrame> positions, rotations;
+    for (int f = 0; f <= frames; f += 1 + int(next() % 4)) {
+        const float a = float(next() % 1000) / 100.0f;
+        positions.push_back(At(f, {std::sin(a) * 3.0f, std::cos(a), a - 5.0f}, TurnZ(a)));
+    }
+    if (shared) {
+        rotations = positions;
+    } else {
+        for (int f = 0; f <= frames; f += 1 + int(next() % 5))
+            rotations.push_back(At(f, {}, TurnZ(float(next() % 1000) / 150.0f)));
+    }
+    ASSERT_TRUE(set.CopyKeyFrameFromSource(0, frames, positions.data(), int(positions.size()),
+                                           rotations.data(), int(rotations.size())));
+}
+
+TEST(KedoKeyFrameSet, RememberedBracketGivesThePlainSearchesResults) {
+    // Each set is sampled along a playing sequence (small steps forward, wrapping), then at random
+    // times that jump anywhere, backwards, before the first key and past the last; every result
+    // must equal the plain search's bit for bit.
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const int frames = 2 + int(next() % 60);
+        const bool shared = round % 2 == 0;
+        KedoKeyFrameSet set;
+        FillIrregular(set, seed, frames, shared);
+        ASSERT_TRUE(set.HasAscendingKeys());
+        ASSERT_EQ(set.HasSharedFrames(), shared);
+        std::vector<float> times;
+        for (float t = 0.0f; t < 3.0f * float(frames); t += 0.37f)
+            times.push_back(std::fmod(t, float(frames)));
+        for (int i = 0; i < 300; ++i) times.push_back(float(int(next() % 40000)) / 200.0f - 20.0f);
+        for (int f = -2; f <= frames + 3; ++f) times.push_back(float(f)); // exactly on the keys
+        for (float t : times) {
+            const KedoVector3 p = set.CalcPosition(t);
+            const KedoQuaternion q = set.CalcRotation(t);
+            ASSERT_TRUE(SameBits(p, PlainPosition(set, t))) << round << " " << t;
+            ASSERT_TRUE(SameBits(q, PlainRotation(set, t))) << round << " " << t;
+            KedoQuaternion sq;
+            KedoVector3 sp;
+            set.Sample(t, sq, sp);
+            ASSERT_TRUE(SameBits(sp, p)) << round << " " << t;
+            ASSERT_TRUE(SameBits(sq, q)) << round << " " << t;
+        }
+    }
+}
+
+TEST(KedoKeyFrameSet, KeysOnRepeatedFramesAreSearchedInFull) {
+    // Source keys that repeat a frame compress to a set whose frames are not strictly ascending:
+    // the search over it may stop on either copy, so no bracket is remembered for it.
+    std::vector<KedoFullKeyFrame> keys = {At(0, {0, 0, 0}), At(2, {1, 0, 0}), At(2, {2, 0, 0}),
+                                          At(2, {3, 0, 0}), At(5, {4, 0, 0}), At(8, {5, 0, 0})};
+    KedoKeyFrameSet set;
+    ASSERT_TRUE(
+        set.CopyKeyFrameFromSource(0, 8, keys.data(), int(keys.size()), keys.data(), int(keys.size())));
+    EXPECT_FALSE(set.HasAscendingKeys());
+    for (float t : {0.5f, 1.5f, 2.0f, 2.5f, 4.0f, 2.0f, 6.0f, 8.5f, 1.0f, 2.25f}) {
+        const KedoVector3 want = PlainPosition(set, t);
+        const KedoVector3 got = set.CalcPosition(t);
+        // The plain result on the repeated frame is a 0/0 blend (NaN); compare the bits.
+        EXPECT_TRUE(SameBits(got, want)) << t;
+    }
 }
 
 TEST(KedoKeyFrameSet, CompressedKeysSampleBackToTheSource) {

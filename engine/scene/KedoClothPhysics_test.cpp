@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/core/KedoHeap.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/scene/ClothFakes_test.h"
 #include "engine/scene/SceneFakes_test.h"
@@ -385,4 +387,160 @@ TEST_F(KedoClothPhysicsTest, RestorePositionKeepsVelocities) {
         std::memcmp(&rig.cloth->GetPositions()[2], &rig.Physics().GetRestPositions()[2], sizeof(KedoVector4)),
         0);
     EXPECT_EQ(rig.cloth->GetVelocities()[2].y, 2.0f);
+}
+
+namespace {
+
+using Fibre = KedoClothPhysics::FabricFiber;
+
+// The projection pass written out plainly over a copy of the physics' state: fibres reached through
+// their twin and next pointers, every length through its square root, the queue an engine heap.
+struct PlainProjection {
+    std::vector<Fibre> fibres;
+    KedoHeap<Fibre*, float> queue;
+    uint32_t generation;
+    std::vector<KedoVector4> P;
+    const KedoClothPhysics& physics;
+
+    explicit PlainProjection(const KedoClothPhysics& c)
+        : fibres(c.GetFibers(), c.GetFibers() + c.GetFiberCount()), queue(c.GetFiberCount(), 128.0f),
+          generation(c.GetGeneration()), P(c.GetWorkPositions(), c.GetWorkPositions() + c.GetParticleCount()),
+          physics(c) {
+        const Fibre* base = c.GetFibers();
+        for (Fibre& f : fibres) {
+            f.twin = &fibres[size_t(f.twin - base)];
+            f.next = &fibres[size_t(f.next - base)];
+        }
+        const auto& q = c.GetQueue();
+        for (int i = 1; i <= q.GetCount(); ++i) queue.Push(nullptr, 0.0f);
+        for (int i = 1; i <= q.GetCount(); ++i)
+            queue.GetEntry(i) = {q.GetEntry(i).key, &fibres[size_t(q.GetEntry(i).value - base)]};
+    }
+
+    void Queue(Fibre* f, float excess) {
+        if (queue.GetCount() >= queue.GetCapacity() - 1) {
+            Fibre* dropped = queue.GetTop().value;
+            dropped->queued = 0;
+            dropped->twin->queued = 0;
+            queue.Pop();
+        }
+        f->queued = 1;
+        f->twin->queued = 1;
+        const float below = std::nextafter(128.0f, 0.0f);
+        queue.Push(f, excess < below ? excess : below);
+        f->visits = f->visits + 1;
+        if (f->visits >= generation) {
+            Fibre* g = f;
+            do {
+                g->visits = generation;
+                g = g->twin->next;
+            } while (g != f);
+        }
+    }
+
+    void PushOut(KedoVector4& p) const {
+        for (int i = 0; i < physics.GetSphereCount(); ++i) {
+            const KedoClothPhysics::CollisionStruct& s = physics.GetWorkSpheres()[i];
+            const KedoVector3 d = p - s.centre;
+            const float d2 = DotProduct(d, d);
+            if (!(d2 < s.radiusSquared)) continue;
+            const float length = std::sqrt(d2);
+            p = length > 0.0f ? KedoVector4(s.centre + d * (s.radius / length), 1.0f)
+                              : KedoVector4(s.centre.x, s.centre.y + s.radius, s.centre.z, 1.0f);
+        }
+    }
+
+    static float Length(const KedoVector3& d) { return std::sqrt(DotProduct(d, d)); }
+
+    void Solve() {
+        generation += 32;
+        int projections = 0;
+        const float* masses = physics.GetInverseMasses();
+        while (queue.GetCount() > 0) {
+            Fibre* f = queue.GetTop().value;
+            Fibre* t = f->twin;
+            f->queued = 0;
+            t->queued = 0;
+            queue.Pop();
+            ++projections;
+            const uint32_t a = f->particle, b = t->particle;
+            const KedoVector3 d = P[b] - P[a];
+            const float length = Length(d);
+            if (length > 0.0f) {
+                const float s = 1.0f - f->maxLength / length;
+                P[a] = P[a] + d * (s * f->share);
+                P[b] = P[b] - d * (s * t->share);
+            }
+            if (masses[a] > 0.0f) PushOut(P[a]);
+            if (masses[b] > 0.0f) PushOut(P[b]);
+            for (Fibre* start : {f, t}) {
+                for (Fibre* g = start->next->twin; g != start; g = g->next->twin) {
+                    if (g->queued || g->visits >= generation) continue;
+                    const float excess = Length(P[g->twin->particle] - P[g->particle]) - g->maxLength;
+                    if (excess > 0.01f) Queue(g, excess);
+                }
+            }
+            if (projections > int(fibres.size())) {
+                while (queue.GetCount() > 0) {
+                    Fibre* e = queue.GetTop().value;
+                    e->queued = 0;
+                    e->twin->queued = 0;
+                    queue.Pop();
+                }
+            }
+        }
+    }
+};
+
+bool SameBits(const void* a, const void* b, size_t n) {
+    return std::memcmp(a, b, n) == 0;
+}
+
+} // namespace
+
+TEST_F(KedoClothPhysicsTest, ProjectionPassMatchesThePlainRuleStepByStep) {
+    // A sheet hanging from two corners over a sphere, where every step queues and projects many
+    // fibres with ties among mirrored ones; then the same sheet stretched to three times its size,
+    // where the budget runs out and a full queue drops entries; then scaled up.
+    struct Setup {
+        const char* what;
+        float stretch;
+        float scale;
+    } setups[] = {{"hanging", 1.0f, 1.0f}, {"stretched", 3.0f, 1.0f}, {"scaled", 1.0f, 2.0f}};
+    for (const Setup& setup : setups) {
+        ClothSheet sheet = MakeSheet(12, 12, 0.25f);
+        sheet.fixed = {sheet.Particle(0, 0), sheet.Particle(11, 0)};
+        sheet.AddSphere(2, 0.6f, 1.375f, -1.0f, 0.9f);
+        ClothRig rig(sheet);
+        KedoClothPhysics& physics = rig.Physics();
+        if (setup.scale != 1.0f) physics.Scale(setup.scale);
+        const int n = physics.GetParticleCount();
+        int queued = 0;
+        for (int step = 0; step < 90; ++step) {
+            if (step == 45 && setup.stretch != 1.0f)
+                for (int i = 0; i < n; ++i) {
+                    KedoVector4& p = rig.cloth->GetPositions()[i];
+                    p = KedoVector4(p.x * setup.stretch, p.y, p.z * setup.stretch, p.w);
+                }
+            physics.ApplyExternalForces(*rig.cloth, identityMatrix, 60.0f);
+            physics.ApplyInternalForces(*rig.cloth);
+            physics.ComputeParticlesPositions(*rig.cloth, identityMatrix, kDt);
+            PlainProjection plain(physics);
+            queued += physics.GetQueue().GetCount();
+            physics.SolveElasticContrains(*rig.cloth, 60.0f);
+            plain.Solve();
+            ASSERT_TRUE(SameBits(physics.GetWorkPositions(), plain.P.data(), sizeof(KedoVector4) * size_t(n)))
+                << setup.what << " step " << step;
+            ASSERT_EQ(physics.GetGeneration(), plain.generation) << setup.what;
+            ASSERT_EQ(physics.GetQueue().GetCount(), 0) << setup.what;
+            for (int i = 0; i < physics.GetFiberCount(); ++i) {
+                ASSERT_EQ(physics.GetFibers()[i].visits, plain.fibres[size_t(i)].visits)
+                    << setup.what << " " << i;
+                ASSERT_EQ(physics.GetFibers()[i].queued, 0u) << setup.what << " " << i;
+            }
+            physics.ComputeNormals(*rig.cloth);
+        }
+        // The scenes do exercise the projection.
+        EXPECT_GT(queued, 20 * 90) << setup.what;
+    }
 }
