@@ -331,7 +331,10 @@ private:
     uint64_t recordSerial_ = 0;
     uint8_t recordPos_ = 0;
     uint8_t recordTex_[8] = {};
-    static constexpr uint32_t kSubmitVertices = 16384; // also the largest record batch
+    // Also the largest record batch. Each flush costs the software rasteriser a scene hand-over and
+    // a wake-up of its threads; a quarter of this flushed four times as often and drew the
+    // terrain benchmark about a tenth slower.
+    static constexpr uint32_t kSubmitVertices = 65536;
     uint32_t submitted_ = 0;
     std::size_t maxRecordRows_ = 65536; // the buffer texture's size limit in texels
     // Uniform uploads are numbered by our own epoch, advanced whenever the state serial changes,

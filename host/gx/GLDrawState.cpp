@@ -46,24 +46,8 @@ bool FormatHasAlpha(PixelFmt f) {
 
 AlphaFail AlphaFailMode(const State& s) {
     if (!s.zCompBeforeTex || !s.zUpdate || s.blendMode != BM_NONE) return AlphaFail::Discard;
-    // Can the compare fail? Try every outcome each function can have.
-    auto outcomes = [](CompareFunc f) {
-        if (f == ALWAYS) return 2; // only true
-        if (f == NEVER) return 1;  // only false
-        return 3;                  // either
-    };
-    int o0 = outcomes(s.alphaComp0), o1 = outcomes(s.alphaComp1);
-    for (int t0 = 0; t0 < 2; ++t0) {
-        for (int t1 = 0; t1 < 2; ++t1) {
-            if (!(o0 & (1 << t0)) || !(o1 & (1 << t1))) continue;
-            bool pass = s.alphaOp == AOP_OR     ? (t0 || t1)
-                        : s.alphaOp == AOP_XOR  ? (t0 != t1)
-                        : s.alphaOp == AOP_XNOR ? (t0 == t1)
-                                                : (t0 && t1);
-            if (!pass) return AlphaFail::KeepDepth;
-        }
-    }
-    return AlphaFail::Discard;
+    return AlphaCompareCanFail(s.alphaComp0, s.alphaComp1, s.alphaOp) ? AlphaFail::KeepDepth
+                                                                      : AlphaFail::Discard;
 }
 
 void ApplyPipelineState(const State& s, int fbWidth, int fbHeight, AlphaFail alphaFail) {
@@ -106,8 +90,16 @@ void ApplyPipelineState(const State& s, int fbWidth, int fbHeight, AlphaFail alp
         glBlendEquation(GL_FUNC_ADD);
         if (s.dstAlphaEnable)
             glBlendFuncSeparate(SrcFactorGl(s.blendSrc), DstFactorGl(s.blendDst), GL_ONE, GL_ZERO);
-        else
-            glBlendFunc(SrcFactorGl(s.blendSrc), DstFactorGl(s.blendDst));
+        else {
+            // Without the destination-alpha constant the first output's alpha is the TEV alpha:
+            // blending reads it there, and the driver need not blend with a second source.
+            auto first = [](GLenum f) {
+                return f == GL_SRC1_ALPHA             ? GL_SRC_ALPHA
+                       : f == GL_ONE_MINUS_SRC1_ALPHA ? GL_ONE_MINUS_SRC_ALPHA
+                                                      : f;
+            };
+            glBlendFunc(first(SrcFactorGl(s.blendSrc)), first(DstFactorGl(s.blendDst)));
+        }
         break;
     case BM_SUBTRACT:
         glEnable(GL_BLEND);

@@ -102,11 +102,14 @@ void ReadDesc(const uint8_t* p) {
 void ReadFmt(uint32_t fmt, const uint8_t* p) {
     VtxAttrFmt attrs[VA_MAX_ATTR];
     std::memcpy(attrs, MutableState().vtxFmt[fmt], sizeof(attrs));
+    constexpr uint32_t kBytes = 15; // 12 attributes of 10 bits
     uint32_t bit = 0;
     for (uint32_t a = VA_POS; a <= VA_TEX7; ++a, bit += 10) {
-        uint32_t v = 0;
-        for (uint32_t b = 0; b < 10; ++b)
-            if (p[(bit + b) / 8] & (1u << ((bit + b) % 8))) v |= 1u << b;
+        // The 10 bits lie within three bytes from bit / 8 (least significant first).
+        const uint32_t at = bit / 8;
+        uint32_t word = p[at] | (uint32_t{p[at + 1]} << 8);
+        if (at + 2 < kBytes) word |= uint32_t{p[at + 2]} << 16;
+        const uint32_t v = (word >> (bit % 8)) & 0x3FF;
         attrs[a] = VtxAttrFmt{static_cast<uint8_t>(v & 3), static_cast<uint8_t>((v >> 2) & 7),
                               static_cast<uint8_t>((v >> 5) & 31)};
     }

@@ -16,6 +16,23 @@ inline void Touch() {
     ++MutableState().serial;
 }
 
+// A change to what the shader key is built from: a new serial and a new key serial, so the key is
+// rebuilt at the next primitive (and only then).
+inline void TouchKey() {
+    ++MutableState().keySerial;
+    Touch();
+}
+
+// Writes a setting; true when its value changed. The setters of key settings call TouchKey only
+// then: models set the same material again before each draw.
+template <typename T, typename V>
+inline bool Assign(T& field, V value) {
+    const T v = static_cast<T>(value);
+    if (field == v) return false;
+    field = v;
+    return true;
+}
+
 // Reports "<call>: <what>" once per call and problem until Init; returns false so that callers can
 // write `if (!ok) return Bad("SetTevOp", "stage out of range");`.
 bool Bad(const char* call, const char* what);

@@ -28,8 +28,10 @@ TevStageKey StageKey(const TevStageSetting& s) {
     k.alphaClamp = s.alphaClamp;
     k.alphaOut = B(s.alphaOut);
     k.texCoord = B(s.texCoord);
-    // A disabled map (TEX_DISABLE) reads nothing: as no map for the program.
-    k.texMap = (s.texMap & TEX_DISABLE) ? 0xFF : B(s.texMap);
+    // A disabled map (TEX_DISABLE) reads nothing, but its size still scales the stage's
+    // coordinates (an indirect stage's offsets are in its own map's texels).
+    k.texMap = B(s.texMap & ~static_cast<uint32_t>(TEX_DISABLE));
+    k.texDisabled = (s.texMap & TEX_DISABLE) && k.texMap < MAX_TEXMAP ? 1 : 0;
     k.channel = B(s.channel);
     k.kColorSel = B(s.kColorSel);
     k.kAlphaSel = B(s.kAlphaSel);
@@ -52,7 +54,14 @@ TevStageKey StageKey(const TevStageSetting& s) {
         k.rasSwap = 0;
     }
     if (!tex) k.texSwap = 0;
-    if (s.indMatrix != ITM_OFF || s.indAddPrev || s.indWrapS != ITW_OFF || s.indWrapT != ITW_OFF) {
+    const bool indirect =
+        s.indMatrix != ITM_OFF || s.indAddPrev || s.indWrapS != ITW_OFF || s.indWrapT != ITW_OFF;
+    // A direct stage without a lookup uses no map at all.
+    if (k.texDisabled && !indirect) {
+        k.texMap = 0xFF;
+        k.texDisabled = 0;
+    }
+    if (indirect) {
         k.indStage = B(s.indStage);
         k.indFormat = B(s.indFormat);
         k.indBias = B(s.indBias);
@@ -122,17 +131,32 @@ ShaderKey BuildShaderKey(const State& state) {
 }
 
 uint64_t HashShaderKey(const ShaderKey& key) {
-    // FNV-1a over the bytes, eight at a time.
+    // FNV-1a-like over eight-byte words in four independent lanes (32 bytes a round, so that the
+    // multiplications overlap), then the lanes folded together.
+    constexpr uint64_t kPrime = 1099511628211ull;
     const auto* p = reinterpret_cast<const unsigned char*>(&key);
-    uint64_t h = 14695981039346656037ull;
+    uint64_t lane[4] = {14695981039346656037ull, 0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
+                        0x165667B19E3779F9ull};
+    auto mix = [](uint64_t h, uint64_t w) {
+        h = (h ^ w) * kPrime;
+        return h ^ (h >> 29);
+    };
     size_t i = 0;
+    for (; i + 32 <= sizeof(key); i += 32) {
+        for (int l = 0; l < 4; ++l) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * l, 8);
+            lane[l] = mix(lane[l], w);
+        }
+    }
     for (; i + 8 <= sizeof(key); i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 1099511628211ull;
-        h ^= h >> 29;
+        lane[0] = mix(lane[0], w);
     }
-    for (; i < sizeof(key); ++i) h = (h ^ p[i]) * 1099511628211ull;
+    for (; i < sizeof(key); ++i) lane[1] = mix(lane[1], p[i]);
+    uint64_t h = lane[0];
+    for (int l = 1; l < 4; ++l) h = mix(h, lane[l]);
     return h;
 }
 

@@ -30,6 +30,8 @@ struct TevStageKey {
     uint8_t alphaOut = 0;
     // Order: the generated coordinate (0-7, 0xFF none), the texture map (0-7, 0xFF none: the texture
     // reads as zero), and the rasterised channel (ChannelID; 0xFF none: the channel reads as zero).
+    // A map with its lookup disabled keeps its number (its size still scales the stage's
+    // coordinates) with texDisabled 1: the texture then reads as zero.
     uint8_t texCoord = 0xFF;
     uint8_t texMap = 0xFF;
     uint8_t channel = 0xFF;
@@ -40,16 +42,17 @@ struct TevStageKey {
     // Indirect: the stage's texture coordinate is offset by the indirect stage's texture (in
     // indFormat's bits), biased, multiplied by the indirect matrix, wrapped and optionally added to
     // the previous stage's offset. indMatrix ITM_OFF with addPrev 0 = direct.
-    uint8_t indStage = 0;   // IndTexStageID
-    uint8_t indFormat = 0;  // IndTexFormat
-    uint8_t indBias = 0;    // IndTexBiasSel
-    uint8_t indMatrix = 0;  // IndTexMtxID
-    uint8_t indWrapS = 0;   // IndTexWrap
-    uint8_t indWrapT = 0;   // IndTexWrap
-    uint8_t indAddPrev = 0; // 0 or 1
-    uint8_t indUtcLod = 0;  // 0 or 1
-    uint8_t indAlpha = 0;   // IndTexAlphaSel
-    uint8_t pad[2] = {};
+    uint8_t indStage = 0;    // IndTexStageID
+    uint8_t indFormat = 0;   // IndTexFormat
+    uint8_t indBias = 0;     // IndTexBiasSel
+    uint8_t indMatrix = 0;   // IndTexMtxID
+    uint8_t indWrapS = 0;    // IndTexWrap
+    uint8_t indWrapT = 0;    // IndTexWrap
+    uint8_t indAddPrev = 0;  // 0 or 1
+    uint8_t indUtcLod = 0;   // 0 or 1
+    uint8_t indAlpha = 0;    // IndTexAlphaSel
+    uint8_t texDisabled = 0; // 0 or 1: texMap sizes the coordinates but is not read
+    uint8_t pad[1] = {};
 };
 
 struct TexGenKey {
@@ -101,8 +104,9 @@ static_assert(std::has_unique_object_representations_v<ShaderKey>);
 // count, indirect stages past their count, channels past the channel count and the lighting
 // inputs of disabled channels are all zero; within a stage, the constant selectors are zero when
 // no input is the constant, the channel is none (0xFF) and the ras swap 0 when no input is
-// rasterised, the texture swap 0 when no input is the texture, and the indirect settings zero
-// when they do nothing (no matrix, no wrap, no add, no alpha).
+// rasterised, the texture swap 0 when no input is the texture, the indirect settings zero
+// when they do nothing (no matrix, no wrap, no add, no alpha), and a map whose lookup is
+// disabled none (0xFF) in a direct stage, where nothing reads its size.
 ShaderKey BuildShaderKey(const State& state);
 // Hash and equality over the key's bytes.
 uint64_t HashShaderKey(const ShaderKey& key);

@@ -1,6 +1,8 @@
+#include "host/gx/GLTestFixture.h"
 #include "host/gx/GXShaderKey.h"
 #include "host/gx/GXTestBackend.h"
 #include <unordered_set>
+#include <vector>
 
 namespace host::gx {
 namespace {
@@ -159,6 +161,109 @@ TEST_F(GxShaderKeyTest, DrawsCarryKeyOfTheirStateAndSerialChangesWithState) {
     EXPECT_TRUE(backend.draws[2].key == Key());
 }
 
+// Every call that changes a key setting reaches the next draw's key, however many draws with
+// other changes (matrices) came between; the same call made again changes nothing, not even the
+// serial.
+TEST_F(GxShaderKeyTest, EveryKeySettingReachesTheNextDrawAndRepeatsChangeNothing) {
+    ClearVtxDesc();
+    SetVtxDesc(VA_POS, DIRECT);
+    SetVtxAttrFmt(VTXFMT0, VA_POS, POS_XYZ, F32, 0);
+    // A stage that reads the constant, the channel and the texture, so that every selector shows.
+    SetNumChans(1);
+    SetNumTexGens(1);
+    SetNumIndStages(1);
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR0A0);
+    SetTevColorIn(TEVSTAGE0, CC_KONST, CC_RASC, CC_TEXC, CC_ZERO);
+    SetTevAlphaIn(TEVSTAGE0, CA_KONST, CA_RASA, CA_TEXA, CA_ZERO);
+    auto point = [&] {
+        Begin(POINTS, VTXFMT0, 1);
+        Position3f32(0, 0, 0);
+        return backend.draws.back();
+    };
+    struct Change {
+        const char* what;
+        void (*apply)();
+    };
+    const Change changes[] = {
+        {"stages", [] { SetNumTevStages(2); }},
+        {"colour inputs", [] { SetTevColorIn(TEVSTAGE0, CC_KONST, CC_RASC, CC_TEXC, CC_C1); }},
+        {"alpha inputs", [] { SetTevAlphaIn(TEVSTAGE0, CA_KONST, CA_RASA, CA_TEXA, CA_A1); }},
+        {"colour op", [] { SetTevColorOp(TEVSTAGE0, TEV_SUB, TB_ADDHALF, CS_SCALE_2, false, TEVREG1); }},
+        {"alpha op", [] { SetTevAlphaOp(TEVSTAGE0, TEV_SUB, TB_ADDHALF, CS_SCALE_2, false, TEVREG1); }},
+        {"constant colour selector", [] { SetTevKColorSel(TEVSTAGE0, TEV_KCSEL_K2); }},
+        {"constant alpha selector", [] { SetTevKAlphaSel(TEVSTAGE0, TEV_KASEL_K1_A); }},
+        {"order", [] { SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP3, COLOR0A0); }},
+        {"swap mode", [] { SetTevSwapMode(TEVSTAGE0, TEV_SWAP1, TEV_SWAP2); }},
+        {"swap table", [] { SetTevSwapModeTable(TEV_SWAP3, CH_ALPHA, CH_RED, CH_RED, CH_RED); }},
+        {"indirect stages", [] { SetNumIndStages(2); }},
+        {"indirect order", [] { SetIndTexOrder(INDTEXSTAGE1, TEXCOORD0, TEXMAP5); }},
+        {"indirect scale", [] { SetIndTexCoordScale(INDTEXSTAGE0, ITS_4, ITS_2); }},
+        {"stage indirect",
+         [] {
+             SetTevIndirect(TEVSTAGE0, INDTEXSTAGE1, ITF_5, ITB_S, ITM_1, ITW_OFF, ITW_OFF, false, false,
+                            ITBA_OFF);
+         }},
+        {"alpha compare", [] { SetAlphaCompare(GREATER, 0, AOP_OR, LESS, 0); }},
+        {"fog type", [] { SetFog(FOG_PERSP_EXP, 0, 1, 0, 1, Color{}); }},
+        {"generators", [] { SetNumTexGens(2); }},
+        {"generator", [] { SetTexCoordGen2(TEXCOORD1, TG_MTX3x4, TG_NRM, TEXMTX2, true, PTTEXMTX0 + 3); }},
+        {"channels", [] { SetNumChans(2); }},
+        {"channel control", [] { SetChanCtrl(COLOR1A1, true, SRC_VTX, SRC_REG, 5, DF_SIGN, AF_SPOT); }},
+    };
+    Mtx m = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    ShaderKey prev = point().key;
+    for (const Change& c : changes) {
+        c.apply();
+        const uint64_t serial = GetState().serial;
+        c.apply();
+        EXPECT_EQ(GetState().serial, serial) << c.what << ": made again";
+        // A draw, a matrix change and another draw: both carry the new key.
+        const ShaderKey first = point().key;
+        m[0][3] += 1.0f;
+        LoadPosMtxImm(m, PNMTX0);
+        const test::RecordedDraw second = point();
+        EXPECT_FALSE(first == prev) << c.what;
+        EXPECT_TRUE(first == Key()) << c.what;
+        EXPECT_TRUE(second.key == first) << c.what;
+        EXPECT_EQ(second.serial, GetState().serial) << c.what;
+        prev = first;
+    }
+}
+
+// A stage whose lookup is disabled still scales its coordinates by its own map's size when it is
+// indirect; a direct one uses no map, so it makes no new program.
+TEST_F(GxShaderKeyTest, DisabledLookupKeepsItsMapOnlyWhereTheSizeCounts) {
+    struct Case {
+        const char* what;
+        bool indirect;
+        uint32_t map;
+        uint8_t texMap, texDisabled;
+    };
+    const Case cases[] = {
+        {"indirect, disabled", true, TEXMAP2 | TEX_DISABLE, 2, 1},
+        {"indirect, enabled", true, TEXMAP2, 2, 0},
+        {"indirect, no map", true, TEXMAP_NULL | TEX_DISABLE, 0xFF, 0},
+        {"direct, disabled", false, TEXMAP2 | TEX_DISABLE, 0xFF, 0},
+        {"direct, enabled", false, TEXMAP2, 2, 0},
+    };
+    SetNumIndStages(1);
+    for (const Case& c : cases) {
+        if (c.indirect)
+            SetTevIndirect(TEVSTAGE0, INDTEXSTAGE0, ITF_8, ITB_S, ITM_0, ITW_OFF, ITW_OFF, false, false,
+                           ITBA_OFF);
+        else
+            SetTevDirect(TEVSTAGE0);
+        SetTevOrder(TEVSTAGE0, TEXCOORD0, c.map, COLOR0A0);
+        const ShaderKey k = Key();
+        EXPECT_EQ(k.stages[0].texMap, c.texMap) << c.what;
+        EXPECT_EQ(k.stages[0].texDisabled, c.texDisabled) << c.what;
+    }
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP2 | TEX_DISABLE, COLOR0A0);
+    const ShaderKey disabled = Key();
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP_NULL, COLOR0A0);
+    EXPECT_TRUE(disabled == Key());
+}
+
 TEST_F(GxShaderKeyTest, HashSpreadsDistinctKeys) {
     std::unordered_set<uint64_t> hashes;
     std::unordered_set<ShaderKey, ShaderKeyHash> keys;
@@ -174,6 +279,53 @@ TEST_F(GxShaderKeyTest, HashSpreadsDistinctKeys) {
     }
     EXPECT_EQ(keys.size(), 256u);
     EXPECT_EQ(hashes.size(), 256u);
+}
+
+// Pictures: an indirect stage that only computes coordinates (lookup disabled) and a second
+// stage that adds them and looks up another map, the two maps of different sizes.
+class GxDisabledLookupPixelTest : public gltest::GLPixelTest {};
+
+// One I8 image of `w` x 4 texels (whole 8 x 4 tiles, left to right), texel = value(column).
+template <typename F>
+std::vector<uint8_t> I8Row(int w, F value) {
+    std::vector<uint8_t> out(std::size_t(w) * 4);
+    for (int tile = 0; tile < w / 8; ++tile)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x) out[std::size_t(tile * 32 + y * 8 + x)] = value(tile * 8 + x);
+    return out;
+}
+
+TEST_F(GxDisabledLookupPixelTest, IndirectCoordinatesUseTheirOwnMapSize) {
+    UseTexCoords();
+    // Map 0: the indirect offsets (130 everywhere: s + 2 with the -128 bias); map 1: the looked-up
+    // texture, 8 x 4 intensities by column; map 2: 16 x 4, sizes stage 0 and is never read.
+    const std::vector<uint8_t> offsets = I8Row(8, [](int) { return 130; });
+    const std::vector<uint8_t> lookedUp = I8Row(8, [](int x) { return 20 * x + 10; });
+    const std::vector<uint8_t> sizing = I8Row(16, [](int) { return 255; });
+    TexObj offsetsObj, lookedUpObj, sizingObj;
+    LoadTexture(offsetsObj, offsets.data(), 8, 4, TexFormat::I8, TEXMAP0, REPEAT);
+    LoadTexture(lookedUpObj, lookedUp.data(), 8, 4, TexFormat::I8, TEXMAP1, REPEAT);
+    LoadTexture(sizingObj, sizing.data(), 16, 4, TexFormat::I8, TEXMAP2, REPEAT);
+    SetNumIndStages(1);
+    SetIndTexOrder(INDTEXSTAGE0, TEXCOORD0, TEXMAP0);
+    SetIndTexCoordScale(INDTEXSTAGE0, ITS_1, ITS_1);
+    const float m[2][3] = {{0.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    SetIndTexMtx(ITM_0, m, 1);
+    SetNumTevStages(2);
+    // Stage 0: coordinate in map 2's texels plus the offset of 2, no lookup.
+    SetTevIndirect(TEVSTAGE0, INDTEXSTAGE0, ITF_8, ITB_S, ITM_0, ITW_OFF, ITW_OFF, false, false, ITBA_OFF);
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP2 | TEX_DISABLE, COLOR_NULL);
+    SetTevOp(TEVSTAGE0, REPLACE);
+    // Stage 1: its own coordinate wrapped to zero plus stage 0's, looked up in map 1.
+    SetTevIndirect(TEVSTAGE1, INDTEXSTAGE0, ITF_8, ITB_NONE, ITM_OFF, ITW_0, ITW_0, true, false, ITBA_OFF);
+    SetTevOrder(TEVSTAGE1, TEXCOORD0, TEXMAP1, COLOR_NULL);
+    SetTevOp(TEVSTAGE1, REPLACE);
+    DrawTexRect(0, 0, 64, 32, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    for (int col = 0; col < 8; ++col) {
+        // Pixel centre u = (8 col + 4.5) / 64: map 1's texel floor(16 u + 2) = 2 col + 3 (wrapped).
+        const int want = 20 * ((2 * col + 3) % 8) + 10;
+        EXPECT_EQ(int(gltest::R(Peek(uint16_t(col * 8 + 4), 12))), want) << "column " << col;
+    }
 }
 
 } // namespace

@@ -121,9 +121,10 @@ Backend* GetBackend() {
 
 FifoObj* Init(void* fifoBase, uint32_t fifoSize) {
     // The serial keeps counting, so that a back end never mistakes the new state for an old one.
-    const uint64_t serial = gState.serial;
+    const uint64_t serial = gState.serial, keySerial = gState.keySerial;
     gState = State();
     gState.serial = serial + 1;
+    gState.keySerial = keySerial + 1;
     detail::ForgetReports();
     detail::ResetVertexPath();
     detail::ResetDisplayList();

@@ -199,6 +199,8 @@ struct State {
     // Bumped by every call that changes what a draw produces; the back end may batch consecutive
     // primitives with the same serial.
     uint64_t serial = 1;
+    // Bumped (with serial) only by the calls that change what the shader key is built from.
+    uint64_t keySerial = 1;
 };
 
 // The live state (tests read it; only the GX calls write it).

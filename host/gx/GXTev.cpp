@@ -5,16 +5,17 @@
 
 namespace host::gx {
 
+using detail::Assign;
 using detail::Bad;
 using detail::MutableState;
 using detail::Touch;
+using detail::TouchKey;
 
 // ---- TEV ------------------------------------------------------------------------------------------
 
 void SetNumTevStages(uint8_t count) {
     if (count < 1 || count > MAX_TEVSTAGE) return (void)Bad("SetNumTevStages", "count not in 1..16");
-    MutableState().numTevStages = count;
-    Touch();
+    if (Assign(MutableState().numTevStages, count)) TouchKey();
 }
 
 void SetTevOp(TevStageID stage, TevMode mode) {
@@ -54,11 +55,11 @@ void SetTevColorIn(TevStageID stage, TevColorArg a, TevColorArg b, TevColorArg c
     if (a > CC_ZERO || b > CC_ZERO || c > CC_ZERO || d > CC_ZERO)
         return (void)Bad("SetTevColorIn", "unknown input");
     TevColorArg* in = MutableState().tevStages[stage].colorIn;
-    in[0] = a;
-    in[1] = b;
-    in[2] = c;
-    in[3] = d;
-    Touch();
+    bool changed = Assign(in[0], a);
+    changed |= Assign(in[1], b);
+    changed |= Assign(in[2], c);
+    changed |= Assign(in[3], d);
+    if (changed) TouchKey();
 }
 
 void SetTevAlphaIn(TevStageID stage, TevAlphaArg a, TevAlphaArg b, TevAlphaArg c, TevAlphaArg d) {
@@ -66,11 +67,11 @@ void SetTevAlphaIn(TevStageID stage, TevAlphaArg a, TevAlphaArg b, TevAlphaArg c
     if (a > CA_ZERO || b > CA_ZERO || c > CA_ZERO || d > CA_ZERO)
         return (void)Bad("SetTevAlphaIn", "unknown input");
     TevAlphaArg* in = MutableState().tevStages[stage].alphaIn;
-    in[0] = a;
-    in[1] = b;
-    in[2] = c;
-    in[3] = d;
-    Touch();
+    bool changed = Assign(in[0], a);
+    changed |= Assign(in[1], b);
+    changed |= Assign(in[2], c);
+    changed |= Assign(in[3], d);
+    if (changed) TouchKey();
 }
 
 namespace {
@@ -84,12 +85,12 @@ void SetTevColorOp(TevStageID stage, TevOp op, TevBias bias, TevScale scale, boo
     if (!ValidTevOp(op) || bias > TB_SUBHALF || scale > CS_DIVIDE_2 || out >= MAX_TEVREG)
         return (void)Bad("SetTevColorOp", "unknown setting");
     TevStageSetting& s = MutableState().tevStages[stage];
-    s.colorOp = op;
-    s.colorBias = bias;
-    s.colorScale = scale;
-    s.colorClamp = clamp;
-    s.colorOut = out;
-    Touch();
+    bool changed = Assign(s.colorOp, op);
+    changed |= Assign(s.colorBias, bias);
+    changed |= Assign(s.colorScale, scale);
+    changed |= Assign(s.colorClamp, clamp);
+    changed |= Assign(s.colorOut, out);
+    if (changed) TouchKey();
 }
 
 void SetTevAlphaOp(TevStageID stage, TevOp op, TevBias bias, TevScale scale, bool clamp, TevRegID out) {
@@ -97,12 +98,12 @@ void SetTevAlphaOp(TevStageID stage, TevOp op, TevBias bias, TevScale scale, boo
     if (!ValidTevOp(op) || bias > TB_SUBHALF || scale > CS_DIVIDE_2 || out >= MAX_TEVREG)
         return (void)Bad("SetTevAlphaOp", "unknown setting");
     TevStageSetting& s = MutableState().tevStages[stage];
-    s.alphaOp = op;
-    s.alphaBias = bias;
-    s.alphaScale = scale;
-    s.alphaClamp = clamp;
-    s.alphaOut = out;
-    Touch();
+    bool changed = Assign(s.alphaOp, op);
+    changed |= Assign(s.alphaBias, bias);
+    changed |= Assign(s.alphaScale, scale);
+    changed |= Assign(s.alphaClamp, clamp);
+    changed |= Assign(s.alphaOut, out);
+    if (changed) TouchKey();
 }
 
 void SetTevColor(TevRegID reg, Color color) {
@@ -129,16 +130,14 @@ void SetTevKColorSel(TevStageID stage, TevKColorSel sel) {
     if (stage >= MAX_TEVSTAGE) return (void)Bad("SetTevKColorSel", "stage out of range");
     if (sel > TEV_KCSEL_K3_A || (sel > TEV_KCSEL_1_8 && sel < TEV_KCSEL_K0))
         return (void)Bad("SetTevKColorSel", "unknown selector");
-    MutableState().tevStages[stage].kColorSel = sel;
-    Touch();
+    if (Assign(MutableState().tevStages[stage].kColorSel, sel)) TouchKey();
 }
 
 void SetTevKAlphaSel(TevStageID stage, TevKAlphaSel sel) {
     if (stage >= MAX_TEVSTAGE) return (void)Bad("SetTevKAlphaSel", "stage out of range");
     if (sel > TEV_KASEL_K3_A || (sel > TEV_KASEL_1_8 && sel < TEV_KASEL_K0_R))
         return (void)Bad("SetTevKAlphaSel", "unknown selector");
-    MutableState().tevStages[stage].kAlphaSel = sel;
-    Touch();
+    if (Assign(MutableState().tevStages[stage].kAlphaSel, sel)) TouchKey();
 }
 
 void SetTevOrder(TevStageID stage, TexCoordID coord, uint32_t map, ChannelID chan) {
@@ -148,19 +147,19 @@ void SetTevOrder(TevStageID stage, TexCoordID coord, uint32_t map, ChannelID cha
         (chan > ALPHA_BUMPN && chan != COLOR_NULL))
         return (void)Bad("SetTevOrder", "coordinate, map or channel out of range");
     TevStageSetting& s = MutableState().tevStages[stage];
-    s.texCoord = coord;
-    s.texMap = map;
-    s.channel = chan;
-    Touch();
+    bool changed = Assign(s.texCoord, coord);
+    changed |= Assign(s.texMap, map);
+    changed |= Assign(s.channel, chan);
+    if (changed) TouchKey();
 }
 
 void SetTevSwapMode(TevStageID stage, TevSwapSel rasSel, TevSwapSel texSel) {
     if (stage >= MAX_TEVSTAGE) return (void)Bad("SetTevSwapMode", "stage out of range");
     if (rasSel >= MAX_TEVSWAP || texSel >= MAX_TEVSWAP) return (void)Bad("SetTevSwapMode", "unknown table");
     TevStageSetting& s = MutableState().tevStages[stage];
-    s.rasSwap = rasSel;
-    s.texSwap = texSel;
-    Touch();
+    bool changed = Assign(s.rasSwap, rasSel);
+    changed |= Assign(s.texSwap, texSel);
+    if (changed) TouchKey();
 }
 
 void SetTevSwapModeTable(TevSwapSel table, TevColorChan red, TevColorChan green, TevColorChan blue,
@@ -169,19 +168,18 @@ void SetTevSwapModeTable(TevSwapSel table, TevColorChan red, TevColorChan green,
     if (red > CH_ALPHA || green > CH_ALPHA || blue > CH_ALPHA || alpha > CH_ALPHA)
         return (void)Bad("SetTevSwapModeTable", "unknown component");
     uint8_t* t = MutableState().swapTables[table];
-    t[0] = static_cast<uint8_t>(red);
-    t[1] = static_cast<uint8_t>(green);
-    t[2] = static_cast<uint8_t>(blue);
-    t[3] = static_cast<uint8_t>(alpha);
-    Touch();
+    bool changed = Assign(t[0], red);
+    changed |= Assign(t[1], green);
+    changed |= Assign(t[2], blue);
+    changed |= Assign(t[3], alpha);
+    if (changed) TouchKey();
 }
 
 // ---- Indirect texturing ---------------------------------------------------------------------------
 
 void SetNumIndStages(uint8_t count) {
     if (count > MAX_INDTEXSTAGE) return (void)Bad("SetNumIndStages", "count above 4");
-    MutableState().numIndStages = count;
-    Touch();
+    if (Assign(MutableState().numIndStages, count)) TouchKey();
 }
 
 void SetIndTexOrder(IndTexStageID stage, TexCoordID coord, TexMapID map) {
@@ -189,18 +187,18 @@ void SetIndTexOrder(IndTexStageID stage, TexCoordID coord, TexMapID map) {
     if (coord >= MAX_TEXCOORD || map >= MAX_TEXMAP)
         return (void)Bad("SetIndTexOrder", "coordinate or map out of range");
     IndStageSetting& s = MutableState().indStages[stage];
-    s.texCoord = coord;
-    s.texMap = map;
-    Touch();
+    bool changed = Assign(s.texCoord, coord);
+    changed |= Assign(s.texMap, map);
+    if (changed) TouchKey();
 }
 
 void SetIndTexCoordScale(IndTexStageID stage, IndTexScale scaleS, IndTexScale scaleT) {
     if (stage >= MAX_INDTEXSTAGE) return (void)Bad("SetIndTexCoordScale", "stage out of range");
     if (scaleS > ITS_256 || scaleT > ITS_256) return (void)Bad("SetIndTexCoordScale", "unknown scale");
     IndStageSetting& s = MutableState().indStages[stage];
-    s.scaleS = scaleS;
-    s.scaleT = scaleT;
-    Touch();
+    bool changed = Assign(s.scaleS, scaleS);
+    changed |= Assign(s.scaleT, scaleT);
+    if (changed) TouchKey();
 }
 
 void SetIndTexMtx(IndTexMtxID id, const float offset[2][3], int8_t scaleExp) {
@@ -224,16 +222,16 @@ void SetTevIndirect(TevStageID stage, IndTexStageID indStage, IndTexFormat forma
         wrapT > ITW_0 || alphaSel > ITBA_U)
         return (void)Bad("SetTevIndirect", "unknown setting");
     TevStageSetting& s = MutableState().tevStages[stage];
-    s.indStage = indStage;
-    s.indFormat = format;
-    s.indBias = bias;
-    s.indMatrix = matrix;
-    s.indWrapS = wrapS;
-    s.indWrapT = wrapT;
-    s.indAddPrev = addPrev;
-    s.indUtcLod = utcLod;
-    s.indAlpha = alphaSel;
-    Touch();
+    bool changed = Assign(s.indStage, indStage);
+    changed |= Assign(s.indFormat, format);
+    changed |= Assign(s.indBias, bias);
+    changed |= Assign(s.indMatrix, matrix);
+    changed |= Assign(s.indWrapS, wrapS);
+    changed |= Assign(s.indWrapT, wrapT);
+    changed |= Assign(s.indAddPrev, addPrev);
+    changed |= Assign(s.indUtcLod, utcLod);
+    changed |= Assign(s.indAlpha, alphaSel);
+    if (changed) TouchKey();
 }
 
 void SetTevDirect(TevStageID stage) {
@@ -262,12 +260,16 @@ void SetAlphaCompare(CompareFunc comp0, uint8_t ref0, AlphaOp op, CompareFunc co
     if (comp0 > ALWAYS || comp1 > ALWAYS || op > AOP_XNOR)
         return (void)Bad("SetAlphaCompare", "unknown setting");
     State& s = MutableState();
-    s.alphaComp0 = comp0;
-    s.alphaRef0 = ref0;
-    s.alphaOp = op;
-    s.alphaComp1 = comp1;
-    s.alphaRef1 = ref1;
-    Touch();
+    bool key = Assign(s.alphaComp0, comp0);
+    key |= Assign(s.alphaOp, op);
+    key |= Assign(s.alphaComp1, comp1);
+    // The references are uniforms, not part of the key.
+    bool refs = Assign(s.alphaRef0, ref0);
+    refs |= Assign(s.alphaRef1, ref1);
+    if (key)
+        TouchKey();
+    else if (refs)
+        Touch();
 }
 
 void SetZCompLoc(bool beforeTex) {
@@ -320,13 +322,21 @@ void SetFog(FogType type, float startZ, float endZ, float nearZ, float farZ, Col
     if (!std::isfinite(startZ) || !std::isfinite(endZ) || !std::isfinite(nearZ) || !std::isfinite(farZ))
         return (void)Bad("SetFog", "not a finite distance");
     State& s = MutableState();
-    s.fogType = type;
+    const bool key = Assign(s.fogType, type);
+    // The range and colour are uniforms; compared by their bits (0 and -0 are not the same setting).
+    const float range[4] = {startZ, endZ, nearZ, farZ};
+    const float was[4] = {s.fogStartZ, s.fogEndZ, s.fogNearZ, s.fogFarZ};
+    const bool other =
+        std::memcmp(range, was, sizeof(range)) != 0 || std::memcmp(&color, &s.fogColor, sizeof(Color)) != 0;
     s.fogStartZ = startZ;
     s.fogEndZ = endZ;
     s.fogNearZ = nearZ;
     s.fogFarZ = farZ;
     s.fogColor = color;
-    Touch();
+    if (key)
+        TouchKey();
+    else if (other)
+        Touch();
 }
 
 void SetPixelFmt(PixelFmt pixelFmt, ZFmt16 zFmt) {

@@ -6,9 +6,11 @@
 
 namespace host::gx {
 
+using detail::Assign;
 using detail::Bad;
 using detail::MutableState;
 using detail::Touch;
+using detail::TouchKey;
 
 namespace {
 
@@ -128,8 +130,7 @@ void SetCullMode(CullMode mode) {
 
 void SetNumTexGens(uint8_t count) {
     if (count > MAX_TEXCOORD) return (void)Bad("SetNumTexGens", "count above 8");
-    MutableState().numTexGens = count;
-    Touch();
+    if (Assign(MutableState().numTexGens, count)) TouchKey();
 }
 
 void SetTexCoordGen2(TexCoordID dst, TexGenType func, TexGenSrc src, uint32_t mtx, bool normalize,
@@ -144,20 +145,23 @@ void SetTexCoordGen2(TexCoordID dst, TexGenType func, TexGenSrc src, uint32_t mt
     if (!IsPostMtx(postMtx) && postMtx != PTIDENTITY)
         return (void)Bad("SetTexCoordGen2", "post-transform matrix id out of range");
     TexGenSetting& g = MutableState().texGens[dst];
-    g.type = func;
-    g.source = src;
-    g.mtx = mtx;
-    g.normalize = normalize;
-    g.postMtx = postMtx;
-    Touch();
+    bool key = Assign(g.type, func);
+    key |= Assign(g.source, src);
+    key |= Assign(g.normalize, normalize);
+    key |= Assign(g.postMtx, postMtx);
+    // The first matrix comes with each vertex, not from the key.
+    const bool matrix = Assign(g.mtx, mtx);
+    if (key)
+        TouchKey();
+    else if (matrix)
+        Touch();
 }
 
 // ---- Colour channels ----------------------------------------------------------------------------
 
 void SetNumChans(uint8_t count) {
     if (count > 2) return (void)Bad("SetNumChans", "count above 2");
-    MutableState().numChans = count;
-    Touch();
+    if (Assign(MutableState().numChans, count)) TouchKey();
 }
 
 void SetChanCtrl(ChannelID chan, bool enable, ColorSrc ambSrc, ColorSrc matSrc, uint32_t lightMask,
@@ -165,22 +169,30 @@ void SetChanCtrl(ChannelID chan, bool enable, ColorSrc ambSrc, ColorSrc matSrc, 
     if (chan > COLOR1A1) return (void)Bad("SetChanCtrl", "channel out of range");
     if (ambSrc > SRC_VTX || matSrc > SRC_VTX || diffFn > DF_CLAMP || attnFn > AF_NONE || lightMask > 0xFF)
         return (void)Bad("SetChanCtrl", "unknown setting");
-    const ChannelSetting c{enable, ambSrc, matSrc, lightMask, diffFn, attnFn};
     State& s = MutableState();
+    bool changed = false;
+    auto set = [&](ChannelSetting& c) {
+        changed |= Assign(c.enable, enable);
+        changed |= Assign(c.ambSource, ambSrc);
+        changed |= Assign(c.matSource, matSrc);
+        changed |= Assign(c.lightMask, lightMask);
+        changed |= Assign(c.diffuseFn, diffFn);
+        changed |= Assign(c.attnFn, attnFn);
+    };
     switch (chan) {
     case COLOR0A0:
-        s.channels[COLOR0] = c;
-        s.channels[ALPHA0] = c;
+        set(s.channels[COLOR0]);
+        set(s.channels[ALPHA0]);
         break;
     case COLOR1A1:
-        s.channels[COLOR1] = c;
-        s.channels[ALPHA1] = c;
+        set(s.channels[COLOR1]);
+        set(s.channels[ALPHA1]);
         break;
     default:
-        s.channels[chan] = c;
+        set(s.channels[chan]);
         break;
     }
-    Touch();
+    if (changed) TouchKey();
 }
 
 namespace {

@@ -33,7 +33,8 @@ bool gDescDirty = false;
 uint8_t gFmtDirty = 0; // bit per vertex format
 std::vector<HostVertex> gVertices;
 ShaderKey gKey;
-uint64_t gKeySerial = 0;
+uint64_t gKeySerial = 0;      // State::serial the key was checked at (0: no key)
+uint64_t gKeyStateSerial = 0; // State::keySerial it was built at
 uint64_t gKeyHash = 0;
 
 bool IsMtxIdxAttr(uint32_t attr) {
@@ -75,8 +76,11 @@ uint32_t ColorSize(uint32_t type) {
 }
 
 struct Step;
-using StoreFn = void (*)(const Step&, uint32_t vector, const uint8_t* p, HostVertex& v);
-StoreFn PickStore(uint32_t attr, uint32_t type);
+// Decodes one attribute of `count` vertices into out[0..count): vertex i's bytes of the attribute
+// start at data + i * stride; indexed attributes read their data from `array`.
+using LoopFn = void (*)(const Step&, const uint8_t* data, uint32_t stride, uint32_t count, HostVertex* out,
+                        const ArraySetting& array);
+LoopFn PickLoop(uint32_t attr, uint32_t kind, uint32_t type);
 
 // One attribute of the vertex layout.
 struct Step {
@@ -89,7 +93,7 @@ struct Step {
     uint8_t elemBytes; // bytes of one vector's data
     uint8_t size;      // bytes in the stream
     float scale;       // fixed-point scale
-    StoreFn store;     // writes one vector of data into a host vertex
+    LoopFn loop;       // writes the attribute of a run of vertices
 };
 
 struct Layout {
@@ -112,7 +116,7 @@ Layout MakeLayout(const State& s, uint32_t fmt) {
     };
     for (uint32_t a = VA_PNMTXIDX; a <= VA_TEX7MTXIDX; ++a) {
         if (s.vtxDesc[a] == NONE) continue;
-        add(Step{static_cast<uint8_t>(a), DIRECT, U8, 1, 1, 0, 1, 1, 1.0f, nullptr});
+        add(Step{static_cast<uint8_t>(a), DIRECT, U8, 1, 1, 0, 1, 1, 1.0f, PickLoop(a, DIRECT, U8)});
         l.attributes |= 1u << a;
     }
     for (uint32_t a = VA_POS; a <= VA_TEX7; ++a) {
@@ -121,8 +125,8 @@ Layout MakeLayout(const State& s, uint32_t fmt) {
         if (nbt) kind = s.vtxDesc[VA_NBT];
         if (kind == NONE) continue;
         const VtxAttrFmt& f = s.vtxFmt[fmt][a];
-        Step st{static_cast<uint8_t>(a), static_cast<uint8_t>(kind), f.type, 0, 1, 1, 0, 0, 1.0f,
-                PickStore(a, f.type)};
+        Step st{static_cast<uint8_t>(a),  static_cast<uint8_t>(kind), f.type, 0, 1, 1, 0, 0, 1.0f,
+                PickLoop(a, kind, f.type)};
         if (a == VA_POS) {
             st.comps = f.cnt == POS_XY ? 2 : 3;
             st.scale = 1.0f / static_cast<float>(1u << (f.frac & 31));
@@ -154,10 +158,11 @@ Layout MakeLayout(const State& s, uint32_t fmt) {
     return l;
 }
 
-inline void ReadColor(const uint8_t* p, uint32_t type, float* out) {
+template <uint32_t Type>
+inline void ReadColor(const uint8_t* p, float* out) {
     constexpr float k = 1.0f / 255.0f;
     uint32_t r = 255, g = 255, b = 255, a = 255;
-    switch (type) {
+    switch (Type) {
     case RGB565: {
         uint16_t v;
         std::memcpy(&v, p, 2);
@@ -228,7 +233,7 @@ inline float Comp(const uint8_t* p, float scale) {
 
 // Writers of one vector of an attribute from data at p into v, one per attribute and type.
 template <uint32_t Type>
-void StorePos(const Step& st, uint32_t, const uint8_t* p, HostVertex& v) {
+inline void StorePos(const Step& st, uint32_t, const uint8_t* p, HostVertex& v) {
     constexpr uint32_t cs = Type == F32 ? 4 : (Type >= U16 ? 2 : 1);
     v.position[0] = Comp<Type>(p, st.scale);
     v.position[1] = Comp<Type>(p + cs, st.scale);
@@ -236,7 +241,7 @@ void StorePos(const Step& st, uint32_t, const uint8_t* p, HostVertex& v) {
 }
 
 template <uint32_t Type>
-void StoreNrm(const Step& st, uint32_t vector, const uint8_t* p, HostVertex& v) {
+inline void StoreNrm(const Step& st, uint32_t vector, const uint8_t* p, HostVertex& v) {
     constexpr uint32_t cs = Type == F32 ? 4 : (Type >= U16 ? 2 : 1);
     float* dst = vector == 0 ? v.normal : (vector == 1 ? v.binormal : v.tangent);
     dst[0] = Comp<Type>(p, st.scale);
@@ -245,30 +250,95 @@ void StoreNrm(const Step& st, uint32_t vector, const uint8_t* p, HostVertex& v) 
 }
 
 template <uint32_t Type>
-void StoreTex(const Step& st, uint32_t, const uint8_t* p, HostVertex& v) {
+inline void StoreTex(const Step& st, uint32_t, const uint8_t* p, HostVertex& v) {
     constexpr uint32_t cs = Type == F32 ? 4 : (Type >= U16 ? 2 : 1);
     float* dst = v.texCoord[st.attr - VA_TEX0];
     dst[0] = Comp<Type>(p, st.scale);
     if (st.comps == 2) dst[1] = Comp<Type>(p + cs, st.scale);
 }
 
-void StoreClr(const Step& st, uint32_t, const uint8_t* p, HostVertex& v) {
-    ReadColor(p, st.type, v.color[st.attr - VA_CLR0]);
+template <uint32_t Type>
+inline void StoreClr(const Step& st, uint32_t, const uint8_t* p, HostVertex& v) {
+    ReadColor<Type>(p, v.color[st.attr - VA_CLR0]);
+}
+
+inline void StoreMtxIdx(const Step& st, uint32_t, const uint8_t* p, HostVertex& v) {
+    if (st.attr == VA_PNMTXIDX)
+        v.posMtxIndex = *p;
+    else
+        v.texMtxIndex[st.attr - VA_TEX0MTXIDX] = *p;
+}
+
+using StoreFn = void (*)(const Step&, uint32_t vector, const uint8_t* p, HostVertex& v);
+
+// One loop per attribute writer and index width, so that the writer is inlined into it: the
+// attribute's kind and type are looked up once per primitive, not once per vertex.
+template <StoreFn Store>
+void DirectLoop(const Step& step, const uint8_t* data, uint32_t stride, uint32_t count, HostVertex* out,
+                const ArraySetting&) {
+    // A local copy: stores into the vertices cannot alias it, so its fields stay in registers.
+    const Step st = step;
+    if (st.vectors == 1) {
+        for (uint32_t i = 0; i < count; ++i, data += stride) Store(st, 0, data, out[i]);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i, data += stride) {
+        for (uint32_t vec = 0; vec < st.vectors; ++vec) Store(st, vec, data + vec * st.elemBytes, out[i]);
+    }
+}
+
+template <bool Wide>
+inline uint32_t ReadIndex(const uint8_t* p) {
+    if constexpr (Wide) {
+        uint16_t i16;
+        std::memcpy(&i16, p, 2);
+        return i16;
+    } else {
+        return *p;
+    }
+}
+
+template <StoreFn Store, bool Wide>
+void IndexedLoop(const Step& step, const uint8_t* data, uint32_t stride, uint32_t count, HostVertex* out,
+                 const ArraySetting& array) {
+    const Step st = step;
+    const auto* base = static_cast<const uint8_t*>(array.base);
+    const size_t elemStride = array.stride;
+    if (st.vectors == 1) {
+        for (uint32_t i = 0; i < count; ++i, data += stride)
+            Store(st, 0, base + size_t{ReadIndex<Wide>(data)} * elemStride, out[i]);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i, data += stride) {
+        for (uint32_t vec = 0; vec < st.vectors; ++vec) {
+            // NBT3 has one index per vector; otherwise the vectors follow each other.
+            const uint32_t which = st.indices == 3 ? vec : 0;
+            const uint32_t index = ReadIndex<Wide>(data + which * (Wide ? 2 : 1));
+            Store(st, vec, base + size_t{index} * elemStride + size_t{vec} * st.elemBytes, out[i]);
+        }
+    }
+}
+
+template <StoreFn Store>
+LoopFn LoopOf(uint32_t kind) {
+    if (kind == DIRECT) return DirectLoop<Store>;
+    if (kind == INDEX8) return IndexedLoop<Store, false>;
+    return IndexedLoop<Store, true>;
 }
 
 template <template <uint32_t> class Pick>
-StoreFn ByType(uint32_t type) {
+LoopFn ByType(uint32_t kind, uint32_t type) {
     switch (type) {
     case U8:
-        return Pick<U8>::fn;
+        return LoopOf<Pick<U8>::fn>(kind);
     case S8:
-        return Pick<S8>::fn;
+        return LoopOf<Pick<S8>::fn>(kind);
     case U16:
-        return Pick<U16>::fn;
+        return LoopOf<Pick<U16>::fn>(kind);
     case S16:
-        return Pick<S16>::fn;
+        return LoopOf<Pick<S16>::fn>(kind);
     default:
-        return Pick<F32>::fn;
+        return LoopOf<Pick<F32>::fn>(kind);
     }
 }
 template <uint32_t T>
@@ -284,11 +354,29 @@ struct TexPick {
     static constexpr StoreFn fn = StoreTex<T>;
 };
 
-StoreFn PickStore(uint32_t attr, uint32_t type) {
-    if (attr == VA_POS) return ByType<PosPick>(type);
-    if (attr == VA_NRM) return ByType<NrmPick>(type);
-    if (attr == VA_CLR0 || attr == VA_CLR1) return StoreClr;
-    return ByType<TexPick>(type);
+LoopFn PickClrLoop(uint32_t kind, uint32_t type) {
+    switch (type) {
+    case RGB565:
+        return LoopOf<StoreClr<RGB565>>(kind);
+    case RGB8:
+        return LoopOf<StoreClr<RGB8>>(kind);
+    case RGBX8:
+        return LoopOf<StoreClr<RGBX8>>(kind);
+    case RGBA4:
+        return LoopOf<StoreClr<RGBA4>>(kind);
+    case RGBA6:
+        return LoopOf<StoreClr<RGBA6>>(kind);
+    default:
+        return LoopOf<StoreClr<RGBA8>>(kind);
+    }
+}
+
+LoopFn PickLoop(uint32_t attr, uint32_t kind, uint32_t type) {
+    if (IsMtxIdxAttr(attr)) return DirectLoop<StoreMtxIdx>;
+    if (attr == VA_POS) return ByType<PosPick>(kind, type);
+    if (attr == VA_NRM) return ByType<NrmPick>(kind, type);
+    if (attr == VA_CLR0 || attr == VA_CLR1) return PickClrLoop(kind, type);
+    return ByType<TexPick>(kind, type);
 }
 
 void InitVertex(HostVertex& v, const State& s) {
@@ -299,11 +387,53 @@ void InitVertex(HostVertex& v, const State& s) {
     for (uint32_t n = 0; n < 8; ++n) v.texMtxIndex[n] = static_cast<uint8_t>(s.texGens[n].mtx);
 }
 
+// The layouts of the eight formats with the current descriptor. After a descriptor or format
+// call a layout is rebuilt only when the settings it was built from really differ (models set
+// the same descriptor again before each draw).
+struct CachedLayout {
+    Layout layout;
+    bool built = false;
+    AttrType desc[VA_MAX_ATTR];
+    VtxAttrFmt fmt[VA_MAX_ATTR];
+};
+CachedLayout gLayouts[MAX_VTXFMT];
+uint8_t gLayoutValid = 0; // bit per vertex format: settings unchanged since the check
+
+const Layout& CurrentLayout(uint32_t fmt) {
+    CachedLayout& c = gLayouts[fmt];
+    if (!((gLayoutValid >> fmt) & 1)) {
+        const State& s = MutableState();
+        if (!c.built || std::memcmp(c.desc, s.vtxDesc, sizeof(c.desc)) != 0 ||
+            std::memcmp(c.fmt, s.vtxFmt[fmt], sizeof(c.fmt)) != 0) {
+            c.layout = MakeLayout(s, fmt);
+            std::memcpy(c.desc, s.vtxDesc, sizeof(c.desc));
+            std::memcpy(c.fmt, s.vtxFmt[fmt], sizeof(c.fmt));
+            c.built = true;
+        }
+        gLayoutValid |= static_cast<uint8_t>(1u << fmt);
+    }
+    return c.layout;
+}
+
 void EnsureKey(const State& s) {
     if (gKeySerial == s.serial) return;
-    gKey = BuildShaderKey(s);
-    gKeyHash = HashShaderKey(gKey);
+    const bool hadKey = gKeySerial != 0;
     gKeySerial = s.serial;
+    // Matrices, colours and arrays leave the key alone: only key settings bump keySerial.
+    if (hadKey && gKeyStateSerial == s.keySerial) {
+#ifndef NDEBUG
+        if (!(BuildShaderKey(s) == gKey))
+            os::Panic(__FILE__, __LINE__, "GX: a key setting changed without TouchKey");
+#endif
+        return;
+    }
+    gKeyStateSerial = s.keySerial;
+    // A key setting may have been set back to what it was: then the hash stands too.
+    const ShaderKey key = BuildShaderKey(s);
+    if (!hadKey || !(key == gKey)) {
+        gKey = key;
+        gKeyHash = HashShaderKey(gKey);
+    }
 }
 
 void PutSlow(const void* data, uint32_t n) {
@@ -372,68 +502,48 @@ void ResetVertexPath() {
     gDescDirty = false;
     gFmtDirty = 0;
     gKeySerial = 0;
+    gLayoutValid = 0;
 }
 
 uint32_t VertexSize(uint32_t fmt) {
-    const Layout l = MakeLayout(MutableState(), fmt);
+    const Layout& l = CurrentLayout(fmt);
     return l.drawable ? l.size : 0;
 }
 
+// A list carries its descriptor and formats; calling it again mostly finds them in force.
 void ApplyDesc(const AttrType (&desc)[VA_MAX_ATTR]) {
+    if (std::memcmp(MutableState().vtxDesc, desc, sizeof(desc)) == 0) return;
     std::memcpy(MutableState().vtxDesc, desc, sizeof(desc));
+    gLayoutValid = 0;
     Touch();
 }
 
 void ApplyFmt(uint32_t fmt, const VtxAttrFmt (&attrs)[VA_MAX_ATTR]) {
+    if (std::memcmp(MutableState().vtxFmt[fmt], attrs, sizeof(attrs)) == 0) return;
     std::memcpy(MutableState().vtxFmt[fmt], attrs, sizeof(attrs));
+    gLayoutValid &= static_cast<uint8_t>(~(1u << fmt));
     Touch();
 }
 
 void DrawVertices(Primitive primitive, uint32_t fmt, uint32_t count, const uint8_t* data) {
     const State& s = MutableState();
-    const Layout l = MakeLayout(s, fmt);
+    const Layout& l = CurrentLayout(fmt);
     if (!l.drawable || count == 0 || !GetBackend()->WantsPrimitives()) return;
     gVertices.resize(count);
-    bool missingArray = false;
+    HostVertex* out = gVertices.data();
     HostVertex blank;
     InitVertex(blank, s);
-    for (uint32_t i = 0; i < count; ++i) {
-        HostVertex& v = gVertices[i];
-        v = blank;
-        for (uint32_t k = 0; k < l.stepCount; ++k) {
-            const Step& st = l.steps[k];
-            if (IsMtxIdxAttr(st.attr)) {
-                if (st.attr == VA_PNMTXIDX)
-                    v.posMtxIndex = *data;
-                else
-                    v.texMtxIndex[st.attr - VA_TEX0MTXIDX] = *data;
-            } else if (st.kind == DIRECT) {
-                for (uint32_t vec = 0; vec < st.vectors; ++vec)
-                    st.store(st, vec, data + vec * st.elemBytes, v);
-            } else {
-                const ArraySetting& arr = s.arrays[st.attr];
-                if (!arr.base) {
-                    missingArray = true;
-                } else {
-                    for (uint32_t vec = 0; vec < st.vectors; ++vec) {
-                        // NBT3 has one index per vector; otherwise the vectors follow each other.
-                        const uint32_t which = st.indices == 3 ? vec : 0;
-                        uint32_t index;
-                        if (st.kind == INDEX8) {
-                            index = data[which];
-                        } else {
-                            uint16_t i16;
-                            std::memcpy(&i16, data + which * 2, 2);
-                            index = i16;
-                        }
-                        const auto* p = static_cast<const uint8_t*>(arr.base) + size_t{index} * arr.stride +
-                                        size_t{vec} * st.elemBytes;
-                        st.store(st, vec, p, v);
-                    }
-                }
-            }
-            data += st.size;
-        }
+    for (uint32_t i = 0; i < count; ++i) out[i] = blank;
+    // Attribute by attribute over the whole primitive.
+    bool missingArray = false;
+    for (uint32_t k = 0; k < l.stepCount; ++k) {
+        const Step& st = l.steps[k];
+        const ArraySetting& arr = s.arrays[st.attr];
+        if (st.kind != DIRECT && !arr.base)
+            missingArray = true;
+        else
+            st.loop(st, data, l.size, count, out, arr);
+        data += st.size;
     }
     if (missingArray) Bad("Begin", "indexed attribute without an array (read as zero)");
     EnsureKey(s);
@@ -453,7 +563,10 @@ void DrawVertices(Primitive primitive, uint32_t fmt, uint32_t count, const uint8
 
 void ClearVtxDesc() {
     State& s = MutableState();
-    for (AttrType& t : s.vtxDesc) t = NONE;
+    for (AttrType& t : s.vtxDesc) {
+        if (t != NONE) gLayoutValid = 0;
+        t = NONE;
+    }
     detail::MarkDescDirty();
     Touch();
 }
@@ -464,10 +577,12 @@ void SetVtxDesc(Attr attr, AttrType type) {
     if (IsMtxIdxAttr(attr) && type != NONE && type != DIRECT)
         return (void)Bad("SetVtxDesc", "matrix indices can only be direct");
     State& s = MutableState();
+    const AttrType nrm = s.vtxDesc[VA_NRM], nbt = s.vtxDesc[VA_NBT], before = s.vtxDesc[attr];
     // The normal and the normal-binormal-tangent attributes share one slot.
     if (attr == VA_NBT) s.vtxDesc[VA_NRM] = NONE;
     if (attr == VA_NRM) s.vtxDesc[VA_NBT] = NONE;
     s.vtxDesc[attr] = type;
+    if (s.vtxDesc[VA_NRM] != nrm || s.vtxDesc[VA_NBT] != nbt || type != before) gLayoutValid = 0;
     detail::MarkDescDirty();
     Touch();
 }
@@ -490,6 +605,7 @@ void SetVtxAttrFmt(VtxFmt fmt, Attr attr, CompCnt cnt, CompType type, uint8_t fr
         ok = ok && cnt <= TEX_ST && type <= F32;
     if (!ok) return (void)Bad("SetVtxAttrFmt", "unknown count, type or fraction bits");
     VtxAttrFmt& f = MutableState().vtxFmt[fmt][attr];
+    if (f.cnt != cnt || f.type != type || f.frac != frac) gLayoutValid &= static_cast<uint8_t>(~(1u << fmt));
     f.cnt = static_cast<uint8_t>(cnt);
     f.type = static_cast<uint8_t>(type);
     f.frac = frac;

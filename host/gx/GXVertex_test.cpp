@@ -315,6 +315,91 @@ TEST_F(GxVertexTest, DescriptorWithoutPositionIsRefused) {
     EXPECT_NE(err.find("without a position"), std::string::npos);
 }
 
+// Every primitive is read with the descriptor and format in force at its Begin, whichever way
+// they were set: per format, after changes, after settings made again unchanged, and from a
+// replayed display list.
+TEST_F(GxVertexTest, EachPrimitiveUsesTheDescriptorAndFormatInForce) {
+    auto point = [&](VtxFmt fmt, auto write) {
+        Begin(POINTS, fmt, 1);
+        write();
+        return backend.draws.empty() ? HostVertex{} : backend.draws.back().vertices[0];
+    };
+    ClearVtxDesc();
+    SetVtxDesc(VA_POS, DIRECT);
+    SetVtxAttrFmt(VTXFMT0, VA_POS, POS_XYZ, F32, 0);
+    SetVtxAttrFmt(VTXFMT1, VA_POS, POS_XYZ, S16, 8);
+    const auto floats = [] { Position3f32(1.0f, 2.0f, 3.0f); };
+    const auto shorts = [] { Position3s16(256, 512, -768); };
+    EXPECT_FLOAT_EQ(point(VTXFMT0, floats).position[2], 3.0f);
+    EXPECT_FLOAT_EQ(point(VTXFMT1, shorts).position[2], -3.0f);
+    EXPECT_FLOAT_EQ(point(VTXFMT0, floats).position[1], 2.0f);
+    // A format change reaches only its format.
+    SetVtxAttrFmt(VTXFMT1, VA_POS, POS_XY, S16, 9);
+    EXPECT_FLOAT_EQ(point(VTXFMT1, [] { Position2s16(256, 512); }).position[1], 1.0f);
+    EXPECT_FLOAT_EQ(point(VTXFMT0, floats).position[2], 3.0f);
+    // The same settings made again, then a descriptor change that reaches every format.
+    ClearVtxDesc();
+    SetVtxDesc(VA_POS, DIRECT);
+    SetVtxAttrFmt(VTXFMT0, VA_POS, POS_XYZ, F32, 0);
+    EXPECT_FLOAT_EQ(point(VTXFMT0, floats).position[0], 1.0f);
+    SetVtxDesc(VA_CLR0, DIRECT);
+    SetVtxAttrFmt(VTXFMT0, VA_CLR0, CLR_RGBA, RGBA8, 0);
+    SetVtxAttrFmt(VTXFMT1, VA_CLR0, CLR_RGB, RGB565, 0);
+    HostVertex v = point(VTXFMT0, [] {
+        Position3f32(1.0f, 2.0f, 3.0f);
+        Color4u8(0, 51, 255, 102);
+    });
+    EXPECT_FLOAT_EQ(v.color[0][1], 0.2f);
+    EXPECT_FLOAT_EQ(v.color[0][3], 0.4f);
+    v = point(VTXFMT1, [] {
+        Position2s16(512, 0);
+        Color1u16(0x001F); // pure blue
+    });
+    EXPECT_FLOAT_EQ(v.position[0], 1.0f);
+    EXPECT_FLOAT_EQ(v.color[0][2], 1.0f);
+    EXPECT_FLOAT_EQ(v.color[0][0], 0.0f);
+    EXPECT_EQ(backend.draws.back().attributes, (1u << VA_POS) | (1u << VA_CLR0));
+
+    // A list that adds a texture coordinate; after it, the descriptor is set back directly.
+    alignas(32) static uint8_t list[256];
+    BeginDisplayList(list, sizeof(list));
+    SetVtxDesc(VA_TEX0, DIRECT);
+    SetVtxDesc(VA_TEX7, DIRECT);
+    SetVtxAttrFmt(VTXFMT0, VA_TEX0, TEX_ST, F32, 0);
+    SetVtxAttrFmt(VTXFMT0, VA_TEX7, TEX_ST, S16, 13); // the last attribute of the format record
+    Begin(POINTS, VTXFMT0, 1);
+    Position3f32(1.0f, 2.0f, 3.0f);
+    Color4u8(0, 0, 0, 0);
+    TexCoord2f32(0.5f, 0.25f);
+    TexCoord2s16(-8192, 4096);
+    const uint32_t size = EndDisplayList();
+    ASSERT_GT(size, 0u);
+    SetVtxDesc(VA_TEX0, NONE);
+    SetVtxDesc(VA_TEX7, NONE);
+    SetVtxAttrFmt(VTXFMT0, VA_TEX7, TEX_S, U8, 0);
+    const size_t before = backend.draws.size();
+    point(VTXFMT0, [] {
+        Position3f32(1.0f, 2.0f, 3.0f);
+        Color4u8(0, 0, 0, 0);
+    });
+    ASSERT_EQ(backend.draws.size(), before + 1);
+    EXPECT_EQ(backend.draws.back().attributes & (1u << VA_TEX0), 0u);
+    CallDisplayList(list, size);
+    ASSERT_EQ(backend.draws.size(), before + 2);
+    EXPECT_FLOAT_EQ(backend.draws.back().vertices[0].texCoord[0][1], 0.25f);
+    EXPECT_FLOAT_EQ(backend.draws.back().vertices[0].texCoord[7][0], -1.0f);
+    EXPECT_FLOAT_EQ(backend.draws.back().vertices[0].texCoord[7][1], 0.5f);
+    // The list's descriptor and formats stay in force for the direct writes after it.
+    v = point(VTXFMT0, [] {
+        Position3f32(1.0f, 2.0f, 3.0f);
+        Color4u8(0, 0, 0, 0);
+        TexCoord2f32(0.75f, 0.0f);
+        TexCoord2s16(8192, 0);
+    });
+    EXPECT_FLOAT_EQ(v.texCoord[0][0], 0.75f);
+    EXPECT_FLOAT_EQ(v.texCoord[7][0], 1.0f);
+}
+
 TEST(Triangulate, EachPrimitiveKeepsWinding) {
     struct Case {
         Primitive p;

@@ -21,6 +21,15 @@ struct ShaderSources {
 // is drawn with blending (SRC1_ALPHA, ONE_MINUS_SRC1_ALPHA) in place of "no blending".
 enum class AlphaFail { Discard, KeepDepth };
 
+// Whether generator `i`'s coordinate travels to the fragment program with its third component:
+// when the fragment program divides by it (a 3x4 matrix or a post-transform) or an emboss
+// generator starts from it. The others are interpolated as two components.
+bool CoordHasDepth(const ShaderKey& key, int i);
+
+// Whether the alpha compare (CompareFunc comp0 and comp1 joined by AlphaOp op, references
+// unknown) can fail for some alpha; when it cannot, the program neither compares nor discards.
+bool AlphaCompareCanFail(uint8_t comp0, uint8_t comp1, uint8_t op);
+
 // Where the vertex program reads the matrices and the channels' material and ambient registers.
 // Uniforms: matrix memory as the uniforms below, rows picked by the vertex's matrix indices.
 // Records: one record per draw in the buffer texture uRec (unit kRecordUnit), chosen by the
@@ -30,6 +39,13 @@ enum class MatrixSource { Uniforms, Records };
 
 ShaderSources GenerateShader(const ShaderKey& key, AlphaFail alphaFail = AlphaFail::Discard,
                              MatrixSource matrices = MatrixSource::Uniforms);
+
+// Fold: what the key fixes is worked out while generating (masks and clamps that cannot change a
+// value, blends whose factor is a constant end, a compare that cannot fail); Literal: every stage
+// and the compare written out in full. Both draw the same pixels; Literal is the reference.
+enum class Folding { Fold, Literal };
+std::string GenerateFragmentShader(const ShaderKey& key, AlphaFail alphaFail, Folding folding);
+std::string GenerateVertexShader(const ShaderKey& key, MatrixSource matrices);
 
 // A draw's record: rows of four floats. Rows 0-2 the position matrix's rows, 3-5 its normal
 // matrix (xyz, w 0), 6-7 the ambient registers, 8-9 the material registers (0..1); then, for each

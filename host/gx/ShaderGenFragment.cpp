@@ -5,11 +5,10 @@
 #include "host/gx/GX.h"
 #include "host/gx/ShaderGen.h"
 
+#include <algorithm>
 #include <string>
 
 namespace host::gx {
-
-std::string GenerateVertexShader(const ShaderKey& key, MatrixSource matrices);
 
 namespace {
 
@@ -176,17 +175,150 @@ std::string Composite(const std::string& v, int bytes) {
     return "(" + v + ".b * 65536 + " + v + ".g * 256 + " + v + ".r)";
 }
 
-std::string ColorStage(const TevStageKey& st) {
-    std::string a = "(" + ColorArg(st.colorIn[0]) + " & 255)";
-    std::string b = "(" + ColorArg(st.colorIn[1]) + " & 255)";
-    std::string c = "(" + ColorArg(st.colorIn[2]) + " & 255)";
-    std::string d = ColorArg(st.colorIn[3]);
-    std::string s = "        ivec3 ca = " + a + ", cb = " + b + ", cc = " + c + ", cd = " + d + ";\n";
+// Value ranges of the TEV's integers, known when the program is generated. Texture, rasterised
+// and konst inputs are 8-bit; registers start as the uniforms (SetTevColorS10 saturates them to
+// signed 11 bits) and then hold what the stages wrote, after their clamp. Masks and clamps that
+// cannot change a value are left out.
+struct Range {
+    int lo = -1024, hi = 1023;
+    bool Is8() const { return lo >= 0 && hi <= 255; }
+    bool Const(int v) const { return lo == v && hi == v; }
+};
+
+struct Ranges {
+    Range rgb[4]; // PREV, REG0-2
+    Range a[4];
+};
+
+constexpr Range kByte{0, 255};
+
+Range ColorArgRange(uint8_t arg, const Ranges& r) {
+    switch (arg) {
+    case CC_CPREV:
+    case CC_C0:
+    case CC_C1:
+    case CC_C2:
+        return r.rgb[(arg - CC_CPREV) / 2];
+    case CC_APREV:
+    case CC_A0:
+    case CC_A1:
+    case CC_A2:
+        return r.a[(arg - CC_APREV) / 2];
+    case CC_ONE:
+        return {255, 255};
+    case CC_HALF:
+        return {128, 128};
+    case CC_TEXC:
+    case CC_TEXA:
+    case CC_RASC:
+    case CC_RASA:
+    case CC_KONST:
+        return kByte;
+    default:
+        return {0, 0};
+    }
+}
+
+Range AlphaArgRange(uint8_t arg, const Ranges& r) {
+    switch (arg) {
+    case CA_APREV:
+    case CA_A0:
+    case CA_A1:
+    case CA_A2:
+        return r.a[arg - CA_APREV];
+    case CA_TEXA:
+    case CA_RASA:
+    case CA_KONST:
+        return kByte;
+    default:
+        return {0, 0};
+    }
+}
+
+// An 8-bit input (a, b, c): the low byte of the value.
+struct Input {
+    std::string expr;
+    Range range;
+};
+Input ByteInput(const std::string& value, Range range, bool fold) {
+    if (fold && range.Is8()) return {value, range};
+    // Masking leaves any byte value.
+    return {"(" + value + " & 255)", range.Is8() ? range : kByte};
+}
+
+int BiasNumber(uint8_t bias) {
+    return bias == TB_ADDHALF ? 128 : bias == TB_SUBHALF ? -128 : 0;
+}
+
+// d (+ or -) ((1 - c) a + c b) + bias, scaled: the expression and its range. `vec` is the
+// vector type for the colour half ("ivec3"), empty for alpha.
+std::string AddSub(const Input& ia, const Input& ib, const Input& ic, const std::string& d, Range dr,
+                   bool sub, uint8_t biasSel, uint8_t scaleSel, const std::string& vec, bool fold,
+                   Range& out) {
+    const std::string fn = vec.empty() ? "lerp1" : "lerp3";
+    std::string lerp;
+    Range lr;
+    // The blend stays between its two ends; c = 0 gives a and c = 255 gives b exactly.
+    if (fold && ic.range.Const(0)) {
+        lerp = ia.expr, lr = ia.range;
+    } else if (fold && ic.range.Const(255)) {
+        lerp = ib.expr, lr = ib.range;
+    } else {
+        lerp = fn + "(" + ia.expr + ", " + ib.expr + ", " + ic.expr + ")";
+        lr = {std::min(ia.range.lo, ib.range.lo), std::max(ia.range.hi, ib.range.hi)};
+    }
+    const int bias = BiasNumber(biasSel);
+    const int shift = ScaleShift(scaleSel);
+    Range r = sub ? Range{dr.lo - lr.hi, dr.hi - lr.lo} : Range{dr.lo + lr.lo, dr.hi + lr.hi};
+    r.lo += bias, r.hi += bias;
+    if (shift == 3) {
+        // Arithmetic shift: floor of the half.
+        r.lo = r.lo >> 1, r.hi = r.hi >> 1;
+    } else {
+        r.lo *= 1 << shift, r.hi *= 1 << shift;
+    }
+    out = r;
+    if (!fold) {
+        std::string biasText = vec.empty() ? BiasValue(biasSel) : vec + "(" + BiasValue(biasSel) + ")";
+        return std::string(vec.empty() ? "scale1(" : "scale3(") + d + (sub ? " - " : " + ") + lerp + " + " +
+               biasText + ", " + Num(shift) + ")";
+    }
     std::string v;
+    if (dr.Const(0))
+        v = sub ? "-" + lerp : lerp;
+    else if (lr.Const(0))
+        v = d;
+    else
+        v = d + (sub ? " - " : " + ") + lerp;
+    if (bias != 0) v += bias > 0 ? " + " + Num(bias) : " - " + Num(-bias);
+    if (shift == 3) return "((" + v + ") >> 1)";
+    if (shift != 0) return "((" + v + ") << " + Num(shift) + ")";
+    return "(" + v + ")";
+}
+
+// The register's value after clamping `v` (range r) to the stage's clamp.
+std::string Clamped(const std::string& v, Range r, bool clamp, bool fold, Range& out) {
+    const int lo = clamp ? 0 : -1024, hi = clamp ? 255 : 1023;
+    out = {std::clamp(r.lo, lo, hi), std::clamp(r.hi, lo, hi)};
+    if (fold && r.lo >= lo && r.hi <= hi) return v;
+    return "clamp(" + v + ", " + Num(lo) + ", " + Num(hi) + ")";
+}
+
+std::string ColorStage(const TevStageKey& st, Ranges& ranges, bool fold) {
+    const Range ar = ColorArgRange(st.colorIn[0], ranges), br = ColorArgRange(st.colorIn[1], ranges),
+                cr = ColorArgRange(st.colorIn[2], ranges), dr = ColorArgRange(st.colorIn[3], ranges);
+    const Input ia = ByteInput(ColorArg(st.colorIn[0]), ar, fold);
+    const Input ib = ByteInput(ColorArg(st.colorIn[1]), br, fold);
+    const Input ic = ByteInput(ColorArg(st.colorIn[2]), cr, fold);
+    std::string d = ColorArg(st.colorIn[3]);
+    std::string s =
+        "        ivec3 ca = " + ia.expr + ", cb = " + ib.expr + ", cc = " + ic.expr + ", cd = " + d + ";\n";
+    std::string v;
+    Range r;
     if (st.colorOp == TEV_ADD || st.colorOp == TEV_SUB) {
-        std::string sign = st.colorOp == TEV_SUB ? "-" : "+";
-        v = "scale3(cd " + sign + " lerp3(ca, cb, cc) + ivec3(" + BiasValue(st.colorBias) + "), " +
-            Num(ScaleShift(st.colorScale)) + ")";
+        // The stage's values by name, so that the program reads like the stage.
+        v = AddSub({"ca", ia.range}, {"cb", ib.range}, {"cc", ic.range}, "cd", dr, st.colorOp == TEV_SUB,
+                   st.colorBias, st.colorScale, "ivec3", fold, r);
     } else {
         bool eq = (st.colorOp & 1) != 0;
         std::string op = eq ? " == " : " > ";
@@ -196,23 +328,30 @@ std::string ColorStage(const TevStageKey& st) {
             int bytes = st.colorOp < TEV_COMP_GR16_GT ? 1 : st.colorOp < TEV_COMP_BGR24_GT ? 2 : 3;
             v = "cd + ((" + Composite("ca", bytes) + op + Composite("cb", bytes) + ") ? cc : ivec3(0))";
         }
+        r = {dr.lo + std::min(0, ic.range.lo), dr.hi + std::max(0, ic.range.hi)};
     }
-    std::string lo = st.colorClamp ? "0" : "-1024";
-    std::string hi = st.colorClamp ? "255" : "1023";
-    s +=
-        "        " + std::string(RegName(st.colorOut)) + ".rgb = clamp(" + v + ", " + lo + ", " + hi + ");\n";
+    Range stored;
+    const uint8_t reg = st.colorOut & 3;
+    s += "        " + std::string(RegName(reg)) +
+         ".rgb = " + Clamped(v, r, st.colorClamp != 0, fold, stored) + ";\n";
+    ranges.rgb[reg] = stored;
     return s;
 }
 
-std::string AlphaStage(const TevStageKey& st) {
-    std::string s = "        int aa = " + AlphaArg(st.alphaIn[0]) +
-                    " & 255, ab = " + AlphaArg(st.alphaIn[1]) + " & 255, ac = " + AlphaArg(st.alphaIn[2]) +
-                    " & 255, ad = " + AlphaArg(st.alphaIn[3]) + ";\n";
+// `before` holds the ranges the stage read (the colour half has already stored its result).
+std::string AlphaStage(const TevStageKey& st, const Ranges& before, Ranges& ranges, bool fold) {
+    const Range ar = AlphaArgRange(st.alphaIn[0], before), br = AlphaArgRange(st.alphaIn[1], before),
+                cr = AlphaArgRange(st.alphaIn[2], before), dr = AlphaArgRange(st.alphaIn[3], before);
+    const Input ia = ByteInput(AlphaArg(st.alphaIn[0]), ar, fold);
+    const Input ib = ByteInput(AlphaArg(st.alphaIn[1]), br, fold);
+    const Input ic = ByteInput(AlphaArg(st.alphaIn[2]), cr, fold);
+    std::string s = "        int aa = " + ia.expr + ", ab = " + ib.expr + ", ac = " + ic.expr +
+                    ", ad = " + AlphaArg(st.alphaIn[3]) + ";\n";
     std::string v;
+    Range r;
     if (st.alphaOp == TEV_ADD || st.alphaOp == TEV_SUB) {
-        std::string sign = st.alphaOp == TEV_SUB ? "-" : "+";
-        v = "scale1(ad " + sign + " lerp1(aa, ab, ac) + " + BiasValue(st.alphaBias) + ", " +
-            Num(ScaleShift(st.alphaScale)) + ")";
+        v = AddSub({"aa", ia.range}, {"ab", ib.range}, {"ac", ic.range}, "ad", dr, st.alphaOp == TEV_SUB,
+                   st.alphaBias, st.alphaScale, "", fold, r);
     } else {
         bool eq = (st.alphaOp & 1) != 0;
         std::string op = eq ? " == " : " > ";
@@ -223,11 +362,14 @@ std::string AlphaStage(const TevStageKey& st) {
             int bytes = st.alphaOp < TEV_COMP_GR16_GT ? 1 : st.alphaOp < TEV_COMP_BGR24_GT ? 2 : 3;
             v = "ad + ((" + Composite("ca", bytes) + op + Composite("cb", bytes) + ") ? ac : 0)";
         }
+        r = {dr.lo + std::min(0, ic.range.lo), dr.hi + std::max(0, ic.range.hi)};
     }
-    std::string lo = st.alphaClamp ? "0" : "-1024";
-    std::string hi = st.alphaClamp ? "255" : "1023";
+    Range stored;
+    const uint8_t reg = st.alphaOut & 3;
     // The colour result is already stored: alpha compares read the inputs captured before it.
-    s += "        " + std::string(RegName(st.alphaOut)) + ".a = clamp(" + v + ", " + lo + ", " + hi + ");\n";
+    s += "        " + std::string(RegName(reg)) + ".a = " + Clamped(v, r, st.alphaClamp != 0, fold, stored) +
+         ";\n";
+    ranges.a[reg] = stored;
     return s;
 }
 
@@ -241,7 +383,7 @@ std::string Coord(const ShaderKey& key, uint8_t texCoord) {
     std::string v = "vTex" + Num(texCoord);
     if (g.type == TG_MTX3x4 || g.postMtx != PTIDENTITY)
         return "(" + v + ".xy / (" + v + ".z != 0.0 ? " + v + ".z : 1.0))";
-    return v + ".xy";
+    return CoordHasDepth(key, texCoord) ? v + ".xy" : v;
 }
 
 // The indirect offset of a stage in texels, from the indirect stage's texel (s, t, u).
@@ -281,13 +423,13 @@ std::string IndirectStage(const ShaderKey& key, const TevStageKey& st) {
     return s;
 }
 
-std::string Stage(const ShaderKey& key, int i) {
+std::string Stage(const ShaderKey& key, int i, Ranges& ranges, bool fold) {
     const TevStageKey& st = key.stages[i];
     std::string s = "    // stage " + Num(i) + "\n    {\n";
     // Wrapping alone (no matrix, no add) also goes through the indirect path.
     bool indirect =
         st.indMatrix != ITM_OFF || st.indAddPrev || st.indWrapS != ITW_OFF || st.indWrapT != ITW_OFF;
-    bool hasMap = st.texMap < 8;
+    bool hasMap = st.texMap < 8 && !st.texDisabled;
     if (indirect && key.numIndStages > 0) {
         s += IndirectStage(key, st);
     } else {
@@ -309,8 +451,9 @@ std::string Stage(const ShaderKey& key, int i) {
     s += "        int ka = " + KonstAlpha(st.kAlphaSel) + ";\n";
     // The colour half writes only rgb and the alpha half reads only alpha components (and the
     // colour inputs captured in ca, cb), so evaluating colour first matches the parallel halves.
-    std::string color = ColorStage(st);
-    std::string alpha = AlphaStage(st);
+    const Ranges before = ranges;
+    std::string color = ColorStage(st, ranges, fold);
+    std::string alpha = AlphaStage(st, before, ranges, fold);
     s += color;
     s += alpha;
     s += "    }\n";
@@ -319,9 +462,33 @@ std::string Stage(const ShaderKey& key, int i) {
 
 } // namespace
 
-std::string GenerateFragmentShader(const ShaderKey& key, AlphaFail alphaFail) {
+bool AlphaCompareCanFail(uint8_t comp0, uint8_t comp1, uint8_t op) {
+    // Try every outcome each function can have: ALWAYS only passes, NEVER only fails, the others
+    // can do either (the references are uniforms).
+    auto outcomes = [](uint8_t f) {
+        if (f == ALWAYS) return 2;
+        if (f == NEVER) return 1;
+        return 3;
+    };
+    const int o0 = outcomes(comp0), o1 = outcomes(comp1);
+    for (int t0 = 0; t0 < 2; ++t0) {
+        for (int t1 = 0; t1 < 2; ++t1) {
+            if (!(o0 & (1 << t0)) || !(o1 & (1 << t1))) continue;
+            const bool pass = op == AOP_OR     ? (t0 || t1)
+                              : op == AOP_XOR  ? (t0 != t1)
+                              : op == AOP_XNOR ? (t0 == t1)
+                                               : (t0 && t1);
+            if (!pass) return true;
+        }
+    }
+    return false;
+}
+
+std::string GenerateFragmentShader(const ShaderKey& key, AlphaFail alphaFail, Folding folding) {
+    const bool fold = folding == Folding::Fold;
     std::string s = kFragmentHeader;
-    for (int i = 0; i < key.numTexGens && i < 8; ++i) s += "in vec3 vTex" + std::to_string(i) + ";\n";
+    for (int i = 0; i < key.numTexGens && i < 8; ++i)
+        s += std::string(CoordHasDepth(key, i) ? "in vec3 vTex" : "in vec2 vTex") + Num(i) + ";\n";
     s += "void main() {\n";
     s += "    ivec4 prev = uReg[0], r0 = uReg[1], r1 = uReg[2], r2 = uReg[3];\n";
     s += "    ivec4 ras0 = to8(vClr0), ras1 = to8(vClr1);\n";
@@ -335,26 +502,35 @@ std::string GenerateFragmentShader(const ShaderKey& key, AlphaFail alphaFail) {
         s += "    ivec3 ind" + Num(j) + " = indTexel" + Num(j) + ".abg;\n";
     }
     for (int j = key.numIndStages; j < 4; ++j) s += "    ivec3 ind" + Num(j) + " = ivec3(0);\n";
-    for (int i = 0; i < key.numTevStages && i < 16; ++i) s += Stage(key, i);
-    s += "    ivec4 outc = clamp(prev, 0, 255);\n";
-    // Alpha compare with the two functions and the logic between them.
-    s += "    bool t0 = cmp(" + Num(key.alphaComp0) + ", outc.a, uAlphaRef.x);\n";
-    s += "    bool t1 = cmp(" + Num(key.alphaComp1) + ", outc.a, uAlphaRef.y);\n";
-    switch (key.alphaOp) {
-    case AOP_OR:
-        s += "    bool pass = t0 || t1;\n";
-        break;
-    case AOP_XOR:
-        s += "    bool pass = t0 != t1;\n";
-        break;
-    case AOP_XNOR:
-        s += "    bool pass = t0 == t1;\n";
-        break;
-    default:
-        s += "    bool pass = t0 && t1;\n";
-        break;
+    Ranges ranges;
+    for (int i = 0; i < key.numTevStages && i < 16; ++i) s += Stage(key, i, ranges, fold);
+    if (fold && ranges.rgb[0].Is8() && ranges.a[0].Is8())
+        s += "    ivec4 outc = prev;\n";
+    else
+        s += "    ivec4 outc = clamp(prev, 0, 255);\n";
+    // Alpha compare with the two functions and the logic between them. A compare that always
+    // passes is left out: a program that may discard loses the rasteriser's early depth test.
+    if (!fold || AlphaCompareCanFail(key.alphaComp0, key.alphaComp1, key.alphaOp)) {
+        s += "    bool t0 = cmp(" + Num(key.alphaComp0) + ", outc.a, uAlphaRef.x);\n";
+        s += "    bool t1 = cmp(" + Num(key.alphaComp1) + ", outc.a, uAlphaRef.y);\n";
+        switch (key.alphaOp) {
+        case AOP_OR:
+            s += "    bool pass = t0 || t1;\n";
+            break;
+        case AOP_XOR:
+            s += "    bool pass = t0 != t1;\n";
+            break;
+        case AOP_XNOR:
+            s += "    bool pass = t0 == t1;\n";
+            break;
+        default:
+            s += "    bool pass = t0 && t1;\n";
+            break;
+        }
+        if (alphaFail == AlphaFail::Discard) s += "    if (!pass) discard;\n";
+    } else {
+        s += "    const bool pass = true;\n";
     }
-    if (alphaFail == AlphaFail::Discard) s += "    if (!pass) discard;\n";
     s += "    vec3 color = vec3(outc.rgb) / 255.0;\n";
     if (key.fogType != FOG_NONE) {
         // Eye distance from the depth value with the fog's own near and far planes, then the
@@ -396,7 +572,8 @@ std::string GenerateFragmentShader(const ShaderKey& key, AlphaFail alphaFail) {
 }
 
 ShaderSources GenerateShader(const ShaderKey& key, AlphaFail alphaFail, MatrixSource matrices) {
-    return ShaderSources{GenerateVertexShader(key, matrices), GenerateFragmentShader(key, alphaFail)};
+    return ShaderSources{GenerateVertexShader(key, matrices),
+                         GenerateFragmentShader(key, alphaFail, Folding::Fold)};
 }
 
 } // namespace host::gx

@@ -151,7 +151,8 @@ std::string MtxIndex(int generator) {
 }
 
 // `layout` is null for matrices from uniforms.
-std::string TexGen(int i, const TexGenKey& g, const RecordLayout* layout) {
+std::string TexGen(const ShaderKey& key, int i, const RecordLayout* layout) {
+    const TexGenKey& g = key.texGens[i];
     std::string n = Num(i);
     std::string s = "    {\n        vec3 tc;\n";
     if (g.type == TG_MTX2x4 || g.type == TG_MTX3x4) {
@@ -185,7 +186,7 @@ std::string TexGen(int i, const TexGenKey& g, const RecordLayout* layout) {
         int from = g.source >= TG_TEXCOORD0 && g.source <= TG_TEXCOORD6 ? g.source - TG_TEXCOORD0 : 0;
         std::string light = Num(g.type - TG_BUMP0);
         s += "        vec3 ldir = safeNormalize(uLightPos[" + light + "].xyz - pv);\n";
-        // Only a generator computed before this one can be the base.
+        // Only a generator computed before this one can be the base (it keeps its third component).
         s += from < i ? "        tc = vTex" + Num(from) + ";\n" : "        tc = vec3(0.0, 0.0, 1.0);\n";
         s += "        tc.xy += vec2(dot(ldir, bv), dot(ldir, tv));\n";
     } else {
@@ -201,11 +202,25 @@ std::string TexGen(int i, const TexGenKey& g, const RecordLayout* layout) {
                  " + 1), t4), dot(postRow(" + r + " + 2), t4));\n";
         }
     }
-    s += "        vTex" + n + " = tc;\n    }\n";
+    s += "        vTex" + n + (CoordHasDepth(key, i) ? " = tc;\n" : " = tc.xy;\n") + "    }\n";
     return s;
 }
 
 } // namespace
+
+bool CoordHasDepth(const ShaderKey& key, int i) {
+    if (i < 0 || i >= key.numTexGens || i >= 8) return false;
+    const TexGenKey& g = key.texGens[i];
+    if (g.type == TG_MTX3x4 || g.postMtx != PTIDENTITY) return true;
+    for (int j = i + 1; j < key.numTexGens && j < 8; ++j) {
+        const TexGenKey& later = key.texGens[j];
+        if (later.type < TG_BUMP0 || later.type > TG_BUMP7) continue;
+        // As TexGen picks the base: sources other than a generated coordinate start from 0.
+        const bool generated = later.source >= TG_TEXCOORD0 && later.source <= TG_TEXCOORD6;
+        if ((generated ? int(later.source - TG_TEXCOORD0) : 0) == i) return true;
+    }
+    return false;
+}
 
 RecordLayout MakeRecordLayout(const ShaderKey& key) {
     RecordLayout layout;
@@ -228,7 +243,8 @@ std::string GenerateVertexShader(const ShaderKey& key, MatrixSource matrices) {
     std::string s = kVertexHeader;
     s += records ? kRecordMatrices : kUniformMatrices;
     s += kMatrixFunctions;
-    for (int i = 0; i < key.numTexGens && i < 8; ++i) s += "out vec3 vTex" + Num(i) + ";\n";
+    for (int i = 0; i < key.numTexGens && i < 8; ++i)
+        s += std::string(CoordHasDepth(key, i) ? "out vec3 vTex" : "out vec2 vTex") + Num(i) + ";\n";
     s += "void main() {\n";
     if (records) {
         s += "    int rb = int(aRec) * " + Num(layout.rows) + ";\n";
@@ -254,8 +270,7 @@ std::string GenerateVertexShader(const ShaderKey& key, MatrixSource matrices) {
         s += ChannelHalf(c, key.channels[c], "rgb", out);
         s += ChannelHalf(c, key.channels[c + 2], "a", out);
     }
-    for (int i = 0; i < key.numTexGens && i < 8; ++i)
-        s += TexGen(i, key.texGens[i], records ? &layout : nullptr);
+    for (int i = 0; i < key.numTexGens && i < 8; ++i) s += TexGen(key, i, records ? &layout : nullptr);
     s += "}\n";
     return s;
 }

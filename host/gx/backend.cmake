@@ -16,4 +16,5 @@ list(APPEND HOST_GX_SOURCES
 kedo_tests(host_gx_gl_tests
   ${CMAKE_CURRENT_LIST_DIR}/GLBackend_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GLFrameBuffer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShaderGen_test.cpp
   LIBS host_gx)
