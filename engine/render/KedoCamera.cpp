@@ -132,8 +132,17 @@ void KedoCamera::SetFrustrum() {
     mPlanes[kTop] = MakePlane(CrossProduct(k[6], k[7]), eye);
     mPlanes[kFar] = MakePlane(CrossProduct(k[6] - k[4], k[5] - k[4]), k[4]);
     mPlanes[kNear] = MakePlane(CrossProduct(k[1] - k[0], k[2] - k[0]), k[0]);
+    mPlaneColumns = MakePlaneColumns(mPlanes);
 
     SetProjectionMatrix();
+}
+
+KedoCamera::PlaneColumns KedoCamera::MakePlaneColumns(const KedoPlane* p) {
+    const KedoPlane &l = p[kLeft], &r = p[kRight], &t = p[kTop], &b = p[kBottom];
+    return {{l.x, r.x, t.y, b.y},
+            {l.z, r.z, t.z, b.z},
+            {l.d, r.d, t.d, b.d},
+            {p[kNear].z, p[kFar].z, p[kNear].d, p[kFar].d}};
 }
 
 void KedoCamera::UpdatePosition(float) {

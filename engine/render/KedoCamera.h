@@ -119,6 +119,16 @@ public:
     const KedoMatrix& GetViewMatrix() const { return mView; }
     const KedoMatrix& GetProjection() const { return mProjection; }
     const KedoPlane* GetPlanes() const { return mPlanes; }
+    // The planes laid out for testing the four side planes at once: x (y for top and bottom), z
+    // and d of left, right, top and bottom, then near z, far z, near d and far d.
+    struct PlaneColumns {
+        alignas(16) float a[4];
+        alignas(16) float c[4];
+        alignas(16) float d[4];
+        alignas(16) float zd[4];
+    };
+    const PlaneColumns& GetPlaneColumns() const { return mPlaneColumns; }
+    static PlaneColumns MakePlaneColumns(const KedoPlane* planes);
     const KedoVector3* GetCorners() const { return mCorners; }
     // The world eye point, then the four far corners in world space.
     const KedoVector3* GetWorldPoints() const { return mWorldPoints; }
@@ -152,9 +162,16 @@ public:
     static constexpr float kMinDepth = 0.001f;
 
 protected:
+    // Planes are written through this so that their column form stays in step.
+    void SetPlane(int i, const KedoPlane& plane) {
+        mPlanes[i] = plane;
+        mPlaneColumns = MakePlaneColumns(mPlanes);
+    }
+
     KedoMatrix mView;
     KedoMatrix mProjection;
-    KedoPlane mPlanes[kPlaneCount];
+    KedoPlane mPlanes[kPlaneCount];  // written through SetPlane
+    PlaneColumns mPlaneColumns = {}; // mPlanes again, kept with them
     KedoVector3 mWorldPoints[5];
     KedoVector3 mCorners[8];
     KedoVector3 mBoxMin, mBoxMax;

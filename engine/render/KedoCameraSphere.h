@@ -47,12 +47,10 @@ public:
     // -1 not visible, 0 inside every plane, 1 crossing at least one. The box is placed by the
     // object's local-to-world matrix.
     int VisibilityTest(const KedoCamera* camera, const KedoMatrix& object) const {
-        return Decide(ClassifyPlacedBox(&object, camera->GetViewMatrix(), camera->GetPlanes()));
+        return Decide(ClassifyOnCamera(&object, camera));
     }
     // The box already in world space.
-    int VisibilityTest(const KedoCamera* camera) const {
-        return Decide(ClassifyPlacedBox(nullptr, camera->GetViewMatrix(), camera->GetPlanes()));
-    }
+    int VisibilityTest(const KedoCamera* camera) const { return Decide(ClassifyOnCamera(nullptr, camera)); }
 
     int FrontTest(const KedoMatrix& m, const KedoPlane* p) const {
         return DepthTest(m, p[KedoCamera::kNear]);
@@ -98,21 +96,22 @@ public:
     PlaneSigns ClassifyPlacedBox(const KedoMatrix* object, const KedoMatrix& view,
                                  const KedoPlane* planes) const {
 #if defined(__SSE2__)
-        __m128 box[4] = {Load(right), Load(up), Load(front), Load(position)};
-        if (object) {
-            const __m128 o[4] = {Load(object->right), Load(object->up), Load(object->front),
-                                 Load(object->position)};
-            Multiply(box, o);
-        }
-        const __m128 v[4] = {Load(view.right), Load(view.up), Load(view.front), Load(view.position)};
-        Multiply(box, v);
-        return ClassifyRows(box, planes);
+        return ClassifyPlacedBox(object, view, KedoCamera::MakePlaneColumns(planes));
 #else
         return ClassifyPlanes(object ? *this * *object * view : *this * view, planes);
 #endif
     }
 
 private:
+    // The box on the camera, with the planes as the camera keeps them laid out.
+    PlaneSigns ClassifyOnCamera(const KedoMatrix* object, const KedoCamera* camera) const {
+#if defined(__SSE2__)
+        return ClassifyPlacedBox(object, camera->GetViewMatrix(), camera->GetPlaneColumns());
+#else
+        return ClassifyPlacedBox(object, camera->GetViewMatrix(), camera->GetPlanes());
+#endif
+    }
+
     enum TestIndex : uint8_t { kFront, kRear, kLeft, kRight, kTop, kBottom };
 
     // The plane-by-plane rule: the remembered test first, then all six in order, stopping at the
@@ -162,9 +161,6 @@ private:
     static __m128 Load(const KedoVector4& v) {
         return _mm_loadu_ps(&v.x);
     }
-    static __m128 Load(const KedoPlane& p) {
-        return _mm_loadu_ps(&p.x);
-    }
     template <int lane>
     static __m128 Splat(__m128 v) {
         return _mm_shuffle_ps(v, v, _MM_SHUFFLE(lane, lane, lane, lane));
@@ -180,18 +176,27 @@ private:
         }
     }
 
+    PlaneSigns ClassifyPlacedBox(const KedoMatrix* object, const KedoMatrix& view,
+                                 const KedoCamera::PlaneColumns& planes) const {
+        __m128 box[4] = {Load(right), Load(up), Load(front), Load(position)};
+        if (object) {
+            const __m128 o[4] = {Load(object->right), Load(object->up), Load(object->front),
+                                 Load(object->position)};
+            Multiply(box, o);
+        }
+        const __m128 v[4] = {Load(view.right), Load(view.up), Load(view.front), Load(view.position)};
+        Multiply(box, v);
+        return ClassifyRows(box, planes);
+    }
+
     // All six tests on the camera-space rows m. Side lanes run left, right, top, bottom (array
     // indices 2 to 5), depth lanes near, far (0 and 1).
-    PlaneSigns ClassifyRows(const __m128 m[4], const KedoPlane* planes) const {
+    PlaneSigns ClassifyRows(const __m128 m[4], const KedoCamera::PlaneColumns& planes) const {
         const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
         const __m128 e0 = _mm_set1_ps(size.x), e1 = _mm_set1_ps(size.y), e2 = _mm_set1_ps(size.z);
 
         // The side planes as columns: x (or y for top and bottom), z and d per lane.
-        __m128 p0 = Load(planes[KedoCamera::kLeft]), p1 = Load(planes[KedoCamera::kRight]);
-        __m128 p2 = Load(planes[KedoCamera::kTop]), p3 = Load(planes[KedoCamera::kBottom]);
-        _MM_TRANSPOSE4_PS(p0, p1, p2, p3); // p0 x, p1 y, p2 z, p3 d, lanes left, right, top, bottom
-        const __m128 a = _mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 2, 1, 0)); // left.x, right.x, top.y, bottom.y
-        const __m128 c = p2, d = p3;
+        const __m128 a = _mm_load_ps(planes.a), c = _mm_load_ps(planes.c), d = _mm_load_ps(planes.d);
 
         // Row i's two used components per lane: (m_i0, m_i0, m_i1, m_i1) and m_i2.
         __m128 terms[3];
@@ -205,7 +210,7 @@ private:
         const __m128 sideS = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, pos), _mm_mul_ps(c, Splat<2>(m[3]))), d);
 
         // Near and far: lanes 0 and 1 of (near.z, far.z, near.d, far.d).
-        const __m128 zd = _mm_unpackhi_ps(Load(planes[KedoCamera::kNear]), Load(planes[KedoCamera::kFar]));
+        const __m128 zd = _mm_load_ps(planes.zd);
         const __m128 depthR = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, _mm_and_ps(Splat<2>(m[0]), absMask)),
                                                     _mm_mul_ps(e1, _mm_and_ps(Splat<2>(m[1]), absMask))),
                                          _mm_mul_ps(e2, _mm_and_ps(Splat<2>(m[2]), absMask)));

@@ -36,10 +36,12 @@ public:
     void SetSquareFrustum(float nearZ, float farZ) {
         const float k = 1.0f / std::sqrt(2.0f);
         auto set = [&](int i, float x, float y, float z, float d) {
-            mPlanes[i].x = x;
-            mPlanes[i].y = y;
-            mPlanes[i].z = z;
-            mPlanes[i].d = d;
+            KedoPlane p = mPlanes[i];
+            p.x = x;
+            p.y = y;
+            p.z = z;
+            p.d = d;
+            SetPlane(i, p);
         };
         set(kLeft, k, 0.0f, k, 0.0f);
         set(kRight, -k, 0.0f, k, 0.0f);
