@@ -255,6 +255,15 @@ protected:
     int width = 0;
     int height = 0;
 
+    // Mean absolute difference of two pictures' colour channels.
+    static double Difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF));
+        return sum / (3.0 * double(a.size()));
+    }
+
     // One frame of the scene through the console video device, presented.
     void DrawFrame(KedoSceneManager& scene) {
         video->BeginFrame(camera);

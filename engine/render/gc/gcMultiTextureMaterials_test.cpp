@@ -401,14 +401,6 @@ TEST_F(MultiTextureMaterialTest, GlossAddsTheGlossMapUnderTheSpecularLight) {
 class MultiTexturePictureTest : public MaterialPictureTest {
 protected:
     KedoSurface* Base() { return Checker(KedoColor(60, 110, 220, 255), KedoColor(235, 235, 235, 255)); }
-    // Mean absolute difference of two pictures' colour channels.
-    static double Difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-        double sum = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            for (int c = 0; c < 3; ++c)
-                sum += std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF));
-        return sum / (3.0 * double(a.size()));
-    }
     // Largest minus smallest brightness along a row segment.
     double Spread(int y, int x0, int x1) const {
         double lo = 1e9, hi = -1e9;

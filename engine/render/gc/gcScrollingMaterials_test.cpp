@@ -370,14 +370,6 @@ class ScrollingPictureTest : public MaterialPictureTest {
 protected:
     // A 4 x 4 checker of red and white.
     KedoSurface* RedChecker() { return Checker(KedoColor(220, 50, 40, 255), KedoColor(240, 240, 240, 255)); }
-    // Mean absolute difference of two pictures' colour channels.
-    static double Difference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-        double sum = 0;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            for (int c = 0; c < 3; ++c)
-                sum += std::abs(int((a[i] >> (8 * c)) & 0xFF) - int((b[i] >> (8 * c)) & 0xFF));
-        return sum / (3.0 * double(a.size()));
-    }
 };
 
 TEST_F(ScrollingPictureTest, ScrollingSlidesTheTextureWithTime) {
