@@ -95,14 +95,6 @@ void gcAnimatedMaterial::SetupRenderState(gcCamera* camera) {
             surface->Unlock(0);
         }
     }
-    if (camera) {
-        camera->SetTextureStages(0, mSurfaces[0], ModulateClamp(), false);
-        if (mSurfaces[1]) {
-            camera->SetTextureStages(1, mSurfaces[1], ModulateClamp(), false);
-            camera->SetTextureStages(2, nullptr, nullptr, false);
-        } else {
-            camera->SetTextureStages(1, nullptr, nullptr, false);
-        }
-    }
+    SetSurfaceStages(camera, ModulateClamp(), ModulateClamp());
     if (mMovie) host::movie::NextFrame(mMovie);
 }

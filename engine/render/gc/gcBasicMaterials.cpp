@@ -17,8 +17,6 @@ namespace {
 
 // Texture-stage lists: transform, coordinate, address U and V, colour args and operation, alpha
 // args and operation, min, mag and mip filters.
-KedoSurfaceStage sModulateWrap[] = {{24, 0}, {11, 0}, {13, 1}, {14, 1}, {2, 2},  {3, 1},  {1, 4},
-                                    {5, 2},  {6, 1},  {4, 4},  {17, 2}, {16, 2}, {18, 2}, {}};
 KedoSurfaceStage sModulateClamp[] = {{24, 0}, {11, 0}, {13, 3}, {14, 3}, {2, 2},  {3, 1},  {1, 4},
                                      {5, 2},  {6, 1},  {4, 4},  {17, 2}, {16, 2}, {18, 0}, {}};
 KedoSurfaceStage sCurrentOnly[] = {{24, 0}, {11, 0}, {2, 2}, {3, 1}, {1, 3}, {5, 2}, {6, 1}, {4, 3}, {}};
@@ -31,19 +29,6 @@ KedoRenderState sHardEdged[] = {{8, 1}, {13, 80}, {14, 5}, {1, 1}, {}};
 KedoRenderState sParticle[] = {{8, 0}, {38, 0}, {7, 0}, {1, 1}, {18, 0}, {}};
 KedoRenderState sTransparent[] = {{1, 1}, {7, 0}, {}};
 KedoRenderState sWireframe[] = {{38, 0}, {18, 0}, {}};
-
-// Stage 0 with surface 0 and `first`; surface 1, when present, on stage 1 with `second` (null: a
-// pass-through stage); then one empty stage ends the set.
-void SetStages(gcCamera* camera, KedoMaterial* m, KedoSurfaceStage* first, KedoSurfaceStage* second) {
-    if (!camera) return;
-    camera->SetTextureStages(0, m->GetSurface(0), first, false);
-    if (KedoSurface* s1 = m->GetSurface(1)) {
-        camera->SetTextureStages(1, s1, second, false);
-        camera->SetTextureStages(2, nullptr, nullptr, false);
-    } else {
-        camera->SetTextureStages(1, nullptr, nullptr, false);
-    }
-}
 
 void Apply(gcCamera* camera, KedoRenderState* list) {
     if (camera) camera->SetRenderStates(list);
@@ -71,7 +56,7 @@ void gcNormalMaterial::SetupRenderState(gcCamera* camera) {
         sTransparency = 0;
         Apply(camera, sNormalOpaque);
     }
-    SetStages(camera, this, sModulateWrap, sModulateWrap);
+    SetSurfaceStages(camera, sModulateWrap, sModulateWrap);
 }
 
 // ---- Interface ----------------------------------------------------------------------------------
@@ -85,7 +70,7 @@ void gcInterfaceMaterial::Begin(gcCamera* camera) {
 }
 
 void gcInterfaceMaterial::SetupRenderState(gcCamera* camera) {
-    SetStages(camera, this, sModulateClamp, sModulateClamp);
+    SetSurfaceStages(camera, sModulateClamp, sModulateClamp);
 }
 
 // ---- Additive -----------------------------------------------------------------------------------
@@ -99,7 +84,7 @@ void gcAdditiveMaterial::Begin(gcCamera* camera) {
 }
 
 void gcAdditiveMaterial::SetupRenderState(gcCamera* camera) {
-    SetStages(camera, this, sModulateWrap, sModulateWrap);
+    SetSurfaceStages(camera, sModulateWrap, sModulateWrap);
 }
 
 // ---- HardEdged ----------------------------------------------------------------------------------
@@ -113,7 +98,7 @@ void gcHardEdgedMaterial::Begin(gcCamera* camera) {
 }
 
 void gcHardEdgedMaterial::SetupRenderState(gcCamera* camera) {
-    SetStages(camera, this, sModulateWrap, nullptr);
+    SetSurfaceStages(camera, sModulateWrap, nullptr);
 }
 
 // ---- Particle -----------------------------------------------------------------------------------
@@ -127,7 +112,7 @@ void gcParticleMaterial::Begin(gcCamera* camera) {
 }
 
 void gcParticleMaterial::SetupRenderState(gcCamera* camera) {
-    SetStages(camera, this, sModulateWrap, nullptr);
+    SetSurfaceStages(camera, sModulateWrap, nullptr);
 }
 
 // ---- Transparent --------------------------------------------------------------------------------
@@ -140,7 +125,7 @@ void gcTransparentMaterial::SetupRenderState(gcCamera* camera) {
     // One-sided see-through materials cull back faces; two-sided ones cull nothing.
     sTransparent[0].value = (mAttributes & kMaterialTransparent) ? 3 : 1;
     Apply(camera, sTransparent);
-    SetStages(camera, this, sModulateWrap, nullptr);
+    SetSurfaceStages(camera, sModulateWrap, nullptr);
 }
 
 // ---- Wireframe ----------------------------------------------------------------------------------
@@ -154,7 +139,7 @@ void gcWireframeMaterial::Begin(gcCamera* camera) {
 }
 
 void gcWireframeMaterial::SetupRenderState(gcCamera* camera) {
-    SetStages(camera, this, sCurrentOnly, nullptr);
+    SetSurfaceStages(camera, sCurrentOnly, nullptr);
 }
 
 // ---- Flexible -----------------------------------------------------------------------------------

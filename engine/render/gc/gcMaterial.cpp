@@ -104,6 +104,20 @@ void gcMaterial::DefaultRenderStateSetup(KedoCamera* camera) {
     // One-sided see-through: the states in force stay.
 }
 
+KedoSurfaceStage gcMaterial::sModulateWrap[] = {{24, 0}, {11, 0}, {13, 1}, {14, 1}, {2, 2},  {3, 1},  {1, 4},
+                                                {5, 2},  {6, 1},  {4, 4},  {17, 2}, {16, 2}, {18, 2}, {}};
+
+void gcMaterial::SetSurfaceStages(gcCamera* camera, KedoSurfaceStage* first, KedoSurfaceStage* second) {
+    if (!camera) return;
+    camera->SetTextureStages(0, mSurfaces[0], first, false);
+    if (KedoSurface* s1 = mSurfaces[1]) {
+        camera->SetTextureStages(1, s1, second, false);
+        camera->SetTextureStages(2, nullptr, nullptr, false);
+    } else {
+        camera->SetTextureStages(1, nullptr, nullptr, false);
+    }
+}
+
 KedoMaterialDesc gcMaterial::CloneDesc() const {
     KedoMaterialDesc desc = {mNameCRC, mAttributes, kMaxStages, {}};
     for (int i = 0; i < kMaxStages; ++i) desc.surfaces[i] = mSurfaces[i];

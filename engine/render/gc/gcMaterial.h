@@ -54,6 +54,13 @@ public:
 protected:
     // A descriptor for a clone: this material's kind key, attribute word and all eight surface slots.
     KedoMaterialDesc CloneDesc() const;
+
+    // Stage 0 binds surface 0 with `first`; with a surface 1, stage 1 binds it with `second` and
+    // stage 2 is switched off, else stage 1 is. Nothing without a camera.
+    void SetSurfaceStages(gcCamera* camera, KedoSurfaceStage* first, KedoSurfaceStage* second);
+
+    // Texture x current in colour and alpha, repeating, linear filters and mip-maps.
+    static KedoSurfaceStage sModulateWrap[];
 };
 
 // One row of the kind table.

@@ -20,8 +20,6 @@ namespace {
 
 // Texture-stage lists: transform, coordinate, address U and V, colour args and operation, alpha
 // args and operation, min, mag and mip filters.
-KedoSurfaceStage sModulateWrap[] = {{24, 0}, {11, 0}, {13, 1}, {14, 1}, {2, 2},  {3, 1},  {1, 4},
-                                    {5, 2},  {6, 1},  {4, 4},  {17, 2}, {16, 2}, {18, 2}, {}};
 // The light map on coordinate set 1 multiplies the colour; the alpha passes.
 KedoSurfaceStage sLightMap[] = {{24, 0}, {11, 1}, {13, 1}, {14, 1}, {2, 2},  {3, 1},  {1, 4},
                                 {5, 1},  {6, 1},  {4, 2},  {17, 2}, {16, 2}, {18, 2}, {}};
@@ -38,16 +36,6 @@ KedoRenderState sGloss[] = {{38, 1}, {7, 1}, {18, 1}, {}};
 
 // Stage 0 with surface 0 and `first`; surface 1, when present, on stage 1 with `second`, then an
 // empty stage; otherwise stage 1 empty.
-void SetTwoStages(gcCamera* camera, KedoMaterial* m, KedoSurfaceStage* first, KedoSurfaceStage* second) {
-    camera->SetTextureStages(0, m->GetSurface(0), first, false);
-    if (KedoSurface* s1 = m->GetSurface(1)) {
-        camera->SetTextureStages(1, s1, second, false);
-        camera->SetTextureStages(2, nullptr, nullptr, false);
-    } else {
-        camera->SetTextureStages(1, nullptr, nullptr, false);
-    }
-}
-
 gx::TexCoordID CoordId(uint32_t coord) {
     return coord < gcStageManager::kNoCoord ? gx::TexCoordID(coord) : gx::TEXCOORD_NULL;
 }
@@ -83,7 +71,7 @@ KedoUnknown* gcLightmapMaterial::CreateClone(bool side) {
 
 void gcLightmapMaterial::SetupRenderState(gcCamera* camera) {
     DefaultRenderStateSetup(camera);
-    if (camera) SetTwoStages(camera, this, sModulateWrap, sLightMap);
+    SetSurfaceStages(camera, sModulateWrap, sLightMap);
 }
 
 // ---- Splat --------------------------------------------------------------------------------------
@@ -97,7 +85,7 @@ void gcSplatMaterial::Begin(gcCamera* camera) {
 }
 
 void gcSplatMaterial::SetupRenderState(gcCamera* camera) {
-    if (camera) SetTwoStages(camera, this, sSplatBase, sSplatMask);
+    SetSurfaceStages(camera, sSplatBase, sSplatMask);
 }
 
 // ---- Detailed -----------------------------------------------------------------------------------
