@@ -2,8 +2,10 @@
 // 256 x 256 samples (2-metre cells, 289 patches of two or three texture layers, rolling hills) with
 // its eight mirrored copies, seen from 40 metres above its edge looking across it, in the video
 // device's 640 x 448 frame (the 480-line picture less the overscan). Each frame is drawn and
-// presented. The frame rate is the figure to watch (the aim on llvmpipe is at least 60 frames per
-// second); patches and primitives per frame are reported with it.
+// presented. The argument is the camera's far distance in metres: 500 is the game's visibility
+// range when a world sets none, 1500 shows the copies out to the horizon (three times as many
+// patches, most of them far). The frame rate is the figure to watch (the aim on llvmpipe is at
+// least 60 frames per second); patches and primitives per frame are reported with it.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -110,7 +112,7 @@ void BM_TerrainFrame(benchmark::State& state) {
             state.SkipWithError(("the terrain did not load: " + terrain->GetError()).c_str());
         } else {
             const float edge = terrain->GetExtentMin().z;
-            KedoCamera* camera = video->CreateCamera(1.0f, 1500.0f, kFov, 1.0f);
+            KedoCamera* camera = video->CreateCamera(1.0f, float(state.range(0)), kFov, 1.0f);
             const KedoVector3 front = Normalize(KedoVector3(0.2f, -0.25f, 1.0f));
             camera->SetObjectMatrix(DirectionMatrix(front, KedoVector3(0.0f, 1.0f, 0.0f),
                                                     KedoVector3(-30.0f, 40.0f, edge + 20.0f)));
@@ -146,6 +148,6 @@ void BM_TerrainFrame(benchmark::State& state) {
     video->Release();
     host::gx::StopDisplay();
 }
-BENCHMARK(BM_TerrainFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TerrainFrame)->Arg(500)->Arg(1500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

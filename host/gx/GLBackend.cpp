@@ -12,6 +12,9 @@
 #include "host/gx/GLBackend.h"
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "host/gx/GLApi.h"
 #include "host/gx/GLContext.h"
@@ -55,49 +58,63 @@ BatchKind KindOf(Primitive p) {
     return BatchKind::None;
 }
 
-// Indices of a primitive as a list of its kind, every triangle with the first one's winding.
-void AppendIndices(Primitive p, uint32_t count, uint32_t base, std::vector<uint32_t>& out) {
+// Batches hold at most 65,536 vertices (a primitive has at most 65,535), so indices fit 16 bits.
+using Index = uint16_t;
+constexpr uint32_t kMaxBatchVertices = 65536;
+
+// Number of list indices AppendIndices writes for a primitive of `count` vertices.
+uint32_t ListIndexCount(Primitive p, uint32_t count) {
     switch (p) {
     case QUADS:
-        for (uint32_t i = 0; i + 3 < count; i += 4) {
-            uint32_t q[6] = {i, i + 1, i + 2, i, i + 2, i + 3};
-            for (uint32_t v : q) out.push_back(base + v);
-        }
+        return count / 4 * 6;
+    case TRIANGLES:
+        return count / 3 * 3;
+    case TRIANGLESTRIP:
+    case TRIANGLEFAN:
+        return count > 2 ? (count - 2) * 3 : 0;
+    case LINES:
+        return count / 2 * 2;
+    case LINESTRIP:
+        return count > 1 ? (count - 1) * 2 : 0;
+    case POINTS:
+        return count;
+    }
+    return 0;
+}
+
+// Indices of a primitive as a list of its kind, every triangle with the first one's winding.
+void AppendIndices(Primitive p, uint32_t count, uint32_t base, std::vector<Index>& indices) {
+    const std::size_t at = indices.size();
+    indices.resize(at + ListIndexCount(p, count));
+    Index* out = indices.data() + at;
+    auto put = [&](uint32_t v) { *out++ = Index(base + v); };
+    switch (p) {
+    case QUADS:
+        for (uint32_t i = 0; i + 3 < count; i += 4)
+            put(i), put(i + 1), put(i + 2), put(i), put(i + 2), put(i + 3);
         break;
     case TRIANGLES:
-        for (uint32_t i = 0; i + 2 < count; i += 3) {
-            for (uint32_t k = 0; k < 3; ++k) out.push_back(base + i + k);
-        }
+        for (uint32_t i = 0; i + 2 < count; i += 3) put(i), put(i + 1), put(i + 2);
         break;
     case TRIANGLESTRIP:
         for (uint32_t i = 2; i < count; ++i) {
-            bool odd = (i & 1) != 0;
-            out.push_back(base + (odd ? i - 1 : i - 2));
-            out.push_back(base + (odd ? i - 2 : i - 1));
-            out.push_back(base + i);
+            if (i & 1)
+                put(i - 1), put(i - 2), put(i);
+            else
+                put(i - 2), put(i - 1), put(i);
         }
         break;
     case TRIANGLEFAN:
-        for (uint32_t i = 2; i < count; ++i) {
-            out.push_back(base);
-            out.push_back(base + i - 1);
-            out.push_back(base + i);
-        }
+        for (uint32_t i = 2; i < count; ++i) put(0), put(i - 1), put(i);
         break;
     case LINES:
-        for (uint32_t i = 0; i + 1 < count; i += 2) {
-            out.push_back(base + i);
-            out.push_back(base + i + 1);
-        }
+        for (uint32_t i = 0; i + 1 < count; i += 2) put(i), put(i + 1);
         break;
     case LINESTRIP:
-        for (uint32_t i = 1; i < count; ++i) {
-            out.push_back(base + i - 1);
-            out.push_back(base + i);
-        }
+        for (uint32_t i = 1; i < count; ++i) put(i - 1), put(i);
         break;
     case POINTS:
-        for (uint32_t i = 0; i < count; ++i) out.push_back(base + i);
+        for (uint32_t i = 0; i < count; ++i) put(i);
         break;
     }
 }
@@ -258,6 +275,41 @@ float GammaValue(Gamma g) {
     return 1.0f;
 }
 
+// A GL buffer that batches are written into. Its store is kept and only grown (by doubling), so
+// that writing a batch is a plain copy into memory the driver already has: replacing the store
+// for every batch made the software rasteriser allocate and page in fresh memory each time.
+class StreamBuffer {
+public:
+    void Create(GLenum target) {
+        target_ = target;
+        glGenBuffers(1, &name_);
+    }
+    void Destroy() {
+        if (name_) glDeleteBuffers(1, &name_);
+        name_ = 0;
+        capacity_ = 0;
+    }
+    GLuint Name() const { return name_; }
+    // Binds the buffer to its target and writes `bytes` at its start. True when the store was
+    // replaced (a buffer texture must then be attached again).
+    bool Write(const void* data, std::size_t bytes) {
+        glBindBuffer(target_, name_);
+        bool grown = false;
+        if (bytes > capacity_) {
+            capacity_ = std::max<std::size_t>(capacity_ * 2, std::max<std::size_t>(bytes, 64 * 1024));
+            glBufferData(target_, GLsizeiptr(capacity_), nullptr, GL_STREAM_DRAW);
+            grown = true;
+        }
+        if (bytes) glBufferSubData(target_, 0, GLsizeiptr(bytes), data);
+        return grown;
+    }
+
+private:
+    GLenum target_ = GL_ARRAY_BUFFER;
+    GLuint name_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 class GLBackendImpl final : public Backend {
 public:
     bool Start(std::string& error);
@@ -307,15 +359,17 @@ private:
     GLFrameBuffer fb_;
     GLTextureCache textures_;
     ShaderCache shaders_;
-    GLuint vao_ = 0, vbo_ = 0, ibo_ = 0;
+    GLuint vao_ = 0;
+    StreamBuffer vbo_, ibo_;
     std::vector<HostVertex> batchVertices_;
-    std::vector<uint32_t> batchIndices_;
+    std::vector<Index> batchIndices_;
     BatchKind batchKind_ = BatchKind::None;
     uint64_t batchSerial_ = 0;
     bool batchDrawable_ = false;
     MatrixSource batchMatrices_ = MatrixSource::Uniforms;
     // Record batches: packed vertices in their own vertex array, records in a buffer texture.
-    GLuint recVao_ = 0, recVbo_ = 0, recBuffer_ = 0, recTexture_ = 0;
+    GLuint recVao_ = 0, recTexture_ = 0;
+    StreamBuffer recVbo_, recBuffer_;
     std::unique_ptr<State> batchState_ = std::make_unique<State>(); // the first primitive's state
     ShaderKey batchKey_;
     uint64_t batchKeyHash_ = 0;
@@ -332,9 +386,9 @@ private:
     uint8_t recordPos_ = 0;
     uint8_t recordTex_[8] = {};
     // Also the largest record batch. Each flush costs the software rasteriser a scene hand-over and
-    // a wake-up of its threads; a quarter of this flushed four times as often and drew the
-    // terrain benchmark about a tenth slower.
-    static constexpr uint32_t kSubmitVertices = 65536;
+    // a wake-up of its threads, while the work queued after the last flush is drawn only when the
+    // frame is copied out; on the terrain benchmark half this size and twice it were both slower.
+    static constexpr uint32_t kSubmitVertices = 32768;
     uint32_t submitted_ = 0;
     std::size_t maxRecordRows_ = 65536; // the buffer texture's size limit in texels
     // Uniform uploads are numbered by our own epoch, advanced whenever the state serial changes,
@@ -369,12 +423,14 @@ bool GLBackendImpl::Start(std::string& error) {
         return false;
     }
     textures_.Create();
+    vbo_.Create(GL_ARRAY_BUFFER);
+    ibo_.Create(GL_ELEMENT_ARRAY_BUFFER);
+    recVbo_.Create(GL_ARRAY_BUFFER);
+    recBuffer_.Create(GL_TEXTURE_BUFFER);
     glGenVertexArrays(1, &vao_);
-    glGenBuffers(1, &vbo_);
-    glGenBuffers(1, &ibo_);
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.Name());
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.Name());
     const GLsizei stride = sizeof(HostVertex);
     auto floats = [&](int loc, int n, std::size_t offset) {
         glEnableVertexAttribArray(GLuint(loc));
@@ -399,17 +455,15 @@ bool GLBackendImpl::Start(std::string& error) {
     bytes(kAttribMtx2, offsetof(HostVertex, texMtxIndex) + 7);
     // The record batches' vertex array shares the index buffer; its layout is set per batch.
     glGenVertexArrays(1, &recVao_);
-    glGenBuffers(1, &recVbo_);
     glBindVertexArray(recVao_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_.Name());
     glBindVertexArray(0);
-    glGenBuffers(1, &recBuffer_);
-    glBindBuffer(GL_TEXTURE_BUFFER, recBuffer_);
-    glBufferData(GL_TEXTURE_BUFFER, 16, nullptr, GL_STREAM_DRAW);
+    const float zero[4] = {};
+    recBuffer_.Write(zero, sizeof(zero));
     glGenTextures(1, &recTexture_);
     glActiveTexture(GL_TEXTURE0 + kRecordUnit);
     glBindTexture(GL_TEXTURE_BUFFER, recTexture_);
-    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recBuffer_);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recBuffer_.Name());
     glActiveTexture(GL_TEXTURE0);
     GLint maxTexels = 0;
     glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
@@ -422,15 +476,15 @@ void GLBackendImpl::Stop() {
     textures_.Destroy();
     fb_.Destroy();
     if (vao_) glDeleteVertexArrays(1, &vao_);
-    if (vbo_) glDeleteBuffers(1, &vbo_);
-    if (ibo_) glDeleteBuffers(1, &ibo_);
+    vbo_.Destroy();
+    ibo_.Destroy();
     if (recVao_) glDeleteVertexArrays(1, &recVao_);
-    if (recVbo_) glDeleteBuffers(1, &recVbo_);
-    if (recBuffer_) glDeleteBuffers(1, &recBuffer_);
+    recVbo_.Destroy();
+    recBuffer_.Destroy();
     if (recTexture_) glDeleteTextures(1, &recTexture_);
-    recVao_ = recVbo_ = recBuffer_ = recTexture_ = 0;
+    recVao_ = recTexture_ = 0;
     if (presented_) glDeleteTextures(1, &presented_);
-    vao_ = vbo_ = ibo_ = presented_ = 0;
+    vao_ = presented_ = 0;
 }
 
 void GLBackendImpl::Draw(const DrawCall& call) {
@@ -440,7 +494,7 @@ void GLBackendImpl::Draw(const DrawCall& call) {
     uint8_t pos = 0, tex[8];
     if (SharedMatrixRows(call, pos, tex)) return DrawRecorded(call, kind, pos, tex);
     if (batchMatrices_ != MatrixSource::Uniforms || batchKind_ != kind || batchSerial_ != call.serial ||
-        call.serial == 0 || batchVertices_.size() > 60000) {
+        call.serial == 0 || batchVertices_.size() + call.count > kMaxBatchVertices) {
         FlushBatch();
         Setup(call, MatrixSource::Uniforms);
         batchMatrices_ = MatrixSource::Uniforms;
@@ -560,8 +614,7 @@ void GLBackendImpl::AppendRecord(const State& s, uint8_t pos, const uint8_t tex[
 void GLBackendImpl::FlushBatch() {
     if (!batchIndices_.empty() && batchDrawable_ && batchMatrices_ == MatrixSource::Records) {
         glBindVertexArray(recVao_);
-        glBindBuffer(GL_ARRAY_BUFFER, recVbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(packed_.size()), packed_.data(), GL_STREAM_DRAW);
+        recVbo_.Write(packed_.data(), packed_.size());
         const auto stride = GLsizei(packedStride_);
         bool enabled[kAttribMtx0 + 1] = {};
         std::size_t offset = 0;
@@ -582,32 +635,27 @@ void GLBackendImpl::FlushBatch() {
             float v = loc == kAttribColor0 || loc == kAttribColor1 ? 1.0f : 0.0f;
             glVertexAttrib4f(GLuint(loc), v, v, v, v);
         }
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batchIndices_.size() * sizeof(uint32_t)),
-                     batchIndices_.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_TEXTURE_BUFFER, recBuffer_);
-        glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(records_.size() * sizeof(float)), records_.data(),
-                     GL_STREAM_DRAW);
-        glActiveTexture(GL_TEXTURE0 + kRecordUnit);
-        glBindTexture(GL_TEXTURE_BUFFER, recTexture_);
-        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recBuffer_);
-        glActiveTexture(GL_TEXTURE0);
+        ibo_.Write(batchIndices_.data(), batchIndices_.size() * sizeof(Index));
+        if (recBuffer_.Write(records_.data(), records_.size() * sizeof(float))) {
+            glActiveTexture(GL_TEXTURE0 + kRecordUnit);
+            glBindTexture(GL_TEXTURE_BUFFER, recTexture_);
+            glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, recBuffer_.Name());
+            glActiveTexture(GL_TEXTURE0);
+        }
         GLenum mode = batchKind_ == BatchKind::Triangles ? GL_TRIANGLES
                       : batchKind_ == BatchKind::Lines   ? GL_LINES
                                                          : GL_POINTS;
-        glDrawElements(mode, GLsizei(batchIndices_.size()), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(mode, GLsizei(batchIndices_.size()), GL_UNSIGNED_SHORT, nullptr);
         Submitted(packedCount_);
         peekValid_ = false;
     } else if (!batchIndices_.empty() && batchDrawable_) {
         glBindVertexArray(vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batchVertices_.size() * sizeof(HostVertex)),
-                     batchVertices_.data(), GL_STREAM_DRAW);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batchIndices_.size() * sizeof(uint32_t)),
-                     batchIndices_.data(), GL_STREAM_DRAW);
+        vbo_.Write(batchVertices_.data(), batchVertices_.size() * sizeof(HostVertex));
+        ibo_.Write(batchIndices_.data(), batchIndices_.size() * sizeof(Index));
         GLenum mode = batchKind_ == BatchKind::Triangles ? GL_TRIANGLES
                       : batchKind_ == BatchKind::Lines   ? GL_LINES
                                                          : GL_POINTS;
-        glDrawElements(mode, GLsizei(batchIndices_.size()), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(mode, GLsizei(batchIndices_.size()), GL_UNSIGNED_SHORT, nullptr);
         Submitted(uint32_t(batchVertices_.size()));
         peekValid_ = false;
     }
@@ -804,9 +852,25 @@ bool DisplayAvailable() {
     return (display && *display) || (wayland && *wayland);
 }
 
+namespace {
+
+// The software rasteriser allocates its vertex and set-up storage anew for every draw, megabytes
+// for a large batch. glibc would serve blocks that large with mmap and unmap them at free, so each
+// draw paid page faults and zeroing for memory it had just given back (a quarter of a terrain
+// frame). Keeping large blocks on the heap, and the heap's top untrimmed, reuses the same pages.
+void KeepLargeBlocksOnHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
+} // namespace
+
 bool StartDisplay(Display display, std::string& error) {
     StopDisplay();
     if (display == Display::None) return true;
+    KeepLargeBlocksOnHeap();
     auto kind = display == Display::Window ? GLContext::Kind::Window : GLContext::Kind::Headless;
     if (!GLContext::Create(kind, error)) return false;
     auto gl = std::make_unique<GLBackendImpl>();

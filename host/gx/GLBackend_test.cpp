@@ -910,6 +910,60 @@ TEST_F(GLPixelTest, PerVertexMatrixIndicesAndPerDrawMatricesDrawAlike) {
     EXPECT_NE(Peek(120, 12) & 0xFFFFFF, 0u);
 }
 
+// Long runs in one state are split into GL draws small enough for 16-bit indices: primitives past
+// every split must still be drawn where their own vertices put them, with one matrix for all
+// (record batches) and with per-vertex matrix indices (uniform batches), and so must the last of
+// 65,535 points given as one primitive.
+TEST_F(GLPixelTest, LongRunsOfPrimitivesAreDrawnToTheLast) {
+    auto colorOf = [](int k) { return Color{uint8_t(k & 255), uint8_t(k >> 8), 255, 255}; };
+    auto expectDrawn = [&](int k, uint16_t x, uint16_t y) {
+        SCOPED_TRACE(k);
+        const uint32_t got = Peek(x, y);
+        EXPECT_EQ(R(got), k & 255);
+        EXPECT_EQ(G(got), k >> 8);
+        EXPECT_EQ(B(got), 255);
+    };
+    Mtx id;
+    host::mtx::Identity(id);
+    LoadPosMtxImm(id, PNMTX1);
+    for (bool perVertexMatrices : {false, true}) {
+        SCOPED_TRACE(perVertexMatrices ? "per-vertex matrices" : "one matrix");
+        ClearEfb(Color{0, 0, 0, 0});
+        ClearVtxDesc();
+        if (perVertexMatrices) SetVtxDesc(VA_PNMTXIDX, DIRECT);
+        SetVtxDesc(VA_POS, DIRECT);
+        SetVtxDesc(VA_CLR0, DIRECT);
+        constexpr int kQuads = 20000; // 80,000 vertices; quad k covers pixel (k % 400, k / 400)
+        for (int k = 0; k < kQuads; ++k) {
+            const float x = float(k % 400), y = float(k / 400);
+            const float xs[4] = {x, x, x + 1, x + 1}, ys[4] = {y, y + 1, y + 1, y};
+            const Color c = colorOf(k);
+            Begin(QUADS, VTXFMT0, 4);
+            for (int i = 0; i < 4; ++i) {
+                if (perVertexMatrices) MatrixIndex1x8(uint8_t(i == 0 ? PNMTX0 : PNMTX1));
+                Position3f32(xs[i], ys[i], -0.5f);
+                Color4u8(c.r, c.g, c.b, c.a);
+            }
+            End();
+        }
+        for (int k : {0, 8191, 8192, 16383, 16384, 16385, kQuads - 1})
+            expectDrawn(k, uint16_t(k % 400), uint16_t(k / 400));
+    }
+    ClearEfb(Color{0, 0, 0, 0});
+    ClearVtxDesc();
+    SetVtxDesc(VA_POS, DIRECT);
+    SetVtxDesc(VA_CLR0, DIRECT);
+    constexpr int kPoints = 65535; // point k at pixel (k % 640, k / 640)
+    Begin(POINTS, VTXFMT0, kPoints);
+    for (int k = 0; k < kPoints; ++k) {
+        const Color c = colorOf(k);
+        Position3f32(float(k % 640) + 0.5f, float(k / 640) + 0.5f, -0.5f);
+        Color4u8(c.r, c.g, c.b, c.a);
+    }
+    End();
+    for (int k : {0, 32767, 32768, 65533, kPoints - 1}) expectDrawn(k, uint16_t(k % 640), uint16_t(k / 640));
+}
+
 // ---- Generated programs -------------------------------------------------------------------------
 
 // Random keys over every field's valid values: each generated program must compile and link.
