@@ -10,40 +10,13 @@ namespace {
 
 // The texture-stage lists as their columns read: transform, coordinate, address U and V, colour
 // arguments and operation, alpha arguments and operation, min, mag and mip filters.
-const StateList kModulateWrap = {{24, 0}, {11, 0}, {13, 1}, {14, 1}, {2, 2},  {3, 1}, {1, 4},
-                                 {5, 2},  {6, 1},  {4, 4},  {17, 2}, {16, 2}, {18, 2}};
 const StateList kModulateClamp = {{24, 0}, {11, 0}, {13, 3}, {14, 3}, {2, 2},  {3, 1}, {1, 4},
                                   {5, 2},  {6, 1},  {4, 4},  {17, 2}, {16, 2}, {18, 0}};
 const StateList kCurrentOnly = {{24, 0}, {11, 0}, {2, 2}, {3, 1}, {1, 3}, {5, 2}, {6, 1}, {4, 3}};
 
 } // namespace
 
-class BasicMaterialTest : public ConsoleTest {
-protected:
-    void SetUp() override {
-        ConsoleTest::SetUp();
-        rec = new (false) RecordingCamera();
-        s0 = new (false) gcSurface(8, 8, nullptr);
-        s1 = new (false) gcSurface(8, 8, nullptr);
-    }
-    void TearDown() override {
-        rec->BeginScene();
-        rec->Release();
-        s0->Release();
-        s1->Release();
-        ConsoleTest::TearDown();
-    }
-    gcMaterial* Make(uint32_t key, uint32_t attributes, bool second) {
-        KedoMaterialDesc d = {key, attributes, second ? 2 : 1, {}};
-        d.surfaces[0] = s0;
-        d.surfaces[1] = second ? s1 : nullptr;
-        return static_cast<gcMaterial*>(gcMaterials::CreateMaterial(d));
-    }
-
-    RecordingCamera* rec = nullptr;
-    gcSurface* s0 = nullptr;
-    gcSurface* s1 = nullptr;
-};
+using BasicMaterialTest = MaterialStateTest;
 
 TEST_F(BasicMaterialTest, EachKindAppliesItsRenderStatesInBegin) {
     struct Case {
@@ -61,7 +34,7 @@ TEST_F(BasicMaterialTest, EachKindAppliesItsRenderStatesInBegin) {
         {"Flexible", 0x5C786763, {}},
     };
     for (const Case& c : cases) {
-        gcMaterial* m = Make(c.key, 0, false);
+        gcMaterial* m = Make(c.key, 0, 1);
         rec->Clear();
         m->Begin(rec);
         if (c.begin.empty()) {
@@ -98,7 +71,7 @@ TEST_F(BasicMaterialTest, TextureStagesOfEachKind) {
     };
     for (const Case& c : cases) {
         for (bool second : {false, true}) {
-            gcMaterial* m = Make(c.key, 0, second);
+            gcMaterial* m = Make(c.key, 0, second ? 2 : 1);
             rec->Clear();
             m->SetupRenderState(rec);
             const auto& st = rec->stages;
@@ -127,7 +100,7 @@ TEST_F(BasicMaterialTest, TextureStagesOfEachKind) {
 TEST_F(BasicMaterialTest, NormalAppliesAListOnlyWhenTheAlphaCrossesOne) {
     const StateList opaque = {{16, 0}};
     const StateList fading = {{7, 0}};
-    gcMaterial* m = Make(0, 0, false);
+    gcMaterial* m = Make(0, 0, 1);
     m->Begin(rec);
     struct Step {
         float alpha;
@@ -154,7 +127,7 @@ TEST_F(BasicMaterialTest, NormalAppliesAListOnlyWhenTheAlphaCrossesOne) {
 
 TEST_F(BasicMaterialTest, TransparentCullsBackFacesOnlyWhenOneSided) {
     for (uint32_t attributes : {0x0u, 0x4u, 0x8u, 0x4u}) {
-        gcMaterial* m = Make(0xD665CA09, attributes, false);
+        gcMaterial* m = Make(0xD665CA09, attributes, 1);
         rec->Clear();
         m->SetupRenderState(rec);
         ASSERT_EQ(rec->renderStates.size(), 1u);
@@ -164,7 +137,7 @@ TEST_F(BasicMaterialTest, TransparentCullsBackFacesOnlyWhenOneSided) {
 }
 
 TEST_F(BasicMaterialTest, FlexibleWithoutListsLeavesStatesAndPassesTheLitColour) {
-    gcMaterial* m = Make(0x5C786763, 0, true);
+    gcMaterial* m = Make(0x5C786763, 0, 2);
     rec->Clear();
     m->SetupRenderState(rec);
     EXPECT_TRUE(rec->renderStates.empty());
@@ -178,7 +151,7 @@ TEST_F(BasicMaterialTest, FlexibleWithoutListsLeavesStatesAndPassesTheLitColour)
 TEST_F(BasicMaterialTest, FlexibleAppliesAttachedStagesAndMatrices) {
     KedoSurfaceStage a[] = {{1, 4}, {}};
     KedoSurfaceStage b[] = {{1, 3}, {}};
-    gcMaterial* m = Make(0x5C786763, 0, true);
+    gcMaterial* m = Make(0x5C786763, 0, 2);
     m->AttachSurfaceStages(a, 0);
     m->AttachSurfaceStages(b, 1);
     rec->Clear();
@@ -194,7 +167,7 @@ TEST_F(BasicMaterialTest, FlexibleAppliesAttachedStagesAndMatrices) {
 
 // The lists reach the driver's render states through the camera.
 TEST_F(BasicMaterialTest, HardEdgedStatesReachTheDriver) {
-    gcMaterial* m = Make(0x42C60DC5, 0, false);
+    gcMaterial* m = Make(0x42C60DC5, 0, 1);
     camera->SetKedoMaterial(m, 0);
     EXPECT_EQ(GetRenderState(8), 1u);
     EXPECT_EQ(GetRenderState(13), 80u);

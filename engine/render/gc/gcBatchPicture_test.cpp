@@ -15,6 +15,7 @@
 #include "engine/render/gc/gcLight.h"
 #include "engine/render/gc/gcMaterial.h"
 #include "engine/render/gc/gcParticleCache.h"
+#include "engine/render/gc/gcPictureRenderStates_test.h"
 #include "engine/render/gc/gcRenderState.h"
 #include "engine/render/gc/gcSpriteCache.h"
 #include "engine/render/gc/gcSurface.h"
@@ -137,20 +138,7 @@ protected:
 
     // The game's default render states with fog off: blending by source alpha, depth test and
     // writes on, no face culling.
-    static void SetGameRenderStates() {
-        static const int32_t pairs[][2] = {
-            {2, 0},  {25, 0},          {1, 1},  {3, 1},  {7, 1},  {12, 4},          {26, 0},  {4, 3},
-            {5, 2},  {8, 0},           {9, 1},  {16, 1}, {10, 5}, {11, 6},          {13, 0},  {14, 8},
-            {15, 1}, {39, 0x505050FF}, {42, 1}, {43, 0}, {41, 1}, {44, 1},          {45, 0},  {46, 1},
-            {47, 0}, {38, 1},          {18, 1}, {17, 0}, {27, 0}, {40, 3},          {20, 0},  {21, 0},
-            {22, 0}, {23, 0},          {24, 0}, {48, 0}, {49, 0}, {36, 0x7F000000}, {6, 0},   {28, 0},
-            {29, 1}, {30, 1},          {31, 1}, {32, 8}, {33, 0}, {34, -1},         {35, -1}, {0, 0},
-        };
-        static KedoRenderState list[sizeof pairs / sizeof pairs[0]];
-        for (size_t i = 0; i < sizeof pairs / sizeof pairs[0]; ++i)
-            list[i] = KedoRenderState(KedoRenderStatesTypes(pairs[i][0]), pairs[i][1]);
-        SetDefaultRenderState(list);
-    }
+    static void SetGameRenderStates() { SetDefaultRenderState(PictureRenderStates()); }
 
     static constexpr int kWidth = 640;
     static constexpr int kHeight = 448; // the console camera's frame

@@ -35,13 +35,10 @@ gx::TexObj* TestTexObj(KedoSurface* s, bool alpha) {
 
 } // namespace
 
-class EnvMapMaterialTest : public ConsoleTest {
+class EnvMapMaterialTest : public MaterialStateTest {
 protected:
     void SetUp() override {
-        ConsoleTest::SetUp();
-        rec = new (false) RecordingCamera();
-        s0 = new (false) gcSurface(8, 8, nullptr);
-        s1 = new (false) gcSurface(8, 8, nullptr);
+        MaterialStateTest::SetUp();
         oldHook = gcSurfaceTexObj;
         gcSurfaceTexObj = TestTexObj;
         sWithAlpha = nullptr;
@@ -49,26 +46,9 @@ protected:
     }
     void TearDown() override {
         gcSurfaceTexObj = oldHook;
-        rec->BeginScene();
-        rec->Release();
-        s0->Release();
-        s1->Release();
-        ConsoleTest::TearDown();
-    }
-    gcMaterial* Make(uint32_t key, uint32_t attributes = 0) {
-        KedoMaterialDesc d = {key, attributes, 2, {s0, s1}};
-        return static_cast<gcMaterial*>(gcMaterials::CreateMaterial(d));
-    }
-    // Begin and SetupRenderState as the camera runs them for the first item of a run.
-    void StartItem(gcMaterial* m) {
-        rec->Clear();
-        m->Begin(rec);
-        m->SetupRenderState(rec);
+        MaterialStateTest::TearDown();
     }
 
-    RecordingCamera* rec = nullptr;
-    gcSurface* s0 = nullptr;
-    gcSurface* s1 = nullptr;
     gcSurfaceTexObjFn oldHook = nullptr;
 };
 

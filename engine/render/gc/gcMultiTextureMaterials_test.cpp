@@ -19,8 +19,6 @@ namespace {
 
 // Texture-stage lists as their columns read: transform, coordinate, address U and V, colour
 // arguments and operation, alpha arguments and operation, min, mag and mip filters.
-const StateList kModulateWrap = {{24, 0}, {11, 0}, {13, 1}, {14, 1}, {2, 2},  {3, 1}, {1, 4},
-                                 {5, 2},  {6, 1},  {4, 4},  {17, 2}, {16, 2}, {18, 2}};
 const StateList kLightMap = {{24, 0}, {11, 1}, {13, 1}, {14, 1}, {2, 2},  {3, 1}, {1, 4},
                              {5, 1},  {6, 1},  {4, 2},  {17, 2}, {16, 2}, {18, 2}};
 const StateList kSplatBase = {{24, 0}, {11, 0}, {13, 1}, {14, 1}, {2, 2},  {3, 0}, {1, 4},
@@ -28,18 +26,12 @@ const StateList kSplatBase = {{24, 0}, {11, 0}, {13, 1}, {14, 1}, {2, 2},  {3, 0
 const StateList kSplatMask = {{24, 0}, {11, 1}, {13, 3}, {14, 3}, {2, 1},  {3, 1}, {1, 2},
                               {5, 2},  {6, 1},  {4, 4},  {17, 2}, {16, 2}, {18, 0}};
 const StateList kOpaque = {{1, 3}, {16, 0}};
-const StateList kTwoSided = {{1, 1}, {7, 0}};
-const StateList kAlphaTest = {{8, 1}, {13, 96}, {14, 5}};
 
 constexpr uint32_t kLightmap = 0x3AFB379F;
 constexpr uint32_t kSplat = 0x1CC3D89E;
 constexpr uint32_t kDetailed = 0xA83FA7A2;
 constexpr uint32_t kGloss = 0xA98F8D29;
 constexpr uint32_t kNormal = 0;
-
-uint32_t Params(int a, int b = 0, uint32_t flags = 0) {
-    return MaterialPictureTest::Attributes(a, b, flags);
-}
 
 // A device whose surfaces are console surfaces, so that the grey ramp can be made.
 class ConsoleSurfaceVideo : public NullVideo {
@@ -51,31 +43,19 @@ public:
 
 } // namespace
 
-class MultiTextureMaterialTest : public ConsoleTest {
+class MultiTextureMaterialTest : public MaterialStateTest {
 protected:
     void SetUp() override {
-        ConsoleTest::SetUp();
+        MaterialStateTest::SetUp();
         video = new (false) ConsoleSurfaceVideo();
-        rec = new (false) RecordingCamera();
-        s0 = new (false) gcSurface(8, 8, nullptr);
-        s1 = new (false) gcSurface(8, 8, nullptr);
         gcCamera::CachedLocalToWorldMatrix = identityMatrix;
     }
     void TearDown() override {
         rec->BeginScene();
-        rec->Release();
-        s0->Release();
-        s1->Release();
         GrayRampSurface::Release();
         video->Release();
         gcCamera::CachedLocalToWorldMatrix = identityMatrix;
-        ConsoleTest::TearDown();
-    }
-    gcMaterial* Make(uint32_t key, uint32_t attributes, int surfaces = 2) {
-        KedoMaterialDesc d = {key, attributes, surfaces, {}};
-        if (surfaces > 0) d.surfaces[0] = s0;
-        if (surfaces > 1) d.surfaces[1] = s1;
-        return static_cast<gcMaterial*>(gcMaterials::CreateMaterial(d));
+        MaterialStateTest::TearDown();
     }
     // The camera at `eye` looking along +z.
     void PlaceCamera(const KedoVector3& eye) {
@@ -89,9 +69,6 @@ protected:
     }
 
     ConsoleSurfaceVideo* video = nullptr;
-    RecordingCamera* rec = nullptr;
-    gcSurface* s0 = nullptr;
-    gcSurface* s1 = nullptr;
 };
 
 TEST_F(MultiTextureMaterialTest, TheFactoryMakesEachKindFromItsKey) {
@@ -110,7 +87,7 @@ TEST_F(MultiTextureMaterialTest, TheFactoryMakesEachKindFromItsKey) {
         {"Gloss", kGloss, 26, 20, true, gcGlossMaterial::rtti},
     };
     for (const Case& c : cases) {
-        gcMaterial* m = Make(c.key, Params(3));
+        gcMaterial* m = Make(c.key, MaterialParams(3));
         ASSERT_NE(m, nullptr) << c.name;
         EXPECT_EQ(m->GetTypeID(), c.rtti) << c.name;
         EXPECT_EQ(m->GetMaterialID(), c.id) << c.name;
@@ -128,7 +105,7 @@ TEST_F(MultiTextureMaterialTest, TheFactoryMakesEachKindFromItsKey) {
 
 TEST_F(MultiTextureMaterialTest, TheDetailMatrixScalesByParameterA) {
     for (int a : {8, -2, 0, 127, -128}) {
-        auto* m = static_cast<gcDetailedMaterial*>(Make(kDetailed, Params(a, 5)));
+        auto* m = static_cast<gcDetailedMaterial*>(Make(kDetailed, MaterialParams(a, 5)));
         const float s = float(a);
         const float want[3][4] = {{s, 0, 0, 0}, {0, s, 0, 0}, {0, 0, s, 0}};
         for (int r = 0; r < 3; ++r)
@@ -146,7 +123,7 @@ TEST_F(MultiTextureMaterialTest, TheDetailMatrixScalesByParameterA) {
     }
     // The other kinds clone to their own kind.
     for (uint32_t key : {kLightmap, kSplat, kGloss}) {
-        gcMaterial* m = Make(key, Params(1, 2, kMaterialHardEdged));
+        gcMaterial* m = Make(key, MaterialParams(1, 2, kMaterialHardEdged));
         auto* clone = static_cast<gcMaterial*>(m->CreateClone(true));
         ASSERT_NE(clone, nullptr);
         EXPECT_EQ(clone->GetTypeID(), m->GetTypeID());
@@ -237,7 +214,7 @@ TEST_F(MultiTextureMaterialTest, LightmapAndSplatStages) {
 
 TEST_F(MultiTextureMaterialTest, DetailedProgramsTheDetailAndTheDistanceRamp) {
     PlaceCamera(KedoVector3(0, 0, 0));
-    auto* m = static_cast<gcDetailedMaterial*>(Make(kDetailed, Params(8)));
+    auto* m = static_cast<gcDetailedMaterial*>(Make(kDetailed, MaterialParams(8)));
     s1->SetWrapMode(0, 0);
     rec->Clear();
     m->SetupRenderState(rec);
@@ -303,7 +280,7 @@ TEST_F(MultiTextureMaterialTest, TheRampFollowsTheViewDepth) {
         {"object moved", {0, 0, 0}, {0, 0, 30}, {0, 0, 10}, 1.0f},
         {"camera moved", {0, 0, -40}, {0, 0, 0}, {0, 0, 40}, 0.0f},
     };
-    auto* m = static_cast<gcDetailedMaterial*>(Make(kDetailed, Params(8)));
+    auto* m = static_cast<gcDetailedMaterial*>(Make(kDetailed, MaterialParams(8)));
     for (const Case& c : cases) {
         PlaceCamera(c.eye);
         KedoMatrix world = identityMatrix;
@@ -320,7 +297,7 @@ TEST_F(MultiTextureMaterialTest, TheRampFollowsTheViewDepth) {
 }
 
 TEST_F(MultiTextureMaterialTest, DetailedWithoutADetailTextureDrawsItsBase) {
-    gcMaterial* m = Make(kDetailed, Params(8), 1);
+    gcMaterial* m = Make(kDetailed, MaterialParams(8), 1);
     rec->Clear();
     m->SetupRenderState(rec);
     ASSERT_EQ(rec->stages.size(), 1u);

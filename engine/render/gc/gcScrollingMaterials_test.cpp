@@ -22,8 +22,6 @@ const StateList kSecondLayer = {{24, 2}, {11, 0}, {13, 1}, {14, 1}, {2, 2},  {3,
                                 {5, 1},  {6, 1},  {4, 2},  {17, 2}, {16, 2}, {18, 2}};
 const StateList kAdditive = {{11, 2}, {17, 0}, {38, 0}, {7, 0}, {1, 1}, {18, 0}};
 const StateList kTwoLayer = {{16, 1}, {10, 5}, {11, 6}, {1, 1}, {38, 0}, {18, 0}};
-const StateList kTwoSided = {{1, 1}, {7, 0}};
-const StateList kAlphaTest = {{8, 1}, {13, 96}, {14, 5}};
 
 constexpr uint32_t kScrolling = 0xDF9E3D7C;
 constexpr uint32_t kAdditiveScrolling = 0x0C968F25;
@@ -31,10 +29,6 @@ constexpr uint32_t kScrolling2V = 0xEB4FE4D2;
 constexpr uint32_t kAdditiveScrolling2V = 0xDE6E797E;
 constexpr uint32_t kRotating = 0x3DC8E6A7;
 constexpr uint32_t kAdditiveRotating = 0xBC7623E8;
-
-uint32_t Params(int a, int b = 0, uint32_t flags = 0) {
-    return MaterialPictureTest::Attributes(a, b, flags);
-}
 
 // Where a texture coordinate lands through a texture matrix (row-vector form, (u, v, 1, 1)).
 void Apply(const KedoMatrix& m, float u, float v, float& s, float& t) {
@@ -111,35 +105,18 @@ TEST(gcRotationMatrix, TurnsAboutTheCentreOncePerPeriod) {
     EXPECT_NEAR(tm4 - std::floor(tm4), 0.1464f, 0.002f);
 }
 
-class ScrollingMaterialTest : public ConsoleTest {
+class ScrollingMaterialTest : public MaterialStateTest {
 protected:
     void SetUp() override {
-        ConsoleTest::SetUp();
-        rec = new (false) RecordingCamera();
-        s0 = new (false) gcSurface(8, 8, nullptr);
-        s1 = new (false) gcSurface(8, 8, nullptr);
+        MaterialStateTest::SetUp();
         KedoTime::fTime = 0.0f;
     }
     void TearDown() override {
-        rec->BeginScene();
-        rec->Release();
-        s0->Release();
-        s1->Release();
         KedoTime::fTime = 0.0f;
-        ConsoleTest::TearDown();
-    }
-    gcMaterial* Make(uint32_t key, uint32_t attributes, int surfaces = 1) {
-        KedoMaterialDesc d = {key, attributes, surfaces, {}};
-        if (surfaces > 0) d.surfaces[0] = s0;
-        if (surfaces > 1) d.surfaces[1] = s1;
-        return static_cast<gcMaterial*>(gcMaterials::CreateMaterial(d));
+        MaterialStateTest::TearDown();
     }
     // Rows 0 and 1 of a hardware texture matrix slot (slot n is matrix 30 + 3n).
     static const float* HwRow(uint32_t matrix, int row) { return gx::GetState().posTexMtx[matrix + row]; }
-
-    RecordingCamera* rec = nullptr;
-    gcSurface* s0 = nullptr;
-    gcSurface* s1 = nullptr;
 };
 
 TEST_F(ScrollingMaterialTest, TheFactoryMakesEachKindFromItsKey) {
@@ -160,19 +137,19 @@ TEST_F(ScrollingMaterialTest, TheFactoryMakesEachKindFromItsKey) {
         {"AdditiveScrolling2V", kAdditiveScrolling2V, 14, 10, true, gcAdditiveScrolling2VMaterial::rtti},
     };
     for (const Case& c : cases) {
-        gcMaterial* m = Make(c.key, Params(-3, 7));
+        gcMaterial* m = Make(c.key, MaterialParams(-3, 7), 1);
         ASSERT_NE(m, nullptr) << c.name;
         EXPECT_EQ(m->GetTypeID(), c.rtti) << c.name;
         EXPECT_EQ(m->GetMaterialID(), c.id) << c.name;
         EXPECT_EQ(m->GetSortId(), c.sort) << c.name;
         EXPECT_EQ(m->IsTransparent(), c.transparentWithoutFlags) << c.name;
         EXPECT_EQ(m->GetNameCRC(), c.key) << c.name;
-        EXPECT_EQ(m->GetAttributes(), Params(-3, 7)) << c.name;
+        EXPECT_EQ(m->GetAttributes(), MaterialParams(-3, 7)) << c.name;
         EXPECT_EQ(m->ParamA(), -3);
         EXPECT_EQ(m->ParamB(), 7);
         m->Release();
         // The flags make the two-layer kind see-through too.
-        gcMaterial* see = Make(c.key, kMaterialTransparent2Side);
+        gcMaterial* see = Make(c.key, kMaterialTransparent2Side, 1);
         EXPECT_TRUE(see->IsTransparent()) << c.name;
         see->Release();
     }
@@ -235,7 +212,7 @@ TEST_F(ScrollingMaterialTest, TextureStagesOfEachKind) {
          {{s0, &kScroll}, {nullptr, &kSecondLayer}}},
     };
     for (const Case& c : cases) {
-        gcMaterial* m = Make(c.key, Params(5, -5), c.surfaces);
+        gcMaterial* m = Make(c.key, MaterialParams(5, -5), c.surfaces);
         rec->Clear();
         m->SetupRenderState(rec);
         ASSERT_EQ(rec->stages.size(), c.stages.size()) << c.name;
@@ -271,7 +248,7 @@ TEST_F(ScrollingMaterialTest, ScrollMatricesFollowTheClock) {
         {kAdditiveScrolling, -1, 16, 100.0f}, {kScrolling, -128, 127, 0.3f},
     };
     for (const Case& c : cases) {
-        auto* m = static_cast<gcScrollingMaterial*>(Make(c.key, Params(c.a, c.b)));
+        auto* m = static_cast<gcScrollingMaterial*>(Make(c.key, MaterialParams(c.a, c.b), 1));
         KedoTime::fTime = c.t;
         m->SetupRenderState(rec);
         const float u = gcScrollOffset(c.a, c.t), v = gcScrollOffset(c.b, c.t);
@@ -292,7 +269,7 @@ TEST_F(ScrollingMaterialTest, ScrollMatricesFollowTheClock) {
 
 TEST_F(ScrollingMaterialTest, TwoLayersMoveOnlyVertically) {
     for (uint32_t key : {kScrolling2V, kAdditiveScrolling2V}) {
-        auto* m = static_cast<gcScrolling2VMaterial*>(Make(key, Params(32, -8), 2));
+        auto* m = static_cast<gcScrolling2VMaterial*>(Make(key, MaterialParams(32, -8), 2));
         // Whatever the horizontal entries hold stays.
         m->mTexMatrix1(2, 0) = 0.3f;
         m->mTexMatrix2(2, 0) = -0.6f;
@@ -313,7 +290,7 @@ TEST_F(ScrollingMaterialTest, TwoLayersMoveOnlyVertically) {
 TEST_F(ScrollingMaterialTest, RotatingKindsLoadTheTurnOfTheClock) {
     for (uint32_t key : {kRotating, kAdditiveRotating}) {
         for (int a : {4, -4, 0}) {
-            auto* m = static_cast<gcRotatingMaterial*>(Make(key, Params(a)));
+            auto* m = static_cast<gcRotatingMaterial*>(Make(key, MaterialParams(a), 1));
             KedoTime::fTime = 1.5f;
             m->SetupRenderState(rec);
             const KedoMatrix want = gcRotationMatrix(a, 1.5f);
@@ -329,7 +306,7 @@ TEST_F(ScrollingMaterialTest, RotatingKindsLoadTheTurnOfTheClock) {
 
 TEST_F(ScrollingMaterialTest, ClonesStartFromTheIdentity) {
     for (uint32_t key : {kScrolling, kAdditiveScrolling, kRotating, kAdditiveRotating}) {
-        auto* m = static_cast<gcMaterial*>(Make(key, Params(32, 1, kMaterialHardEdged), 2));
+        auto* m = static_cast<gcMaterial*>(Make(key, MaterialParams(32, 1, kMaterialHardEdged), 2));
         KedoTime::fTime = 0.5f;
         m->SetupRenderState(rec);
         auto* clone = static_cast<gcMaterial*>(m->CreateClone(false));
@@ -347,7 +324,7 @@ TEST_F(ScrollingMaterialTest, ClonesStartFromTheIdentity) {
         m->Release();
     }
     for (uint32_t key : {kScrolling2V, kAdditiveScrolling2V}) {
-        auto* m = static_cast<gcScrolling2VMaterial*>(Make(key, Params(32, 1), 2));
+        auto* m = static_cast<gcScrolling2VMaterial*>(Make(key, MaterialParams(32, 1), 2));
         m->mTexMatrix1(2, 0) = 0.5f;
         KedoTime::fTime = 0.5f;
         m->SetupRenderState(rec);
