@@ -1,2 +1,2 @@
 # app
-kedo_bench(app bench_app.cpp LIBS game_app)
+kedo_bench(app bench_app.cpp LIBS game_app_loop)

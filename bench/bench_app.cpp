@@ -7,8 +7,8 @@
 #include "engine/core/KedoStartup.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
-#include "game/app/MissionHandler.h"
 #include "game/app/NetGame.h"
+#include "game/app/loop/MissionHandler.h"
 #include "game/objects/GameObjectClass.h"
 
 #include <benchmark/benchmark.h>

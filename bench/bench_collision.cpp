@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/scene/KedoAABB.h"
+#include "engine/scene/collision/KedoAABB.h"
 
 namespace {
 

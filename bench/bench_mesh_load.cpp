@@ -16,8 +16,8 @@
 #include "engine/render/EngineSteps.h"
 #include "engine/render/NullVideo.h"
 #include "engine/render/T4ObjectContext.h"
-#include "engine/scene/KedoEntity.h"
-#include "engine/scene/MSH.h"
+#include "engine/scene/mesh/KedoEntity.h"
+#include "engine/scene/mesh/MSH.h"
 #include "host/dvd/DVD.h"
 #include "host/os/Endian.h"
 

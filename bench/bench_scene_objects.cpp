@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/scene/KedoObject.h"
+#include "engine/scene/objects/KedoObject.h"
 
 namespace {
 

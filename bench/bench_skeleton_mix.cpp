@@ -10,9 +10,9 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
-#include "engine/scene/KedoAnimation.h"
-#include "engine/scene/KedoMultiChannelSkeleton.h"
-#include "engine/scene/KedoObject.h"
+#include "engine/scene/animation/KedoAnimation.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "host/os/Endian.h"
 
 namespace {

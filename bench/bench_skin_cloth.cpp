@@ -10,13 +10,13 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/render/EngineSteps.h"
 #include "engine/render/NullVideo.h"
-#include "engine/scene/ClothSheet_test.h"
-#include "engine/scene/KedoClothGeometry.h"
-#include "engine/scene/KedoClothPhysics.h"
-#include "engine/scene/KedoMeshGeometry.h"
-#include "engine/scene/KedoObject.h"
-#include "engine/scene/KedoSegment.h"
-#include "engine/scene/KedoSkinGeometry.h"
+#include "engine/scene/cloth/ClothSheet_test.h"
+#include "engine/scene/cloth/KedoClothGeometry.h"
+#include "engine/scene/cloth/KedoClothPhysics.h"
+#include "engine/scene/cloth/KedoSkinGeometry.h"
+#include "engine/scene/objects/KedoMeshGeometry.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/objects/KedoSegment.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "host/dvd/DVD.h"
 #include "host/os/Endian.h"
 #include "host/os/OS.h"
-#include "platform/Sound.h"
-#include "platform/SoundBuffer.h"
-#include "platform/SoundController.h"
-#include "platform/SoundEngineGC.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundBuffer.h"
+#include "platform/sound/SoundController.h"
+#include "platform/sound/SoundEngineGC.h"
 
 namespace {
 

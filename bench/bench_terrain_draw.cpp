@@ -15,6 +15,7 @@
 #include "engine/core/KedoFile.h"
 #include "engine/render/EngineSteps.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/PresentFrame.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/render/gc/terrainfile/TerrainFileBuilder_test.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
@@ -119,16 +120,7 @@ void BM_TerrainFrame(benchmark::State& state) {
             camera->UpdatePosition(0.0f);
             Counts counts;
             auto frame = [&] {
-                video->BeginFrame(camera);
-                video->BeginScene(camera);
-                camera->SetViewMatrix();
-                camera->BeginScene();
-                terrain->Render(camera, identityMatrix, 0);
-                camera->EndScene();
-                video->EndScene(camera);
-                video->EndFrame(camera);
-                video->Blit();
-                host::vi::WaitForRetrace();
+                DrawPresentedFrame(video, camera, [&] { terrain->Render(camera, identityMatrix, 0); });
             };
             terrainrender::SetPatchObserver(CountPatch, &counts);
             const int primitivesBefore = KedoCamera::primitivesDrawn;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/scene/KedoObject.h"
-#include "engine/scene/KedoSceneManager.h"
-#include "engine/scene/TreeGrid.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
+#include "engine/scene/scenemanager/TreeGrid.h"
 
 namespace {
 

@@ -1,2 +1,2 @@
 # app
-kedo_fuzz(worldfile fuzz_worldfile.cpp LIBS game_app)
+kedo_fuzz(worldfile fuzz_worldfile.cpp LIBS game_app_loop)

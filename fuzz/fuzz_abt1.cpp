@@ -6,7 +6,7 @@
 
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
-#include "engine/scene/KedoAABB.h"
+#include "engine/scene/collision/KedoAABB.h"
 
 namespace {
 

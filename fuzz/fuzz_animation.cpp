@@ -7,8 +7,8 @@
 
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStack.h"
-#include "engine/scene/KedoAnimationCache.h"
-#include "engine/scene/KedoEffectorChannel.h"
+#include "engine/scene/animation/KedoAnimationCache.h"
+#include "engine/scene/skeleton/KedoEffectorChannel.h"
 #include "fuzz/FuzzDisc.h"
 
 namespace {

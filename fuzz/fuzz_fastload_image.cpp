@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FastLoadImage.h"
+#include "platform/disc/FastLoadImage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/gc/texfile/GCT_BITMAP.h"
+#include "engine/render/texfile/GCT_BITMAP.h"
 #include "host/gx/TexFormat.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // device names; then the bindings are saved to a user folder and driven for one frame.
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
-#include "game/app/InputMap.h"
+#include "game/app/loop/InputMap.h"
 #include "host/dvd/UserFolder.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // disc folder the way the game reads it, then every device name looked up again.
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
-#include "game/app/InputMap.h"
+#include "game/app/loop/InputMap.h"
 
 #include <cstddef>
 #include <cstdint>

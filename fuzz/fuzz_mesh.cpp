@@ -9,12 +9,12 @@
 #include "engine/render/EngineSteps.h"
 #include "engine/render/NullVideo.h"
 #include "engine/render/T4ObjectContext.h"
-#include "engine/scene/KedoGeometry.h"
-#include "engine/scene/KedoMaterial.h"
-#include "engine/scene/KedoObject.h"
-#include "engine/scene/KedoSegment.h"
-#include "engine/scene/MSH.h"
-#include "engine/scene/ObjectBuildUtils.h"
+#include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/objects/KedoSegment.h"
+#include "engine/scene/mesh/MSH.h"
+#include "engine/scene/mesh/ObjectBuildUtils.h"
 #include "host/os/OS.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "engine/core/KedoFile.h"
-#include "engine/scene/KedoMultiChannelSkeleton.h"
-#include "engine/scene/KedoObject.h"
-#include "engine/scene/KedoSkeleton.h"
+#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/skeleton/KedoSkeleton.h"
 #include "fuzz/FuzzDisc.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include "fuzz/FuzzDisc.h"
 #include "host/audio/AX.h"
 #include "host/os/OS.h"
-#include "platform/ARAM_Queue.h"
-#include "platform/Sound.h"
-#include "platform/SoundCategory.h"
-#include "platform/SoundEngineGC.h"
+#include "platform/memory/ARAM_Queue.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundCategory.h"
+#include "platform/sound/SoundEngineGC.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // once through samples that need no audio hardware.
 #include "engine/core/KedoCRC.h"
 #include "fuzz/FuzzDisc.h"
-#include "platform/Sound.h"
-#include "platform/SoundBuffer.h"
-#include "platform/SoundCategory.h"
-#include "platform/SoundEngine.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundBuffer.h"
+#include "platform/sound/SoundCategory.h"
+#include "platform/sound/SoundEngine.h"
 
 #include <cstddef>
 #include <cstdint>

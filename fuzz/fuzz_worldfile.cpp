@@ -4,8 +4,8 @@
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/app/GameWorlds.h"
-#include "game/app/MissionHandler.h"
-#include "game/app/WorldFile.h"
+#include "game/app/loop/MissionHandler.h"
+#include "game/app/loop/WorldFile.h"
 #include "game/objects/GameObjectClass.h"
 
 #include <cstddef>

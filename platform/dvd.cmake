@@ -1,7 +1,7 @@
 # The prioritised disc read that the engine's file reader goes through.
 target_sources(platform PRIVATE
-  DVDReadPrio.cpp
+  disc/DVDReadPrio.cpp
 )
 list(APPEND PLATFORM_TESTS
-  DVDReadPrio_test.cpp
+  disc/DVDReadPrio_test.cpp
 )

@@ -1,5 +1,5 @@
 # Disc files of the sound back end and the drive watch; the writable user folder.
 target_sources(platform PRIVATE
-  DVDErr.cpp
-  GCFile.cpp
+  disc/DVDErr.cpp
+  disc/GCFile.cpp
 )

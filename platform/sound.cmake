@@ -2,28 +2,28 @@
 # and the console back end over host/audio.
 target_link_libraries(platform PUBLIC engine_config)
 target_sources(platform PRIVATE
-  SoundEngine.cpp
-  Sound.cpp
-  SoundCategory.cpp
-  SoundController.cpp
-  MusicController.cpp
-  SoundBuffer.cpp
-  SoundQueue.cpp
-  SoundEngineGC.cpp
-  SampleGC.cpp
-  SoundBufferGC.cpp
-  StreamBufferManager.cpp
-  MusicControllerGC.cpp
+  sound/SoundEngine.cpp
+  sound/Sound.cpp
+  sound/SoundCategory.cpp
+  sound/SoundController.cpp
+  sound/MusicController.cpp
+  sound/SoundBuffer.cpp
+  sound/SoundQueue.cpp
+  sound/SoundEngineGC.cpp
+  sound/SampleGC.cpp
+  sound/SoundBufferGC.cpp
+  sound/StreamBufferManager.cpp
+  sound/MusicControllerGC.cpp
 )
 target_link_libraries(platform PUBLIC host_audio)
 kedo_tests(platform_sound_tests
-  SoundEngine_test.cpp
-  SoundCategory_test.cpp
-  SoundBuffer_test.cpp
-  SoundQueue_test.cpp
-  MusicController_test.cpp
-  SoundEngineGC_test.cpp
-  SoundBufferGC_test.cpp
-  StreamBufferManager_test.cpp
-  MusicControllerGC_test.cpp
+  sound/SoundEngine_test.cpp
+  sound/SoundCategory_test.cpp
+  sound/SoundBuffer_test.cpp
+  sound/SoundQueue_test.cpp
+  sound/MusicController_test.cpp
+  sound/SoundEngineGC_test.cpp
+  sound/SoundBufferGC_test.cpp
+  sound/StreamBufferManager_test.cpp
+  sound/MusicControllerGC_test.cpp
   LIBS platform)

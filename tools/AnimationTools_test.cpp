@@ -13,8 +13,8 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoMatrix.h"
-#include "engine/scene/KedoAnimationCache.h"
-#include "engine/scene/KedoSkeleton.h"
+#include "engine/scene/animation/KedoAnimationCache.h"
+#include "engine/scene/skeleton/KedoSkeleton.h"
 #include "tools/AnimDescription.h"
 
 namespace {

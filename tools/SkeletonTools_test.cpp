@@ -11,8 +11,8 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
-#include "engine/scene/AnimationFileBuilder_test.h"
-#include "engine/scene/KedoSkeleton.h"
+#include "engine/scene/animation/AnimationFileBuilder_test.h"
+#include "engine/scene/skeleton/KedoSkeleton.h"
 #include "tools/AnimDescription.h"
 #include "tools/RunTool_test.h"
 

@@ -2,15 +2,15 @@
 # a text description, and the terrain inspector.
 find_package(PNG REQUIRED)
 add_library(tools_gct STATIC gctpack_image.cpp gctpack_encode.cpp)
-target_link_libraries(tools_gct PUBLIC engine_render_gc_texfile host_gx PNG::PNG)
+target_link_libraries(tools_gct PUBLIC engine_render_texfile host_gx PNG::PNG)
 
 kedo_tool(gctpack gctpack.cpp LIBS tools_gct)
 kedo_tool(terrainpack terrainpack.cpp LIBS tools_gct tools_textdesc)
 kedo_tool(terrainpack_valley terrainpack_valley.cpp LIBS tools_gct)
-kedo_tool(terraininfo terraininfo.cpp LIBS engine_render_gc_terrainfile tools_disc)
+kedo_tool(terraininfo terraininfo.cpp LIBS engine_render_gc tools_disc)
 if(KEDO_TESTS)
   kedo_tests(tools_assets_tests gctpack_test.cpp terrainpack_test.cpp
-    LIBS tools_gct engine_render_gc_terrainfile)
+    LIBS tools_gct engine_render_gc)
   target_compile_definitions(tools_assets_tests PRIVATE KEDO_GCTPACK="$<TARGET_FILE:gctpack>"
     KEDO_TERRAINPACK="$<TARGET_FILE:terrainpack>" KEDO_TERRAININFO="$<TARGET_FILE:terraininfo>"
     KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc")

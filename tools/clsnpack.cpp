@@ -1,6 +1,6 @@
 // clsnpack SOUP OUT: builds the bounding-box tree of a polygon soup, as the engine's builder does,
 // and writes it as a collision file: one "ABT1" block (the layout is documented beside its reader,
-// engine/scene/KedoAABB.cpp).
+// engine/scene/collision/KedoAABB.cpp).
 //
 // The soup is text, one statement a line; blank lines and lines starting with "#" are skipped:
 //
@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/core/KedoStartup.h"
-#include "engine/scene/KedoAABB.h"
+#include "engine/scene/collision/KedoAABB.h"
 #include "host/os/Endian.h"
 
 namespace {

@@ -18,7 +18,7 @@
 
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
-#include "engine/scene/KedoAABB.h"
+#include "engine/scene/collision/KedoAABB.h"
 #include "tools/ToolDisc.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/render/gc/texfile/GCT_BITMAP.h"
+#include "engine/render/texfile/GCT_BITMAP.h"
 #include "tools/gctpack_encode.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/render/gc/texfile/GCT_BITMAP.h"
+#include "engine/render/texfile/GCT_BITMAP.h"
 #include "host/os/Endian.h"
 
 namespace gctpack {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/gc/texfile/GCT_BITMAP.h"
+#include "engine/render/texfile/GCT_BITMAP.h"
 #include "host/gx/TexFormat.h"
 #include "tools/RunTool_test.h"
 #include "tools/gctpack_encode.h"

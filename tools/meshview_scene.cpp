@@ -4,16 +4,17 @@
 #include <cmath>
 
 #include "engine/core/KedoMatrix.h"
+#include "engine/render/PresentFrame.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
 #include "engine/render/T4ObjectContext.h"
-#include "engine/scene/KedoEntity.h"
-#include "engine/scene/KedoGeometry.h"
-#include "engine/scene/KedoLight.h"
-#include "engine/scene/KedoRenderState.h"
-#include "engine/scene/KedoSceneManager.h"
-#include "engine/scene/KedoSegment.h"
-#include "engine/scene/MeshCache.h"
+#include "engine/scene/mesh/KedoEntity.h"
+#include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/surfaces/KedoLight.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
+#include "engine/scene/objects/KedoSegment.h"
+#include "engine/scene/mesh/MeshCache.h"
 #include "host/vi/VI.h"
 #include "tools/ToolMeshContext.h"
 
@@ -93,16 +94,7 @@ void PlaceCamera(KedoCamera* camera, const KedoVector3& centre, float yaw, float
 }
 
 void DrawFrame(KedoVideo* video, KedoCamera* camera, KedoSceneManager& scene) {
-    video->BeginFrame(camera);
-    video->BeginScene(camera);
-    camera->SetViewMatrix();
-    camera->BeginScene();
-    scene.Render(camera, video);
-    camera->EndScene();
-    video->EndScene(camera);
-    video->EndFrame(camera);
-    video->Blit();
-    host::vi::WaitForRetrace();
+    DrawPresentedFrame(video, camera, [&] { scene.Render(camera, video); });
 }
 
 } // namespace meshview

@@ -23,10 +23,10 @@
 #include "host/audio/Output.h"
 #include "host/dvd/DVD.h"
 #include "host/os/OS.h"
-#include "platform/MusicController.h"
-#include "platform/Sound.h"
-#include "platform/SoundController.h"
-#include "platform/SoundEngineGC.h"
+#include "platform/sound/MusicController.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundController.h"
+#include "platform/sound/SoundEngineGC.h"
 
 namespace {
 

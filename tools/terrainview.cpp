@@ -23,16 +23,17 @@
 #include <vector>
 
 #include "engine/core/KedoFile.h"
+#include "engine/render/PresentFrame.h"
 #include "engine/render/EngineSteps.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/gc/gcShadowCamera.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
 #include "engine/render/gc/terrainfile/gcTerrainRender.h"
-#include "engine/scene/KedoLight.h"
-#include "engine/scene/KedoRenderState.h"
-#include "engine/scene/KedoSceneManager.h"
-#include "engine/scene/MeshCache.h"
+#include "engine/scene/surfaces/KedoLight.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
+#include "engine/scene/mesh/MeshCache.h"
 #include "host/gx/GLBackend.h"
 #include "host/gx/GLPng.h"
 #include "host/os/OS.h"
@@ -223,24 +224,21 @@ int main(int argc, char** argv) {
         // The first frames settle the display buffers; the last one presented is the picture.
         for (int frame = 0; frame < 3; ++frame) {
             patches.clear();
-            video->BeginFrame(camera);
-            if (caster) DrawShadowTexture(shadow, caster, sun);
-            camera->SetViewport(pane.left, pane.top, pane.right, pane.bottom);
-            video->BeginScene(camera);
-            camera->SetViewMatrix();
-            camera->BeginScene();
-            scene.Render(camera, video);
-            camera->FlushSolid();
-            terrainrender::SetPatchObserver(RecordPatch, &patches);
-            terrain->Render(camera, identityMatrix, 0);
-            terrainrender::SetPatchObserver(nullptr, nullptr);
-            if (caster) terrain->ShadowRenderHack(camera, shadow, caster, light);
-            camera->EndScene();
-            video->EndScene(camera);
-            video->EndFrame(camera);
-            video->Blit();
-            shadow->FinishCopy();
-            host::vi::WaitForRetrace();
+            DrawPresentedFrame(
+                video, camera,
+                [&] {
+                    scene.Render(camera, video);
+                    camera->FlushSolid();
+                    terrainrender::SetPatchObserver(RecordPatch, &patches);
+                    terrain->Render(camera, identityMatrix, 0);
+                    terrainrender::SetPatchObserver(nullptr, nullptr);
+                    if (caster) terrain->ShadowRenderHack(camera, shadow, caster, light);
+                },
+                [&] {
+                    if (caster) DrawShadowTexture(shadow, caster, sun);
+                    camera->SetViewport(pane.left, pane.top, pane.right, pane.bottom);
+                },
+                [&] { shadow->FinishCopy(); });
         }
         status = 0;
         if (options.patches)

@@ -7,7 +7,7 @@
 
 #include "engine/config/VNode.h"
 #include "engine/core/KedoList.h"
-#include "engine/scene/KedoNode.h"
+#include "engine/core/KedoNode.h"
 
 template <class T, class Key>
 class KedoTree;

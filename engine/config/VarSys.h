@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/config/String.h"
-#include "engine/scene/KedoNode.h"
+#include "engine/core/KedoNode.h"
 
 class FScope;
 

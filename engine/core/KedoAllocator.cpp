@@ -9,7 +9,7 @@
 
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoTree.h"
-#include "engine/render/gc/memory/gcDriverMemory.h"
+#include "engine/core/gcDriverMemory.h"
 #include "host/os/OS.h"
 
 KedoAllocator* KedoAllocator::mArray[KedoAllocator::kTableSize] = {};

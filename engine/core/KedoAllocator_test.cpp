@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/gc/memory/gcDriverMemory.h"
+#include "engine/core/gcDriverMemory.h"
 #include "host/os/OS.h"
 
 // Element sizes in these tests are used by no other test, so that the pool allocators they meet

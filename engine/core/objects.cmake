@@ -1,8 +1,10 @@
-# Object header and type identity, allocators, name CRCs, platform start-up and the engine start-up.
+# Object header and type identity, allocators (with the video driver's fixed buffers, carved from
+# the arena when the engine's heap is made), name CRCs, platform start-up and the engine start-up.
 target_sources(engine_core PRIVATE
   KedoRef.cpp
   KedoUnknown.cpp
   KedoAllocator.cpp
+  gcDriverMemory.cpp
   KedoCRC.cpp
   KedoPlatform.cpp
   KedoStartup.cpp

@@ -4,7 +4,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
-#include "engine/scene/KedoMaterial.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
 #include "host/os/OS.h"
 
 namespace {

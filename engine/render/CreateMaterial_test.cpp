@@ -8,8 +8,8 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/NullVideo.h"
-#include "engine/scene/KedoMaterial.h"
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 
 namespace {
 

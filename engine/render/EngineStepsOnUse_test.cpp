@@ -11,8 +11,8 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/NullVideo.h"
-#include "engine/scene/KedoEntity.h"
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/mesh/KedoEntity.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 
 namespace {
 

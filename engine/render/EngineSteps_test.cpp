@@ -12,11 +12,11 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideoConstructor.h"
 #include "engine/render/NullVideo.h"
-#include "engine/scene/KedoAABB.h"
-#include "engine/scene/KedoObject.h"
-#include "engine/scene/KedoSurface.h"
-#include "engine/scene/MSH.h"
-#include "engine/scene/MeshLoader.h"
+#include "engine/scene/collision/KedoAABB.h"
+#include "engine/scene/mesh/MSH.h"
+#include "engine/scene/mesh/MeshLoader.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoPlane.h"
 #include "engine/render/KedoRenderItem.h"
-#include "engine/scene/KedoObject.h"
+#include "engine/scene/objects/KedoObject.h"
 
 class KedoSurface;
 class KedoVideo;

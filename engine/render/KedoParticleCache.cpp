@@ -5,9 +5,9 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/render/KedoCamera.h"
-#include "engine/scene/KedoMaterial.h"
-#include "engine/scene/KedoRenderState.h"
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 
 KEDO_TYPE_DEFINE(KedoParticleCache);
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/KedoColor.h"
-#include "engine/scene/KedoMeshContext.h"
+#include "engine/scene/mesh/KedoMeshContext.h"
 
 class KedoCamera;
 class KedoMaterial;

@@ -8,7 +8,7 @@
 
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoTxLight.h"
-#include "engine/scene/KedoSegment.h"
+#include "engine/scene/objects/KedoSegment.h"
 
 namespace {
 

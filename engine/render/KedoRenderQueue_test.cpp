@@ -5,7 +5,7 @@
 
 #include "engine/render/KedoCamera.h"
 #include "engine/render/RenderFakes_test.h"
-#include "engine/scene/KedoSegment.h"
+#include "engine/scene/objects/KedoSegment.h"
 
 namespace {
 

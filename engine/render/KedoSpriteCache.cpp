@@ -10,9 +10,9 @@
 #include "engine/core/KedoTrig.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
-#include "engine/scene/KedoMaterial.h"
-#include "engine/scene/KedoRenderState.h"
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 #include "host/os/OS.h"
 
 KEDO_TYPE_DEFINE(KedoSpriteCache);

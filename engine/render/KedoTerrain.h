@@ -6,7 +6,7 @@
 
 #include "engine/core/KedoColor.h"
 #include "engine/core/KedoVector.h"
-#include "engine/scene/KedoObject.h"
+#include "engine/scene/objects/KedoObject.h"
 
 class KedoCamera;
 class KedoLight;

@@ -3,8 +3,8 @@
 
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
-#include "engine/scene/KedoRenderState.h"
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/core/KedoColor.h"
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoSphere.h"
-#include "engine/scene/KedoObject.h"
+#include "engine/scene/objects/KedoObject.h"
 
 class KedoCamera;
 class KedoTxLightShape;

@@ -8,7 +8,7 @@
 
 #include "engine/core/KedoColor.h"
 #include "engine/core/KedoUnknown.h"
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 
 class KedoCamera;
 class KedoLight;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "engine/core/KedoAllocator.h"
-#include "engine/scene/KedoMaterial.h"
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 #include "host/os/OS.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "engine/core/KedoSphere.h"
-#include "engine/scene/KedoMeshContext.h"
-#include "engine/scene/KedoSegment.h"
+#include "engine/scene/mesh/KedoMeshContext.h"
+#include "engine/scene/objects/KedoSegment.h"
 
 class NullSegment : public KedoSegment {
 public:

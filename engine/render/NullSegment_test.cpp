@@ -8,10 +8,10 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/render/NullVideo.h"
 #include "engine/render/T4ObjectContext.h"
-#include "engine/scene/ClothFakes_test.h"
-#include "engine/scene/KedoClothGeometry.h"
-#include "engine/scene/KedoClothPhysics.h"
-#include "engine/scene/SceneFakes_test.h"
+#include "engine/scene/cloth/ClothFakes_test.h"
+#include "engine/scene/cloth/KedoClothGeometry.h"
+#include "engine/scene/cloth/KedoClothPhysics.h"
+#include "engine/scene/objects/SceneFakes_test.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "engine/render/KedoSpriteCache.h"
 
 #include "engine/render/NullSegment.h"
-#include "engine/scene/KedoLight.h"
+#include "engine/scene/surfaces/KedoLight.h"
 
 KedoUnknown* NullMaterial::CreateClone(bool side) {
     KedoMaterialDesc desc = {mNameCRC, mAttributes, kMaxStages, {}};

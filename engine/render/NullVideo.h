@@ -6,7 +6,7 @@
 
 #include "engine/core/KedoCache.h"
 #include "engine/render/KedoVideo.h"
-#include "engine/scene/KedoMaterial.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
 
 // The null device's material: the portable material as it is.
 class NullMaterial : public KedoMaterial {

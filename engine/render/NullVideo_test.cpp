@@ -9,9 +9,9 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/NullSegment.h"
-#include "engine/scene/KedoLight.h"
-#include "engine/scene/KedoMeshContext.h"
-#include "engine/scene/KedoSegment.h"
+#include "engine/scene/mesh/KedoMeshContext.h"
+#include "engine/scene/objects/KedoSegment.h"
+#include "engine/scene/surfaces/KedoLight.h"
 #include "host/os/Endian.h"
 
 namespace {

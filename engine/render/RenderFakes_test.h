@@ -8,7 +8,7 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/NullVideo.h"
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 
 class SizedSurfaceVideo : public NullVideo {
 public:

@@ -3,7 +3,7 @@
 
 #include "engine/render/KedoFrameBufferTexture.h"
 #include "engine/render/KedoSpriteCache.h"
-#include "engine/scene/SceneHooks.h"
+#include "engine/scene/scenemanager/SceneHooks.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/render/CreateMaterial.h"
 #include "engine/render/KedoVideo.h"
-#include "engine/scene/KedoGeometry.h"
-#include "engine/scene/KedoObject.h"
+#include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/objects/KedoObject.h"
 
 namespace {
 

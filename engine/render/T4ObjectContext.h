@@ -2,8 +2,8 @@
 // lights, cameras) it has the video device make, and it strips the geometry of hard-point nodes.
 #pragma once
 
-#include "engine/scene/KedoMeshContext.h"
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/mesh/KedoMeshContext.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 
 class T4ObjectContext : public KedoMeshContext {
 public:

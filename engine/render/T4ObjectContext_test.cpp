@@ -8,11 +8,11 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/NullVideo.h"
-#include "engine/scene/KedoEntity.h"
-#include "engine/scene/KedoLight.h"
-#include "engine/scene/KedoMaterial.h"
-#include "engine/scene/KedoMeshGeometry.h"
-#include "engine/scene/KedoSegment.h"
+#include "engine/scene/mesh/KedoEntity.h"
+#include "engine/scene/objects/KedoMeshGeometry.h"
+#include "engine/scene/objects/KedoSegment.h"
+#include "engine/scene/surfaces/KedoLight.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
 
 namespace {
 

@@ -19,3 +19,6 @@ list(APPEND ENGINE_RENDER_TESTS
   KedoTextureOverlay_test.cpp
   KedoTxLight_test.cpp
 )
+# The scene manager driven through the renderer's null device: what it hands the cameras, the
+# video device and the game's hooks.
+kedo_tests(engine_scene_manager_tests KedoSceneManager_test.cpp LIBS engine_render)

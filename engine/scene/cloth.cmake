@@ -1,11 +1,11 @@
 # Skinned meshes and cloth: skin geometry, cloth geometry and the cloth simulation.
 target_sources(engine_scene PRIVATE
-  KedoSkinGeometry.cpp
-  KedoClothGeometry.cpp
-  KedoClothPhysics.cpp
+  cloth/KedoSkinGeometry.cpp
+  cloth/KedoClothGeometry.cpp
+  cloth/KedoClothPhysics.cpp
 )
 list(APPEND ENGINE_SCENE_TESTS
-  KedoSkinGeometry_test.cpp
-  KedoClothGeometry_test.cpp
-  KedoClothPhysics_test.cpp
+  cloth/KedoSkinGeometry_test.cpp
+  cloth/KedoClothGeometry_test.cpp
+  cloth/KedoClothPhysics_test.cpp
 )

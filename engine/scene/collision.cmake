@@ -1,15 +1,15 @@
 # Rigid bodies, collision shapes, polygon soups and their bounding-box trees.
 target_sources(engine_scene PRIVATE
-  KedoRigidBody.cpp
-  KedoCollision.cpp
-  KedoPolySoup.cpp
-  KedoAABB.cpp
-  KedoAABBBuild.cpp
+  collision/KedoRigidBody.cpp
+  collision/KedoCollision.cpp
+  collision/KedoPolySoup.cpp
+  collision/KedoAABB.cpp
+  collision/KedoAABBBuild.cpp
 )
 list(APPEND ENGINE_SCENE_TESTS
-  KedoRigidBody_test.cpp
-  KedoCollision_test.cpp
-  KedoAABB_test.cpp
-  KedoAABBLoad_test.cpp
-  KedoPolySoup_test.cpp
+  collision/KedoRigidBody_test.cpp
+  collision/KedoCollision_test.cpp
+  collision/KedoAABB_test.cpp
+  collision/KedoAABBLoad_test.cpp
+  collision/KedoPolySoup_test.cpp
 )

@@ -1,15 +1,15 @@
 # Scene objects, transforms, geometries, segments, static mesh and procedural geometries.
 target_sources(engine_scene PRIVATE
-  KedoObject.cpp
-  KedoTransform.cpp
-  KedoGeometry.cpp
-  KedoSegment.cpp
-  KedoMeshGeometry.cpp
-  KedoProceduralGeometry.cpp
+  objects/KedoObject.cpp
+  objects/KedoTransform.cpp
+  objects/KedoGeometry.cpp
+  objects/KedoSegment.cpp
+  objects/KedoMeshGeometry.cpp
+  objects/KedoProceduralGeometry.cpp
 )
 list(APPEND ENGINE_SCENE_TESTS
-  KedoObject_test.cpp
-  KedoTransform_test.cpp
-  KedoMeshGeometry_test.cpp
-  KedoProceduralGeometry_test.cpp
+  objects/KedoObject_test.cpp
+  objects/KedoTransform_test.cpp
+  objects/KedoMeshGeometry_test.cpp
+  objects/KedoProceduralGeometry_test.cpp
 )

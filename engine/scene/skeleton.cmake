@@ -1,14 +1,14 @@
 # Skeletons: end effectors and their solvers, channels, poses and multi-channel mixing.
 target_sources(engine_scene PRIVATE
-  KedoSkeleton.cpp
-  KedoSkeletonEndEffectorNode.cpp
-  KedoEffectorPose.cpp
-  KedoEffectorChannel.cpp
-  KedoMultiChannelSkeleton.cpp
+  skeleton/KedoSkeleton.cpp
+  skeleton/KedoSkeletonEndEffectorNode.cpp
+  skeleton/KedoEffectorPose.cpp
+  skeleton/KedoEffectorChannel.cpp
+  skeleton/KedoMultiChannelSkeleton.cpp
 )
 list(APPEND ENGINE_SCENE_TESTS
-  KedoSkeleton_test.cpp
-  KedoSkeletonEndEffectorNode_test.cpp
-  KedoEffectorChannel_test.cpp
-  KedoMultiChannelSkeleton_test.cpp
+  skeleton/KedoSkeleton_test.cpp
+  skeleton/KedoSkeletonEndEffectorNode_test.cpp
+  skeleton/KedoEffectorChannel_test.cpp
+  skeleton/KedoMultiChannelSkeleton_test.cpp
 )

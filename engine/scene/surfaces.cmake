@@ -1,15 +1,14 @@
 # Portable materials, lights and surfaces, and the loader registries.
 target_sources(engine_scene PRIVATE
-  KedoMaterial.cpp
-  KedoLight.cpp
-  KedoSurface.cpp
-  ResourceLoader.cpp
+  surfaces/KedoMaterial.cpp
+  surfaces/KedoLight.cpp
+  surfaces/KedoSurface.cpp
+  surfaces/ResourceLoader.cpp
 )
-# The ".gct" row of the surface-loader table.
-target_link_libraries(engine_scene PUBLIC engine_render_gc_texfile)
+
 list(APPEND ENGINE_SCENE_TESTS
-  KedoMaterial_test.cpp
-  KedoLight_test.cpp
-  KedoSurface_test.cpp
-  ResourceLoader_test.cpp
+  surfaces/KedoMaterial_test.cpp
+  surfaces/KedoLight_test.cpp
+  surfaces/KedoSurface_test.cpp
+  surfaces/ResourceLoader_test.cpp
 )

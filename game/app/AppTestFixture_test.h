@@ -4,7 +4,7 @@
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoDiscFixture_test.h"
 #include "engine/core/KedoStartup.h"
-#include "game/app/GameMain.h"
+#include "game/app/GameGlobals.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/NetGame.h"
 
@@ -13,7 +13,7 @@ protected:
     void SetUp() override {
         DiscTest::SetUp();
         KedoStartup::InitEngine();
-        ResetCommandLineState();
+        ResetProgramSettings();
     }
     // Mounts the disc as written so far and brings up the variable system and both worlds.
     void StartWorlds() {
@@ -30,7 +30,7 @@ protected:
         gameVisWorld = nullptr;
         if (VarSys::sysInit) VarSys::Done();
         NetGame::SetLagTurns(0);
-        ResetCommandLineState();
+        ResetProgramSettings();
         DiscTest::TearDown();
     }
 };

@@ -1,7 +1,8 @@
 #include "game/app/Controller.h"
 
 #include "engine/core/KedoCRC.h"
-#include "engine/scene/KedoObject.h"
+#include "game/app/FactoryRegistry.h"
+#include "engine/scene/objects/KedoObject.h"
 
 KEDO_TYPE_DEFINE(Controller);
 
@@ -58,39 +59,17 @@ MessagePort* Controller::GetOutputPort(unsigned int id) const {
 namespace {
 
 // The registry of controller factories, by name CRC. Factories live until Flush.
-struct Factory {
-    unsigned int crc;
-    ControllerWrapper* wrapper;
-};
-constexpr int kMaxFactories = 64;
-Factory gFactories[kMaxFactories];
-int gFactoryCount = 0;
-
-ControllerWrapper* FindFactory(unsigned int crc) {
-    for (int i = 0; i < gFactoryCount; ++i) {
-        if (gFactories[i].crc == crc) return gFactories[i].wrapper;
-    }
-    return nullptr;
-}
+constinit FactoryRegistry<ControllerWrapper, 64> gFactories("controller loader");
 
 } // namespace
 
 ControllerWrapper::ControllerWrapper(const char* name) {
     SetName(name);
-    unsigned int crc = CalcStrCRC(name, 0);
-    if (!FindFactory(crc) && gFactoryCount < kMaxFactories) {
-        gFactories[gFactoryCount++] = {crc, this};
-        AddRef(); // the loader's reference
-    }
+    if (gFactories.Add(CalcStrCRC(name, 0), this, name)) AddRef(); // the loader's reference
 }
 
 ControllerWrapper::~ControllerWrapper() {
-    for (int i = 0; i < gFactoryCount; ++i) {
-        if (gFactories[i].wrapper == this) {
-            gFactories[i] = gFactories[--gFactoryCount];
-            break;
-        }
-    }
+    gFactories.Remove(this);
 }
 
 Controller* ControllerWrapper::Build(GameObject*, CraftClass*) {
@@ -98,7 +77,7 @@ Controller* ControllerWrapper::Build(GameObject*, CraftClass*) {
 }
 
 ControllerWrapper* ControllerLoader::Find(const char* name) {
-    return FindFactory(CalcStrCRC(name, 0));
+    return gFactories.Find(CalcStrCRC(name, 0));
 }
 
 Controller* ControllerLoader::FindItem(const char* name, GameObject* object, CraftClass* cls) {
@@ -112,13 +91,13 @@ Controller* ControllerLoader::FindItem(const char* name, GameObject* object, Cra
 }
 
 int ControllerLoader::Count() {
-    return gFactoryCount;
+    return gFactories.Count();
 }
 
 void ControllerLoader::Flush() {
-    while (gFactoryCount > 0) {
-        ControllerWrapper* w = gFactories[gFactoryCount - 1].wrapper;
-        gFactories[--gFactoryCount] = {};
+    while (gFactories.Count() > 0) {
+        ControllerWrapper* w = gFactories.At(gFactories.Count() - 1);
+        gFactories.Remove(w);
         w->Release();
     }
 }

@@ -1,7 +1,7 @@
 // Template bodies of ControllerClassInternal; included by the files that instantiate it.
 #pragma once
 
-#include "engine/scene/KedoObject.h"
+#include "engine/scene/objects/KedoObject.h"
 #include "game/app/Controller.h"
 
 template <class T>

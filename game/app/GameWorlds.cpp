@@ -5,17 +5,17 @@
 #include "engine/render/gc/gcBuffer.h"
 #include "engine/render/gc/gcFrameBufferTexture.h"
 #include "engine/render/gc/gcVideo.h"
-#include "engine/scene/KedoRenderState.h"
-#include "engine/scene/KedoSceneManager.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/app/GameFeature.h"
-#include "game/app/GameMain.h"
+#include "game/app/GameGlobals.h"
 #include "game/app/NetGame.h"
 #include "game/app/SoundList.h"
 #include "game/app/Team.h"
 #include "game/objects/GameObject.h"
 #include "game/views/ViewManager.h"
-#include "platform/Sound.h" // SoundEngine.h needs SoundDesc complete
-#include "platform/SoundEngine.h"
+#include "platform/sound/Sound.h" // SoundEngine.h needs SoundDesc complete
+#include "platform/sound/SoundEngine.h"
 
 GameSimWorld* gameSimWorld = nullptr;
 GameVisWorld* gameVisWorld = nullptr;

@@ -4,7 +4,7 @@
 #include "game/app/AppTestFixture_test.h"
 #include "game/app/SoundList.h"
 #include "game/objects/GameObject.h"
-#include "platform/SoundController.h"
+#include "platform/sound/SoundController.h"
 
 #include <gtest/gtest.h>
 

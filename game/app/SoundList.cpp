@@ -1,7 +1,7 @@
 #include "game/app/SoundList.h"
 
 #include "engine/core/KedoAllocator.h"
-#include "platform/SoundController.h"
+#include "platform/sound/SoundController.h"
 
 SoundList::SoundList() : KedoTree(KedoAllocator::GetVisAllocator(32, int(sizeof(KedoTreeNode)))) {}
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/SoundBuffer.h"
-#include "platform/SoundController.h"
+#include "platform/sound/SoundBuffer.h"
+#include "platform/sound/SoundController.h"
 
 namespace {
 

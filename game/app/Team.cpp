@@ -1,6 +1,7 @@
 #include "game/app/Team.h"
 
 #include "engine/core/KedoCRC.h"
+#include "game/app/FactoryRegistry.h"
 #include "game/ai/AiData.h"
 #include "game/app/ControllerClassInternal.inl"
 #include "game/app/GameWorlds.h"
@@ -163,20 +164,7 @@ public:
     TeamControllerManager* Build() override { return new TeamControllerManager; }
 };
 
-struct ManagerFactory {
-    unsigned int crc;
-    TeamControllerManagerWrapper* wrapper;
-};
-constexpr int kMaxManagerFactories = 16;
-ManagerFactory gManagerFactories[kMaxManagerFactories];
-int gManagerFactoryCount = 0;
-
-TeamControllerManagerWrapper* FindManagerFactory(unsigned int crc) {
-    for (int i = 0; i < gManagerFactoryCount; ++i) {
-        if (gManagerFactories[i].crc == crc) return gManagerFactories[i].wrapper;
-    }
-    return nullptr;
-}
+constinit FactoryRegistry<TeamControllerManagerWrapper, 16> gManagerFactories("team controller manager loader");
 
 // Registers at start-up; lives for the whole program.
 StandardTeamControllerManagerWrapper gStandardTeamCtrlMgr;
@@ -184,37 +172,28 @@ StandardTeamControllerManagerWrapper gStandardTeamCtrlMgr;
 } // namespace
 
 TeamControllerManagerWrapper::TeamControllerManagerWrapper(const char* name) {
-    unsigned int crc = CalcLowerCRC(name, 0);
-    if (!FindManagerFactory(crc) && gManagerFactoryCount < kMaxManagerFactories) {
-        gManagerFactories[gManagerFactoryCount++] = {crc, this};
-        AddRef();
-    }
+    if (gManagerFactories.Add(CalcLowerCRC(name, 0), this, name)) AddRef();
 }
 
 TeamControllerManagerWrapper::~TeamControllerManagerWrapper() {
-    for (int i = 0; i < gManagerFactoryCount; ++i) {
-        if (gManagerFactories[i].wrapper == this) {
-            gManagerFactories[i] = gManagerFactories[--gManagerFactoryCount];
-            break;
-        }
-    }
+    gManagerFactories.Remove(this);
 }
 
 TeamControllerManagerWrapper* TeamControllerManagerLoader::UseItem(const char* name) {
     unsigned int crc = CalcLowerCRC(name, 0);
-    if (TeamControllerManagerWrapper* w = FindManagerFactory(crc)) return w;
+    if (TeamControllerManagerWrapper* w = gManagerFactories.Find(crc)) return w;
     auto* made = new TeamControllerManagerWrapper(name);
-    TeamControllerManagerWrapper* w = FindManagerFactory(crc);
+    TeamControllerManagerWrapper* w = gManagerFactories.Find(crc);
     made->Release();
     return w;
 }
 
 void TeamControllerManagerLoader::Flush() {
     // The standard factory is a static object: only factories made on demand are dropped.
-    for (int i = gManagerFactoryCount - 1; i >= 0; --i) {
-        TeamControllerManagerWrapper* w = gManagerFactories[i].wrapper;
+    for (int i = gManagerFactories.Count() - 1; i >= 0; --i) {
+        TeamControllerManagerWrapper* w = gManagerFactories.At(i);
         if (w == &gStandardTeamCtrlMgr) continue;
-        gManagerFactories[i] = gManagerFactories[--gManagerFactoryCount];
+        gManagerFactories.Remove(w);
         w->Release();
     }
 }

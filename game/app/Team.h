@@ -6,7 +6,7 @@
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoTree.h"
 #include "engine/core/KedoVector.h"
-#include "engine/scene/KedoEntity.h"
+#include "engine/scene/mesh/KedoEntity.h"
 #include "game/ai/FsmController.h"
 #include "game/app/Controller.h"
 

@@ -1,8 +1,8 @@
 #include "game/missions/MissionUtility.h"
 
-#include "platform/MusicController.h"
-#include "platform/Sound.h" // SoundEngine.h needs SoundDesc complete
-#include "platform/SoundEngine.h"
+#include "platform/sound/MusicController.h"
+#include "platform/sound/Sound.h" // SoundEngine.h needs SoundDesc complete
+#include "platform/sound/SoundEngine.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // (Stand-in: only what the application core needs until the object classes are built.)
 #pragma once
 
-#include "engine/scene/KedoEntity.h"
+#include "engine/scene/mesh/KedoEntity.h"
 
 class GameObjectClass;
 class Physics;

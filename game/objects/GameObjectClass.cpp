@@ -1,7 +1,7 @@
 #include "game/objects/GameObjectClass.h"
 
 #include "engine/core/KedoCRC.h"
-#include "engine/scene/KedoEntity.h"
+#include "engine/scene/mesh/KedoEntity.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/GameObject.h"
 

@@ -1,8 +1,8 @@
 #include "game/shell/ShellState.h"
 
 #include "engine/config/FScope.h"
-#include "game/app/GameMain.h"
-#include "platform/SoundBuffer.h"
+#include "game/app/GameGlobals.h"
+#include "platform/sound/SoundBuffer.h"
 
 #include <cstdio>
 

@@ -21,7 +21,7 @@
 #include "engine/render/gc/gcSurface.h"
 #include "host/gx/GLPng.h"
 #include "host/gx/GLTestFixture.h"
-#include "tools/PictureCompare_test.h"
+#include "host/gx/PictureCompare_test.h"
 
 #ifndef KEDO_GOLDEN_DIR
 #error "KEDO_GOLDEN_DIR must name the folder of the golden pictures"

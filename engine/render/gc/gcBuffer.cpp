@@ -1,7 +1,7 @@
 // Graphics memory from the driver's static and per-frame areas.
 #include "engine/render/gc/gcBuffer.h"
 
-#include "engine/render/gc/memory/gcDriverMemory.h"
+#include "engine/core/gcDriverMemory.h"
 
 #include "host/os/OS.h"
 

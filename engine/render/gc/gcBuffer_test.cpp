@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/KedoStartup.h"
-#include "engine/render/gc/memory/gcDriverMemory.h"
+#include "engine/core/gcDriverMemory.h"
 #include "host/os/OS.h"
 
 namespace {

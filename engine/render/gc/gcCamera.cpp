@@ -14,7 +14,7 @@
 #include "engine/render/gc/gcRenderState.h"
 #include "engine/render/gc/gcTerrainLight.h"
 #include "engine/render/gc/gcTextureOverlay.h"
-#include "engine/scene/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 #include "host/os/OS.h"
 
 namespace gx = host::gx;

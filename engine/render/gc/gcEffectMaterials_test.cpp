@@ -1,3 +1,4 @@
+#include "engine/render/PresentFrame.h"
 #include "engine/render/gc/gcEffectMaterials.h"
 
 #include <gtest/gtest.h>
@@ -746,11 +747,7 @@ protected:
         camera->UpdatePosition(0.0f);
         const int n = 16;
         for (int frame = 0; frame < 3; ++frame) {
-            video->BeginFrame(camera);
-            video->BeginScene(camera);
-            camera->SetViewMatrix();
-            camera->BeginScene();
-            {
+            DrawPresentedFrame(video, camera, [&] {
                 KedoRenderDescriptor d(camera);
                 d.format = KEDO_FORMAT_NORMAL | KEDO_FORMAT_NBT | KEDO_FORMAT_TEX1;
                 d.primitive = KedoRenderDescriptor::kTriangleList;
@@ -773,12 +770,7 @@ protected:
                 const KedoMatrix* world[1] = {&identity};
                 camera->SetWorldMatrix(1, world);
                 camera->Render(d);
-            }
-            camera->EndScene();
-            video->EndScene(camera);
-            video->EndFrame(camera);
-            video->Blit();
-            host::vi::WaitForRetrace();
+            });
         }
         picture.clear();
         width = height = 0;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/KedoLight.h"
+#include "engine/scene/surfaces/KedoLight.h"
 #include "host/gx/GX.h"
 
 class gcLight : public KedoLight {

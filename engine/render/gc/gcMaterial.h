@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/KedoMaterial.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
 
 class gcCamera;
 

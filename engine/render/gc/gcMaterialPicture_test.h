@@ -23,24 +23,25 @@
 #include "engine/core/KedoTime.h"
 #include "engine/render/EngineSteps.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/PresentFrame.h"
 #include "engine/render/gc/gcMaterialRecorder_test.h"
 #include "engine/render/gc/gcPictureRenderStates_test.h"
 #include "engine/render/gc/gcSurface.h"
 #include "engine/render/gc/gcVideo.h"
-#include "engine/scene/KedoEntity.h"
-#include "engine/scene/KedoLight.h"
-#include "engine/scene/KedoMaterial.h"
-#include "engine/scene/KedoMeshContext.h"
-#include "engine/scene/KedoMeshGeometry.h"
-#include "engine/scene/KedoObject.h"
-#include "engine/scene/KedoRenderState.h"
-#include "engine/scene/KedoSceneManager.h"
-#include "engine/scene/KedoSegment.h"
+#include "engine/scene/mesh/KedoEntity.h"
+#include "engine/scene/mesh/KedoMeshContext.h"
+#include "engine/scene/objects/KedoMeshGeometry.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/objects/KedoSegment.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
+#include "engine/scene/surfaces/KedoLight.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 #include "host/gx/GLBackend.h"
 #include "host/gx/GLPng.h"
+#include "host/gx/PictureCompare_test.h"
 #include "host/os/OS.h"
 #include "host/vi/VI.h"
-#include "tools/PictureCompare_test.h"
 
 #ifndef KEDO_GOLDEN_DIR
 #error "KEDO_GOLDEN_DIR must name the folder of the golden pictures"
@@ -266,16 +267,7 @@ protected:
 
     // One frame of the scene through the console video device, presented.
     void DrawFrame(KedoSceneManager& scene) {
-        video->BeginFrame(camera);
-        video->BeginScene(camera);
-        camera->SetViewMatrix();
-        camera->BeginScene();
-        scene.Render(camera, video);
-        camera->EndScene();
-        video->EndScene(camera);
-        video->EndFrame(camera);
-        video->Blit();
-        host::vi::WaitForRetrace();
+        DrawPresentedFrame(video, camera, [&] { scene.Render(camera, video); });
     }
 
 private:

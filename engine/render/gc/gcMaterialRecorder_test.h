@@ -13,7 +13,7 @@
 #include "engine/render/gc/gcConsoleFixture_test.h"
 #include "engine/render/gc/gcMaterial.h"
 #include "engine/render/gc/gcSurface.h"
-#include "engine/scene/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 
 using StateList = std::vector<std::pair<uint32_t, int32_t>>;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/scene/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 
 inline KedoRenderState* PictureRenderStates() {
     static const int32_t pairs[][2] = {

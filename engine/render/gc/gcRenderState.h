@@ -8,7 +8,7 @@
 
 #include "engine/core/KedoColor.h"
 #include "engine/render/KedoRenderItem.h"
-#include "engine/scene/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 
 class KedoCamera;
 class KedoSurface;

@@ -6,7 +6,7 @@
 
 #include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/NullSegment.h"
-#include "engine/scene/KedoSegment.h"
+#include "engine/scene/objects/KedoSegment.h"
 
 class gcSegment : public KedoSegment {
 public:

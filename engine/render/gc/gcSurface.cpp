@@ -13,7 +13,7 @@
 #include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcRenderState.h"
 #include "engine/render/gc/gcVTM.h"
-#include "engine/render/gc/texfile/GCT_BITMAP.h"
+#include "engine/render/texfile/GCT_BITMAP.h"
 #include "host/gx/TexFormat.h"
 #include "host/os/Endian.h"
 #include "host/os/OS.h"

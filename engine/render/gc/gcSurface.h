@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/scene/KedoSurface.h"
+#include "engine/scene/surfaces/KedoSurface.h"
 #include "host/gx/GX.h"
 
 class KedoVideo;

@@ -11,7 +11,7 @@
 #include "engine/render/NullVideo.h"
 #include "engine/render/gc/gcNativeSurface.h"
 #include "engine/render/gc/gcRenderState.h"
-#include "engine/render/gc/texfile/GCT_BITMAP.h"
+#include "engine/render/texfile/GCT_BITMAP.h"
 #include "host/gx/TexFormat.h"
 
 namespace gx = host::gx;

@@ -11,7 +11,7 @@
 #include "engine/render/gc/gcNativeSurface.h"
 #include "engine/render/gc/gcRenderState.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
-#include "engine/scene/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 #include "host/os/OS.h"
 
 namespace mtx = host::mtx;

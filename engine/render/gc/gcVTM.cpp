@@ -14,9 +14,8 @@
 #include "engine/render/gc/gcSurface.h"
 #include "host/gx/GX.h"
 #include "host/os/OS.h"
-#include "platform/ARAM_Allocater.h"
-#include "platform/ARAM_Queue.h"
-#include "platform/SampleGC.h"
+#include "platform/memory/ARAM_Allocater.h"
+#include "platform/memory/ARAM_Queue.h"
 
 namespace gx = host::gx;
 
@@ -226,12 +225,12 @@ bool IsBadTexture(const char* name) {
 // ---- Auxiliary RAM ------------------------------------------------------------------------------
 
 ARAM_Allocater* GetARAMAllocator() {
-    if (!SampleGC::sAllocator) {
+    if (!ARAM_Allocater::sShared) {
         if (ARAM_Allocater::sFreeSpace == 0) ARAM_Allocater::Init();
-        SampleGC::sAllocator = new ARAM_Allocater;
+        ARAM_Allocater::sShared = new ARAM_Allocater;
     }
     if (ARAM_Queue::nextOwner == 0) ARAM_Queue::Init();
-    return SampleGC::sAllocator;
+    return ARAM_Allocater::sShared;
 }
 
 ARAM_QueueCallbackInfo DoneCB(void* info) {

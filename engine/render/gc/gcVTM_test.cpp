@@ -12,13 +12,12 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/render/gc/gcNativeSurface.h"
 #include "engine/render/gc/gcSurface.h"
-#include "engine/render/gc/texfile/GCT_BITMAP.h"
+#include "engine/render/texfile/GCT_BITMAP.h"
 #include "host/audio/AX.h"
 #include "host/gx/GXTestBackend.h"
 #include "host/os/OS.h"
-#include "platform/ARAM_Allocater.h"
-#include "platform/ARAM_Queue.h"
-#include "platform/SampleGC.h"
+#include "platform/memory/ARAM_Allocater.h"
+#include "platform/memory/ARAM_Queue.h"
 
 namespace gx = host::gx;
 
@@ -60,8 +59,8 @@ protected:
         mOldPanic = host::os::SetPanicHandler(ThrowingPanic);
         host::audio::ResetForTests();
         ARAM_Allocater::Init();
-        delete SampleGC::sAllocator;
-        SampleGC::sAllocator = new ARAM_Allocater;
+        delete ARAM_Allocater::sShared;
+        ARAM_Allocater::sShared = new ARAM_Allocater;
         ARAM_Queue::Init();
         gx::SetBackend(&backend);
         gcVTMReset();
@@ -77,8 +76,8 @@ protected:
         for (int c = 1; c <= 4; ++c) EXPECT_EQ(info.texUsed[c], 0) << "class " << c;
         EXPECT_EQ(GetTotalTextureMemory(), mStartTexMem);
         gcVTMCleanUp();
-        delete SampleGC::sAllocator;
-        SampleGC::sAllocator = nullptr;
+        delete ARAM_Allocater::sShared;
+        ARAM_Allocater::sShared = nullptr;
         gx::SetBackend(nullptr);
         host::os::SetPanicHandler(mOldPanic);
         DiscTest::TearDown();
@@ -518,14 +517,14 @@ TEST_F(PagerTest, AFullClassWithNothingToPageOutFallsBackToMainMemory) {
     // No auxiliary RAM left to page the resident texture out: the new one stays in main memory.
     std::vector<uint32_t> held;
     for (uint32_t size = 1u << 22; size >= 32; size /= 2)
-        while (const uint32_t address = SampleGC::sAllocator->Allocate(size)) held.push_back(address);
+        while (const uint32_t address = ARAM_Allocater::sShared->Allocate(size)) held.push_back(address);
     gcSurface* c = Load(NameOf(2, "big"));
     EXPECT_FALSE(gcVTMIsPaged(c));
     ExpectFull(c, NameOf(2, "big"), 512);
     ExpectFull(a, NameOf(0, "big"), 512);
     EXPECT_EQ(gcVTMGetInfo().texUsed[2], 1) << "the fall-back is not counted in the class";
     EXPECT_EQ(gcVTMGetInfo().aramUsed, 0u);
-    for (const uint32_t address : held) SampleGC::sAllocator->Free(address);
+    for (const uint32_t address : held) ARAM_Allocater::sShared->Free(address);
 
     gcSurface* b = Load(NameOf(1, "big"));
     ASSERT_TRUE(gcVTMIsPagedOut(a));

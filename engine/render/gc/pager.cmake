@@ -5,6 +5,5 @@ list(APPEND ENGINE_RENDER_GC_SOURCES
 list(APPEND ENGINE_RENDER_GC_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/gcVTM_test.cpp
 )
-# The pager keeps its pages in the auxiliary RAM the sound samples share, through the platform's
-# allocator and transfer queue. The library is made after this file is read.
-cmake_language(DEFER CALL target_link_libraries engine_render_gc PUBLIC platform)
+# The pager keeps its pages in the auxiliary RAM the sound samples share, through the memory
+# library's shared allocator and transfer queue (linked by the library itself).

@@ -12,7 +12,7 @@ if(KEDO_TESTS)
     ${CMAKE_CURRENT_LIST_DIR}/gcDrawPasses_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gcTerrainLight_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gcShadowPicture_test.cpp
-    LIBS engine_render_gc engine_render_gc_terrainfile)
+    LIBS engine_render_gc)
   target_compile_definitions(engine_render_gc_shadow_tests PRIVATE
     KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden")
 endif()

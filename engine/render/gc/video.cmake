@@ -9,6 +9,3 @@ list(APPEND ENGINE_RENDER_GC_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/gcBuffer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcSegment_test.cpp
 )
-# The device makes the terrain; the terrain library builds on this one (static libraries may refer
-# to each other).
-cmake_language(DEFER CALL target_link_libraries engine_render_gc PUBLIC engine_render_gc_terrainfile)

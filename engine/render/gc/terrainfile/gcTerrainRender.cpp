@@ -20,7 +20,7 @@
 #include "engine/render/gc/gcTextureOverlay.h"
 #include "engine/render/gc/gcVTM.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
-#include "engine/scene/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 #include "host/gx/GX.h"
 #include "host/os/OS.h"
 

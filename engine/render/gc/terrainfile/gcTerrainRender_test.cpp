@@ -17,7 +17,7 @@
 #include "engine/render/gc/gcNativeSurface.h"
 #include "engine/render/gc/terrainfile/TerrainFileBuilder_test.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
-#include "engine/scene/KedoObject.h"
+#include "engine/scene/objects/KedoObject.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "engine/render/gc/gcSurface.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
 #include "engine/render/gc/terrainfile/gcTerrainRender.h"
-#include "engine/scene/KedoLight.h"
-#include "engine/scene/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoLight.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 #include "host/gx/GX.h"
 
 namespace gx = host::gx;

@@ -1,0 +1,643 @@
+// The scene manager driven through the null video device.
+#include "engine/scene/scenemanager/KedoSceneManager.h"
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/KedoCRC.h"
+#include "engine/render/NullVideo.h"
+#include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/objects/KedoSegment.h"
+#include "engine/scene/objects/SceneFakes_test.h"
+#include "engine/scene/scenemanager/SceneHooks.h"
+
+namespace {
+
+// Everything the scene, its objects, the camera and the hooks did, in order.
+std::vector<std::string> gLog;
+
+std::string Hex(unsigned int v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", v);
+    return text;
+}
+
+constexpr unsigned int kSolid = 0x80000000u;
+
+// Draws one item by telling the log whose it is, with the flags it was queued with.
+class RecordingSegment : public KedoSegment {
+public:
+    explicit RecordingSegment(std::string label) : mLabel(std::move(label)) {}
+    void Render(KedoCamera*, const KedoRenderItem& item) override {
+        gLog.push_back("draw " + mLabel + " " + Hex(item.flags));
+    }
+
+private:
+    std::string mLabel;
+};
+
+// Queues one item of its segment under a fixed key, and notes whether the transparent pass was on.
+class RecordingGeometry : public KedoGeometry {
+public:
+    RecordingGeometry(const std::string& label, unsigned int key) : mSegment(label), mKey(key) {}
+    void Render(const KedoObject* object, KedoCamera* camera, const KedoMatrix& world,
+                unsigned int flags) const override {
+        gLog.push_back("queue " + std::string(object->GetName()) +
+                       (KedoSceneManager::sRenderTransparentState ? " transparent" : " opaque"));
+        KedoRenderItem* item = camera->GetRenderItem(mKey);
+        item->segment = const_cast<RecordingSegment*>(&mSegment);
+        item->object = object;
+        item->matrix = world;
+        item->flags = flags;
+        matrices.push_back(world);
+    }
+    mutable std::vector<KedoMatrix> matrices;
+
+private:
+    RecordingSegment mSegment;
+    unsigned int mKey;
+};
+
+// A top-level object with dimensions that says whether it moves.
+class Thing : public KedoObject {
+public:
+    Thing(const char* name, KedoVector3 position, KedoVector4 dims, bool procedural = false)
+        : KedoObject(name), mDims(dims), mProcedural(procedural) {
+        SetPosition(position);
+    }
+    ~Thing() override {
+        if (destroyed) *destroyed = true;
+    }
+    const KedoVector4& GetDimensions() const override { return mDims; }
+    bool IsProcedural() const override { return mProcedural; }
+
+    // Gives the object a recording geometry queuing under key; returns it.
+    RecordingGeometry* Draws(unsigned int key) {
+        auto* g = new (false) RecordingGeometry(GetName(), key);
+        AttachGeometry(g);
+        g->Release();
+        return g;
+    }
+
+    bool* destroyed = nullptr;
+
+private:
+    KedoVector4 mDims;
+    bool mProcedural;
+};
+
+// The game's particle emitter as the scene sees it: its type id, and it draws only in the
+// transparent pass and never while shadows are collected.
+class ParticleEmitterObject : public Thing {
+public:
+    KEDO_TYPE(ParticleEmitterObject, Thing)
+    using Thing::Thing;
+    void RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const override {
+        if (KedoSceneManager::sRenderTransparentState && !KedoSceneManager::sRenderShadowState)
+            Thing::RenderAll(camera, world, flags);
+    }
+};
+KEDO_TYPE_DEFINE(ParticleEmitterObject);
+
+// A camera with a 90-degree frustum whose queue draws largest key first: FlushSolid the keys with
+// the solid bit, Flush all.
+class RecordingCamera : public FakeCamera {
+public:
+    explicit RecordingCamera(float farPlane, float frustumFar = 0.0f) {
+        mFar = farPlane;
+        SetSquareFrustum(1.0f, frustumFar > 0.0f ? frustumFar : farPlane);
+    }
+    void Place(const KedoQuaternion& rotation, const KedoVector3& position) {
+        SetRotation(rotation);
+        SetPosition(position);
+        SetView(GetWorldMatrix(nullptr).Inverse());
+    }
+
+    KedoRenderItem* GetRenderItem(unsigned int key) override {
+        mQueue.push_back({key, KedoRenderItem{}});
+        mQueue.back().item.color = mRenderColor;
+        return &mQueue.back().item;
+    }
+    void RenderItem(const KedoRenderItem& item, unsigned int) override {
+        if (item.segment) item.segment->Render(this, item);
+    }
+    void FlushSolid() override {
+        gLog.push_back("flush solid");
+        Draw(true);
+    }
+    void Flush() override {
+        gLog.push_back("flush");
+        Draw(false);
+    }
+    void BeginScene() override { gLog.push_back("begin scene"); }
+    void EndScene() override {
+        gLog.push_back("end scene");
+        KedoCamera::EndScene();
+    }
+    bool NeedScreenCapture() override { return capture; }
+
+    bool capture = false;
+
+private:
+    struct Queued {
+        unsigned int key;
+        KedoRenderItem item;
+    };
+    void Draw(bool solidOnly) {
+        std::stable_sort(mQueue.begin(), mQueue.end(),
+                         [](const Queued& a, const Queued& b) { return a.key > b.key; });
+        while (!mQueue.empty() && (!solidOnly || (mQueue.front().key & kSolid))) {
+            const Queued q = mQueue.front();
+            mQueue.pop_front();
+            RenderItem(q.item, q.key);
+        }
+    }
+    std::deque<Queued> mQueue;
+};
+
+class RecordingVideo : public NullVideo {
+public:
+    void SetActiveLights(const KedoSphere& sphere) override { lit.push_back(sphere); }
+    std::vector<KedoSphere> lit;
+};
+
+// The renderer's and the game's side, answering from tables the tests fill.
+class RecordingHooks : public SceneRenderHooks, public SceneGameHooks {
+public:
+    void SpriteCacheRenderAll(KedoCamera*) override { gLog.push_back("sprites"); }
+    void DriverCaptureScreen(KedoCamera*, int frame, bool flag) override {
+        gLog.push_back("capture " + std::to_string(frame) + (flag ? " true" : " false"));
+    }
+    void AddObjectRenderProfile(KedoObject* object) override {
+        gLog.push_back(std::string("profile ") + object->GetName());
+    }
+    int GetCurrentView() override { return view; }
+    void PropGeneratorUpdate() override { gLog.push_back("props"); }
+    void PropSoldierManagerRender(KedoCamera*) override { gLog.push_back("soldiers"); }
+    bool IsTerrain(const KedoObject* o) override { return o == terrain; }
+    bool ReceiveTerrainLight(const KedoObject* o) override {
+        return Has(o, KEDO_RENDERFLAG_RCV_TERRAIN_LIGHT);
+    }
+    bool ReceiveTerrainShadow(const KedoObject* o) override {
+        return Has(o, KEDO_RENDERFLAG_RCV_TERRAIN_SHADOW);
+    }
+    bool ReceiveStaticShadows(const KedoObject* o) override {
+        return Has(o, KEDO_RENDERFLAG_RCV_STATIC_SHADOWS);
+    }
+    bool ReceiveDynamicShadows(const KedoObject* o) override {
+        return Has(o, KEDO_RENDERFLAG_RCV_DYN_SHADOWS);
+    }
+    int GetNumShadows(ShadowCollector*) override { return wanted; }
+    void Collect(ShadowCollector*, KedoCamera*, KedoObject* o) override { collected.push_back(o); }
+    bool ResetList() override {
+        current = 0;
+        return !shadows.empty();
+    }
+    bool NextShadow() override { return ++current < shadows.size(); }
+    SceneShadow GetShadow() override { return shadows[current]; }
+    void ShadowRenderHack(KedoCamera*, KedoCamera*, KedoObject* object, KedoLight*) override {
+        gLog.push_back(std::string("shadow of ") + object->GetName());
+    }
+
+    int view = 0;
+    const KedoObject* terrain = nullptr;
+    std::map<const KedoObject*, unsigned int> receives;
+    int wanted = 0;
+    std::vector<KedoObject*> collected;
+    std::vector<SceneShadow> shadows;
+    size_t current = 0;
+
+private:
+    bool Has(const KedoObject* o, unsigned int flag) const {
+        auto it = receives.find(o);
+        return it != receives.end() && (it->second & flag);
+    }
+};
+
+class SceneManagerTest : public testing::Test {
+protected:
+    SceneManagerTest() {
+        gLog.clear();
+        SetSceneRenderHooks(&hooks);
+        SetSceneGameHooks(&hooks);
+    }
+    ~SceneManagerTest() override {
+        SetSceneRenderHooks(nullptr);
+        SetSceneGameHooks(nullptr);
+        for (KedoObject* o : made) o->Release();
+    }
+
+    template <class T = Thing>
+    T* Make(const char* name, KedoVector3 position, KedoVector4 dims = {1, 1, 1, 0},
+            bool procedural = false) {
+        T* o = new (false) T(name, position, dims, procedural);
+        made.push_back(o);
+        return o;
+    }
+    // The objects the manager's grid holds, counted over a query of the whole area and beyond.
+    int FiledCount() const {
+        int count = 0;
+        manager.GetGrid().Get(
+            KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f),
+            [](const TreeGridObject*, void* c) { return ++*static_cast<int*>(c), true; }, &count);
+        return count;
+    }
+
+    RecordingHooks hooks;
+    KedoSceneManager manager{false, 32, 8192};
+    std::vector<KedoObject*> made;
+};
+
+TEST_F(SceneManagerTest, AddFilesAnObjectOnceAndRemoveTakesItOut) {
+    Thing* a = Make("a", KedoVector3(10, 0, 10));
+    EXPECT_FALSE(manager.Add(nullptr));
+    ASSERT_TRUE(manager.Add(a));
+    EXPECT_EQ(manager.GetCount(), 1);
+    EXPECT_EQ(a->GetRefCount(), 2);
+    const SceneManagerObject* entry = manager.Find(a);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetObject(), a);
+    EXPECT_FALSE(entry->IsTransparent());
+    EXPECT_GE(entry->GetId(), 0);
+    EXPECT_TRUE(entry->IsFiled());
+
+    // A second Add keeps the one entry: nothing filed that Remove could not find again.
+    EXPECT_TRUE(manager.Add(a));
+    EXPECT_EQ(manager.GetCount(), 1);
+    EXPECT_EQ(manager.Find(a), entry);
+    EXPECT_EQ(a->GetRefCount(), 2);
+    EXPECT_EQ(FiledCount(), 1);
+
+    EXPECT_TRUE(manager.Remove(a));
+    EXPECT_EQ(manager.GetCount(), 0);
+    EXPECT_EQ(FiledCount(), 0);
+    EXPECT_EQ(a->GetRefCount(), 1);
+    EXPECT_EQ(manager.GetGrid().GetFirstFreeId(), 0);
+    EXPECT_FALSE(manager.Remove(a));
+    EXPECT_FALSE(manager.SetObjectTransparent(a, true));
+}
+
+TEST_F(SceneManagerTest, FilesByVisTestPositionAndTheLargerOfXAndZ) {
+    // The scene grid: 7 levels over 8000 units, level k starting at 0, 1, 5, 21, 85, 341, 1365.
+    struct Case {
+        KedoVector3 position;
+        KedoVector4 dims;
+        int32_t cell;
+    };
+    const Case cases[] = {
+        // Radius 10: finest level (cells of 125), column 40, row 24.
+        {{1000, 0, -1000}, {10, 1, 2, 0}, 1365 + 24 * 64 + 40},
+        // Radius 300 from X (Y is larger and ignored): level 4, column 10, row 6.
+        {{1000, 50, -1000}, {300, 5000, 20, 0}, 85 + 6 * 16 + 10},
+        // The same from Z.
+        {{1000, 0, -1000}, {20, 0, 300, 0}, 85 + 6 * 16 + 10},
+        // Beyond the area: the top cell, still met by every query.
+        {{4500, 0, 0}, {1, 1, 1, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        Thing* o = Make("o", c.position, c.dims);
+        ASSERT_TRUE(manager.Add(o));
+        EXPECT_EQ(manager.Find(o)->GetCell(), c.cell);
+        EXPECT_TRUE(manager.Remove(o));
+    }
+}
+
+TEST_F(SceneManagerTest, KeysTellApartAddressesThatAgreeInTheirLow32Bits) {
+    // Two objects exactly 2^32 bytes apart: a 32-bit key would take them for the same one.
+    const size_t page = 4096, span = (size_t(1) << 32) + page;
+    void* region = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(region, MAP_FAILED);
+    char* low = static_cast<char*>(region);
+    char* high = low + (size_t(1) << 32);
+    ASSERT_EQ(mprotect(low, page, PROT_READ | PROT_WRITE), 0);
+    ASSERT_EQ(mprotect(high, page, PROT_READ | PROT_WRITE), 0);
+    static_assert(sizeof(Thing) <= 4096);
+    // Built in place; they never reach a count of 0, so no allocator is asked to take them back.
+    Thing* a = ::new (low) Thing("a", KedoVector3(0, 0, 0), {1, 1, 1, 0});
+    Thing* b = ::new (high) Thing("b", KedoVector3(0, 0, 0), {1, 1, 1, 0});
+    ASSERT_EQ(uint32_t(reinterpret_cast<uintptr_t>(a)), uint32_t(reinterpret_cast<uintptr_t>(b)));
+
+    EXPECT_TRUE(manager.Add(a));
+    EXPECT_TRUE(manager.Add(b));
+    EXPECT_EQ(manager.GetCount(), 2);
+    EXPECT_TRUE(manager.Remove(a));
+    const SceneManagerObject* entry = manager.Find(b);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetObject(), b);
+    EXPECT_TRUE(manager.Remove(b));
+
+    a->~Thing();
+    b->~Thing();
+    munmap(region, span);
+}
+
+TEST_F(SceneManagerTest, A5001stObjectIsRefusedUntilAnIdIsFree) {
+    std::vector<Thing*> things;
+    for (int i = 0; i < KedoSceneManager::kGridIds; ++i) {
+        things.push_back(Make("t", KedoVector3(float(i % 100) * 50.0f - 2500.0f, 0, float(i / 100) * 50.0f)));
+        ASSERT_TRUE(manager.Add(things.back()));
+    }
+    Thing* extra = Make("extra", KedoVector3(0, 0, 0));
+    EXPECT_FALSE(manager.Add(extra));
+    EXPECT_EQ(manager.Find(extra), nullptr);
+    EXPECT_EQ(manager.GetCount(), KedoSceneManager::kGridIds);
+    EXPECT_EQ(extra->GetRefCount(), 1);
+
+    EXPECT_TRUE(manager.Remove(things[17]));
+    EXPECT_TRUE(manager.Add(extra));
+    EXPECT_EQ(FiledCount(), KedoSceneManager::kGridIds);
+    manager.RemoveAll();
+    EXPECT_EQ(manager.GetCount(), 0);
+    EXPECT_EQ(FiledCount(), 0);
+    EXPECT_EQ(extra->GetRefCount(), 1);
+}
+
+TEST_F(SceneManagerTest, UpdateRefilesOnlyObjectsThatMove) {
+    Thing* moving = Make("moving", KedoVector3(0, 0, 0), {10, 1, 10, 0}, true);
+    Thing* still = Make("still", KedoVector3(0, 0, 0), {10, 1, 10, 0}, false);
+    ASSERT_TRUE(manager.Add(moving));
+    ASSERT_TRUE(manager.Add(still));
+    const int32_t before = manager.Find(still)->GetCell();
+    moving->SetPosition(KedoVector3(1000, 0, -1000));
+    still->SetPosition(KedoVector3(1000, 0, -1000));
+    manager.Update(0.016f);
+    EXPECT_EQ(manager.Find(moving)->GetCell(), 1365 + 24 * 64 + 40);
+    EXPECT_EQ(manager.Find(still)->GetCell(), before);
+    EXPECT_EQ(manager.GetCount(), 2);
+}
+
+TEST_F(SceneManagerTest, AKilledObjectIsDrawnUntilTheNextUpdateDropsIt) {
+    RecordingCamera camera(1000);
+    bool destroyed = false;
+    Thing* a = new (false) Thing("a", KedoVector3(0, 0, 200), {1, 1, 1, 0});
+    a->destroyed = &destroyed;
+    a->Draws(kSolid);
+    ASSERT_TRUE(manager.Add(a));
+    a->Release();
+    a->Kill();
+
+    manager.Render(&camera, nullptr);
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), "draw a 0"), gLog.end());
+    EXPECT_FALSE(destroyed);
+    manager.Update(0.016f);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(manager.GetCount(), 0);
+    EXPECT_EQ(FiledCount(), 0);
+}
+
+TEST_F(SceneManagerTest, RenderDrawsAViewInAnOpaqueAndATransparentPass) {
+    // Camera at the origin looking along +z; everything but `far` lies in the query's box, which
+    // reaches 1.1 x 1000 ahead. The frustum reaches further than the box, so `far` is visible but
+    // never met.
+    RecordingCamera camera(1000, 5000);
+    camera.Place(KedoQuaternion(), KedoVector3(0, 0, 0));
+    camera.capture = true;
+    RecordingVideo video;
+
+    // The query meets the terrain first (it is filed high up, being large), then the finest cells
+    // row by row: z 200, 300, 400, 500.
+    Thing* terrain = Make("terrain", KedoVector3(0, 0, 100), {2000, 10, 2000, 0});
+    Thing* a = Make("a", KedoVector3(0, 0, 200));
+    auto* emitter = Make<ParticleEmitterObject>("emitter", KedoVector3(0, 0, 300));
+    Thing* b = Make("b", KedoVector3(400, 0, 400), {10, 10, 10, 0}); // crosses the right plane
+    Thing* glass = Make("glass", KedoVector3(-100, 0, 500));
+    Thing* behind = Make("behind", KedoVector3(0, 0, -100));
+    Thing* far = Make("far", KedoVector3(0, 0, 3000));
+    terrain->Draws(kSolid | 5);
+    a->Draws(kSolid | 2);
+    emitter->Draws(3);
+    b->Draws(kSolid | 1);
+    glass->Draws(4);
+    behind->Draws(kSolid);
+    far->Draws(kSolid);
+    for (KedoObject* o : made) ASSERT_TRUE(manager.Add(o));
+    EXPECT_TRUE(manager.Find(emitter)->IsTransparent());
+    EXPECT_TRUE(manager.SetObjectTransparent(glass, true));
+
+    hooks.terrain = terrain;
+    hooks.receives[a] = KEDO_RENDERFLAG_RCV_STATIC_SHADOWS | KEDO_RENDERFLAG_RCV_TERRAIN_LIGHT;
+    hooks.receives[b] = KEDO_RENDERFLAG_RCV_DYN_SHADOWS | KEDO_RENDERFLAG_RCV_TERRAIN_SHADOW;
+    hooks.receives[terrain] = KEDO_RENDERFLAG_RCV_TERRAIN_LIGHT;
+    hooks.receives[glass] = KEDO_RENDERFLAG_RCV_STATIC_SHADOWS; // not for the transparent pass
+    hooks.shadows = {{nullptr, a, nullptr}, {nullptr, b, nullptr}};
+
+    EXPECT_TRUE(manager.Render(&camera, &video));
+    EXPECT_TRUE(KedoSceneManager::sRenderTransparentState);
+    camera.EndScene();
+
+    const std::vector<std::string> expected{
+        "props",
+        // Opaque pass: the terrain is only noted; transparent objects are only listed.
+        "profile terrain",
+        "queue a opaque",
+        "profile a",
+        "queue b opaque",
+        "profile b",
+        "soldiers",
+        "flush solid",
+        "draw a 28",
+        "draw b 51",
+        "queue terrain opaque",
+        "sprites",
+        "capture 1 false",
+        "flush",
+        "draw terrain 21",
+        "shadow of a",
+        "shadow of b",
+        "end scene",
+        "flush",
+        "begin scene",
+        // Transparent pass, in the order met, drawn at the view's end.
+        "queue emitter transparent",
+        "queue glass transparent",
+        "end scene",
+        "flush",
+        "draw glass 1",
+        "draw emitter 1",
+    };
+    EXPECT_EQ(gLog, expected);
+
+    // Lights are chosen for each opaque object by its own box.
+    ASSERT_EQ(video.lit.size(), 3u);
+    const KedoObject* lit[] = {terrain, a, b};
+    for (size_t i = 0; i < 3; ++i) {
+        const KedoVector4& d = lit[i]->GetDimensions();
+        EXPECT_EQ(video.lit[i].position.x, lit[i]->GetPosition().x);
+        EXPECT_EQ(video.lit[i].position.z, lit[i]->GetPosition().z);
+        EXPECT_EQ(video.lit[i].size.x, d.x);
+        EXPECT_EQ(video.lit[i].size.y, d.y);
+        EXPECT_EQ(video.lit[i].size.z, d.z);
+        EXPECT_FLOAT_EQ(video.lit[i].radius, std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    }
+    EXPECT_EQ(manager.GetCount(), 7);
+}
+
+TEST_F(SceneManagerTest, ShadowsAndTheSceneBreakDependOnTheView) {
+    struct Case {
+        int view;
+        size_t shadows;
+        bool capture;
+        std::vector<std::string> tail; // after "soldiers"
+    };
+    const std::vector<std::string> none{"flush solid", "draw a 0", "sprites", "flush"};
+    auto with = [&](std::vector<std::string> rest) {
+        std::vector<std::string> all = none;
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    };
+    const Case cases[] = {
+        {0, 0, false, with({"end scene", "flush", "begin scene"})},
+        {0, 1, false, with({"shadow of a", "end scene", "flush", "begin scene"})},
+        {3, 2, false, with({"shadow of a", "shadow of a", "end scene", "flush", "begin scene"})},
+        {KedoSceneManager::kViewWithoutShadows, 2, false, none},
+        {KedoSceneManager::kViewWithoutShadows,
+         0,
+         true,
+         {"flush solid", "draw a 0", "sprites", "capture 1 false", "flush"}},
+    };
+    Thing* a = Make("a", KedoVector3(0, 0, 200));
+    a->Draws(kSolid);
+    ASSERT_TRUE(manager.Add(a));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        RecordingCamera camera(1000);
+        camera.capture = c.capture;
+        hooks.view = c.view;
+        hooks.shadows.assign(c.shadows, SceneShadow{nullptr, a, nullptr});
+        gLog.clear();
+        manager.Render(&camera, nullptr);
+        auto soldiers = std::find(gLog.begin(), gLog.end(), "soldiers");
+        ASSERT_NE(soldiers, gLog.end());
+        EXPECT_EQ(std::vector<std::string>(soldiers + 1, gLog.end()), c.tail);
+    }
+}
+
+TEST_F(SceneManagerTest, AnEmitterMadeOpaqueDrawsNothing) {
+    RecordingCamera camera(1000);
+    auto* emitter = Make<ParticleEmitterObject>("emitter", KedoVector3(0, 0, 300));
+    emitter->Draws(3);
+    ASSERT_TRUE(manager.Add(emitter));
+    EXPECT_TRUE(manager.SetObjectTransparent(emitter, false));
+    manager.Render(&camera, nullptr);
+    camera.EndScene();
+    // Met and counted as drawn in the opaque pass, but nothing queued or drawn.
+    EXPECT_NE(std::find(gLog.begin(), gLog.end(), "profile emitter"), gLog.end());
+    for (const std::string& line : gLog) {
+        EXPECT_NE(line.rfind("queue ", 0), 0u) << line;
+        EXPECT_NE(line.rfind("draw ", 0), 0u) << line;
+    }
+}
+
+TEST_F(SceneManagerTest, CollectShadowsOffersEveryObjectInTheShadowBox) {
+    RecordingCamera camera(1000);
+    Thing* ahead = Make("ahead", KedoVector3(0, 0, 200));
+    Thing* behind = Make("behind", KedoVector3(0, 0, -100)); // out of view, but in the box's cells
+    auto* emitter = Make<ParticleEmitterObject>("emitter", KedoVector3(100, 0, 900));
+    Thing* far = Make("far", KedoVector3(3000, 0, 3000));
+    for (KedoObject* o : made) ASSERT_TRUE(manager.Add(o));
+    behind->Kill();
+
+    // A collector that wants no shadows is offered nothing.
+    hooks.wanted = 0;
+    EXPECT_TRUE(manager.CollectShadows(&camera, nullptr, nullptr));
+    EXPECT_TRUE(hooks.collected.empty());
+
+    hooks.wanted = 3;
+    EXPECT_TRUE(manager.CollectShadows(&camera, nullptr, nullptr));
+    std::vector<KedoObject*> got = hooks.collected;
+    std::sort(got.begin(), got.end());
+    std::vector<KedoObject*> want{ahead, behind, emitter};
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(std::count(hooks.collected.begin(), hooks.collected.end(), far), 0);
+}
+
+// Row i of the object matrix is axis i turned by the rotation.
+Ref3 Axis(const KedoQuaternion& q, int i) {
+    return RefRotate(q, {i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0});
+}
+
+TEST(SceneManagerBoxes, CoverTheViewOnTheGroundPlane) {
+    const double h = std::sqrt(0.5);
+    struct Case {
+        KedoQuaternion rotation;
+        KedoVector3 position;
+    };
+    const Case cases[] = {
+        {KedoQuaternion(), KedoVector3(0, 0, 0)},
+        {KedoQuaternion(0, float(h), 0, float(h)), KedoVector3(100, 20, -300)}, // turned a quarter
+        {KedoQuaternion(float(std::sin(0.3)), 0, 0, float(std::cos(0.3))), KedoVector3(5, 50, 5)}, // pitched
+        {KedoQuaternion(0.1f, 0.5f, 0.2f, float(std::sqrt(1.0 - 0.3))), KedoVector3(-2000, 0, 1000)},
+    };
+    const float farPlane = 800.0f;
+    for (const Case& c : cases) {
+        RecordingCamera camera(farPlane);
+        camera.Place(c.rotation, c.position);
+        const Ref3 r0 = Axis(c.rotation, 0), r1 = Axis(c.rotation, 1), r2 = Axis(c.rotation, 2);
+        const Ref3 p{c.position.x, c.position.y, c.position.z};
+        // Points A and B up and down the view, C and D ahead to either side; margin for drawing.
+        struct Shape {
+            double ahead, aside, margin;
+            bool render;
+        };
+        for (const Shape& s : {Shape{1.1, 0.6, 50.0, true}, Shape{1.0, 0.5, 0.0, false}}) {
+            SCOPED_TRACE(s.render ? "render" : "shadow");
+            const double f = farPlane;
+            const double xs[] = {p.x + r1.x * f / 2, p.x - r1.x * f / 2,
+                                 p.x + r2.x * s.ahead * f + r0.x * s.aside * f,
+                                 p.x + r2.x * s.ahead * f - r0.x * s.aside * f};
+            const double zs[] = {p.z + r1.z * f / 2, p.z - r1.z * f / 2,
+                                 p.z + r2.z * s.ahead * f + r0.z * s.aside * f,
+                                 p.z + r2.z * s.ahead * f - r0.z * s.aside * f};
+            KedoVector3 min, max;
+            if (s.render)
+                KedoSceneManager::GetRenderBox(camera, min, max);
+            else
+                KedoSceneManager::GetShadowBox(camera, min, max);
+            EXPECT_NEAR(min.x, *std::min_element(xs, xs + 4) - s.margin, 1e-3);
+            EXPECT_NEAR(max.x, *std::max_element(xs, xs + 4) + s.margin, 1e-3);
+            EXPECT_NEAR(min.z, *std::min_element(zs, zs + 4) - s.margin, 1e-3);
+            EXPECT_NEAR(max.z, *std::max_element(zs, zs + 4) + s.margin, 1e-3);
+        }
+    }
+}
+
+TEST(SceneManagerLifetime, DestroyingTheManagerReleasesEveryObject) {
+    KedoObject* a = new (false) KedoObject("a");
+    {
+        KedoSceneManager manager;
+        ASSERT_TRUE(manager.Add(a));
+        EXPECT_EQ(a->GetRefCount(), 2);
+    }
+    EXPECT_EQ(a->GetRefCount(), 1);
+    a->Release();
+}
+
+TEST(SceneManagerObject, TypeIdentity) {
+    KedoObject* a = new (false) KedoObject("a");
+    SceneManagerObject* entry = new (false) SceneManagerObject(a, true);
+    EXPECT_EQ(SceneManagerObject::rtti, CalcLowerCRC("scenemanagerobject", 0));
+    EXPECT_TRUE(entry->IsTypeID(SceneManagerObject::rtti));
+    EXPECT_TRUE(entry->IsTypeID(TreeGridObject::rtti));
+    EXPECT_TRUE(entry->IsTypeID(KedoRef::rtti));
+    EXPECT_FALSE(entry->IsTypeID(KedoUnknown::rtti));
+    EXPECT_STREQ(entry->GetTypeName(), "<Unknown>");
+    EXPECT_EQ(a->GetRefCount(), 2);
+    entry->Release();
+    EXPECT_EQ(a->GetRefCount(), 1);
+    a->Release();
+
+    KedoSceneManager manager;
+    EXPECT_EQ(manager.GetTypeID(), KedoUnknown::rtti);
+    EXPECT_EQ(manager.CreateClone(false), nullptr);
+}
+
+} // namespace

@@ -1,4 +1,0 @@
-// The portable segment's type identity; its operations are the empty segment's, in the header.
-#include "engine/scene/KedoSegment.h"
-
-KEDO_TYPE_DEFINE(KedoSegment);

@@ -1,0 +1,276 @@
+// Animations and their key-frame sets: construction, compression of a cycle's keys and sampling.
+// Event firing, entry points, root flattening and the channels' pose sampling are in
+// KedoAnimationEvaluation.cpp.
+#include "engine/scene/animation/KedoAnimation.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
+KEDO_TYPE_DEFINE(KedoAnimation);
+
+bool KedoAnimation::sBatchOpen = false;
+
+namespace {
+
+// Integer part of a key component. Sound data stays within +-32767 by construction; the clamp only
+// keeps hostile values (NaN, infinities, bounds overflowing to infinity) from an undefined
+// conversion.
+int16_t KeyComponent(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 32767.0f) return 32767;
+    if (v <= -32767.0f) return -32767;
+    return int16_t(v);
+}
+
+// The sampling helpers below are forced inline: out of line, their results travel through memory
+// and the calls cost as much as the work.
+
+// floor(frameTime) as the integer the key search takes, saturating like the console's conversion.
+[[gnu::always_inline]] inline int KeyFrameAt(float frameTime) {
+    const float f = std::floor(frameTime);
+    if (!(f == f)) return INT_MIN;
+    if (f >= 2147483648.0f) return INT_MAX;
+    if (f <= -2147483648.0f) return INT_MIN;
+    return int(f);
+}
+
+// The result of KedoBinarySearch(keys, count - 1, frame), found first among the keys around the
+// remembered index `hint` when the frames are known to be strictly ascending: there the last key
+// whose frame is at most `frame` is the one key k with frame(k) <= frame < frame(k + 1) (or the
+// last key), so a bracket that passes this check is the search's own answer. The hint then takes
+// the index found.
+template <class Key>
+[[gnu::always_inline]] inline int FindKey(const Key* keys, int count, int frame, bool ascending, int& hint) {
+    if (ascending) {
+        int k = hint;
+        if (k >= 0 && k < count && int(keys[k].frame) <= frame) {
+            if (k + 1 == count || frame < int(keys[k + 1].frame)) return k;
+            // frame(k + 1) <= frame: the next bracket, the usual step of a playing animation.
+            ++k;
+            if (k + 1 == count || frame < int(keys[k + 1].frame)) {
+                hint = k;
+                return k;
+            }
+        }
+    }
+    const int k = KedoBinarySearch(keys, count - 1, frame);
+    if (k >= 0) hint = k;
+    return k;
+}
+
+// Where frameTime (whose floor is frame) falls among count keys: k with factor u between keys k
+// and k + 1, or (held) a single key k to take as it is. A search result of -1 (before the first
+// key) holds key 0; the last key holds beyond it, so a one-key set never reads a key k + 1.
+template <class Key>
+[[gnu::always_inline]] inline bool Bracket(const Key* keys, int count, float frameTime, int frame,
+                                           bool ascending, int& hint, int& k, float& u) {
+    k = FindKey(keys, count, frame, ascending, hint);
+    if (k < 0) {
+        k = 0;
+        return false;
+    }
+    if (k >= count - 1) {
+        k = count - 1;
+        return false;
+    }
+    u = (frameTime - float(keys[k].frame)) / (float(keys[k + 1].frame) - float(keys[k].frame));
+    return true;
+}
+
+template <class Key>
+bool StrictlyAscending(const Key* keys, int count) {
+    for (int i = 1; i < count; ++i)
+        if (!(keys[i - 1].frame < keys[i].frame)) return false;
+    return true;
+}
+
+bool SameFrames(const KedoPositionKey* p, const KedoRotationKey* r, int count) {
+    for (int i = 0; i < count; ++i)
+        if (p[i].frame != r[i].frame) return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline KedoVector3 PositionOf(const KedoKeyFrameSet& set, const KedoPositionKey& key) {
+    constexpr float kInv = KedoKeyFrameSet::kInvKeyRange;
+    return KedoVector3(set.positionOffset.x + set.positionScale.x * (float(key.x) * kInv),
+                       set.positionOffset.y + set.positionScale.y * (float(key.y) * kInv),
+                       set.positionOffset.z + set.positionScale.z * (float(key.z) * kInv));
+}
+
+[[gnu::always_inline]] inline KedoQuaternion RotationOf(const KedoRotationKey& key) {
+    constexpr float kInv = KedoKeyFrameSet::kInvKeyRange;
+    return KedoQuaternion(float(key.x) * kInv, float(key.y) * kInv, float(key.z) * kInv, float(key.w) * kInv);
+}
+
+// Key k held, or linear between keys k and k + 1 at factor u.
+[[gnu::always_inline]] inline KedoVector3 PositionAt(const KedoKeyFrameSet& set, const KedoPositionKey* keys,
+                                                     int k, float u, bool between) {
+    if (!between) return PositionOf(set, keys[k]);
+    const KedoVector3 a = PositionOf(set, keys[k]);
+    const KedoVector3 b = PositionOf(set, keys[k + 1]);
+    return a * (1.0f - u) + b * u;
+}
+
+// Key k held, or spherical between keys k and k + 1 at factor u.
+[[gnu::always_inline]] inline KedoQuaternion RotationAt(const KedoRotationKey* keys, int k, float u,
+                                                        bool between) {
+    if (!between) return RotationOf(keys[k]);
+    return Interpolate(RotationOf(keys[k]), RotationOf(keys[k + 1]), u);
+}
+
+// Index of the key at `frame` in a sorted list, or -1 when no key sits on it.
+int KeyAt(const KedoFullKeyFrame* keys, int count, int frame) {
+    const int i = KedoBinarySearch(keys, count - 1, frame);
+    return i >= 0 && keys[i].frame == frame ? i : -1;
+}
+
+float Dot(const KedoQuaternion& a, const KedoQuaternion& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+} // namespace
+
+bool KedoKeyFrameSet::CopyKeyFrameFromSource(int firstFrame, int lastFrame, const KedoFullKeyFrame* positions,
+                                             int positionCount, const KedoFullKeyFrame* rotations,
+                                             int rotationCount) {
+    if (int64_t(lastFrame) - firstFrame < 0 || int64_t(lastFrame) - firstFrame > kMaxFrameCount) return false;
+    // Without a key on the first frame the walk below takes nothing and the bounds stay at the
+    // float limits: such a cycle cannot be sampled.
+    const int iP = KeyAt(positions, positionCount, firstFrame);
+    const int iR = KeyAt(rotations, rotationCount, firstFrame);
+    if (iP < 0 || iR < 0) return false;
+
+    int k = 0;
+    KedoVector3 lo{3.4028235e38f, 3.4028235e38f, 3.4028235e38f};
+    KedoVector3 hi{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+    while (k < positionCount - iP && positions[iP + k].frame >= firstFrame &&
+           positions[iP + k].frame <= lastFrame) {
+        const KedoVector3& p = positions[iP + k].position;
+        if (p.x < lo.x) lo.x = p.x;
+        if (p.y < lo.y) lo.y = p.y;
+        if (p.z < lo.z) lo.z = p.z;
+        if (p.x > hi.x) hi.x = p.x;
+        if (p.y > hi.y) hi.y = p.y;
+        if (p.z > hi.z) hi.z = p.z;
+        ++k;
+    }
+    int kR = 0;
+    while (kR < rotationCount - iR && rotations[iR + kR].frame >= firstFrame &&
+           rotations[iR + kR].frame <= lastFrame)
+        ++kR;
+
+    positionKeys.SetCount(k + 1);
+    rotationKeys.SetCount(kR + 1);
+    if (positionKeys.GetCount() != k + 1 || rotationKeys.GetCount() != kR + 1) {
+        // No paged storage: leave a set that samples to the rest pose rather than a broken one.
+        positionKeys.SetCount(1);
+        rotationKeys.SetCount(1);
+        mAscending = mSharedFrames = false;
+        positionOffset = {0.0f, 0.0f, 0.0f};
+        positionScale = {1.0f, 1.0f, 1.0f};
+        return false;
+    }
+
+    positionOffset = {(lo.x + hi.x) / 2.0f, (lo.y + hi.y) / 2.0f, (lo.z + hi.z) / 2.0f};
+    positionScale = {(hi.x - lo.x) / 2.0f + 0.0001f, (hi.y - lo.y) / 2.0f + 0.0001f,
+                     (hi.z - lo.z) / 2.0f + 0.0001f};
+    for (int i = 0; i < k; ++i) {
+        const KedoFullKeyFrame& src = positions[iP + i];
+        KedoPositionKey& key = positionKeys[i];
+        key.frame = int16_t(src.frame - firstFrame);
+        key.x = KeyComponent(32767.0f * (src.position.x - positionOffset.x) / positionScale.x);
+        key.y = KeyComponent(32767.0f * (src.position.y - positionOffset.y) / positionScale.y);
+        key.z = KeyComponent(32767.0f * (src.position.z - positionOffset.z) / positionScale.z);
+    }
+
+    // q and -q are one rotation; keeping every key on the first key's side makes the spherical
+    // interpolation between neighbours take the short way.
+    const KedoQuaternion reference = rotations[iR].rotation;
+    for (int i = 0; i < kR; ++i) {
+        const KedoFullKeyFrame& src = rotations[iR + i];
+        KedoQuaternion q = src.rotation;
+        if (!(Dot(q, reference) > 0.0f)) q = {-q.x, -q.y, -q.z, -q.w};
+        KedoRotationKey& key = rotationKeys[i];
+        key.frame = int16_t(src.frame - firstFrame);
+        key.w = KeyComponent(32767.0f * q.w);
+        key.x = KeyComponent(32767.0f * q.x);
+        key.y = KeyComponent(32767.0f * q.y);
+        key.z = KeyComponent(32767.0f * q.z);
+    }
+
+    // Every cycle ends on its first pose, and every set has a key past the cycle's last frame.
+    const int16_t closing = int16_t(lastFrame - firstFrame + 1);
+    KedoPositionKey& lastP = positionKeys[k];
+    lastP = positionKeys[0];
+    lastP.frame = closing;
+    KedoRotationKey& lastR = rotationKeys[kR];
+    lastR = rotationKeys[0];
+    lastR.frame = closing;
+    mAscending = StrictlyAscending(positionKeys.GetArray(), k + 1) &&
+                 StrictlyAscending(rotationKeys.GetArray(), kR + 1);
+    mSharedFrames = k == kR && SameFrames(positionKeys.GetArray(), rotationKeys.GetArray(), k + 1);
+    mRotationHint = mPositionHint = 0;
+    return true;
+}
+
+KedoVector3 KedoKeyFrameSet::CalcPosition(float frameTime) const {
+    const int count = positionKeys.GetCount();
+    if (count == 0) return positionOffset;
+    const KedoPositionKey* keys = positionKeys.GetArray();
+    int k = 0;
+    float u = 0.0f;
+    const bool between =
+        Bracket(keys, count, frameTime, KeyFrameAt(frameTime), mAscending, mPositionHint, k, u);
+    return PositionAt(*this, keys, k, u, between);
+}
+
+KedoQuaternion KedoKeyFrameSet::CalcRotation(float frameTime) const {
+    const int count = rotationKeys.GetCount();
+    if (count == 0) return identityQuaternion;
+    const KedoRotationKey* keys = rotationKeys.GetArray();
+    int k = 0;
+    float u = 0.0f;
+    const bool between =
+        Bracket(keys, count, frameTime, KeyFrameAt(frameTime), mAscending, mRotationHint, k, u);
+    return RotationAt(keys, k, u, between);
+}
+
+void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position) const {
+    const int frame = KeyFrameAt(frameTime);
+    const int rotationCount = rotationKeys.GetCount();
+    const int positionCount = positionKeys.GetCount();
+    int k = 0;
+    float u = 0.0f;
+    bool between = false;
+    if (rotationCount == 0) {
+        rotation = identityQuaternion;
+    } else {
+        const KedoRotationKey* keys = rotationKeys.GetArray();
+        between = Bracket(keys, rotationCount, frameTime, frame, mAscending, mRotationHint, k, u);
+        rotation = RotationAt(keys, k, u, between);
+    }
+    if (positionCount == 0) {
+        position = positionOffset;
+        return;
+    }
+    const KedoPositionKey* keys = positionKeys.GetArray();
+    // Keys on the same frames bracket the time the same way: the rotation's bracket serves.
+    if (!(mSharedFrames && positionCount == rotationCount))
+        between = Bracket(keys, positionCount, frameTime, frame, mAscending, mPositionHint, k, u);
+    position = PositionAt(*this, keys, k, u, between);
+}
+
+KedoAnimation::KedoAnimation(const char* name) : KedoPagedArray<KedoKeyFrameSet>(1) {
+    SetName(name);
+}
+
+KedoAnimation::~KedoAnimation() = default;
+
+void KedoAnimation::BeginBatch(const char*) {
+    sBatchOpen = true;
+}
+
+void KedoAnimation::EndBatch() {
+    sBatchOpen = false;
+}

@@ -1,0 +1,121 @@
+// Animation evaluation: the channels' pose and root sampling, event firing over an advance, the
+// entry point into another animation and the flattening of root motion.
+#include <climits>
+#include <cmath>
+
+#include "engine/scene/animation/KedoAnimation.h"
+#include "engine/scene/skeleton/KedoEffectorChannel.h"
+
+namespace {
+
+// floor(v) as an integer, saturating like the console's conversion.
+int FloorToInt(float v) {
+    const float f = std::floor(v);
+    if (!(f == f)) return INT_MIN;
+    if (f >= 2147483648.0f) return INT_MAX;
+    if (f <= -2147483648.0f) return INT_MIN;
+    return int(f);
+}
+
+} // namespace
+
+void KedoEffectorChannel::SetFrame(float phase) {
+    if (!mAnimation) return;
+    mPhase = QuantisePhase(phase);
+    const float f = mPhase * float(mAnimation->GetFrameCount());
+    // Sets and poses share the index. With root motion the root pose is left alone: its motion
+    // goes into the root deltas. An animation with fewer sets than the skeleton has effectors
+    // leaves the poses past its last set as they are.
+    const int count = mPoses.GetCount() < mAnimation->GetCount() ? mPoses.GetCount() : mAnimation->GetCount();
+    for (int i = mAnimation->GetRootMotion() ? 1 : 0; i < count; ++i) {
+        const KedoKeyFrameSet& set = (*mAnimation)[i];
+        KedoEffectorPose& pose = mPoses[i];
+        KedoVector3 position;
+        set.Sample(f, pose.rotation, position);
+        pose.position = position * mPositionScale;
+    }
+}
+
+void KedoEffectorChannel::SetRootFrame(float phase, KedoQuaternion& rotation, KedoVector3& position) const {
+    if (!mAnimation || mAnimation->GetCount() == 0) {
+        rotation = identityQuaternion;
+        position = {0.0f, 0.0f, 0.0f};
+        return;
+    }
+    const float f = QuantisePhase(phase) * float(mAnimation->GetFrameCount());
+    const KedoKeyFrameSet& root = (*mAnimation)[0];
+    root.Sample(f, rotation, position);
+    position = position * mPositionScale;
+}
+
+// An advance covers the event ticks after a up to b; an event s..e covers the ticks after s up to
+// e. The advance touches the event when b > s and a <= e: it enters it (only b inside), leaves it
+// (only a inside), stays inside (both), or passes over it whole (enter, then leave; also how an
+// event of no length fires, once, on the advance that crosses it). Taking both as open at the start
+// and closed at the end keeps successive advances from splitting one crossing: an advance that
+// ends exactly on an event's start or end hands that boundary to the next one, which then enters
+// (rather than staying inside without having entered) or stays quiet (rather than entering and
+// leaving a second time).
+void KedoAnimation::TriggerEvent(const KedoObject* root, const KedoEffectorChannel& channel, float fromPhase,
+                                 float toPhase) const {
+    if (toPhase < fromPhase) toPhase = toPhase + 1.0f;
+    const float frames = float(mFrameCount);
+    const int a = FloorToInt(16384.0f * fromPhase * frames);
+    const int b = FloorToInt(16384.0f * toPhase * frames);
+    for (auto* node = mEvents.GetFirst(); node; node = node->GetNext()) {
+        const KedoAnimationEventEntry& event = node->GetValue();
+        if (!event.callback || !(b > event.start && a <= event.end)) continue;
+        const bool aInside = a > event.start && a <= event.end;
+        const bool bInside = b > event.start && b <= event.end;
+        if (aInside && bInside) {
+            event.callback(kEventInside, root, channel);
+        } else if (bInside) {
+            event.callback(kEventEnter, root, channel);
+        } else if (aInside) {
+            event.callback(kEventLeave, root, channel);
+        } else {
+            event.callback(kEventEnter, root, channel);
+            event.callback(kEventLeave, root, channel);
+        }
+    }
+}
+
+float KedoAnimation::CalculateSingleEntryPoint(float phase, const KedoAnimation* other) const {
+    if (!other) return 0.0f;
+    const int t = FloorToInt(phase * float(mFrameCount));
+    // The root set is left out: where the body is matters, not where it stands. Only bones both
+    // animations have are compared.
+    const int sets = other->GetCount() < GetCount() ? other->GetCount() : GetCount();
+    float best = 1e10f;
+    int bestFrame = -1;
+    for (int f = 0; f < other->GetFrameCount(); ++f) {
+        float cost = 0.0f;
+        for (int j = 1; j < sets; ++j) {
+            const KedoVector3 d = (*other)[j].CalcPosition(float(f)) - (*this)[j].CalcPosition(float(t));
+            cost = cost + (d.x * d.x + d.y * d.y + d.z * d.z);
+        }
+        if (cost < best) {
+            best = cost;
+            bestFrame = f;
+        }
+    }
+    if (bestFrame < 0) return 0.0f;
+    return float(bestFrame) / float(other->GetFrameCount());
+}
+
+void KedoAnimation::RemoveRootYawAndTrans(KedoObject*) {
+    if (GetCount() == 0) return;
+    KedoKeyFrameSet& root = (*this)[0];
+    for (int i = 0; i < root.rotationKeys.GetCount(); ++i) {
+        KedoRotationKey& key = root.rotationKeys[i];
+        key.w = 32767;
+        key.x = key.y = key.z = 0;
+    }
+    root.positionOffset = {0.0f, 0.0f, 0.0f};
+    root.positionScale = {0.0001f, 0.0001f, 0.0001f};
+    // Every position re-quantised from the origin: 32767 * (0 - offset) / scale, that is 0.
+    for (int i = 0; i < root.positionKeys.GetCount(); ++i) {
+        KedoPositionKey& key = root.positionKeys[i];
+        key.x = key.y = key.z = 0;
+    }
+}

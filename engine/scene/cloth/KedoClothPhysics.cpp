@@ -1,0 +1,407 @@
+// Cloth simulation: construction from the mesh file's cloth data, and the stages of one step.
+#include "engine/scene/cloth/KedoClothPhysics.h"
+
+#include <cmath>
+
+#include "engine/core/KedoAllocator.h"
+#include "engine/core/KedoMatrix.h"
+#include "engine/scene/cloth/KedoClothGeometry.h"
+#include "engine/scene/objects/KedoProceduralGeometry.h"
+#include "engine/scene/objects/KedoSegment.h"
+#include "host/os/OS.h"
+
+namespace {
+
+// The largest key below the sentinel: a fibre overstretched by the sentinel's key or more would
+// climb past the sentinel when pushed.
+const float kMaxKey = std::nextafter(KedoClothPhysics::kSentinelKey, 0.0f);
+
+template <class T>
+T* NewArray(int count) {
+    return count > 0 ? static_cast<T*>(KedoMalloc(unsigned(count) * unsigned(sizeof(T)))) : nullptr;
+}
+
+bool Finite(float v) {
+    return std::isfinite(v);
+}
+
+float Length(const KedoVector3& d) {
+    return std::sqrt(DotProduct(d, d));
+}
+
+} // namespace
+
+const char* KedoClothPhysics::FindFault(const KedoClothData& c) {
+    if (c.edgeCount < 0 || c.particleCount < 0 || c.fixedCount < 0 || c.triangleCount < 0 ||
+        c.renderIndexCount < 0 || c.volumeCount < 0)
+        return "a negative count";
+    if ((c.particleCount && !c.positions) || (c.fixedCount && !c.fixedIndices) ||
+        (c.triangleCount && !c.triangles) || (c.renderIndexCount && !c.renderIndices) ||
+        (c.edgeCount && !c.edges) || (c.volumeCount && !c.volumes))
+        return "an array missing";
+    const uint32_t n = uint32_t(c.particleCount);
+    for (int64_t i = 0; i < 3 * int64_t(c.particleCount); ++i)
+        if (!Finite(c.positions[i])) return "a particle position that is not finite";
+    for (int i = 0; i < c.fixedCount; ++i)
+        if (uint32_t(c.fixedIndices[i]) >= n) return "a pinned particle index past the particles";
+    for (int64_t i = 0; i < 3 * int64_t(c.triangleCount); ++i)
+        if (uint32_t(c.triangles[i]) >= n) return "a triangle index past the particles";
+    for (int i = 0; i < c.renderIndexCount; ++i)
+        if (uint32_t(c.renderIndices[i]) >= n) return "a render index past the particles";
+    if (c.edgeCount % 2) return "an odd number of half-edges: twins come in pairs";
+    const uint32_t e = uint32_t(c.edgeCount);
+    for (uint32_t i = 0; i < e; ++i) {
+        const KedoClothVertexEdge& h = c.edges[i];
+        if (h.particle < 0 || uint32_t(h.particle) >= n || h.next >= e || h.twin >= e)
+            return "a half-edge linking past the cloth";
+        if (h.twin != (i ^ 1u)) return "half-edges 2k and 2k + 1 that are not each other's twin";
+        if ((i & 1u) && h.particle == c.edges[i - 1].particle) return "a fibre from a particle to itself";
+    }
+    // With `next` a permutation and the twins an involution, next(twin) and twin(next) are
+    // permutations too, so every walk around a particle comes back to its start.
+    if (e) {
+        uint8_t* seen = NewArray<uint8_t>(int(e));
+        if (!seen) return "no memory to check the half-edges";
+        for (uint32_t i = 0; i < e; ++i) seen[i] = 0;
+        const char* fault = nullptr;
+        for (uint32_t i = 0; i < e && !fault; ++i)
+            if (seen[c.edges[i].next]++)
+                fault = "two half-edges with the same next: the edge cycles do not close";
+        KedoFree(seen);
+        if (fault) return fault;
+    }
+    for (int i = 0; i < c.volumeCount; ++i) {
+        const KedoClothCollisionVolume& v = c.volumes[i];
+        if (!Finite(v.radius) || v.radius < 0.0f)
+            return "a collision sphere whose radius is negative or not finite";
+        for (int k = 12; k < 16; ++k)
+            if (!Finite(v.matrix[k])) return "a collision sphere whose centre is not finite";
+    }
+    return nullptr;
+}
+
+KedoClothPhysics::KedoClothPhysics(const KedoGeometryData& data)
+    : mQueue(data.cloth && data.cloth->edgeCount > 0 ? data.cloth->edgeCount : 0, kSentinelKey) {
+    mRecord = KedoVertexRecord{};
+    mRecord.format = KEDO_FORMAT_NORMAL;
+    if (!data.cloth) return;
+    const KedoClothData& c = *data.cloth;
+    if (const char* fault = FindFault(c)) {
+        host::os::Report("KedoClothPhysics: the cloth is left empty: %s\n", fault);
+        return;
+    }
+    mParticleCount = c.particleCount;
+    mTriangleCount = c.triangleCount;
+    mRenderIndexCount = c.renderIndexCount;
+    mFiberCount = c.edgeCount;
+    mSphereCount = c.volumeCount;
+    if (!Allocate()) {
+        host::os::Report("KedoClothPhysics: no memory for a cloth of %d particles\n", c.particleCount);
+        mParticleCount = mTriangleCount = mRenderIndexCount = mFiberCount = mSphereCount = 0;
+        return;
+    }
+
+    for (int i = 0; i < mParticleCount; ++i) {
+        mTouchStamps[i] = 0;
+        mRestPositions[i] =
+            KedoVector4(c.positions[3 * i], c.positions[3 * i + 1], c.positions[3 * i + 2], 0.0f);
+        mInverseMasses[i] = 1.0f;
+    }
+    for (int i = 0; i < c.fixedCount; ++i) mInverseMasses[c.fixedIndices[i]] = 0.0f;
+    for (int i = 0; i < 3 * mTriangleCount; ++i) mTriangles[i] = uint16_t(c.triangles[i]);
+    for (int i = 0; i < mRenderIndexCount; ++i) mRenderIndices[i] = c.renderIndices[i];
+
+    for (int i = 0; i < mFiberCount; ++i) {
+        FabricFiber& f = mFibers[i];
+        f.particle = uint32_t(c.edges[i].particle);
+        f.visits = 0;
+        f.queued = 0;
+        f.next = &mFibers[c.edges[i].next];
+        f.twin = &mFibers[c.edges[i].twin];
+    }
+    for (int k = 0; k < mFiberCount; k += 2) {
+        FabricFiber& f = mFibers[k];
+        FabricFiber& t = *f.twin;
+        const float length = Length(mRestPositions[t.particle] - mRestPositions[f.particle]);
+        f.restLength = t.restLength = length;
+        f.maxLength = t.maxLength = kStretchLimit * length;
+        // Two pinned ends give 0/0: neither end moves, so both shares are 0.
+        const float ma = mInverseMasses[f.particle];
+        const float mb = mInverseMasses[t.particle];
+        const float sum = ma + mb;
+        f.share = sum > 0.0f ? ma / sum : 0.0f;
+        t.share = sum > 0.0f ? mb / sum : 0.0f;
+    }
+
+    for (int i = 0; i < mSphereCount; ++i) {
+        const KedoClothCollisionVolume& v = c.volumes[i];
+        CollisionStruct& s = mSourceSpheres[i];
+        s.radius = v.radius;
+        s.radiusSquared = v.radius * v.radius;
+        s.unused = 0;
+        s.objectIndex = v.objectIndex;
+        s.centre = KedoVector4(v.matrix[12], v.matrix[13], v.matrix[14], v.matrix[15]);
+        mWorkSpheres[i] = s;
+    }
+}
+
+bool KedoClothPhysics::Allocate() {
+    mTouchStamps = NewArray<uint8_t>(mParticleCount);
+    mInverseMasses = NewArray<float>(mParticleCount);
+    mRestPositions = NewArray<KedoVector4>(mParticleCount);
+    mWorkPositions = NewArray<KedoVector4>(mParticleCount);
+    mTriangles = NewArray<uint16_t>(3 * mTriangleCount);
+    mRenderIndices = NewArray<int>(mRenderIndexCount);
+    mFibers = NewArray<FabricFiber>(mFiberCount);
+    mSourceSpheres = NewArray<CollisionStruct>(mSphereCount);
+    mWorkSpheres = NewArray<CollisionStruct>(mSphereCount);
+    return (mTouchStamps || !mParticleCount) && (mInverseMasses || !mParticleCount) &&
+           (mRestPositions || !mParticleCount) && (mWorkPositions || !mParticleCount) &&
+           (mTriangles || !mTriangleCount) && (mRenderIndices || !mRenderIndexCount) &&
+           (mFibers || !mFiberCount) && (mSourceSpheres || !mSphereCount) && (mWorkSpheres || !mSphereCount);
+}
+
+KedoClothPhysics::~KedoClothPhysics() {
+    KedoFree(mTouchStamps);
+    KedoFree(mInverseMasses);
+    KedoFree(mRestPositions);
+    KedoFree(mWorkPositions);
+    KedoFree(mTriangles);
+    KedoFree(mRenderIndices);
+    KedoFree(mFibers);
+    KedoFree(mSourceSpheres);
+    KedoFree(mWorkSpheres);
+}
+
+void KedoClothPhysics::Update(KedoCamera* camera, KedoClothGeometry& cloth, const KedoMatrix& world,
+                              float dt) {
+    const float invDt = 1.0f / dt;
+    ApplyExternalForces(cloth, world, invDt);
+    ApplyInternalForces(cloth);
+    ComputeParticlesPositions(cloth, world, dt);
+    SolveElasticContrains(cloth, invDt);
+    ComputeNormals(cloth);
+
+    mRecord.streams[KEDO_STREAM_POSITION] = {cloth.GetPositions(), 4, 3, mParticleCount};
+    mRecord.streams[KEDO_STREAM_NORMAL] = {cloth.GetNormals(), 4, 3, mParticleCount};
+    const KedoSegmentList* segments = cloth.GetSegments();
+    if (segments && segments->GetFirst())
+        segments->GetFirst()->GetValue()->UpdateProceduralVertexData(camera, mRecord, mRenderIndices,
+                                                                     mRenderIndexCount, nullptr, 0);
+}
+
+void KedoClothPhysics::ApplyExternalForces(const KedoClothGeometry& cloth, const KedoMatrix& world,
+                                           float invDt) {
+    // Moving the object blows through the cloth as a wind of its own, limited to 20 units a second.
+    KedoVector3 u = (world.position - cloth.GetPreviousTranslation()) * 5.0f * invDt;
+    const float u2 = DotProduct(u, u);
+    if (u2 > 400.0f) u = u * (20.0f / std::sqrt(u2));
+    const KedoVector4 w = world.UnrotateVector(KedoVector4(cloth.mWind - u, 0.0f));
+    const KedoVector4 g = world.UnrotateVector(mGravity);
+
+    const KedoVector4* velocities = cloth.GetVelocities();
+    const KedoVector4* normals = cloth.GetNormals();
+    for (int i = 0; i < mParticleCount; ++i) {
+        const KedoVector4& n = normals[i];
+        const float s = 4.0f * DotProduct(w - velocities[i], n);
+        mWorkPositions[i] = KedoVector4((g + n * s) * mInverseMasses[i], 1.0f);
+    }
+}
+
+void KedoClothPhysics::ApplyInternalForces(const KedoClothGeometry& cloth) {
+    const KedoVector4* p = cloth.GetPositions();
+    const KedoVector4* v = cloth.GetVelocities();
+    for (int k = 0; k < mFiberCount; k += 2) {
+        FabricFiber* f = &mFibers[k];
+        const FabricFiber* t = f->twin;
+        const uint32_t a = f->particle;
+        const uint32_t b = t->particle;
+        const KedoVector3 d = p[b] - p[a];
+        const KedoVector3 dv = v[b] - v[a];
+        const float length = Length(d);
+        if (length > f->maxLength && f->visits < mGeneration) Queue(f, length - f->maxLength);
+        // Coincident particles give no direction to pull along (and 0/0 below): no force.
+        const float lengthSquared = length * length;
+        if (lengthSquared == 0.0f) continue;
+        const float s =
+            kStiffness * (1.0f - f->restLength / length) + kDamping * DotProduct(dv, d) / lengthSquared;
+        KedoVector4& accA = mWorkPositions[a];
+        KedoVector4& accB = mWorkPositions[b];
+        accA = accA + d * (f->share * s);
+        accB = accB - d * (t->share * s);
+    }
+}
+
+bool KedoClothPhysics::PushOut(KedoVector4& p) const {
+    bool touched = false;
+    for (int i = 0; i < mSphereCount; ++i) {
+        const CollisionStruct& sphere = mWorkSpheres[i];
+        const KedoVector3 d = p - sphere.centre;
+        const float d2 = DotProduct(d, d);
+        if (!(d2 < sphere.radiusSquared)) continue;
+        const float length = std::sqrt(d2);
+        // A particle at the very centre has no way out of its own: it leaves upwards in the cloth's
+        // frame rather than through a division by zero.
+        p = length > 0.0f
+                ? KedoVector4(sphere.centre + d * (sphere.radius / length), 1.0f)
+                : KedoVector4(sphere.centre.x, sphere.centre.y + sphere.radius, sphere.centre.z, 1.0f);
+        touched = true;
+    }
+    return touched;
+}
+
+void KedoClothPhysics::ComputeParticlesPositions(const KedoClothGeometry& cloth, const KedoMatrix& world,
+                                                 float dt) {
+    for (int i = 0; i < mSphereCount; ++i) {
+        const CollisionStruct& source = mSourceSpheres[i];
+        CollisionStruct& work = mWorkSpheres[i];
+        const KedoTransformContraintGeometry* bone = cloth.GetCollisionGeometry(i);
+        // A sphere whose bone was never bound (a copy of a tree that lacks it) takes no part.
+        work.radius = source.radius;
+        work.radiusSquared = bone ? source.radiusSquared : 0.0f;
+        if (!bone) continue;
+        const KedoMatrix& m = bone->GetMatrix();
+        const KedoVector4& c = source.centre;
+        const KedoVector3 placed(c.x * m.right.x + c.y * m.up.x + c.z * m.front.x + c.w * m.position.x,
+                                 c.x * m.right.y + c.y * m.up.y + c.z * m.front.y + c.w * m.position.y,
+                                 c.x * m.right.z + c.y * m.up.z + c.z * m.front.z + c.w * m.position.z);
+        work.centre = world.UnrotateVector(KedoVector4(placed - world.position, 0.0f));
+    }
+
+    ++mFrameStamp;
+    const KedoVector4* p = cloth.GetPositions();
+    const KedoVector4* v = cloth.GetVelocities();
+    for (int i = 0; i < mParticleCount; ++i) {
+        KedoVector4& work = mWorkPositions[i];
+        KedoVector4 next = p[i] + (v[i] + work * (dt / 2.0f)) * dt;
+        if (mInverseMasses[i] > 0.0f && PushOut(next)) mTouchStamps[i] = mFrameStamp;
+        work = KedoVector4(next, 1.0f);
+    }
+
+    for (int k = 0; k < mFiberCount; k += 2) {
+        FabricFiber* f = &mFibers[k];
+        FabricFiber* t = f->twin;
+        const uint32_t a = f->particle;
+        const uint32_t b = t->particle;
+        if (!f->queued && (mTouchStamps[a] == mFrameStamp || mTouchStamps[b] == mFrameStamp)) {
+            const float length = Length(mWorkPositions[b] - mWorkPositions[a]);
+            if (length > f->maxLength && f->visits < mGeneration) Queue(f, length - f->maxLength);
+        }
+        f->visits = mGeneration;
+        t->visits = mGeneration;
+    }
+}
+
+void KedoClothPhysics::SolveElasticContrains(const KedoClothGeometry& cloth, float invDt) {
+    mGeneration += kGenerationStep;
+    int projections = 0;
+    KedoVector4* P = mWorkPositions;
+    while (mQueue.GetCount() > 0) {
+        FabricFiber* f = mQueue.GetTop().value;
+        FabricFiber* t = f->twin;
+        f->queued = 0;
+        t->queued = 0;
+        mQueue.Pop();
+        ++projections;
+
+        const uint32_t a = f->particle;
+        const uint32_t b = t->particle;
+        const KedoVector3 d = P[b] - P[a];
+        const float length = Length(d);
+        // Particles that met exactly give no direction to correct along.
+        if (length > 0.0f) {
+            const float s = 1.0f - f->maxLength / length;
+            P[a] = P[a] + d * (s * f->share);
+            P[b] = P[b] - d * (s * t->share);
+        }
+        if (mInverseMasses[a] > 0.0f) PushOut(P[a]);
+        if (mInverseMasses[b] > 0.0f) PushOut(P[b]);
+
+        // The fibres around both ends may now be overstretched in turn.
+        for (FabricFiber* start : {f, t}) {
+            for (FabricFiber* g = start->next->twin; g != start; g = g->next->twin) {
+                if (g->queued || g->visits >= mGeneration) continue;
+                const float excess = Length(P[g->twin->particle] - P[g->particle]) - g->maxLength;
+                if (excess > kRequeueExcess) Queue(g, excess);
+            }
+        }
+
+        if (projections > mFiberCount) EmptyQueue();
+    }
+
+    KedoVector4* p = cloth.GetPositions();
+    KedoVector4* v = cloth.GetVelocities();
+    for (int i = 0; i < mParticleCount; ++i) {
+        v[i] = KedoVector4((P[i] - p[i]) * invDt, 1.0f);
+        p[i] = P[i];
+    }
+}
+
+void KedoClothPhysics::ComputeNormals(const KedoClothGeometry& cloth) const {
+    const KedoVector4* p = cloth.GetPositions();
+    KedoVector4* n = cloth.GetNormals();
+    for (int i = 0; i < mParticleCount; ++i) n[i] = KedoVector4(0.0f, 0.0f, 0.0f, 0.0f);
+    for (int k = 0; k < mTriangleCount; ++k) {
+        const uint16_t* tri = &mTriangles[3 * k];
+        const KedoVector4& p0 = p[tri[0]];
+        const KedoVector3 face = CrossProduct(p[tri[1]] - p0, p[tri[2]] - p0);
+        for (int j = 0; j < 3; ++j) n[tri[j]] = n[tri[j]] + face;
+    }
+    for (int i = 0; i < mParticleCount; ++i) {
+        const float length = std::sqrt(DotProduct(n[i], n[i]) + 1e-8f);
+        n[i] = KedoVector4(n[i].x / length, n[i].y / length, n[i].z / length, 1.0f);
+    }
+}
+
+void KedoClothPhysics::RestorePosition(KedoClothGeometry& cloth) {
+    KedoVector4* p = cloth.GetPositions();
+    for (int i = 0; i < mParticleCount; ++i) p[i] = mRestPositions[i];
+    ComputeNormals(cloth);
+}
+
+void KedoClothPhysics::Scale(float s) {
+    for (int i = 0; i < mParticleCount; ++i) mRestPositions[i] = KedoVector4(mRestPositions[i] * s, 1.0f);
+    for (int i = 0; i < mFiberCount; ++i) {
+        mFibers[i].restLength *= s;
+        mFibers[i].maxLength *= s;
+    }
+    for (CollisionStruct* set : {mSourceSpheres, mWorkSpheres})
+        for (int i = 0; i < mSphereCount; ++i) {
+            CollisionStruct& sphere = set[i];
+            sphere.radius *= s;
+            sphere.radiusSquared *= s * s;
+            sphere.centre =
+                KedoVector4(sphere.centre.x * s, sphere.centre.y * s, sphere.centre.z * s, sphere.centre.w);
+        }
+}
+
+void KedoClothPhysics::Queue(FabricFiber* f, float excess) {
+    // The queue keeps one entry free; when it is full the worst fibre gives up its place and its
+    // marks, so that later passes can queue it again.
+    if (mQueue.GetCount() >= mQueue.GetCapacity() - 1) {
+        FabricFiber* dropped = mQueue.GetTop().value;
+        dropped->queued = 0;
+        dropped->twin->queued = 0;
+        mQueue.Pop();
+    }
+    f->queued = 1;
+    f->twin->queued = 1;
+    mQueue.Push(f, excess < kMaxKey ? excess : kMaxKey);
+    f->visits = f->visits + 1;
+    if (f->visits >= mGeneration) {
+        FabricFiber* g = f;
+        do {
+            g->visits = mGeneration;
+            g = g->twin->next;
+        } while (g != f);
+    }
+}
+
+void KedoClothPhysics::EmptyQueue() {
+    while (mQueue.GetCount() > 0) {
+        FabricFiber* f = mQueue.GetTop().value;
+        f->queued = 0;
+        f->twin->queued = 0;
+        mQueue.Pop();
+    }
+}

@@ -1,0 +1,129 @@
+// Scene objects: a named tree node that carries what it draws (a geometry), its physics body (a
+// transform) and its placement in its parent's frame (a rotation and a position). Every game object,
+// light, camera, terrain and mesh entity is one.
+//
+// Points are row vectors: a point p of an object's frame is p*M in its parent's frame, M being the
+// object matrix KedoMatrix(rotation, position). World queries walk up the parent chain and stop
+// before the node given as relativeTo, or after the root; a null relativeTo, or a node that is not an
+// ancestor, gives the world answer.
+#pragma once
+
+#include <cstddef>
+
+#include "engine/core/KedoColor.h"
+#include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoQuaternion.h"
+#include "engine/core/KedoSphere.h"
+#include "engine/core/KedoVector.h"
+#include "engine/core/KedoNode.h"
+
+class KedoAllocator;
+class KedoCamera;
+class KedoCollision;
+class KedoGeometry;
+class KedoTransform;
+class KedoUserData;
+
+// The allocator that scene objects take their storage from. Engine start-up points it at the generic
+// allocator; the game points it at its paging allocator while it runs and back at the end.
+extern KedoAllocator* goAlloc;
+
+class KedoObject : public KedoNode<KedoObject> {
+public:
+    KEDO_TYPE(KedoObject, KedoNode<KedoObject>)
+
+    // Identity rotation, position at the origin, no geometry and no transform.
+    explicit KedoObject(const char* name = nullptr);
+    // Copies the children (deeply), the rotation and the position. The geometry is the source
+    // geometry's clone (a static mesh geometry is shared) and the transform the source transform's
+    // clone for this object. The caller runs CloneFixUp(source) once the whole tree is copied.
+    KedoObject(const KedoObject& source);
+    // Releases the geometry and the transform, then the children.
+    ~KedoObject() override;
+
+    KedoUnknown* CreateClone(bool side) override;
+    // Lets the geometry and the transform fix themselves up against the source's, then the children.
+    void CloneFixUp(const KedoBaseNode& source) override;
+
+    // Draws the object itself (its geometry) with its world matrix; nothing without a geometry.
+    virtual void Render(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const;
+    // User data, collision and dimensions have no storage in a plain object; entities keep them.
+    virtual void PurgeUserData() {}
+    virtual void AttachUserData(KedoUserData*) {}
+    virtual void RemoveUserData(unsigned int) {}
+    virtual KedoUserData* GetUserData(unsigned int) const { return nullptr; }
+    virtual void AttachCollision(KedoCollision*) {}
+    virtual KedoCollision* GetCollision() const { return nullptr; }
+    // Scales the subtree uniformly about this object's origin: positions, dimensions, geometries.
+    virtual void Scale(float s);
+    // Renders every child's subtree in list order, then the object itself: children are submitted
+    // before their parent. `world` is this object's own world matrix.
+    virtual void RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const;
+    virtual void SetDimensions(const KedoVector4&) {}
+    // Half sizes x, y, z and a fourth value; (0, 0, 0, 0), shared by all plain objects.
+    virtual const KedoVector4& GetDimensions() const;
+    // The oriented box of the dimensions placed by GetWorldMatrix(relativeTo), with its radius.
+    virtual KedoSphere GetVisTestSphere(const KedoObject* relativeTo) const;
+    virtual KedoVector3 GetVisTestPos() const;
+    virtual bool IsProcedural() const { return false; }
+    virtual void DebugRender(KedoCamera*, const KedoMatrix&, KedoColor) const {}
+    virtual void DebugRender(KedoCamera*, const KedoMatrix&, KedoMatrix*, unsigned int, KedoColor) const {}
+
+    // World queries (see the top of the file).
+    KedoMatrix GetWorldMatrix(const KedoObject* relativeTo = nullptr) const;
+    KedoVector3 GetWorldPosition(const KedoObject* relativeTo = nullptr) const;
+    KedoVector3 GetWorldPosition(const KedoVector3& point, const KedoObject* relativeTo = nullptr) const;
+    KedoVector3 GetWorldDirection(const KedoVector3& dir, const KedoObject* relativeTo = nullptr) const;
+    // Velocity of a point fixed in this object: each transform of the chain adds its spin about its
+    // own origin and its linear velocity, carried up to the relativeTo frame.
+    KedoVector3 GetWorldVelocity(const KedoVector3& point, const KedoObject* relativeTo = nullptr) const;
+    // World position of the collision shape's centre, or of the origin without a shape.
+    KedoVector3 GetCollisionWorldPosition() const;
+
+    // Local queries: from the relativeTo frame (world when null) into this object's frame. Chains of
+    // any depth are handled.
+    KedoVector3 GetLocalPosition(const KedoVector3& point, const KedoObject* relativeTo = nullptr) const;
+    KedoVector3 GetLocalDirection(const KedoVector3& dir, const KedoObject* relativeTo = nullptr) const;
+    KedoMatrix GetLocalMatrix(const KedoMatrix& m, const KedoObject* relativeTo = nullptr) const;
+
+    // The placement relative to the parent.
+    const KedoQuaternion& GetRotation() const { return mRotation; }
+    void SetRotation(const KedoQuaternion& q) { mRotation = q; }
+    const KedoVector3& GetPosition() const { return mPosition; }
+    void SetPosition(const KedoVector3& p) { mPosition = p; }
+    // KedoMatrix(rotation, position).
+    KedoMatrix GetObjectMatrix() const { return KedoMatrix(mRotation, mPosition); }
+    // Rotation from the 3x3 part (orthonormal), position from the fourth row.
+    void SetObjectMatrix(const KedoMatrix& m);
+
+    KedoGeometry* GetGeometry() const { return mGeometry; }
+    KedoTransform* GetTransform() const { return mTransform; }
+    // Reference-counted assignment; null detaches.
+    void AttachGeometry(KedoGeometry* geometry);
+    void AttachTransform(KedoTransform* transform);
+
+    // CreateClone, then CloneFixUp against this object; the copy has one reference, the caller's.
+    KedoObject* Duplicate(bool side);
+    // Takes the source's placement and dimensions and a fixed-up copy of each of its children; not
+    // its geometry.
+    void AddMesh(KedoObject* source);
+
+    // Storage from goAlloc, whatever side is asked for.
+    using KedoRef::operator new;
+    static void* operator new(std::size_t size, bool side) noexcept;
+    using KedoRef::operator delete;
+    static void operator delete(void* block, bool side) noexcept;
+
+protected:
+    KedoGeometry* mGeometry = nullptr;
+    KedoTransform* mTransform = nullptr;
+    KedoQuaternion mRotation;
+    KedoVector3 mPosition{0.0f, 0.0f, 0.0f};
+};
+
+namespace InternalObject {
+
+// Engine start-up step: points goAlloc at the generic allocator.
+void Startup();
+
+} // namespace InternalObject

@@ -1,0 +1,509 @@
+#include "engine/scene/objects/KedoObject.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/core/KedoAllocator.h"
+#include "engine/scene/collision/KedoCollision.h"
+#include "engine/scene/objects/KedoMeshGeometry.h"
+#include "engine/scene/objects/KedoProceduralGeometry.h"
+#include "engine/scene/objects/KedoTransform.h"
+#include "engine/scene/objects/SceneFakes_test.h"
+
+namespace {
+
+// An object that keeps dimensions and a collision shape, as entities do.
+class SizedObject : public KedoObject {
+public:
+    using KedoObject::KedoObject;
+    SizedObject(const SizedObject&) = default;
+    KedoUnknown* CreateClone(bool side) override { return new (side) SizedObject(*this); }
+    void SetDimensions(const KedoVector4& d) override { dims = d; }
+    const KedoVector4& GetDimensions() const override { return dims; }
+    KedoCollision* GetCollision() const override { return shape; }
+
+    KedoVector4 dims{0.0f, 0.0f, 0.0f, 1.0f};
+    KedoCollision* shape = nullptr;
+};
+
+// A body with a fixed spin and linear velocity.
+class MovingBody : public KedoTransform {
+public:
+    MovingBody(KedoObject* owner, const KedoVector3& w, const KedoVector3& v)
+        : KedoTransform(owner), omega(w), velocity(v) {}
+    KedoVector3 GetOmega() const override { return omega; }
+    KedoVector3 GetVelocity() const override { return velocity; }
+    KedoVector3 omega, velocity;
+};
+
+// What the recording geometries saw, in order.
+struct Event {
+    std::string what;
+    const KedoObject* object;
+    KedoMatrix world;
+};
+std::vector<Event> gEvents;
+
+// A per-object geometry that records its calls.
+class RecordingGeometry : public KedoGeometry {
+public:
+    KedoGeometry* CreateClone(bool side) override { return new (side) RecordingGeometry(*this); }
+    void CloneFixUp(const KedoObject& copy, const KedoObject& source) override {
+        fixedCopy = &copy;
+        fixedSource = &source;
+    }
+    void Render(const KedoObject* object, KedoCamera*, const KedoMatrix& world,
+                unsigned int flags) const override {
+        gEvents.push_back({object->GetName(), object, world});
+        lastFlags = flags;
+    }
+    void Scale(float s) override { scaledBy.push_back(s); }
+
+    const KedoObject* fixedCopy = nullptr;
+    const KedoObject* fixedSource = nullptr;
+    mutable unsigned int lastFlags = 0;
+    std::vector<float> scaledBy;
+};
+
+KedoObject* Make(const char* name, KedoObject* parent = nullptr) {
+    KedoObject* object = new (false) KedoObject(name);
+    if (parent) {
+        object->Attach(parent);
+        object->Release();
+    }
+    return object;
+}
+
+KedoQuaternion RandomRotation(std::mt19937& rng) {
+    std::normal_distribution<float> n;
+    float x = n(rng), y = n(rng), z = n(rng), w = n(rng);
+    const float k = 1.0f / std::sqrt(x * x + y * y + z * z + w * w);
+    return {x * k, y * k, z * k, w * k};
+}
+
+KedoVector3 RandomVector(std::mt19937& rng, float range) {
+    std::uniform_real_distribution<float> u(-range, range);
+    return {u(rng), u(rng), u(rng)};
+}
+
+// A chain root -> ... -> leaf of `depth` objects with random placements; nodes[0] is the root.
+std::vector<KedoObject*> RandomChain(std::mt19937& rng, int depth) {
+    std::vector<KedoObject*> nodes;
+    for (int i = 0; i < depth; ++i) {
+        KedoObject* node = Make("node", i ? nodes.back() : nullptr);
+        node->SetRotation(RandomRotation(rng));
+        node->SetPosition(RandomVector(rng, 5.0f));
+        nodes.push_back(node);
+    }
+    return nodes;
+}
+
+// p carried from `node`'s frame up to relativeTo's (world when null), from the definition.
+Ref3 RefUp(const KedoObject* node, Ref3 p, const KedoObject* relativeTo, bool direction) {
+    for (; node && node != relativeTo; node = node->GetParent()) {
+        p = RefRotate(node->GetRotation(), p);
+        if (!direction)
+            p = {p.x + node->GetPosition().x, p.y + node->GetPosition().y, p.z + node->GetPosition().z};
+    }
+    return p;
+}
+
+Ref3 ToRef(const KedoVector3& v) {
+    return {v.x, v.y, v.z};
+}
+
+void ExpectNear(const KedoVector3& actual, const Ref3& expected, double tolerance, const char* what) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
+    EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
+    EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
+}
+
+void ExpectVector(const KedoVector3& actual, float x, float y, float z) {
+    EXPECT_FLOAT_EQ(actual.x, x);
+    EXPECT_FLOAT_EQ(actual.y, y);
+    EXPECT_FLOAT_EQ(actual.z, z);
+}
+
+void ExpectMatrixNear(const KedoMatrix& a, const KedoMatrix& b, float tolerance) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(a(r, c), b(r, c), tolerance) << "row " << r << " column " << c;
+}
+
+} // namespace
+
+TEST(KedoObject, StartsPlacedAtTheParentOriginWithStorageFromItsAllocator) {
+    KedoObject* object = Make("plain");
+    EXPECT_EQ(object->GetRefCount(), 1);
+    EXPECT_EQ(object->GetRotation().w, 1.0f);
+    EXPECT_EQ(object->GetRotation().x, 0.0f);
+    ExpectVector(object->GetPosition(), 0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(object->GetGeometry(), nullptr);
+    EXPECT_EQ(object->GetTransform(), nullptr);
+    ASSERT_NE(goAlloc, nullptr);
+    EXPECT_EQ(goAlloc, KedoAllocator::GetGenericAllocator());
+    EXPECT_EQ(object->GetAllocatorIndex(), goAlloc->GetIndex());
+    EXPECT_EQ(object->GetTypeID(), CalcLowerCRC("KedoObject", 0));
+    for (unsigned int id : {KedoObject::rtti, KedoBaseNode::rtti, KedoUnknown::rtti, KedoRef::rtti})
+        EXPECT_TRUE(object->IsTypeID(id));
+    EXPECT_STREQ(object->GetTypeName(), "<Unknown>");
+    // A plain object has no user data, collision or dimensions.
+    object->SetDimensions(KedoVector4(1.0f, 2.0f, 3.0f, 4.0f));
+    EXPECT_EQ(object->GetDimensions().x, 0.0f);
+    EXPECT_EQ(object->GetDimensions().w, 0.0f);
+    EXPECT_EQ(object->GetCollision(), nullptr);
+    EXPECT_EQ(object->GetUserData(7), nullptr);
+    EXPECT_FALSE(object->IsProcedural());
+    object->Release();
+}
+
+TEST(KedoObject, QueriesRelativeToItselfAreTheIdentity) {
+    KedoObject* root = Make("root");
+    root->SetPosition({1.0f, 2.0f, 3.0f});
+    KedoObject* child = Make("child", root);
+    child->SetRotation({0.0f, 0.0f, 1.0f, 0.0f});
+    child->SetPosition({4.0f, 5.0f, 6.0f});
+    for (KedoObject* o : {root, child}) {
+        ExpectMatrixNear(o->GetWorldMatrix(o), identityMatrix, 0.0f);
+        ExpectVector(o->GetWorldPosition(o), 0.0f, 0.0f, 0.0f);
+        ExpectVector(o->GetWorldPosition(KedoVector3(7.0f, 8.0f, 9.0f), o), 7.0f, 8.0f, 9.0f);
+        ExpectVector(o->GetWorldDirection(KedoVector3(7.0f, 8.0f, 9.0f), o), 7.0f, 8.0f, 9.0f);
+    }
+    // A child's world matrix is its own matrix then its parent's; relative to the parent, its own.
+    ExpectMatrixNear(child->GetWorldMatrix(nullptr), child->GetObjectMatrix() * root->GetObjectMatrix(),
+                     0.0f);
+    ExpectMatrixNear(child->GetWorldMatrix(root), child->GetObjectMatrix(), 0.0f);
+    root->Release();
+}
+
+// Every node of random chains, relative to the world, to each of its ancestors, to itself and to an
+// object outside its chain (which gives the world answer).
+TEST(KedoObject, WorldQueriesMatchTheDefinitionOverRandomChains) {
+    std::mt19937 rng(1234);
+    KedoObject* stranger = Make("stranger");
+    stranger->SetPosition({100.0f, 0.0f, 0.0f});
+    for (int round = 0; round < 40; ++round) {
+        std::vector<KedoObject*> chain = RandomChain(rng, 1 + round % 8);
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            const KedoObject* node = chain[i];
+            std::vector<const KedoObject*> frames = {nullptr, stranger};
+            for (std::size_t j = 0; j <= i; ++j) frames.push_back(chain[j]);
+            for (const KedoObject* relativeTo : frames) {
+                const KedoObject* stop = relativeTo == stranger ? nullptr : relativeTo;
+                const KedoVector3 p = RandomVector(rng, 3.0f);
+                ExpectNear(node->GetWorldPosition(p, relativeTo), RefUp(node, ToRef(p), stop, false), 1e-3,
+                           "point");
+                ExpectNear(node->GetWorldDirection(p, relativeTo), RefUp(node, ToRef(p), stop, true), 1e-4,
+                           "direction");
+                ExpectNear(node->GetWorldPosition(relativeTo), RefUp(node, {0, 0, 0}, stop, false), 1e-3,
+                           "origin");
+                // The matrix's rows are the images of the axes, its fourth row that of the origin.
+                const KedoMatrix m = node->GetWorldMatrix(relativeTo);
+                ExpectNear(m.right, RefUp(node, {1, 0, 0}, stop, true), 1e-5, "x axis");
+                ExpectNear(m.up, RefUp(node, {0, 1, 0}, stop, true), 1e-5, "y axis");
+                ExpectNear(m.front, RefUp(node, {0, 0, 1}, stop, true), 1e-5, "z axis");
+                ExpectNear(m.position, RefUp(node, {0, 0, 0}, stop, false), 1e-3, "translation");
+                // And it is the full product of the object matrices, in that order, to the last bit.
+                KedoMatrix product = node->GetObjectMatrix();
+                for (const KedoObject* up = node->GetParent(); up && up != stop; up = up->GetParent())
+                    KedoMatrixMultiply(product, product, up->GetObjectMatrix());
+                if (relativeTo != node) ExpectMatrixNear(m, product, 0.0f);
+            }
+        }
+        chain[0]->Release();
+    }
+    stranger->Release();
+}
+
+TEST(KedoObject, LocalQueriesInvertWorldQueriesOverRandomChains) {
+    std::mt19937 rng(99);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<KedoObject*> chain = RandomChain(rng, 1 + round % 8);
+        const KedoObject* leaf = chain.back();
+        std::vector<const KedoObject*> frames = {nullptr};
+        for (const KedoObject* node : chain) frames.push_back(node);
+        for (const KedoObject* relativeTo : frames) {
+            const KedoVector3 p = RandomVector(rng, 3.0f);
+            ExpectNear(leaf->GetLocalPosition(leaf->GetWorldPosition(p, relativeTo), relativeTo), ToRef(p),
+                       2e-3, "point round trip");
+            ExpectNear(leaf->GetLocalDirection(leaf->GetWorldDirection(p, relativeTo), relativeTo), ToRef(p),
+                       1e-4, "direction round trip");
+            // The leaf's own frame, seen from relativeTo, is the identity in the leaf's frame.
+            ExpectMatrixNear(leaf->GetLocalMatrix(leaf->GetWorldMatrix(relativeTo), relativeTo),
+                             identityMatrix, 2e-3f);
+        }
+        // A point of a side branch carried into the leaf's frame lands where the world agrees.
+        KedoObject* branch = Make("branch", chain[0]);
+        branch->SetRotation(RandomRotation(rng));
+        branch->SetPosition(RandomVector(rng, 5.0f));
+        const KedoVector3 q = RandomVector(rng, 3.0f);
+        const KedoVector3 inLeaf = leaf->GetLocalPosition(q, branch);
+        ExpectNear(leaf->GetWorldPosition(inLeaf, nullptr), ToRef(branch->GetWorldPosition(q, nullptr)), 2e-3,
+                   "side branch");
+        chain[0]->Release();
+    }
+}
+
+// The local queries collect their chain in an array of 128 entries; deeper chains must neither run
+// past it nor lose the upper part. Half-turns about the axes and whole-number offsets keep every
+// step exact, so the answer can be compared exactly.
+TEST(KedoObject, LocalQueriesHandleChainsDeeperThanTheirArray) {
+    const KedoQuaternion turns[4] = {{0, 0, 0, 1}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (int depth : {127, 128, 129, 300}) {
+        std::vector<KedoObject*> chain;
+        for (int i = 0; i < depth; ++i) {
+            KedoObject* node = Make("deep", i ? chain.back() : nullptr);
+            node->SetRotation(turns[i % 4]);
+            node->SetPosition({float(i % 3), 1.0f, float(i % 5) - 2.0f});
+            chain.push_back(node);
+        }
+        const KedoObject* leaf = chain.back();
+        const KedoVector3 p(1.0f, 2.0f, 3.0f);
+        const KedoVector3 world = leaf->GetWorldPosition(p, nullptr);
+        ExpectNear(world, RefUp(leaf, ToRef(p), nullptr, false), 0.0, "world");
+        ExpectVector(leaf->GetLocalPosition(world, nullptr), 1.0f, 2.0f, 3.0f);
+        ExpectVector(leaf->GetLocalDirection(leaf->GetWorldDirection(p, nullptr), nullptr), 1.0f, 2.0f, 3.0f);
+        chain[0]->Release();
+    }
+}
+
+TEST(KedoObject, WorldVelocitySumsSpinAndMotionUpTheChain) {
+    KedoObject* root = Make("root");
+    KedoObject* child = Make("child", root);
+    child->SetPosition({2.0f, 0.0f, 0.0f});
+    // Without a body anywhere in the chain nothing moves.
+    ExpectVector(child->GetWorldVelocity({1.0f, 1.0f, 1.0f}), 0.0f, 0.0f, 0.0f);
+
+    // A root spinning about z: the point (1, 0, 0) moves along +y.
+    MovingBody* spin = new (false) MovingBody(root, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f});
+    root->AttachTransform(spin);
+    spin->Release();
+    ExpectVector(root->GetWorldVelocity({1.0f, 0.0f, 0.0f}), 0.0f, 1.0f, 0.0f);
+
+    // With a linear velocity too: the child's point (0, 1, 0) is (2, 1, 0) in the root, where the spin
+    // gives w x p = (-1, 2, 0), plus the root's (1, 0, 0).
+    spin->velocity = {1.0f, 0.0f, 0.0f};
+    ExpectVector(child->GetWorldVelocity({0.0f, 1.0f, 0.0f}), 0.0f, 2.0f, 0.0f);
+    // Relative to the root, the root's body is not part of the chain.
+    ExpectVector(child->GetWorldVelocity({0.0f, 1.0f, 0.0f}, root), 0.0f, 0.0f, 0.0f);
+
+    // A child's own spin is in its frame and turned by its rotation: a half-turn about x flips the
+    // spin axis, so the point (1, 0, 0) moves along -y in the root.
+    child->SetRotation({1.0f, 0.0f, 0.0f, 0.0f});
+    MovingBody* childSpin = new (false) MovingBody(child, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f});
+    child->AttachTransform(childSpin);
+    childSpin->Release();
+    ExpectVector(child->GetWorldVelocity({1.0f, 0.0f, 0.0f}, root), 0.0f, -1.0f, 0.0f);
+    root->Release();
+}
+
+TEST(KedoObject, VisTestSphereTakesTheDimensionsAndTheWorldMatrix) {
+    KedoObject* root = Make("root");
+    root->SetPosition({0.0f, 10.0f, 0.0f});
+    KedoObject* plain = Make("plain", root);
+    const KedoSphere none = plain->GetVisTestSphere(nullptr);
+    EXPECT_EQ(none.radius, 0.0f);
+    EXPECT_EQ(none.size.x, 0.0f);
+    ExpectVector(plain->GetVisTestPos(), 0.0f, 10.0f, 0.0f);
+
+    SizedObject* sized = new (false) SizedObject("sized");
+    sized->Attach(root);
+    sized->Release();
+    sized->SetPosition({1.0f, 0.0f, 0.0f});
+    sized->dims = KedoVector4(3.0f, 4.0f, 0.0f, 9.0f);
+    const KedoSphere sphere = sized->GetVisTestSphere(nullptr);
+    EXPECT_FLOAT_EQ(sphere.radius, 5.0f);
+    ExpectVector(sphere.size, 3.0f, 4.0f, 0.0f);
+    ExpectMatrixNear(sphere, sized->GetWorldMatrix(nullptr), 0.0f);
+    ExpectMatrixNear(sized->GetVisTestSphere(root), sized->GetObjectMatrix(), 0.0f);
+    root->Release();
+}
+
+TEST(KedoObject, CollisionWorldPositionIsTheShapeCentreOrTheOrigin) {
+    // A shape whose sphere is centred at (0, 0, 2) in its owner's frame.
+    class OffsetShape : public KedoCollision {
+    public:
+        OffsetShape() { sphere.position = KedoVector4(0.0f, 0.0f, 2.0f, 1.0f); }
+        const KedoSphere& GetSphere() const override { return sphere; }
+        KedoSphere sphere;
+    };
+    KedoObject* root = Make("root");
+    root->SetPosition({5.0f, 0.0f, 0.0f});
+    SizedObject* owner = new (false) SizedObject("owner");
+    owner->Attach(root);
+    owner->Release();
+    owner->SetRotation({1.0f, 0.0f, 0.0f, 0.0f}); // half-turn about x: z becomes -z
+    ExpectVector(owner->GetCollisionWorldPosition(), 5.0f, 0.0f, 0.0f);
+    OffsetShape shape;
+    owner->shape = &shape;
+    ExpectVector(owner->GetCollisionWorldPosition(), 5.0f, 0.0f, -2.0f);
+    owner->shape = nullptr;
+    root->Release();
+}
+
+TEST(KedoObject, RenderAllSubmitsEachChildSubtreeBeforeItsParent) {
+    KedoObject* root = Make("root");
+    root->SetPosition({0.0f, 0.0f, 1.0f});
+    KedoObject* first = Make("first", root);
+    first->SetPosition({1.0f, 0.0f, 0.0f});
+    first->SetRotation({0.0f, 0.0f, 1.0f, 0.0f});
+    KedoObject* grandchild = Make("grandchild", first);
+    grandchild->SetPosition({0.0f, 2.0f, 0.0f});
+    KedoObject* second = Make("second", root);
+    second->SetPosition({0.0f, 3.0f, 0.0f});
+    KedoObject* bare = Make("bare", root); // no geometry: draws nothing, its children still would
+    (void)bare;
+    for (KedoObject* o : {root, first, grandchild, second}) {
+        RecordingGeometry* g = new (false) RecordingGeometry;
+        o->AttachGeometry(g);
+        g->Release();
+    }
+    gEvents.clear();
+    FakeCamera camera;
+    const KedoMatrix world = root->GetWorldMatrix(nullptr);
+    root->RenderAll(&camera, world, 0x18);
+
+    ASSERT_EQ(gEvents.size(), 4u);
+    const char* order[] = {"grandchild", "first", "second", "root"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(gEvents[i].what, order[i]);
+        // Each object is drawn with its own world matrix: its matrix, then its parent's world.
+        ExpectMatrixNear(gEvents[i].world, gEvents[i].object->GetWorldMatrix(nullptr), 0.0f);
+    }
+    EXPECT_EQ(static_cast<RecordingGeometry*>(root->GetGeometry())->lastFlags, 0x18u);
+    root->Release();
+}
+
+TEST(KedoObject, ScaleScalesTheSubtreeAboutTheObjectOrigin) {
+    SizedObject* root = new (false) SizedObject("root");
+    root->SetPosition({1.0f, 2.0f, 3.0f});
+    root->dims = KedoVector4(1.0f, 2.0f, 3.0f, 4.0f);
+    RecordingGeometry* g = new (false) RecordingGeometry;
+    root->AttachGeometry(g);
+    g->Release();
+    KedoObject* child = Make("child", root);
+    child->SetPosition({1.0f, 0.0f, 0.0f});
+    KedoObject* grandchild = Make("grandchild", child);
+    grandchild->SetPosition({0.0f, 0.0f, -1.0f});
+
+    root->Scale(2.0f);
+    ExpectVector(root->GetPosition(), 2.0f, 4.0f, 6.0f);
+    ExpectVector(child->GetPosition(), 2.0f, 0.0f, 0.0f);
+    ExpectVector(grandchild->GetPosition(), 0.0f, 0.0f, -2.0f);
+    EXPECT_EQ(root->dims.x, 2.0f);
+    EXPECT_EQ(root->dims.w, 8.0f); // all four components
+    EXPECT_EQ(g->scaledBy, std::vector<float>{2.0f});
+    root->Release();
+}
+
+TEST(KedoObject, CopiesShareStaticGeometryAndCloneTheRest) {
+    KedoObject* root = Make("root");
+    root->SetRotation({0.0f, 1.0f, 0.0f, 0.0f});
+    root->SetPosition({1.0f, 2.0f, 3.0f});
+    KedoMeshGeometry* mesh = new (false) KedoMeshGeometry("mesh");
+    root->AttachGeometry(mesh);
+    KedoTransform* body = new (true) KedoTransform(root);
+    body->SetName("body");
+    body->SetFlags(KedoTransform::kActive);
+    root->AttachTransform(body);
+    body->Release();
+
+    KedoObject* child = Make("child", root);
+    RecordingGeometry* own = new (false) RecordingGeometry;
+    child->AttachGeometry(own);
+    own->Release();
+    KedoObject* bone = Make("bone", root);
+    KedoTransformContraintGeometry* constraint = new (false) KedoTransformContraintGeometry;
+    bone->AttachGeometry(constraint);
+    constraint->Release();
+
+    const int meshRefs = mesh->GetRefCount();
+    KedoObject* copy = root->Duplicate(false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetRefCount(), 1);
+    EXPECT_EQ(copy->GetNameCRC(), root->GetNameCRC());
+    EXPECT_EQ(copy->GetRotation().y, 1.0f);
+    ExpectVector(copy->GetPosition(), 1.0f, 2.0f, 3.0f);
+
+    // The static mesh is shared: one more reference, no new geometry.
+    EXPECT_EQ(copy->GetGeometry(), mesh);
+    EXPECT_EQ(mesh->GetRefCount(), meshRefs + 1);
+
+    // The body is a new one for the copy, with the name and the flags.
+    KedoTransform* copiedBody = copy->GetTransform();
+    ASSERT_NE(copiedBody, nullptr);
+    EXPECT_NE(copiedBody, body);
+    EXPECT_EQ(copiedBody->GetOwner(), copy);
+    EXPECT_EQ(copiedBody->GetNameCRC(), body->GetNameCRC());
+    EXPECT_EQ(copiedBody->GetFlags(), KedoTransform::kActive);
+
+    // Per-object geometries are copied and fixed up against their sources, child by child.
+    KedoObject* copiedChild = copy->GetChild();
+    ASSERT_NE(copiedChild, nullptr);
+    EXPECT_NE(copiedChild, child);
+    auto* copiedOwn = static_cast<RecordingGeometry*>(copiedChild->GetGeometry());
+    EXPECT_NE(copiedOwn, own);
+    EXPECT_EQ(copiedOwn->fixedCopy, copiedChild);
+    EXPECT_EQ(copiedOwn->fixedSource, child);
+    KedoObject* copiedBone = copiedChild->GetSibling();
+    ASSERT_NE(copiedBone, nullptr);
+    EXPECT_NE(copiedBone->GetGeometry(), constraint);
+    EXPECT_NE(KedoCast<KedoTransformContraintGeometry>(copiedBone->GetGeometry()), nullptr);
+
+    copy->Release();
+    EXPECT_EQ(mesh->GetRefCount(), meshRefs);
+    root->Release();
+    EXPECT_EQ(mesh->GetRefCount(), 1);
+    mesh->Release();
+}
+
+TEST(KedoObject, AddMeshTakesPlacementDimensionsAndChildrenButNotGeometry) {
+    SizedObject* source = new (false) SizedObject("source");
+    source->SetRotation({0.0f, 0.0f, 1.0f, 0.0f});
+    source->SetPosition({4.0f, 5.0f, 6.0f});
+    source->dims = KedoVector4(1.0f, 2.0f, 3.0f, 1.0f);
+    RecordingGeometry* g = new (false) RecordingGeometry;
+    source->AttachGeometry(g);
+    g->Release();
+    KedoObject* a = Make("a", source);
+    RecordingGeometry* ga = new (false) RecordingGeometry;
+    a->AttachGeometry(ga);
+    ga->Release();
+    Make("b", source);
+
+    SizedObject* target = new (false) SizedObject("target");
+    target->AddMesh(source);
+    EXPECT_EQ(target->GetRotation().z, 1.0f);
+    ExpectVector(target->GetPosition(), 4.0f, 5.0f, 6.0f);
+    EXPECT_EQ(target->dims.z, 3.0f);
+    EXPECT_EQ(target->GetGeometry(), nullptr);
+    KedoObject* first = target->GetChild();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->GetSibling(), nullptr);
+    EXPECT_STREQ(first->GetName(), "a");
+    EXPECT_STREQ(first->GetSibling()->GetName(), "b");
+    EXPECT_EQ(first->GetRefCount(), 1); // the tree's reference only
+    EXPECT_EQ(static_cast<RecordingGeometry*>(first->GetGeometry())->fixedSource, a);
+    target->Release();
+    source->Release();
+}
+
+TEST(KedoObject, DestructionReleasesGeometryAndTransform) {
+    KedoObject* object = Make("object");
+    KedoMeshGeometry* mesh = new (false) KedoMeshGeometry("mesh");
+    KedoTransform* body = new (true) KedoTransform(object);
+    object->AttachGeometry(mesh);
+    object->AttachTransform(body);
+    EXPECT_EQ(mesh->GetRefCount(), 2);
+    EXPECT_EQ(body->GetRefCount(), 2);
+    body->AddRef(); // keep it to look at after the object has gone
+    object->Release();
+    EXPECT_EQ(mesh->GetRefCount(), 1);
+    EXPECT_EQ(body->Release(), 1);
+    body->Release();
+    mesh->Release();
+}

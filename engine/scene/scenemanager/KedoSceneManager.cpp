@@ -1,0 +1,277 @@
+// The scene manager: entries, their filing in the grid, the per-frame update, and the two queries a
+// view makes (drawing and shadow collection).
+#include "engine/scene/scenemanager/KedoSceneManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoSphere.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoCameraSphere.h"
+#include "engine/render/KedoVideo.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/scenemanager/SceneHooks.h"
+#include "host/os/OS.h"
+
+KEDO_TYPE_DEFINE(SceneManagerObject);
+
+namespace {
+
+// Particle emitters are game objects; their type id is the name CRC, which needs no game code.
+constexpr unsigned int kParticleEmitterType = CalcLowerCRC("ParticleEmitterObject", 0);
+constexpr float kRenderMargin = 50.0f;
+
+uintptr_t KeyOf(const KedoObject* object) {
+    return reinterpret_cast<uintptr_t>(object);
+}
+
+// The grid radius is the larger of the X and Z half sizes: height plays no part in the grid.
+float GridRadius(const KedoObject& object) {
+    const KedoVector4& d = object.GetDimensions();
+    return std::max(d.x, d.z);
+}
+
+// Grows an X/Z box from point a by b, c and d; Y stays 0.
+void ViewBox(const KedoCamera& camera, float ahead, float aside, KedoVector3& min, KedoVector3& max) {
+    const KedoMatrix m = camera.GetObjectMatrix();
+    const float far = camera.GetFarPlane();
+    const KedoVector3 p = m.position;
+    const KedoVector3 half = KedoVector3(m.up) * (far * 0.5f);
+    const KedoVector3 forward = p + KedoVector3(m.front) * (far * ahead);
+    const KedoVector3 side = KedoVector3(m.right) * (far * aside);
+    const KedoVector3 points[4] = {p + half, p - half, forward + side, forward - side};
+    min = KedoVector3(points[0].x, 0.0f, points[0].z);
+    max = min;
+    for (int i = 1; i < 4; ++i) {
+        min.x = std::min(min.x, points[i].x);
+        min.z = std::min(min.z, points[i].z);
+        max.x = std::max(max.x, points[i].x);
+        max.z = std::max(max.z, points[i].z);
+    }
+}
+
+struct RenderQuery {
+    KedoCamera* camera;
+    KedoVideo* video;
+    KedoList<KedoObject*>* transparent;
+    SceneGameHooks* game;
+    // The terrain is drawn after the opaque pass; the last one met wins.
+    KedoObject* terrain = nullptr;
+    unsigned int terrainFlags = 0;
+};
+
+unsigned int RenderFlags(SceneGameHooks& game, const KedoObject* object, int visibility) {
+    unsigned int flags = visibility != 0 ? KEDO_RENDERFLAG_CLIP : 0;
+    if (game.ReceiveStaticShadows(object)) flags |= KEDO_RENDERFLAG_RCV_STATIC_SHADOWS;
+    if (game.ReceiveDynamicShadows(object)) flags |= KEDO_RENDERFLAG_RCV_DYN_SHADOWS;
+    if (game.ReceiveTerrainLight(object)) flags |= KEDO_RENDERFLAG_RCV_TERRAIN_LIGHT;
+    if (game.ReceiveTerrainShadow(object)) flags |= KEDO_RENDERFLAG_RCV_TERRAIN_SHADOW;
+    return flags;
+}
+
+bool RenderEntry(const TreeGridObject* filed, void* context) {
+    RenderQuery& q = *static_cast<RenderQuery*>(context);
+    const auto* entry = static_cast<const SceneManagerObject*>(filed);
+    KedoObject* object = entry->GetObject();
+
+    const KedoCameraSphere visible(object->GetVisTestSphere(nullptr));
+    const int visibility = visible.VisibilityTest(q.camera);
+    if (visibility < 0) return true;
+    if (entry->IsTransparent()) {
+        q.transparent->Append(object);
+        return true;
+    }
+
+    if (q.video) {
+        // The lights are chosen by the object's own box, not its world one.
+        KedoSphere lit;
+        lit = object->GetObjectMatrix();
+        const KedoVector4& d = object->GetDimensions();
+        lit.size = KedoVector3(d.x, d.y, d.z);
+        lit.radius = std::sqrt(DotProduct(lit.size, lit.size));
+        q.video->SetActiveLights(lit);
+    }
+
+    const unsigned int flags = RenderFlags(*q.game, object, visibility);
+    if (q.game->IsTerrain(object)) {
+        q.terrain = object;
+        q.terrainFlags = flags;
+    } else {
+        object->RenderAll(q.camera, object->GetWorldMatrix(nullptr), flags);
+    }
+    q.game->AddObjectRenderProfile(object);
+    return true;
+}
+
+struct ShadowQuery {
+    KedoCamera* camera;
+    ShadowCollector* collector;
+    SceneGameHooks* game;
+};
+
+bool CollectEntry(const TreeGridObject* filed, void* context) {
+    ShadowQuery& q = *static_cast<ShadowQuery*>(context);
+    q.game->Collect(q.collector, q.camera, static_cast<const SceneManagerObject*>(filed)->GetObject());
+    return true;
+}
+
+} // namespace
+
+SceneManagerObject::SceneManagerObject(KedoObject* object, bool transparent)
+    : mObject(object), mTransparent(transparent) {
+    mObject->AddRef();
+}
+
+SceneManagerObject::~SceneManagerObject() {
+    mObject->Release();
+}
+
+KedoSceneManager::KedoSceneManager(bool, int, int)
+    : mGrid(KedoVector3(-kGridExtent, 0.0f, -kGridExtent), KedoVector3(kGridExtent, 0.0f, kGridExtent),
+            kGridMinCellSize, kGridIds) {}
+
+KedoSceneManager::~KedoSceneManager() {
+    RemoveAll();
+    mTransparent.RemoveAll();
+}
+
+SceneManagerObject* KedoSceneManager::Find(const KedoObject* object) const {
+    EntryTree::KedoTreeNode* node = mEntries.Find(KeyOf(object));
+    return node ? node->GetValue() : nullptr;
+}
+
+bool KedoSceneManager::Add(KedoObject* object) {
+    if (!object) return false;
+    // A second entry would be filed and drawn but never found again, so never removed.
+    if (Find(object)) return true;
+
+    auto* entry = new (false) SceneManagerObject(object, object->IsTypeID(kParticleEmitterType));
+    if (!entry) return false;
+    // Without an id the entry could neither be filed nor released again.
+    if (!mGrid.SetId(entry)) {
+        const char* name = object->GetName();
+        host::os::Report("KedoSceneManager: all %d grid ids are taken, \"%s\" is not added to the scene\n",
+                         int(mGrid.GetCapacity()), name ? name : "");
+        entry->Release();
+        return false;
+    }
+    mGrid.Add(entry, object->GetVisTestPos(), GridRadius(*object));
+    if (!mEntries.Insert(entry, KeyOf(object))) {
+        mGrid.ReleaseId(entry);
+        entry->Release();
+        return false;
+    }
+    return true;
+}
+
+void KedoSceneManager::RemoveNode(EntryTree::KedoTreeNode* node) {
+    SceneManagerObject* entry = node->GetValue();
+    mGrid.Remove(entry);
+    mGrid.ReleaseId(entry);
+    // Out of the tree before the entry lets go of the object, whose destruction may call back here.
+    mEntries.Remove(node);
+    entry->Release();
+}
+
+bool KedoSceneManager::Remove(KedoObject* object) {
+    EntryTree::KedoTreeNode* node = mEntries.Find(KeyOf(object));
+    if (!node) return false;
+    RemoveNode(node);
+    return true;
+}
+
+void KedoSceneManager::RemoveAll() {
+    while (EntryTree::KedoTreeNode* root = mEntries.GetRoot()) RemoveNode(root);
+}
+
+bool KedoSceneManager::SetObjectTransparent(KedoObject* object, bool transparent) {
+    SceneManagerObject* entry = Find(object);
+    if (!entry) return false;
+    entry->SetTransparent(transparent);
+    return true;
+}
+
+void KedoSceneManager::Update(float) {
+    // Dead objects are dropped after the walk, each found again by its key: dropping one may
+    // destroy it, and its destruction may take others out of the scene.
+    KedoTempList<KedoObject*> dead;
+    for (EntryTree::Iterator it(mEntries); it; it++) {
+        SceneManagerObject* entry = *it;
+        KedoObject* object = entry->GetObject();
+        if (!object->IsLive()) {
+            dead.Append(object);
+        } else if (object->IsProcedural()) {
+            mGrid.Remove(entry);
+            mGrid.Add(entry, object->GetVisTestPos(), GridRadius(*object));
+        }
+    }
+    for (KedoTempList<KedoObject*>::Iterator it(dead); it; it++) Remove(*it);
+    dead.RemoveAll();
+}
+
+void KedoSceneManager::GetRenderBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max) {
+    ViewBox(camera, 1.1f, 0.6f, min, max);
+    min.x -= kRenderMargin;
+    min.z -= kRenderMargin;
+    max.x += kRenderMargin;
+    max.z += kRenderMargin;
+}
+
+void KedoSceneManager::GetShadowBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max) {
+    ViewBox(camera, 1.0f, 0.5f, min, max);
+}
+
+bool KedoSceneManager::Render(KedoCamera* camera, KedoVideo* video) {
+    if (!camera) return true;
+    SceneGameHooks& game = GetSceneGameHooks();
+    SceneRenderHooks& renderer = GetSceneRenderHooks();
+    game.PropGeneratorUpdate();
+    sRenderTransparentState = false;
+
+    // Opaque pass: what the query meets is drawn or queued, the terrain held back, the transparent
+    // objects listed.
+    RenderQuery query{camera, video, &mTransparent, &game};
+    KedoVector3 min, max;
+    GetRenderBox(*camera, min, max);
+    mGrid.Get(min, max, RenderEntry, &query);
+    game.PropSoldierManagerRender(camera);
+    camera->FlushSolid();
+    if (query.terrain)
+        query.terrain->RenderAll(camera, query.terrain->GetWorldMatrix(nullptr), query.terrainFlags);
+    renderer.SpriteCacheRenderAll(camera);
+    if (camera->NeedScreenCapture()) renderer.DriverCaptureScreen(camera, 1, false);
+    camera->Flush();
+
+    if (game.GetCurrentView() != kViewWithoutShadows) {
+        if (game.ResetList()) {
+            do {
+                const SceneShadow shadow = game.GetShadow();
+                game.ShadowRenderHack(camera, shadow.shadowCamera, shadow.object, shadow.light);
+            } while (game.NextShadow());
+        }
+        camera->EndScene();
+        camera->BeginScene();
+    }
+
+    // Transparent pass, in the order the query met them: no light selection, no shadow or terrain
+    // flags.
+    sRenderTransparentState = true;
+    while (KedoList<KedoObject*>::KedoListNode* node = mTransparent.GetFirst()) {
+        const KedoObject* object = node->GetValue();
+        object->RenderAll(camera, object->GetObjectMatrix(), KEDO_RENDERFLAG_CLIP);
+        mTransparent.Remove(node);
+    }
+    return true;
+}
+
+bool KedoSceneManager::CollectShadows(KedoCamera* camera, KedoVideo*, ShadowCollector* collector) {
+    SceneGameHooks& game = GetSceneGameHooks();
+    if (!camera || game.GetNumShadows(collector) <= 0) return true;
+    ShadowQuery query{camera, collector, &game};
+    KedoVector3 min, max;
+    GetShadowBox(*camera, min, max);
+    mGrid.Get(min, max, CollectEntry, &query);
+    return true;
+}

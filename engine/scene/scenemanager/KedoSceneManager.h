@@ -1,0 +1,112 @@
+// Decides which top-level scene objects are drawn for a camera and which are offered as shadow
+// casters. The visual world owns one manager; it adds every top-level object that is to be seen,
+// removes it again, updates the manager once a frame, and asks it to collect shadows and to render
+// in each view.
+//
+// Each object is kept twice: as an entry filed in a ground-plane grid for the per-camera box query,
+// and in a tree keyed by the object's address for lookup. Every entry holds one reference on its
+// object, so a killed object stays allocated until the next Update drops it. A frame draws in two
+// passes: an opaque pass over what the grid query meets, and a transparent pass over the transparent
+// objects that query met, in the order met. The transparent list is empty between renders.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/KedoList.h"
+#include "engine/core/KedoTree.h"
+#include "engine/core/KedoUnknown.h"
+#include "engine/core/KedoVector.h"
+#include "engine/scene/scenemanager/TreeGrid.h"
+
+class KedoCamera;
+class KedoObject;
+class KedoVideo;
+class ShadowCollector;
+
+// The grid entry of one object. Storage from the visual pools.
+class SceneManagerObject : public TreeGridObject {
+public:
+    KEDO_TYPE(SceneManagerObject, TreeGridObject)
+
+    // Takes a reference on the object.
+    SceneManagerObject(KedoObject* object, bool transparent);
+    // Drops it.
+    ~SceneManagerObject() override;
+    SceneManagerObject(const SceneManagerObject&) = delete;
+    SceneManagerObject& operator=(const SceneManagerObject&) = delete;
+
+    KedoObject* GetObject() const { return mObject; }
+    bool IsTransparent() const { return mTransparent; }
+    void SetTransparent(bool transparent) { mTransparent = transparent; }
+
+private:
+    KedoObject* mObject;
+    bool mTransparent;
+};
+
+// Render flags handed to RenderAll besides the clip bit (the object's sphere crosses a plane).
+constexpr unsigned int KEDO_RENDERFLAG_CLIP = 0x1;
+constexpr unsigned int KEDO_RENDERFLAG_RCV_STATIC_SHADOWS = 0x8;
+constexpr unsigned int KEDO_RENDERFLAG_RCV_DYN_SHADOWS = 0x10;
+constexpr unsigned int KEDO_RENDERFLAG_RCV_TERRAIN_LIGHT = 0x20;
+constexpr unsigned int KEDO_RENDERFLAG_RCV_TERRAIN_SHADOW = 0x40;
+
+class KedoSceneManager : public KedoUnknown {
+public:
+    // The grid: the square from (-4000, -4000) to (4000, 4000), cells down to 100 and 5000 ids, so at
+    // most 5000 objects at a time.
+    static constexpr float kGridExtent = 4000.0f;
+    static constexpr float kGridMinCellSize = 100.0f;
+    static constexpr short kGridIds = 5000;
+    // The view drawn without shadows and without a scene break before the transparent pass.
+    static constexpr int kViewWithoutShadows = 9;
+
+    // False from the start of Render until its transparent pass begins; particle emitters draw only
+    // while it is true.
+    static inline bool sRenderTransparentState = true;
+    // Set by the view renderer around its shadow collection; never written here.
+    static inline bool sRenderShadowState = false;
+
+    // The flag and the two sizes are accepted for the visual world's sake and have no effect.
+    KedoSceneManager(bool flag = false, int size0 = 32, int size1 = 8192);
+    ~KedoSceneManager() override;
+    KedoSceneManager(const KedoSceneManager&) = delete;
+    KedoSceneManager& operator=(const KedoSceneManager&) = delete;
+
+    // Makes the object's entry and files it; particle emitters start transparent. An object already
+    // in the scene keeps its entry (true). False, with a message, when the grid has no id left.
+    bool Add(KedoObject* object);
+    // False when the object has no entry; else unfiles it and drops the entry's reference.
+    bool Remove(KedoObject* object);
+    void RemoveAll();
+    // False when the object has no entry.
+    bool SetObjectTransparent(KedoObject* object, bool transparent);
+    // Once a frame: re-files the objects that move and drops those no longer live. The step is not
+    // used.
+    void Update(float);
+    void CleanDead() {}
+    // Draws the scene for the camera. Always true.
+    bool Render(KedoCamera* camera, KedoVideo* video);
+    // Offers every object filed near the camera to the collector. Always true.
+    bool CollectShadows(KedoCamera* camera, KedoVideo* video, ShadowCollector* collector);
+
+    int GetCount() const { return mEntries.GetCount(); }
+    // The object's entry, or null.
+    SceneManagerObject* Find(const KedoObject* object) const;
+    const TreeGrid& GetGrid() const { return mGrid; }
+
+    // The X/Z box a camera's query covers (Y is left 0): for drawing, 1.1 far ahead and 0.6 far
+    // aside with 50 of margin; for shadows, far ahead and half far aside.
+    static void GetRenderBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max);
+    static void GetShadowBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max);
+
+private:
+    // Keyed by the whole address: a 32-bit key would let two objects collide on a 64-bit host.
+    using EntryTree = KedoVisTree<SceneManagerObject*, uintptr_t>;
+
+    void RemoveNode(EntryTree::KedoTreeNode* node);
+
+    EntryTree mEntries;
+    KedoVisList<KedoObject*> mTransparent; // no references held
+    TreeGrid mGrid;
+};

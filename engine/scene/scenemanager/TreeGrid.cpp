@@ -1,0 +1,177 @@
+// The hierarchical ground-plane grid: construction, the id pool, filing and box queries.
+#include "engine/scene/scenemanager/TreeGrid.h"
+
+#include <algorithm>
+
+#include "engine/core/KedoAllocator.h"
+#include "host/os/OS.h"
+
+KEDO_TYPE_DEFINE(TreeGridObject);
+
+TreeGrid::TreeGrid(const KedoVector3& min, const KedoVector3& max, float minCellSize, short ids)
+    : mSize(std::max(max.x - min.x, max.z - min.z)), mMinCellSize(minCellSize),
+      mOrigin(std::min(min.x, min.z)), mInvSize(1.0f / mSize) {
+    // Add a level while the cells of the next one would still be larger than the minimum.
+    int32_t levels = 1, cellsPerSide = 1, cells = 1;
+    for (float c = mSize * 0.5f; c > minCellSize; c *= 0.5f) {
+        if (levels == kMaxLevels) {
+            host::os::Report("TreeGrid: minimum cell size %f over size %f stops at %d levels\n",
+                             double(minCellSize), double(mSize), kMaxLevels);
+            break;
+        }
+        cellsPerSide *= 2;
+        cells += cellsPerSide * cellsPerSide;
+        ++levels;
+    }
+    const int16_t capacity = ids > 0 ? ids : 0;
+
+    mCellHeads = static_cast<int16_t*>(KedoMalloc(unsigned(cells) * sizeof(int16_t)));
+    mLevels = static_cast<Level*>(KedoMalloc(unsigned(levels) * sizeof(Level)));
+    mIds = capacity ? static_cast<IdEntry*>(KedoMalloc(unsigned(capacity) * sizeof(IdEntry))) : nullptr;
+    if (!mCellHeads || !mLevels || (capacity && !mIds)) {
+        // The heap has reported it; an empty grid files nothing and answers no query.
+        KedoFree(mCellHeads);
+        KedoFree(mLevels);
+        KedoFree(mIds);
+        mCellHeads = nullptr;
+        mLevels = nullptr;
+        mIds = nullptr;
+        return;
+    }
+    mLevelCount = levels;
+    mFinestCellsPerSide = cellsPerSide;
+    mCellCount = cells;
+    std::fill(mCellHeads, mCellHeads + cells, int16_t(-1));
+
+    float cellSize = mSize;
+    int32_t first = 0;
+    for (int32_t k = 0; k < levels; ++k) {
+        const int32_t side = int32_t(1) << k;
+        mLevels[k] = {cellSize, 1.0f / cellSize, first, side};
+        first += side * side;
+        cellSize *= 0.5f;
+    }
+
+    mCapacity = capacity;
+    for (int16_t i = 0; i < capacity; ++i) mIds[i] = {nullptr, int16_t(i + 1 < capacity ? i + 1 : -1)};
+    mFirstFreeId = capacity ? 0 : -1;
+}
+
+TreeGrid::~TreeGrid() {
+    KedoFree(mCellHeads);
+    KedoFree(mLevels);
+    KedoFree(mIds);
+}
+
+bool TreeGrid::SetId(TreeGridObject* object) {
+    // An object that already holds an id would lose it for good.
+    if (object->mId >= 0 || mFirstFreeId < 0) return false;
+    const int16_t id = mFirstFreeId;
+    mFirstFreeId = mIds[id].nextFree;
+    mIds[id].object = object;
+    object->mId = id;
+    return true;
+}
+
+void TreeGrid::ReleaseId(TreeGridObject* object) {
+    const int16_t id = object->mId;
+    if (id < 0 || id >= mCapacity || mIds[id].object != object) return;
+    // A filed object's cell list is reached through its id, so it cannot stay filed without one.
+    Remove(object);
+    mIds[id] = {nullptr, mFirstFreeId};
+    mFirstFreeId = id;
+    object->mId = -1;
+}
+
+void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float radius) {
+    const int16_t id = object->mId;
+    if (id < 0 || id >= mCapacity || mIds[id].object != object) {
+        // A cell head names its first object by id, so an object without one cannot be listed.
+        host::os::Report("TreeGrid: an object without an id is not filed\n");
+        return;
+    }
+    if (object->mCell != -1) Remove(object);
+
+    const float u = (position.x - mOrigin) * mInvSize;
+    const float v = (position.z - mOrigin) * mInvSize;
+    int32_t cell = 0;
+    // Strictly inside; the edge, the outside and NaN all go to the top cell.
+    if (u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f) {
+        // The deepest level whose cells are still larger than the radius.
+        int32_t k = 0;
+        for (float c = mSize * 0.5f; k + 1 < mLevelCount && c > radius && c > mMinCellSize; c *= 0.5f) ++k;
+        const Level& level = mLevels[k];
+        const int32_t column = int32_t(u * float(level.cellsPerSide));
+        const int32_t row = int32_t(v * float(level.cellsPerSide));
+        cell = level.firstCell + row * level.cellsPerSide + column;
+    }
+
+    int16_t& head = mCellHeads[cell];
+    object->mNext = head >= 0 ? mIds[head].object : nullptr;
+    object->mCell = cell;
+    head = id;
+}
+
+void TreeGrid::Remove(TreeGridObject* object) {
+    const int32_t cell = object->mCell;
+    if (cell == -1) return;
+    int16_t& head = mCellHeads[cell];
+    TreeGridObject* first = head >= 0 ? mIds[head].object : nullptr;
+    if (first == object) {
+        head = object->mNext ? object->mNext->mId : int16_t(-1);
+    } else {
+        TreeGridObject* prev = first;
+        while (prev && prev->mNext != object) prev = prev->mNext;
+        if (prev) prev->mNext = object->mNext;
+    }
+    // The next link is left as it was.
+    object->mCell = -1;
+}
+
+int32_t TreeGrid::FinestIndex(float coordinate) const {
+    // Far beyond any level's width, and still far after every shift a query makes; NaN counts as
+    // far below.
+    constexpr float kFar = 16777216.0f;
+    if (!(coordinate > -kFar)) return -int32_t(kFar);
+    if (coordinate > kFar) return int32_t(kFar);
+    return int32_t(coordinate);
+}
+
+void TreeGrid::Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const {
+    if (mCellCount == 0) return;
+    int32_t n = mFinestCellsPerSide;
+    int32_t first = mCellCount - n * n;
+
+    const float scale = float(n) * mInvSize;
+    int32_t x0 = FinestIndex(scale * (min.x - mOrigin));
+    int32_t z0 = FinestIndex(scale * (min.z - mOrigin));
+    int32_t x1 = FinestIndex(scale * (max.x - mOrigin));
+    int32_t z1 = FinestIndex(scale * (max.z - mOrigin));
+    x0 = std::max(x0, 0);
+    z0 = std::max(z0, 0);
+    x1 = std::min(x1, n - 1);
+    z1 = std::min(z1, n - 1);
+
+    // The top two levels whole: large objects and those outside the area are met by every query. A
+    // grid of one level has only the top cell.
+    const int32_t topCells = std::min(mCellCount, 5);
+    for (int32_t cell = 0; cell < topCells; ++cell)
+        if (!VisitCell(cell, callback, context)) return;
+
+    // From the finest level up to level 2, with one cell of margin: an object may reach into the
+    // neighbours of its own cell.
+    while (n > 2) {
+        const int32_t rowEnd = std::min(z1 + 1, n - 1);
+        const int32_t columnBegin = std::max(x0 - 1, 0);
+        const int32_t columnEnd = std::min(x1 + 1, n - 1);
+        for (int32_t row = std::max(z0 - 1, 0); row <= rowEnd; ++row)
+            for (int32_t column = columnBegin; column <= columnEnd; ++column)
+                if (!VisitCell(first + row * n + column, callback, context)) return;
+        x0 >>= 1;
+        z0 >>= 1;
+        x1 >>= 1;
+        z1 >>= 1;
+        n >>= 1;
+        first -= n * n;
+    }
+}

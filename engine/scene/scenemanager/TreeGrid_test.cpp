@@ -1,0 +1,337 @@
+#include "engine/scene/scenemanager/TreeGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "engine/core/KedoCRC.h"
+
+namespace {
+
+KedoVector3 At(float x, float z) {
+    return KedoVector3(x, 0.0f, z);
+}
+
+// The physics world's grid: 8 levels over 8000 units, finest cells of 62.5.
+TreeGrid PhysicsGrid(short ids = 4000) {
+    return TreeGrid(At(-4000.0f, -4000.0f), At(4000.0f, 4000.0f), 40.0f, ids);
+}
+
+// Filed objects of a cell list, from the front.
+std::vector<const TreeGridObject*> CellList(const TreeGrid& grid, int32_t cell) {
+    std::vector<const TreeGridObject*> list;
+    for (const TreeGridObject* o = grid.GetCellHead(cell); o; o = o->GetNext()) list.push_back(o);
+    return list;
+}
+
+struct Visit {
+    std::vector<const TreeGridObject*> seen;
+    size_t stopAfter = std::numeric_limits<size_t>::max();
+};
+
+bool Record(const TreeGridObject* object, void* context) {
+    auto* visit = static_cast<Visit*>(context);
+    visit->seen.push_back(object);
+    return visit->seen.size() < visit->stopAfter;
+}
+
+TEST(TreeGrid, BuildsLevelsDownToTheMinimumCellSize) {
+    struct Case {
+        KedoVector3 min, max;
+        float minCell;
+        float size, origin;
+        int levels, finest, cells;
+    };
+    const Case cases[] = {
+        // The physics world's grid and the scene's.
+        {At(-4000, -4000), At(4000, 4000), 40.0f, 8000.0f, -4000.0f, 8, 128, 21845},
+        {At(-4000, -4000), At(4000, 4000), 100.0f, 8000.0f, -4000.0f, 7, 64, 5461},
+        // The larger extent is the size; the smaller minimum the origin of both axes.
+        {At(-100, -50), At(300, 100), 50.0f, 400.0f, -100.0f, 3, 4, 21},
+        // Half the size equal to the minimum: one level only.
+        {At(0, 0), At(100, 100), 50.0f, 100.0f, 0.0f, 1, 1, 1},
+        // A minimum of 0 would never stop: the levels are capped.
+        {At(0, 0), At(100, 100), 0.0f, 100.0f, 0.0f, TreeGrid::kMaxLevels, 512, 349525},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.minCell);
+        TreeGrid grid(c.min, c.max, c.minCell, 10);
+        EXPECT_EQ(grid.GetSize(), c.size);
+        EXPECT_EQ(grid.GetOrigin(), c.origin);
+        ASSERT_EQ(grid.GetLevelCount(), c.levels);
+        EXPECT_EQ(grid.GetFinestCellsPerSide(), c.finest);
+        EXPECT_EQ(grid.GetCellCount(), c.cells);
+        int32_t first = 0;
+        for (int k = 0; k < c.levels; ++k) {
+            const TreeGrid::Level& level = grid.GetLevel(k);
+            EXPECT_EQ(level.cellSize, c.size / float(1 << k));
+            EXPECT_EQ(level.invCellSize, 1.0f / level.cellSize);
+            EXPECT_EQ(level.firstCell, first);
+            EXPECT_EQ(level.cellsPerSide, 1 << k);
+            first += (1 << k) * (1 << k);
+        }
+        for (int32_t cell = 0; cell < c.cells; ++cell) ASSERT_EQ(grid.GetCellHead(cell), nullptr);
+    }
+}
+
+TEST(TreeGrid, IdsComeFromTheFrontOfTheFreeChain) {
+    TreeGrid grid = PhysicsGrid(3);
+    TreeGridObject a, b, c, d;
+    EXPECT_TRUE(grid.SetId(&a));
+    EXPECT_TRUE(grid.SetId(&b));
+    EXPECT_TRUE(grid.SetId(&c));
+    EXPECT_EQ(a.GetId(), 0);
+    EXPECT_EQ(b.GetId(), 1);
+    EXPECT_EQ(c.GetId(), 2);
+    EXPECT_EQ(grid.GetIdOwner(1), &b);
+    EXPECT_EQ(grid.GetFirstFreeId(), -1);
+
+    // Full: nothing changes.
+    EXPECT_FALSE(grid.SetId(&d));
+    EXPECT_EQ(d.GetId(), -1);
+
+    // A released id is the next one given.
+    grid.ReleaseId(&b);
+    EXPECT_EQ(b.GetId(), -1);
+    EXPECT_EQ(grid.GetIdOwner(1), nullptr);
+    EXPECT_TRUE(grid.SetId(&d));
+    EXPECT_EQ(d.GetId(), 1);
+
+    // An object holding an id keeps it rather than taking a second one it could never give back.
+    grid.ReleaseId(&a);
+    EXPECT_FALSE(grid.SetId(&d));
+    EXPECT_EQ(d.GetId(), 1);
+    EXPECT_EQ(grid.GetFirstFreeId(), 0);
+
+    // Releasing an object without an id changes nothing.
+    grid.ReleaseId(&a);
+    EXPECT_EQ(grid.GetFirstFreeId(), 0);
+}
+
+TEST(TreeGrid, NoIdsAtAll) {
+    TreeGrid grid = PhysicsGrid(0);
+    TreeGridObject a;
+    EXPECT_FALSE(grid.SetId(&a));
+    EXPECT_EQ(grid.GetFirstFreeId(), -1);
+}
+
+TEST(TreeGrid, FilesByPositionAndRadius) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Cells of the physics grid: level k starts at 0, 1, 5, 21, 85, 341, 1365, 5461 with 2^k cells
+    // per side; the level is the deepest whose cells are still larger than the radius.
+    struct Case {
+        float x, z, radius;
+        int32_t cell;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 5461 + 64 * 128 + 64},    // finest level, centre
+        {0, 0, 0, 13717},                   // no radius: finest
+        {0, 0, -5, 13717},                  // a negative radius as none
+        {0, 0, 39, 13717},                  // smaller than the minimum cell
+        {0, 0, 62.5f, 1365 + 32 * 64 + 32}, // not larger than half a level-6 cell: level 6
+        {0, 0, 1999, 5 + 2 * 4 + 2},        // level 2
+        {0, 0, 2000, 4},                    // level 1, column 1, row 1
+        {0, 0, 3999.9f, 4},                 // still level 1
+        {0, 0, 4000, 0},                    // half the size or more: the top cell
+        {-3999, 3999, 100, 1365 + 63 * 64}, // level 6, column 0, row 63
+        {100.5f, -2000.25f, 30, 9494},      // level 7, column 65, row 31
+        {3999.99f, 3999.99f, 1, 21844},     // the last cell of all
+        {-4000, 0, 1, 0},                   // on the edge: the top cell
+        {4000, 0, 1, 0},                    // on the far edge
+        {0, -4000, 1, 0},                   //
+        {0, 5000, 1, 0},                    // outside
+        {nan, 0, 1, 0},                     // nowhere
+        {0, 0, nan, 0},                     // a NaN radius stops at the top
+    };
+    TreeGrid grid = PhysicsGrid();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.z << " r " << c.radius);
+        TreeGridObject o;
+        ASSERT_TRUE(grid.SetId(&o));
+        grid.Add(&o, At(c.x, c.z), c.radius);
+        EXPECT_EQ(o.GetCell(), c.cell);
+        EXPECT_EQ(grid.GetCellHead(c.cell), &o);
+        grid.ReleaseId(&o);
+        EXPECT_EQ(o.GetCell(), -1);
+        EXPECT_EQ(grid.GetCellHead(c.cell), nullptr);
+    }
+}
+
+TEST(TreeGrid, CellListsAreNewestFirstAndRemovalKeepsTheRestInOrder) {
+    // Which of a, b, c (filed in that order, so listed c, b, a) to take out, and what stays.
+    struct Case {
+        int remove;
+        std::vector<int> left;
+    };
+    const Case cases[] = {{2, {1, 0}}, {1, {2, 0}}, {0, {2, 1}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remove);
+        TreeGrid grid = PhysicsGrid();
+        TreeGridObject o[3];
+        for (TreeGridObject& x : o) {
+            ASSERT_TRUE(grid.SetId(&x));
+            grid.Add(&x, At(10, 10), 1);
+        }
+        const int32_t cell = o[0].GetCell();
+        ASSERT_EQ(CellList(grid, cell), (std::vector<const TreeGridObject*>{&o[2], &o[1], &o[0]}));
+        grid.Remove(&o[c.remove]);
+        EXPECT_EQ(o[c.remove].GetCell(), -1);
+        std::vector<const TreeGridObject*> left;
+        for (int i : c.left) left.push_back(&o[i]);
+        EXPECT_EQ(CellList(grid, cell), left);
+        // Removing again, or an object never filed, does nothing.
+        grid.Remove(&o[c.remove]);
+        EXPECT_EQ(CellList(grid, cell), left);
+    }
+}
+
+TEST(TreeGrid, AddOfAFiledObjectMovesIt) {
+    TreeGrid grid = PhysicsGrid();
+    TreeGridObject a, b;
+    ASSERT_TRUE(grid.SetId(&a));
+    ASSERT_TRUE(grid.SetId(&b));
+    grid.Add(&a, At(10, 10), 1);
+    grid.Add(&b, At(10, 10), 1);
+    const int32_t before = a.GetCell();
+    grid.Add(&a, At(-1000, 2000), 1);
+    EXPECT_NE(a.GetCell(), before);
+    EXPECT_EQ(CellList(grid, before), (std::vector<const TreeGridObject*>{&b}));
+    EXPECT_EQ(CellList(grid, a.GetCell()), (std::vector<const TreeGridObject*>{&a}));
+}
+
+TEST(TreeGrid, ObjectsWithoutAnIdAreNotFiled) {
+    TreeGrid grid = PhysicsGrid();
+    TreeGrid other = PhysicsGrid();
+    TreeGridObject a, b;
+    grid.Add(&a, At(10, 10), 1);
+    EXPECT_EQ(a.GetCell(), -1);
+    // An id of another grid is no id here.
+    ASSERT_TRUE(other.SetId(&b));
+    ASSERT_TRUE(other.SetId(&a));
+    grid.Add(&a, At(10, 10), 1);
+    EXPECT_EQ(a.GetCell(), -1);
+    for (int32_t cell = 0; cell < grid.GetCellCount(); ++cell) ASSERT_EQ(grid.GetCellHead(cell), nullptr);
+}
+
+TEST(TreeGrid, ReleasingTheIdOfAFiledObjectUnfilesIt) {
+    TreeGrid grid = PhysicsGrid();
+    TreeGridObject a, b;
+    ASSERT_TRUE(grid.SetId(&a));
+    ASSERT_TRUE(grid.SetId(&b));
+    grid.Add(&a, At(10, 10), 1);
+    grid.Add(&b, At(10, 10), 1);
+    const int32_t cell = a.GetCell();
+    grid.ReleaseId(&b);
+    EXPECT_EQ(b.GetCell(), -1);
+    EXPECT_EQ(CellList(grid, cell), (std::vector<const TreeGridObject*>{&a}));
+}
+
+// A grid of 4 levels over 800 units (cells of 800, 400, 200, 100; first cells 0, 1, 5, 21) with
+// one object in every cell, each filed at its cell's centre with a radius that picks its level.
+class FullGrid : public testing::Test {
+protected:
+    FullGrid() : grid(At(0, 0), At(800, 800), 50.0f, 100), objects(85) {
+        int i = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int side = 1 << k;
+            const float cell = 800.0f / float(side);
+            for (int row = 0; row < side; ++row)
+                for (int column = 0; column < side; ++column, ++i) {
+                    TreeGridObject& o = objects[size_t(i)];
+                    EXPECT_TRUE(grid.SetId(&o));
+                    grid.Add(&o, At((float(column) + 0.5f) * cell, (float(row) + 0.5f) * cell),
+                             400.0f / float(side));
+                }
+        }
+    }
+    // The cells a query visits, in order.
+    std::vector<int32_t> Query(KedoVector3 min, KedoVector3 max, size_t stopAfter = ~size_t(0)) {
+        Visit visit;
+        visit.stopAfter = stopAfter;
+        grid.Get(min, max, Record, &visit);
+        std::vector<int32_t> cells;
+        for (const TreeGridObject* o : visit.seen) cells.push_back(o->GetCell());
+        return cells;
+    }
+
+    TreeGrid grid;
+    std::vector<TreeGridObject> objects;
+};
+
+TEST_F(FullGrid, EachObjectIsInTheCellOfItsLevel) {
+    for (size_t i = 0; i < objects.size(); ++i) EXPECT_EQ(objects[i].GetCell(), int32_t(i));
+}
+
+TEST_F(FullGrid, QueriesVisitTheTopThenEachLevelFromTheFinestWithAMargin) {
+    struct Case {
+        KedoVector3 min, max;
+        std::vector<int32_t> cells;
+    };
+    const std::vector<int32_t> top{0, 1, 2, 3, 4};
+    auto with = [&](std::vector<int32_t> rest) {
+        std::vector<int32_t> all = top;
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    };
+    std::vector<int32_t> everything = top;
+    for (int32_t cell = 21; cell < 85; ++cell) everything.push_back(cell);
+    for (int32_t cell = 5; cell < 21; ++cell) everything.push_back(cell);
+    const Case cases[] = {
+        // Finest column and row 3, with their neighbours; then level 2 around column and row 1.
+        {At(310, 310), At(330, 330),
+         with({39, 40, 41, 47, 48, 49, 55, 56, 57, 5, 6, 7, 9, 10, 11, 13, 14, 15})},
+        // At the right edge: the margin stops at the last column.
+        {At(790, 10), At(805, 20), with({27, 28, 35, 36, 7, 8, 11, 12})},
+        // Just outside the near corner: the border cells through the truncation toward 0.
+        {At(-100, -100), At(-50, -50), with({21, 22, 29, 30, 5, 6, 9, 10})},
+        // Far outside: the top two levels only.
+        {At(-500, -500), At(-400, -400), top},
+        // Beyond the far corner: the clamped end meets the shifted start at the corner of level 2.
+        {At(900, 900), At(1000, 1000), with({20})},
+        {At(0, 0), At(800, 800), everything},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.min.x << ", " << c.min.z << " - " << c.max.x << ", " << c.max.z);
+        EXPECT_EQ(Query(c.min, c.max), c.cells);
+    }
+}
+
+TEST_F(FullGrid, AFalseAnswerStopsTheWalk) {
+    EXPECT_EQ(Query(At(0, 0), At(800, 800), 1), (std::vector<int32_t>{0}));
+    EXPECT_EQ(Query(At(310, 310), At(330, 330), 7), (std::vector<int32_t>{0, 1, 2, 3, 4, 39, 40}));
+}
+
+TEST(TreeGrid, OneLevelGridQueriesItsOnlyCell) {
+    TreeGrid grid(At(0, 0), At(100, 100), 50.0f, 4);
+    ASSERT_EQ(grid.GetCellCount(), 1);
+    TreeGridObject a;
+    ASSERT_TRUE(grid.SetId(&a));
+    grid.Add(&a, At(50, 50), 1);
+    EXPECT_EQ(a.GetCell(), 0);
+    Visit visit;
+    grid.Get(At(0, 0), At(100, 100), Record, &visit);
+    EXPECT_EQ(visit.seen, (std::vector<const TreeGridObject*>{&a}));
+}
+
+TEST(TreeGridObject, CopiesAreOutsideEveryGrid) {
+    TreeGrid grid = PhysicsGrid();
+    TreeGridObject a;
+    ASSERT_TRUE(grid.SetId(&a));
+    grid.Add(&a, At(1, 1), 1);
+    TreeGridObject copy(a);
+    EXPECT_EQ(copy.GetCell(), -1);
+    EXPECT_EQ(copy.GetId(), -1);
+    EXPECT_EQ(copy.GetNext(), nullptr);
+}
+
+TEST(TreeGridObject, TypeIdentity) {
+    TreeGridObject a;
+    EXPECT_EQ(TreeGridObject::rtti, CalcLowerCRC("treegridobject", 0));
+    EXPECT_TRUE(a.IsTypeID(TreeGridObject::rtti));
+    EXPECT_TRUE(a.IsTypeID(KedoRef::rtti));
+    EXPECT_STREQ(a.GetTypeName(), "<Unknown>");
+}
+
+} // namespace

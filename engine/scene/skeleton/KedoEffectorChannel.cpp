@@ -1,0 +1,117 @@
+// Channels: choosing an animation, advancing the phase with its plays and events, and extracting
+// the root effector's motion. Sampling the poses at a phase is the animation's evaluation.
+#include "engine/scene/skeleton/KedoEffectorChannel.h"
+
+#include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoTrig.h"
+#include "engine/scene/animation/KedoAnimation.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/skeleton/KedoSkeletonEndEffectorNode.h"
+
+namespace {
+
+KedoQuaternion Conjugate(const KedoQuaternion& q) {
+    return {-q.x, -q.y, -q.z, q.w};
+}
+
+} // namespace
+
+KedoEffectorChannel::KedoEffectorChannel(const KedoEffectorChannel& source)
+    : mId(source.mId), mRootPositionDelta(source.mRootPositionDelta),
+      mRootRotationDelta(source.mRootRotationDelta), mPositionScale(source.mPositionScale),
+      mPhase(source.mPhase), mRate(source.mRate), mPlays(source.mPlays), mAnimation(source.mAnimation) {
+    mPoses.SetCount(source.mPoses.GetCount());
+    for (int i = 0; i < mPoses.GetCount(); ++i) {
+        KedoEffectorPose& pose = mPoses[i];
+        pose = source.mPoses[i];
+        pose.next = nullptr;
+        KedoEffectorPose* last = &source.mPoses[i];
+        while (last->next) last = last->next;
+        last->next = &pose;
+    }
+}
+
+float KedoEffectorChannel::QuantisePhase(float phase) {
+    // Truncation toward 0, then the low 16 bits of the two's-complement step count: a negative
+    // phase wraps up from 1.
+    const int steps = InternalTrig::TruncateSaturating(phase * 65536.0f);
+    return float(unsigned(steps) & 0xFFFFu) / 65536.0f;
+}
+
+void KedoEffectorChannel::SelectAnimation(KedoAnimation* animation, float scale) {
+    mAnimation = animation;
+    if (!animation) return;
+    mPositionScale = scale;
+    mRate = animation->GetRate();
+    SetFrame(0.0f);
+    // Sets come in effector order; a set that names no effector holds the walk there, so every
+    // later effector gets weight 0.
+    const int setCount = animation->GetCount();
+    int j = 0;
+    for (int i = 0; i < mPoses.GetCount(); ++i) {
+        KedoEffectorPose& pose = mPoses[i];
+        pose.animationWeight = 0.0f;
+        if (j < setCount && pose.effector && (*animation)[j].nameCRC == pose.effector->nameCRC) {
+            pose.animationWeight = (*animation)[j].weight;
+            ++j;
+        }
+    }
+}
+
+bool KedoEffectorChannel::AdvanceTime(float dt) {
+    mRootPositionDelta = KedoVector3(0.0f, 0.0f, 0.0f);
+    mRootRotationDelta = KedoQuaternion();
+    if (mPlays == 0 || !mAnimation) return false;
+
+    const float oldPhase = mPhase;
+    const int frameCount = mAnimation->GetFrameCount();
+    float np = oldPhase;
+    // An animation of no frames has no time to advance through (the step would divide by 0): it
+    // holds its one pose and fires nothing.
+    if (frameCount != 0) {
+        np = oldPhase + dt * mRate / float(frameCount);
+        if (mPoses.GetCount() > 0) {
+            // Events get the root of the tree the skeleton drives; an unbound skeleton has none.
+            const KedoSkeletonEndEffectorNode* e = mPoses[0].effector;
+            const KedoObject* root =
+                e && e->object ? static_cast<const KedoObject*>(e->object->GetRoot()) : nullptr;
+            mAnimation->TriggerEvent(root, *this, oldPhase, np);
+        }
+    }
+
+    if (np < 0.0f) {
+        if (--mPlays == 0) np = 0.0f;
+    } else if (np > kLastPhase) {
+        if (--mPlays == 0) np = kLastPhase;
+    }
+
+    if (mAnimation->GetRootMotion()) {
+        KedoQuaternion r0, r1;
+        KedoVector3 p0, p1;
+        SetRootFrame(oldPhase, r0, p0);
+        SetRootFrame(np, r1, p1);
+        KedoVector3 delta;
+        KedoQuaternion turn;
+        if (np >= 1.0f) {
+            // Wrapped forwards: up to the end of the cycle, then on from its start.
+            KedoQuaternion rE, rS;
+            KedoVector3 pE, pS;
+            SetRootFrame(kLastPhase, rE, pE);
+            SetRootFrame(0.0f, rS, pS);
+            delta = (pE - p0) + (p1 - pS);
+            turn = (r1 * Conjugate(rS)) * (rE * Conjugate(r0));
+        } else {
+            delta = p1 - p0;
+            turn = r1 * Conjugate(r0);
+        }
+        // Into the root's frame at the start of the step: the transpose of r0's turn.
+        const KedoMatrix m(r0, KedoVector3(0.0f, 0.0f, 0.0f));
+        mRootPositionDelta = KedoVector3(delta.x * m(0, 0) + delta.y * m(0, 1) + delta.z * m(0, 2),
+                                         delta.x * m(1, 0) + delta.y * m(1, 1) + delta.z * m(1, 2),
+                                         delta.x * m(2, 0) + delta.y * m(2, 1) + delta.z * m(2, 2));
+        mRootRotationDelta = turn;
+    }
+
+    SetFrame(np);
+    return true;
+}

@@ -1,0 +1,92 @@
+// A channel plays one animation on a skeleton's effectors: a normalised phase that wraps at 1,
+// advanced by the animation's frame rate; a count of plays; the animation's events fired over each
+// advance; one sampled pose per effector; and the root effector's motion over the last advance as
+// a position and rotation delta.
+//
+// Invariants: the phase lies in [0, 1) in steps of 1/65536 once set through SetFrame; the poses
+// are in the skeleton's effector order, pose i belonging to effector i. The animation is not
+// reference counted: the animation cache keeps it alive.
+//
+// SetFrame's and SetRootFrame's sampling belongs with the animation's evaluation and is defined
+// there (KedoAnimationEvaluation.cpp); QuantisePhase below is the phase rule both apply.
+#pragma once
+
+#include "engine/core/KedoArray.h"
+#include "engine/core/KedoQuaternion.h"
+#include "engine/core/KedoVector.h"
+#include "engine/scene/skeleton/KedoEffectorPose.h"
+
+class KedoAnimation;
+
+class KedoEffectorChannel {
+public:
+    // The last phase before the end: a channel that stops going forwards stays here.
+    static constexpr float kLastPhase = 0.9999847412109375f; // 65535/65536
+    static constexpr unsigned int kUnlimitedPlays = 0xFFFFFFFFu;
+
+    // No poses, no animation, phase and rate 0, unlimited plays, position scale 1, zero deltas.
+    explicit KedoEffectorChannel(unsigned int id) : mId(id) {}
+    // Copies every field and every pose; each copied pose joins the end of the chain that starts
+    // at the source's pose of the same index, with no pose after it. Opening a channel copies the
+    // primary channel this way.
+    KedoEffectorChannel(const KedoEffectorChannel& source);
+    KedoEffectorChannel& operator=(const KedoEffectorChannel&) = delete;
+    // Frees the poses. Chains through them are not repaired: channels die with their skeleton.
+    ~KedoEffectorChannel() = default;
+
+    // Stores the animation. A non-null one also sets the position scale and the rate, samples
+    // phase 0 and gives each pose its animation weight from the animation's key-frame sets, matched
+    // in effector order (a set that matches no effector leaves weight 0 for every later effector).
+    // Null only clears the stored animation.
+    void SelectAnimation(KedoAnimation* animation, float scale);
+    // Advances the phase by dt seconds at the channel's rate, fires the animation's events over
+    // the interval, counts plays off either end, extracts the root motion when the animation asks
+    // for it, and samples the new phase. False (poses untouched, deltas reset) without an animation
+    // or with no plays left.
+    bool AdvanceTime(float dt);
+    // Stores QuantisePhase(phase) and samples every pose from the animation there; nothing
+    // without an animation.
+    void SetFrame(float phase);
+    // The root effector's (key-frame set 0's) rotation and scaled position at QuantisePhase(phase).
+    // The channel must have an animation.
+    void SetRootFrame(float phase, KedoQuaternion& rotation, KedoVector3& position) const;
+
+    // The phase kept in steps of 1/65536 and wrapped into [0, 1): 1.25 gives 0.25, -0.25 gives 0.75.
+    static float QuantisePhase(float phase);
+
+    KedoArray<KedoEffectorPose>& GetPoses() { return mPoses; }
+    const KedoArray<KedoEffectorPose>& GetPoses() const { return mPoses; }
+    int GetPoseCount() const { return mPoses.GetCount(); }
+    KedoEffectorPose& GetPose(int i) const { return mPoses[i]; }
+
+    unsigned int GetId() const { return mId; }
+    void SetId(unsigned int id) { mId = id; }
+    // Motion of the root effector over the last AdvanceTime (for the primary channel of a
+    // multi-channel skeleton: over the last mix), in the root's frame at the start of the step.
+    const KedoVector3& GetRootPositionDelta() const { return mRootPositionDelta; }
+    const KedoQuaternion& GetRootRotationDelta() const { return mRootRotationDelta; }
+    void SetRootDeltas(const KedoVector3& position, const KedoQuaternion& rotation) {
+        mRootPositionDelta = position;
+        mRootRotationDelta = rotation;
+    }
+    float GetPositionScale() const { return mPositionScale; }
+    float GetPhase() const { return mPhase; }
+    // Frames per second; negative plays backwards.
+    float GetRate() const { return mRate; }
+    void SetRate(float rate) { mRate = rate; }
+    // Remaining plays: each run off an end takes one, 0 stops the channel.
+    unsigned int GetPlays() const { return mPlays; }
+    void SetPlays(unsigned int plays) { mPlays = plays; }
+    KedoAnimation* GetAnimation() const { return mAnimation; }
+
+private:
+    KedoArray<KedoEffectorPose> mPoses;
+    unsigned int mId;
+    KedoVector3 mRootPositionDelta{0.0f, 0.0f, 0.0f};
+    KedoQuaternion mRootRotationDelta;
+    float mPositionScale = 1.0f;
+    float mPhase = 0.0f;
+    float mRate = 0.0f;
+    unsigned int mPlays = kUnlimitedPlays;
+    KedoAnimation* mAnimation = nullptr;
+};

@@ -1,0 +1,306 @@
+#include "engine/scene/skeleton/KedoEffectorChannel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/KedoMatrix.h"
+#include "engine/scene/animation/AnimationBuilder_test.h"
+#include "engine/scene/animation/KedoAnimation.h"
+#include "engine/scene/skeleton/SkeletonBuilder_test.h"
+
+using namespace skeltest;
+
+namespace {
+
+// Keys are 16-bit: a position keeps about 1/32767 of its range, a rotation component about 3e-5;
+// spherical interpolation uses the table sine.
+constexpr float kKeyTolerance = 2e-3f;
+
+KedoQuaternion TurnZ(float angle) {
+    return {0.0f, 0.0f, std::sin(angle / 2.0f), std::cos(angle / 2.0f)};
+}
+
+TEST(KedoEffectorChannel, QuantisePhaseWrapsIntoOneCycle) {
+    struct Case {
+        float phase, expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f},
+        {0.25f, 0.25f},
+        {1.25f, 0.25f},
+        {-0.25f, 0.75f},
+        {1.0f, 0.0f},
+        {-1.0f, 0.0f},
+        {0.99999f, 65535.0f / 65536.0f}, // truncated to the last step
+        {0.3f, 19660.0f / 65536.0f},
+        {-0.00001f, 0.0f}, // less than a step below 0 truncates to 0
+        {std::nanf(""), 0.0f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(KedoEffectorChannel::QuantisePhase(c.phase), c.expected) << c.phase;
+}
+
+class ChannelTest : public testing::Test {
+protected:
+    void SetUp() override { skeleton = Load(File("SKL2", {{"root"}, {"arm"}})); }
+    void TearDown() override {
+        skeleton->Release();
+        for (KedoAnimation* a : animations) a->Release();
+    }
+    KedoAnimation* Animation(int frames, float rate, const std::vector<animtest::Bone>& bones) {
+        animations.push_back(animtest::Make(frames, rate, bones));
+        return animations.back();
+    }
+    KedoEffectorChannel& Primary() { return skeleton->GetPrimaryChannel(); }
+
+    KedoSkeleton* skeleton = nullptr;
+    std::vector<KedoAnimation*> animations;
+};
+
+TEST_F(ChannelTest, SelectAnimationTakesRateScaleAndSamplesTheStart) {
+    KedoAnimation* a = Animation(10, 15.0f,
+                                 {{"root", [](int f) { return KedoVector3(float(f), 1.0f, 0.0f); }},
+                                  {"arm", [](int f) { return KedoVector3(0.0f, float(f), 0.0f); }}});
+    KedoEffectorChannel& c = Primary();
+    c.SetFrame(0.5f); // nothing happens without an animation
+    EXPECT_EQ(c.GetPhase(), 0.0f);
+    c.SelectAnimation(a, 2.0f);
+    EXPECT_EQ(c.GetAnimation(), a);
+    EXPECT_EQ(c.GetRate(), 15.0f);
+    EXPECT_EQ(c.GetPositionScale(), 2.0f);
+    EXPECT_EQ(c.GetPhase(), 0.0f);
+    EXPECT_NEAR(c.GetPose(0).position.y, 2.0f, kKeyTolerance);
+    c.SetFrame(0.5f);
+    EXPECT_NEAR(c.GetPose(0).position.x, 10.0f, kKeyTolerance); // frame 5, scaled by 2
+    EXPECT_NEAR(c.GetPose(1).position.y, 10.0f, kKeyTolerance);
+    c.SelectAnimation(a, 1.0f);
+    EXPECT_EQ(c.GetPhase(), 0.0f);
+
+    c.SelectAnimation(nullptr, 5.0f);
+    EXPECT_EQ(c.GetAnimation(), nullptr);
+    EXPECT_EQ(c.GetPositionScale(), 1.0f);
+    EXPECT_EQ(c.GetRate(), 15.0f);
+    EXPECT_FALSE(c.AdvanceTime(1.0f));
+}
+
+// Sets are matched to effectors in order; a set that names no effector holds the walk there.
+TEST(KedoEffectorChannelWeights, SelectAnimationMatchesSetsInEffectorOrder) {
+    struct Case {
+        std::vector<const char*> sets;
+        std::vector<float> expected; // for effectors a, b, c, d
+    };
+    const Case cases[] = {
+        {{"a", "b", "c", "d"}, {0.5f, 0.6f, 0.7f, 0.8f}},
+        {{"a", "x", "c", "d"}, {0.5f, 0.0f, 0.0f, 0.0f}},
+        {{"a", "b"}, {0.5f, 0.6f, 0.0f, 0.0f}},
+        {{"b", "c"}, {0.0f, 0.5f, 0.6f, 0.0f}},
+        {{}, {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        KedoSkeleton* s = Load(File("SKEL", {{"a"}, {"b"}, {"c"}, {"d"}}));
+        std::vector<animtest::Bone> bones;
+        for (const char* name : c.sets) bones.push_back({name});
+        KedoAnimation* a = animtest::Make(4, 4.0f, bones);
+        for (int i = 0; i < a->GetCount(); ++i) (*a)[i].weight = 0.5f + 0.1f * float(i);
+        s->GetPrimaryChannel().SelectAnimation(a, 1.0f);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(s->GetPrimaryChannel().GetPose(i).animationWeight, c.expected[size_t(i)])
+                << "sets " << c.sets.size() << ", effector " << i;
+        s->Release();
+        a->Release();
+    }
+}
+
+TEST_F(ChannelTest, AdvanceTimeMovesThePhaseByRateOverFrames) {
+    KedoEffectorChannel& c = Primary();
+    c.SelectAnimation(Animation(60, 30.0f, {{"root"}, {"arm"}}), 1.0f);
+    EXPECT_TRUE(c.AdvanceTime(0.5f));
+    EXPECT_EQ(c.GetPhase(), 0.25f);
+    c.SetRate(-30.0f); // backwards
+    EXPECT_TRUE(c.AdvanceTime(0.25f));
+    EXPECT_EQ(c.GetPhase(), 0.125f);
+}
+
+// With plays 2 the first run off the end wraps, the second stops on the last step.
+TEST_F(ChannelTest, PlaysCountRunsOffTheEnds) {
+    KedoEffectorChannel& c = Primary();
+    c.SelectAnimation(
+        Animation(10, 10.0f, {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.0f); }}, {"arm"}}),
+        1.0f);
+    c.SetPlays(2);
+    c.SetFrame(0.9f);
+    EXPECT_TRUE(c.AdvanceTime(0.2f));
+    EXPECT_EQ(c.GetPlays(), 1u);
+    EXPECT_NEAR(c.GetPhase(), 0.1f, 2.0f / 65536.0f);
+    EXPECT_TRUE(c.AdvanceTime(0.95f));
+    EXPECT_EQ(c.GetPlays(), 0u);
+    EXPECT_EQ(c.GetPhase(), KedoEffectorChannel::kLastPhase);
+    const float x = c.GetPose(0).position.x;
+    c.GetPose(1).position = {3.0f, 3.0f, 3.0f};
+    EXPECT_FALSE(c.AdvanceTime(0.1f));
+    EXPECT_EQ(c.GetPhase(), KedoEffectorChannel::kLastPhase);
+    EXPECT_EQ(c.GetPose(0).position.x, x); // poses stay as they are
+    EXPECT_EQ(c.GetPose(1).position.x, 3.0f);
+
+    // Backwards, once: stops on the start.
+    c.SetPlays(1);
+    c.SetRate(-10.0f);
+    c.SetFrame(0.1f);
+    EXPECT_TRUE(c.AdvanceTime(0.2f));
+    EXPECT_EQ(c.GetPlays(), 0u);
+    EXPECT_EQ(c.GetPhase(), 0.0f);
+    EXPECT_FALSE(c.AdvanceTime(0.2f));
+
+    // Backwards with plays left: wraps to the end.
+    c.SetPlays(KedoEffectorChannel::kUnlimitedPlays);
+    c.SetFrame(0.1f);
+    EXPECT_TRUE(c.AdvanceTime(0.2f));
+    EXPECT_EQ(c.GetPlays(), 0xFFFFFFFEu);
+    EXPECT_NEAR(c.GetPhase(), 0.9f, 1.0f / 65536.0f);
+}
+
+// A cycle of no frames has no time to run through: it holds its pose instead of dividing by 0.
+TEST_F(ChannelTest, ZeroFrameAnimationHoldsItsPose) {
+    KedoEffectorChannel& c = Primary();
+    c.SelectAnimation(
+        Animation(0, 30.0f, {{"root", [](int) { return KedoVector3(1.0f, 2.0f, 3.0f); }}, {"arm"}}), 1.0f);
+    EXPECT_TRUE(c.AdvanceTime(0.5f));
+    EXPECT_EQ(c.GetPhase(), 0.0f);
+    EXPECT_NEAR(c.GetPose(0).position.y, 2.0f, kKeyTolerance);
+    EXPECT_EQ(c.GetPlays(), KedoEffectorChannel::kUnlimitedPlays);
+}
+
+struct Fired {
+    int code;
+    const KedoObject* root;
+    const KedoEffectorChannel* channel;
+};
+std::vector<Fired> gFired;
+void Record(int code, const KedoObject* root, const KedoEffectorChannel& channel) {
+    gFired.push_back({code, root, &channel});
+}
+
+// An event from frame 1 to frame 2 of a 4-frame cycle played at one cycle a second.
+TEST_F(ChannelTest, EventsFireOverEachAdvanceWithTheBoundRoot) {
+    KedoAnimation* a = Animation(4, 4.0f, {{"root"}, {"arm"}});
+    a->GetEvents().Append({16384, 32768, Record});
+    KedoObject* tree = Node("figure");
+    Node("arm", Node("root", tree));
+    skeleton->AttachObject(tree);
+    ASSERT_EQ(skeleton->GetEffector(0).object->GetParent(), tree);
+    KedoEffectorChannel& c = Primary();
+    c.SelectAnimation(a, 1.0f);
+
+    struct Step {
+        float dt;
+        std::vector<int> codes;
+    };
+    // Entering, staying inside, leaving, after it, wrapping past the end (the interval 0.9 to 1.05
+    // lies beyond the event), then passing over the whole event in one advance.
+    const Step steps[] = {{0.3f, {0}}, {0.15f, {2}}, {0.15f, {1}}, {0.3f, {}}, {0.15f, {}}, {0.6f, {0, 1}}};
+    for (const Step& s : steps) {
+        gFired.clear();
+        c.AdvanceTime(s.dt);
+        ASSERT_EQ(gFired.size(), s.codes.size()) << "at phase " << c.GetPhase();
+        for (size_t i = 0; i < s.codes.size(); ++i) {
+            EXPECT_EQ(gFired[i].code, s.codes[i]);
+            EXPECT_EQ(gFired[i].root, tree);
+            EXPECT_EQ(gFired[i].channel, &c);
+        }
+    }
+
+    // Unbound, the callbacks get no root.
+    KedoSkeleton* loose = Load(File("SKL2", {{"root"}, {"arm"}}));
+    loose->GetPrimaryChannel().SelectAnimation(a, 1.0f);
+    gFired.clear();
+    loose->GetPrimaryChannel().AdvanceTime(0.3f);
+    ASSERT_EQ(gFired.size(), 1u);
+    EXPECT_EQ(gFired[0].root, nullptr);
+    loose->Release();
+    tree->Release();
+}
+
+// The root walks x = frame over a 10-frame cycle, then the closing key returns it to the start.
+TEST_F(ChannelTest, RootMotionIsTheRootsMoveInItsStartFrame) {
+    const float quarter = 3.14159265f / 2.0f;
+    KedoAnimation* a = Animation(10, 10.0f,
+                                 {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.0f); },
+                                   [=](int) { return TurnZ(quarter); }},
+                                  {"arm", [](int f) { return KedoVector3(0.0f, float(f), 0.0f); }}});
+    a->SetRootMotion(1);
+    KedoEffectorChannel& c = Primary();
+    c.SelectAnimation(a, 1.0f);
+    c.GetPose(0).position = {7.0f, 7.0f, 7.0f};
+    ASSERT_TRUE(c.AdvanceTime(0.5f));
+    // (5, 0, 0) in the parent's frame, seen from a root turned a quarter about z.
+    const KedoMatrix m(TurnZ(quarter), KedoVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(c.GetRootPositionDelta().x, 5.0f * m(0, 0), kKeyTolerance);
+    EXPECT_NEAR(c.GetRootPositionDelta().y, 5.0f * m(1, 0), kKeyTolerance);
+    EXPECT_NEAR(std::fabs(c.GetRootPositionDelta().y), 5.0f, kKeyTolerance);
+    EXPECT_NEAR(c.GetRootRotationDelta().w, 1.0f, kKeyTolerance);
+    EXPECT_EQ(c.GetPose(0).position.x, 7.0f); // the root pose is not sampled
+    EXPECT_NEAR(c.GetPose(1).position.y, 5.0f, kKeyTolerance);
+
+    // Deltas belong to one advance: a failed one resets them.
+    c.SetPlays(0);
+    EXPECT_FALSE(c.AdvanceTime(0.1f));
+    EXPECT_EQ(c.GetRootPositionDelta().x, 0.0f);
+    EXPECT_EQ(c.GetRootPositionDelta().y, 0.0f);
+    EXPECT_EQ(c.GetRootRotationDelta().w, 1.0f);
+}
+
+// Wrapping forwards: from frame 9 to the end, then from the start to frame 1; turning 0.1 a frame.
+TEST_F(ChannelTest, RootMotionAcrossTheWrapJoinsBothEnds) {
+    KedoAnimation* a = Animation(10, 10.0f,
+                                 {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.0f); },
+                                   [](int f) { return TurnZ(0.1f * float(f)); }},
+                                  {"arm"}});
+    a->SetRootMotion(1);
+    KedoEffectorChannel& c = Primary();
+    c.SelectAnimation(a, 1.0f);
+    c.SetFrame(0.9f);
+    ASSERT_TRUE(c.AdvanceTime(0.2f));
+    // About 1 before the end and 1 after the start: 2 along x, turned into the frame of the start
+    // rotation (0.9 about z); the turn is 0.1 + 0.1.
+    const KedoMatrix m(TurnZ(0.9f), KedoVector3(0.0f, 0.0f, 0.0f));
+    const float along = 2.0f;
+    EXPECT_NEAR(c.GetRootPositionDelta().x, along * m(0, 0), 5e-3f);
+    EXPECT_NEAR(c.GetRootPositionDelta().y, along * m(1, 0), 5e-3f);
+    const KedoQuaternion turn = TurnZ(0.2f);
+    EXPECT_NEAR(c.GetRootRotationDelta().z, turn.z, 3e-3f);
+    EXPECT_NEAR(c.GetRootRotationDelta().w, turn.w, 3e-3f);
+
+    // A backwards wrap takes the plain difference: from frame 1 back past the start to frame 9.
+    c.SetRate(-10.0f);
+    c.SetFrame(0.1f);
+    ASSERT_TRUE(c.AdvanceTime(0.2f));
+    const KedoMatrix m1(TurnZ(0.1f), KedoVector3(0.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(c.GetRootPositionDelta().x, 8.0f * m1(0, 0), 5e-3f);
+    EXPECT_NEAR(c.GetRootPositionDelta().y, 8.0f * m1(1, 0), 5e-3f);
+}
+
+// Copies join the chains of the source's poses, in the order they were made.
+TEST_F(ChannelTest, CopyJoinsEachPoseChain) {
+    KedoEffectorChannel& primary = Primary();
+    primary.SetRate(12.0f);
+    primary.GetPose(1).position = {1.0f, 2.0f, 3.0f};
+    KedoEffectorChannel first(primary);
+    KedoEffectorChannel second(primary);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(primary.GetPose(i).next, &first.GetPose(i));
+        EXPECT_EQ(first.GetPose(i).next, &second.GetPose(i));
+        EXPECT_EQ(second.GetPose(i).next, nullptr);
+        EXPECT_EQ(second.GetPose(i).effector, primary.GetPose(i).effector);
+    }
+    EXPECT_EQ(second.GetRate(), 12.0f);
+    EXPECT_EQ(second.GetId(), primary.GetId());
+    EXPECT_EQ(second.GetPose(1).position.z, 3.0f);
+    // Copying a copy joins the chain that runs through it.
+    KedoEffectorChannel third(first);
+    EXPECT_EQ(second.GetPose(0).next, &third.GetPose(0));
+    EXPECT_EQ(first.GetPose(0).next, &second.GetPose(0));
+    for (int i = 0; i < 2; ++i) primary.GetPose(i).next = nullptr; // the copies die first here
+}
+
+} // namespace

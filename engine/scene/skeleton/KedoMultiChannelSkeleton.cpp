@@ -1,0 +1,83 @@
+// Skeletons with several channels and their mix into the primary channel.
+#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+
+#include "engine/core/KedoAllocator.h"
+#include "engine/core/KedoArray.h"
+
+namespace {
+
+// Channel nodes live in the paged memory; before the engine has pointed it anywhere the generic
+// allocator serves, as it does for paged arrays.
+KedoAllocator* ChannelNodeAllocator() {
+    return pagingAllocator ? pagingAllocator : KedoAllocator::GetGenericAllocator();
+}
+
+} // namespace
+
+KedoMultiChannelSkeleton::KedoMultiChannelSkeleton(const KedoSkeleton& skeleton)
+    : KedoSkeleton(skeleton), mChannels(ChannelNodeAllocator()) {}
+
+KedoMultiChannelSkeleton::KedoMultiChannelSkeleton(const KedoMultiChannelSkeleton& source)
+    : KedoSkeleton(source), mChannels(ChannelNodeAllocator()) {
+    for (ChannelList::Iterator it(source.mChannels); it; it++) {
+        const KedoEffectorChannel& from = *it;
+        KedoEffectorChannel* to = OpenChannel(from.GetId());
+        if (!to) continue;
+        to->SelectAnimation(from.GetAnimation(), from.GetPositionScale());
+        to->SetFrame(from.GetPhase());
+        const int n = to->GetPoseCount() < from.GetPoseCount() ? to->GetPoseCount() : from.GetPoseCount();
+        if (n > 0) {
+            const KedoEffectorPose& head = from.GetPose(0);
+            if (head.enabled != to->GetPose(0).enabled)
+                for (int i = 0; i < to->GetPoseCount(); ++i) to->GetPose(i).enabled = head.enabled;
+            if (head.additive != to->GetPose(0).additive)
+                for (int i = 0; i < to->GetPoseCount(); ++i) to->GetPose(i).additive = head.additive;
+            for (int i = 0; i < to->GetPoseCount(); ++i) to->GetPose(i).weight = head.weight;
+        }
+        to->SetPlays(from.GetPlays());
+        for (int i = 0; i < n; ++i) {
+            to->GetPose(i).position = from.GetPose(i).position;
+            to->GetPose(i).rotation = from.GetPose(i).rotation;
+        }
+    }
+}
+
+// The channel list goes first (each channel frees its poses, each node returns to its allocator),
+// then the skeleton.
+KedoMultiChannelSkeleton::~KedoMultiChannelSkeleton() = default;
+
+KedoEffectorChannel* KedoMultiChannelSkeleton::OpenChannel(unsigned int id) {
+    ChannelList::KedoListNode* node = mChannels.Append(GetPrimaryChannel());
+    if (!node) return FindChannel(id);
+    node->GetValue().SetId(id);
+    return &node->GetValue();
+}
+
+KedoEffectorChannel* KedoMultiChannelSkeleton::FindChannel(unsigned int id) const {
+    for (ChannelList::Iterator it(mChannels); it; it++)
+        if ((*it).GetId() == id) return &*it;
+    return nullptr;
+}
+
+void KedoMultiChannelSkeleton::MixChannels() {
+    KedoVector3 position(0.0f, 0.0f, 0.0f);
+    KedoQuaternion rotation;
+    for (ChannelList::Iterator it(mChannels); it; it++) {
+        const KedoEffectorChannel& channel = *it;
+        // The root effector's pose carries the channel's flags and weights for its root motion.
+        if (channel.GetPoseCount() == 0) continue;
+        const KedoEffectorPose& root = channel.GetPose(0);
+        if (!root.enabled) continue;
+        const float w = root.weight * root.animationWeight;
+        if (root.additive) {
+            position = position * (1.0f - w) + (position + channel.GetRootPositionDelta()) * w;
+            rotation = Interpolate(rotation, rotation * channel.GetRootRotationDelta(), w);
+        } else {
+            position = position * (1.0f - w) + channel.GetRootPositionDelta() * w;
+            rotation = Interpolate(rotation, channel.GetRootRotationDelta(), w);
+        }
+    }
+    KedoEffectorChannel& primary = GetPrimaryChannel();
+    primary.SetRootDeltas(position, rotation);
+    for (int i = 0; i < primary.GetPoseCount(); ++i) primary.GetPose(i).BlendChannels();
+}

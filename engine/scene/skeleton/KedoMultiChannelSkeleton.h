@@ -1,0 +1,36 @@
+// A skeleton with further channels under ids the game chooses (walk, turn, idle, death, ...), each
+// playing its own animation; MixChannels blends them, in opening order and with per-effector
+// weights, into the primary channel's poses and root deltas, which SolvePose then applies.
+//
+// Channels live until the skeleton is destroyed; there is no operation to close one. Each opened
+// channel's poses are linked into the primary poses' chains (KedoEffectorPose::next).
+#pragma once
+
+#include "engine/core/KedoList.h"
+#include "engine/scene/skeleton/KedoSkeleton.h"
+
+using ChannelList = KedoList<KedoEffectorChannel>;
+
+class KedoMultiChannelSkeleton : public KedoSkeleton {
+public:
+    // The skeleton copy with no channels open.
+    explicit KedoMultiChannelSkeleton(const KedoSkeleton& skeleton);
+    // The skeleton copy, then each of the source's channels reopened in order with its animation,
+    // phase, flags, weight, plays and poses.
+    KedoMultiChannelSkeleton(const KedoMultiChannelSkeleton& source);
+    ~KedoMultiChannelSkeleton() override;
+
+    // Appends a channel, a copy of the primary channel, under the id; opening an id twice gives two
+    // channels. When no list node can be had, the first channel already open with the id (or null).
+    KedoEffectorChannel* OpenChannel(unsigned int id);
+    // The first channel in opening order with the id, or null.
+    KedoEffectorChannel* FindChannel(unsigned int id) const;
+    // Blends the channels' root deltas into the primary channel's, then every primary pose from
+    // its chain.
+    void MixChannels();
+
+    const ChannelList& GetChannels() const { return mChannels; }
+
+private:
+    ChannelList mChannels;
+};

@@ -1,0 +1,287 @@
+#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/core/CountingAllocator_test.h"
+#include "engine/scene/animation/AnimationBuilder_test.h"
+#include "engine/scene/animation/KedoAnimation.h"
+#include "engine/scene/skeleton/SkeletonBuilder_test.h"
+
+using namespace skeltest;
+
+namespace {
+
+constexpr float kTableTolerance = 3e-3f;
+
+KedoQuaternion TurnZ(double angle) {
+    return {0.0f, 0.0f, float(std::sin(angle / 2)), float(std::cos(angle / 2))};
+}
+KedoQuaternion TurnX(double angle) {
+    return {float(std::sin(angle / 2)), 0.0f, 0.0f, float(std::cos(angle / 2))};
+}
+
+void ExpectNear(const KedoQuaternion& got, const KedoQuaternion& want, float tolerance, const char* what) {
+    // q and -q are one rotation.
+    const float sign =
+        got.x * want.x + got.y * want.y + got.z * want.z + got.w * want.w < 0.0f ? -1.0f : 1.0f;
+    EXPECT_NEAR(sign * got.x, want.x, tolerance) << what;
+    EXPECT_NEAR(sign * got.y, want.y, tolerance) << what;
+    EXPECT_NEAR(sign * got.z, want.z, tolerance) << what;
+    EXPECT_NEAR(sign * got.w, want.w, tolerance) << what;
+}
+
+class MultiChannel : public testing::Test {
+protected:
+    void SetUp() override {
+        KedoSkeleton* base = Load(File("SKL2", {{"root"}, {"arm", 1}}));
+        skeleton = new (false) KedoMultiChannelSkeleton(*base);
+        base->Release();
+    }
+    void TearDown() override { skeleton->Release(); }
+
+    // Sets every pose of the channel.
+    static void Pose(KedoEffectorChannel* c, const KedoVector3& p, const KedoQuaternion& q, float weight,
+                     uint8_t additive = 0) {
+        for (int i = 0; i < c->GetPoseCount(); ++i) {
+            c->GetPose(i).position = p;
+            c->GetPose(i).rotation = q;
+            c->GetPose(i).weight = weight;
+            c->GetPose(i).additive = additive;
+        }
+    }
+
+    KedoMultiChannelSkeleton* skeleton = nullptr;
+};
+
+TEST_F(MultiChannel, KeepsTheSkeletonsTypeIdentity) {
+    EXPECT_EQ(skeleton->GetTypeID(), KedoSkeleton::rtti);
+    EXPECT_EQ(KedoCast<KedoSkeleton>(static_cast<KedoUnknown*>(skeleton)), skeleton);
+    EXPECT_EQ(skeleton->GetEffectorCount(), 2);
+    EXPECT_EQ(skeleton->GetChannels().GetCount(), 0);
+}
+
+TEST_F(MultiChannel, OpenChannelAppendsEvenForAnOpenIdAndFindReturnsTheFirst) {
+    KedoEffectorChannel* a = skeleton->OpenChannel(7);
+    KedoEffectorChannel* b = skeleton->OpenChannel(9);
+    KedoEffectorChannel* c = skeleton->OpenChannel(7);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_NE(a, c);
+    EXPECT_EQ(skeleton->GetChannels().GetCount(), 3);
+    EXPECT_EQ(skeleton->FindChannel(7), a);
+    EXPECT_EQ(skeleton->FindChannel(9), b);
+    EXPECT_EQ(skeleton->FindChannel(8), nullptr);
+    EXPECT_EQ(a->GetId(), 7u);
+    // Each effector's chain: the primary pose, then the channels in opening order.
+    for (int i = 0; i < 2; ++i) {
+        const KedoEffectorPose& primary = skeleton->GetPrimaryChannel().GetPose(i);
+        EXPECT_EQ(primary.next, &a->GetPose(i));
+        EXPECT_EQ(a->GetPose(i).next, &b->GetPose(i));
+        EXPECT_EQ(b->GetPose(i).next, &c->GetPose(i));
+        EXPECT_EQ(c->GetPose(i).next, nullptr);
+        EXPECT_EQ(c->GetPose(i).effector, &skeleton->GetEffector(i));
+    }
+}
+
+TEST(MultiChannelStorage, OpenChannelWithoutNodeStorageFindsTheOpenChannel) {
+    CountingAllocator nodes;
+    KedoAllocator* saved = pagingAllocator;
+    pagingAllocator = &nodes;
+    KedoSkeleton* base = Load(File("SKEL", {{"root"}}));
+    KedoMultiChannelSkeleton* s = new (false) KedoMultiChannelSkeleton(*base);
+    KedoEffectorChannel* first = s->OpenChannel(5);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(nodes.live, 1);
+    nodes.cap = 1;
+    EXPECT_EQ(s->OpenChannel(5), first);
+    EXPECT_EQ(s->OpenChannel(6), nullptr);
+    EXPECT_EQ(s->GetChannels().GetCount(), 1);
+    s->Release();
+    EXPECT_EQ(nodes.live, 0); // nodes go back to the allocator they came from
+    base->Release();
+    pagingAllocator = saved;
+}
+
+// Each row: per channel (position x, turn about z, weight, additive, enabled); the mixed pose.
+TEST_F(MultiChannel, MixBlendsEachPoseAlongItsChain) {
+    struct Channel {
+        float x;
+        double turn;
+        float weight;
+        uint8_t additive;
+        uint8_t enabled = 1;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Channel> channels;
+        float x;
+        double turn;
+    };
+    const double pi = 3.14159265358979323846;
+    const Case cases[] = {
+        {"one channel at full weight", {{2.0f, pi / 2, 1.0f, 0}}, 2.0f, pi / 2},
+        {"second at half weight: half-way to it",
+         {{2.0f, 0.0, 1.0f, 0}, {4.0f, pi / 2, 0.5f, 0}},
+         3.0f,
+         pi / 4},
+        {"first at half weight still starts the base", {{2.0f, pi / 2, 0.5f, 0}}, 2.0f, pi / 2},
+        {"additive first: applied twice", {{2.0f, pi / 4, 1.0f, 1}}, 4.0f, pi / 2},
+        {"additive on top at half", {{2.0f, pi / 4, 1.0f, 0}, {4.0f, pi / 2, 0.5f, 1}}, 4.0f, pi / 2},
+        {"disabled channel passed over", {{2.0f, 0.0, 1.0f, 0}, {4.0f, pi / 2, 1.0f, 0, 0}}, 2.0f, 0.0},
+        {"disabled first channel still gives the base",
+         {{2.0f, 0.0, 1.0f, 0, 0}, {4.0f, 0.0, 0.5f, 0}},
+         3.0f,
+         0.0},
+        {"zero weight", {{2.0f, 0.0, 1.0f, 0}, {6.0f, pi / 2, 0.0f, 0}}, 2.0f, 0.0},
+        {"three channels", {{0.0f, 0.0, 1.0f, 0}, {4.0f, 0.0, 0.5f, 0}, {10.0f, 0.0, 0.5f, 0}}, 6.0f, 0.0},
+    };
+    for (const Case& c : cases) {
+        KedoMultiChannelSkeleton* s = new (false) KedoMultiChannelSkeleton(*skeleton);
+        for (size_t i = 0; i < c.channels.size(); ++i) {
+            const Channel& ch = c.channels[i];
+            KedoEffectorChannel* channel = s->OpenChannel(unsigned(i));
+            Pose(channel, {ch.x, 1.0f, 0.0f}, TurnZ(ch.turn), ch.weight, ch.additive);
+            for (int p = 0; p < channel->GetPoseCount(); ++p) channel->GetPose(p).enabled = ch.enabled;
+        }
+        s->MixChannels();
+        for (int i = 0; i < 2; ++i) {
+            const KedoEffectorPose& pose = s->GetPrimaryChannel().GetPose(i);
+            EXPECT_NEAR(pose.position.x, c.x, 1e-5f) << c.what;
+            ExpectNear(pose.rotation, TurnZ(c.turn), kTableTolerance, c.what);
+        }
+        s->Release();
+    }
+}
+
+// The channel's animation weight for an effector scales its blend weight.
+TEST_F(MultiChannel, AnimationWeightScalesTheBlend) {
+    KedoEffectorChannel* a = skeleton->OpenChannel(1);
+    KedoEffectorChannel* b = skeleton->OpenChannel(2);
+    Pose(a, {0.0f, 0.0f, 0.0f}, KedoQuaternion(), 1.0f);
+    Pose(b, {8.0f, 0.0f, 0.0f}, KedoQuaternion(), 0.5f);
+    b->GetPose(1).animationWeight = 0.5f;
+    skeleton->MixChannels();
+    EXPECT_FLOAT_EQ(skeleton->GetPrimaryChannel().GetPose(0).position.x, 4.0f);
+    EXPECT_FLOAT_EQ(skeleton->GetPrimaryChannel().GetPose(1).position.x, 2.0f);
+}
+
+TEST_F(MultiChannel, MixWithoutChannelsLeavesThePosesAndClearsTheDeltas) {
+    KedoEffectorChannel& primary = skeleton->GetPrimaryChannel();
+    primary.GetPose(0).position = {1.0f, 2.0f, 3.0f};
+    primary.SetRootDeltas({1.0f, 1.0f, 1.0f}, TurnZ(1.0));
+    skeleton->MixChannels();
+    EXPECT_EQ(primary.GetPose(0).position.y, 2.0f);
+    EXPECT_EQ(primary.GetRootPositionDelta().x, 0.0f);
+    EXPECT_EQ(primary.GetRootRotationDelta().w, 1.0f);
+}
+
+// Root deltas blend like poses, with the root effector's pose giving each channel's flags and
+// weights, starting from no motion.
+TEST_F(MultiChannel, MixBlendsRootDeltasByTheRootPose) {
+    struct Case {
+        const char* what;
+        float weightA, weightB;
+        uint8_t additiveB, enabledB;
+        float x;
+        double turn;
+    };
+    const double pi = 3.14159265358979323846;
+    const Case cases[] = {
+        {"full then half", 1.0f, 0.5f, 0, 1, 3.0f, pi / 4},
+        {"half then half: no motion is the start", 0.5f, 0.5f, 0, 1, 2.5f, pi / 4},
+        {"additive second at full", 1.0f, 1.0f, 1, 1, 6.0f, pi / 2},
+        {"second disabled", 1.0f, 1.0f, 0, 0, 2.0f, 0.0},
+    };
+    for (const Case& c : cases) {
+        KedoMultiChannelSkeleton* s = new (false) KedoMultiChannelSkeleton(*skeleton);
+        KedoEffectorChannel* a = s->OpenChannel(1);
+        KedoEffectorChannel* b = s->OpenChannel(2);
+        a->SetRootDeltas({2.0f, 0.0f, 0.0f}, KedoQuaternion());
+        b->SetRootDeltas({4.0f, 0.0f, 0.0f}, TurnZ(pi / 2));
+        a->GetPose(0).weight = c.weightA;
+        b->GetPose(0).weight = c.weightB;
+        b->GetPose(0).additive = c.additiveB;
+        b->GetPose(0).enabled = c.enabledB;
+        b->GetPose(1).enabled = 0; // other effectors' flags do not matter for the root
+        s->MixChannels();
+        EXPECT_NEAR(s->GetPrimaryChannel().GetRootPositionDelta().x, c.x, 1e-5f) << c.what;
+        ExpectNear(s->GetPrimaryChannel().GetRootRotationDelta(), TurnZ(c.turn), kTableTolerance, c.what);
+        s->Release();
+    }
+}
+
+// Per step: advance each channel, mix, solve. A walk cycle and an idle cycle on one bone, mixed.
+TEST_F(MultiChannel, AdvanceMixAndSolveDriveTheTree) {
+    KedoObject* tree = Node("figure");
+    KedoObject* root = Node("root", tree);
+    Node("arm", root);
+    skeleton->AttachObject(tree);
+    KedoAnimation* walk = animtest::Make(
+        10, 10.0f, {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.0f); }}, {"arm"}});
+    KedoAnimation* idle = animtest::Make(
+        4, 4.0f,
+        {{"root", [](int) { return KedoVector3(0.0f, 0.0f, 0.0f); }, [](int) { return TurnX(1.0); }},
+         {"arm"}});
+    KedoEffectorChannel* w = skeleton->OpenChannel(CalcLowerCRC("walk", 0));
+    KedoEffectorChannel* i = skeleton->OpenChannel(CalcLowerCRC("idle", 0));
+    w->SelectAnimation(walk, 1.0f);
+    i->SelectAnimation(idle, 1.0f);
+    i->GetPose(0).weight = 0.5f;
+    EXPECT_TRUE(w->AdvanceTime(0.4f));
+    EXPECT_TRUE(i->AdvanceTime(0.4f));
+    skeleton->MixChannels();
+    skeleton->SolvePose();
+    EXPECT_NEAR(root->GetPosition().x, 2.0f, 2e-3f); // half-way from frame 4 of the walk to the idle's 0
+    ExpectNear(root->GetRotation(), TurnX(0.5), kTableTolerance, "half the idle's turn");
+    walk->Release();
+    idle->Release();
+    tree->Release();
+}
+
+TEST_F(MultiChannel, CopyReopensEveryChannelWithItsState) {
+    KedoAnimation* anim = animtest::Make(
+        10, 10.0f, {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.0f); }}, {"arm"}});
+    KedoEffectorChannel* a = skeleton->OpenChannel(11);
+    KedoEffectorChannel* b = skeleton->OpenChannel(22);
+    a->SelectAnimation(anim, 2.0f);
+    a->SetFrame(0.5f);
+    a->SetPlays(3);
+    for (int p = 0; p < 2; ++p) {
+        a->GetPose(p).enabled = 0;
+        a->GetPose(p).additive = 1;
+    }
+    a->GetPose(0).weight = 0.25f;
+    a->GetPose(1).position = {9.0f, 9.0f, 9.0f};
+    b->GetPose(0).rotation = TurnZ(1.0);
+
+    KedoMultiChannelSkeleton* copy = new (false) KedoMultiChannelSkeleton(*skeleton);
+    ASSERT_EQ(copy->GetChannels().GetCount(), 2);
+    KedoEffectorChannel* ca = copy->FindChannel(11);
+    KedoEffectorChannel* cb = copy->FindChannel(22);
+    ASSERT_TRUE(ca && cb);
+    EXPECT_EQ(ca->GetAnimation(), anim);
+    EXPECT_EQ(ca->GetPositionScale(), 2.0f);
+    EXPECT_EQ(ca->GetPhase(), 0.5f);
+    EXPECT_EQ(ca->GetPlays(), 3u);
+    EXPECT_EQ(cb->GetAnimation(), nullptr);
+    EXPECT_EQ(cb->GetPlays(), KedoEffectorChannel::kUnlimitedPlays);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(ca->GetPose(p).enabled, 0);
+        EXPECT_EQ(ca->GetPose(p).additive, 1);
+        EXPECT_EQ(ca->GetPose(p).weight, 0.25f); // the first pose's weight for every effector
+        EXPECT_EQ(ca->GetPose(p).effector, &copy->GetEffector(p));
+        EXPECT_EQ(copy->GetPrimaryChannel().GetPose(p).next, &ca->GetPose(p));
+        EXPECT_EQ(ca->GetPose(p).next, &cb->GetPose(p));
+    }
+    EXPECT_EQ(ca->GetPose(1).position.x, 9.0f);
+    EXPECT_NEAR(cb->GetPose(0).rotation.z, TurnZ(1.0).z, 1e-6f);
+    // The source's chains are untouched.
+    EXPECT_EQ(skeleton->GetPrimaryChannel().GetPose(0).next, &a->GetPose(0));
+    EXPECT_EQ(b->GetPose(0).next, nullptr);
+    copy->Release();
+    anim->Release();
+}
+
+} // namespace

@@ -1,0 +1,511 @@
+#include "game/app/loop/GameMain.h"
+
+#include "engine/config/Console.h"
+#include "engine/config/FScope.h"
+#include "engine/config/VarSys.h"
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoFile.h"
+#include "engine/core/KedoJournal.h"
+#include "engine/core/KedoRand.h"
+#include "engine/render/gc/gcVideo.h"
+#include "engine/render/gc/terrainfile/gcTerrainObj.h"
+#include "game/app/GameFeature.h"
+#include "game/app/loop/GameKeyHandler.h"
+#include "game/app/GameWorlds.h"
+#include "game/app/loop/InputMap.h"
+#include "game/app/KedoPredict.h"
+#include "game/app/loop/LoadBar.h"
+#include "game/app/loop/MissionHandler.h"
+#include "game/multiplayer/MultiplayerManager.h"
+#include "game/shell/ShellState.h"
+#include "game/views/ViewManager.h"
+#include "host/os/OS.h"
+#include "platform/loadreport/ArtInfo.h"
+#include "platform/loadreport/Batch.h"
+#include "platform/disc/FastLoad.h"
+#include "platform/input/Input.h"
+#include "platform/rules/Language.h"
+#include "platform/sound/SoundEngineGC.h"
+#include "platform/rules/TRCManager.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+
+namespace {
+
+// The console-rules check runs late in every mission frame and every front-end frame; the art
+// report measures every mission.
+struct RulesHooks {
+    RulesHooks() {
+        GameFeature::SubmitAdd(int(TRCManager::kHookKey), TRCManager::Render);
+        GameFeature::ShellRenderAdd(int(TRCManager::kHookKey), TRCManager::Render);
+        GameFeature::PreLoadAdd(ArtInfo::kHookKey, ArtInfo::PreLoad);
+        GameFeature::PostRunAdd(ArtInfo::kHookKey, ArtInfo::PostRun);
+    }
+} gRulesHooks;
+
+// What the console-rules manager needs of the visual world.
+void PresentFrame() {
+    if (gameVisWorld && gameVisWorld->GetVideo()) gameVisWorld->GetVideo()->Blit();
+}
+Font* VisDefaultFont() {
+    return gameVisWorld ? gameVisWorld->GetDefaultFont() : nullptr;
+}
+void SetVisViewport(int x, int y, int width, int height) {
+    KedoCamera* camera = gameVisWorld ? gameVisWorld->GetCurrentCamera() : nullptr;
+    if (camera) camera->SetViewport(x, y, x + width, y + height);
+}
+int VisJournalWord() {
+    return gameVisWorld ? int(gameVisWorld->CurrentCameraCrc()) : 0;
+}
+
+const char* ArtMissionName() {
+    return loadFilename;
+}
+
+void HookUpRules() {
+    TRCManager::Hooks& hooks = TRCManager::GetHooks();
+    hooks.present = PresentFrame;
+    hooks.getDefaultFont = VisDefaultFont;
+    hooks.setViewport = SetVisViewport;
+    hooks.journalWord = VisJournalWord;
+}
+
+void UnhookRules() {
+    TRCManager::Hooks& hooks = TRCManager::GetHooks();
+    hooks.present = nullptr;
+    hooks.getDefaultFont = nullptr;
+    hooks.setViewport = nullptr;
+    hooks.journalWord = nullptr;
+}
+
+const char* const CheckedExtensions[3] = {"SAV", "WLD", "TRN"};
+
+enum class Action {
+    ActiveObject,
+    InitialView,
+    HideInterface,
+    FollowActive,
+    UnlimitedAmmo,
+    Invincible,
+    Ai,
+    Language,
+    Japanese,
+    Pal,
+    TerrainLod,
+    NobodyHome,
+    ExitOnFirstUpdate,
+    Multiplayer,
+    FastLoad,
+    AutoRun1,
+    AutoRun2,
+    Accept,
+};
+
+struct Option {
+    unsigned int crc;
+    int args;
+    Action action;
+};
+
+const Option kOptions[] = {
+    {0x08B7F54B, 1, Action::ActiveObject}, {0x4704D717, 1, Action::ActiveObject},
+    {0x47BBF081, 1, Action::InitialView},  {0xC39968BA, 0, Action::HideInterface},
+    {0x1DF9F5EB, 0, Action::FollowActive}, {0x09443740, 0, Action::UnlimitedAmmo},
+    {0xB00F2220, 0, Action::Invincible},   {0xC2D836AC, 0, Action::Ai},
+    {0xD2BB2C13, 1, Action::Language},     {0xB43F3607, 0, Action::Japanese},
+    {0x327A3DEA, 0, Action::Pal},          {0xCF3F6118, 0, Action::TerrainLod},
+    {0x1529FDC7, 0, Action::NobodyHome},   {0xD6670CFC, 0, Action::ExitOnFirstUpdate},
+    {0xE3495028, 0, Action::Multiplayer},  {0xC8AA7568, 0, Action::FastLoad},
+    {0xA3C8A6F7, 1, Action::AutoRun1},     {0xAE8B802E, 1, Action::AutoRun2},
+    {0xE2D24E4B, 1, Action::Accept},       {0x1AD56B8E, 1, Action::Accept},
+    {0x90073FEA, 1, Action::Accept},       {0xEDEE30C5, 1, Action::Accept},
+    {0x2883595D, 1, Action::Accept},       {0xFBAD40C3, 2, Action::Accept},
+    {0xB4BB0243, 0, Action::Accept},       {0x9BB3B7C4, 0, Action::Accept},
+    {0x7FF52BDF, 0, Action::Accept},       {0x9E1B3679, 0, Action::Accept},
+};
+
+// A whole decimal integer that fits 32 bits; false for anything else.
+bool ParseInt(const char* text, int& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || v < -2147483647L - 1 || v > 2147483647L) return false;
+    out = int(v);
+    return true;
+}
+
+void SetAutoRun(int mode, const char* mission) {
+    size_t n = std::strlen(mission);
+    if (n >= sizeof gShellSettings.autoRunMission) {
+        host::os::Report(
+            "command line: auto-run mission name of %zu characters is too long (at most %zu); ignored\n", n,
+            sizeof gShellSettings.autoRunMission - 1);
+        return;
+    }
+    gShellSettings.autoRunMode = mode;
+    gShellSettings.autoRunCount = 0;
+    std::memcpy(gShellSettings.autoRunMission, mission, n + 1);
+}
+
+void Apply(const Option& o, char** args) {
+    switch (o.action) {
+    case Action::ActiveObject:
+        ViewManager::SetInitialActiveObject(CalcStrCRC(args[0], 0));
+        break;
+    case Action::InitialView: {
+        int v = 0;
+        if (ParseInt(args[0], v))
+            ViewManager::SetInitialView(v);
+        else
+            host::os::Report("command line: view number '%s' is not a number; ignored\n", args[0]);
+        break;
+    }
+    case Action::HideInterface:
+        ViewManager::SetInterfaceVisible(false);
+        break;
+    case Action::FollowActive:
+        ViewFree::sFollowActiveObject = true;
+        break;
+    case Action::UnlimitedAmmo:
+        GameKeyHandler::SetInitialUnlimitedAmmo(true);
+        break;
+    case Action::Invincible:
+        GameKeyHandler::SetInitialInvincible(true);
+        break;
+    case Action::Ai:
+        break; // the AI console is not built yet
+    case Action::Language: {
+        int v = 0;
+        if (!ParseInt(args[0], v) || v < 0 || v >= kLanguageCount) {
+            host::os::Report("command line: language '%s' is not a number from 0 to %d; keeping %d\n",
+                             args[0], kLanguageCount - 1, gLanguage);
+        } else {
+            gLanguage = v;
+        }
+        break;
+    }
+    case Action::Japanese:
+        gFontJapanese = 1;
+        break;
+    case Action::Pal:
+        PALTVFormat = 1;
+        break;
+    case Action::TerrainLod:
+        TERRAIN_LOD = 1;
+        gcTerrainObj::SetLodIndices(TERRAIN_LOD != 0);
+        break;
+    case Action::NobodyHome:
+        NobodyHome = 1;
+        break;
+    case Action::ExitOnFirstUpdate:
+        ExitOnFirstUpdate = 1;
+        ShellState::exitOnFirstUpdate = true;
+        break;
+    case Action::Multiplayer:
+        gShellSettings.multiplayer = 1;
+        break;
+    case Action::FastLoad:
+        bDoDump = 1;
+        FastLoad::bDoDump = true;
+        break;
+    case Action::AutoRun1:
+        SetAutoRun(1, args[0]);
+        break;
+    case Action::AutoRun2:
+        SetAutoRun(2, args[0]);
+        break;
+    case Action::Accept:
+        break;
+    }
+}
+
+bool IsMissionName(const char* arg) {
+    size_t n = std::strlen(arg);
+    if (n <= 4 || arg[n - 4] != '.') return false;
+    char ext[4];
+    for (int i = 0; i < 3; ++i) ext[i] = char(std::toupper(static_cast<unsigned char>(arg[n - 3 + i])));
+    ext[3] = '\0';
+    for (const char* e : CheckedExtensions) {
+        if (std::strcmp(ext, e) == 0) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ResetCommandLineState() {
+    ResetProgramSettings();
+    gcTerrainObj::SetLodIndices(false);
+    ShellState::exitOnFirstUpdate = false;
+    gShellSettings = ShellSettings{};
+    GameKeyHandler::SetInitialInvincible(false);
+    GameKeyHandler::SetInitialUnlimitedAmmo(false);
+    ViewFree::sFollowActiveObject = false;
+    ViewManager::Reset();
+}
+
+void ProcessCommandLine(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!arg) continue;
+        if (arg[0] == '/' || arg[0] == '-' || arg[0] == '+') {
+            unsigned int crc = CalcLowerCRC(arg + 1, 0);
+            for (const Option& o : kOptions) {
+                if (o.crc != crc) continue;
+                // The arguments are taken only when all of them are there.
+                if (i + o.args < argc) {
+                    Apply(o, argv + i + 1);
+                    i += o.args;
+                }
+                break;
+            }
+            continue;
+        }
+        if (!IsMissionName(arg)) continue;
+        size_t n = std::strlen(arg);
+        if (n >= sizeof msn_filename) {
+            host::os::Report(
+                "command line: mission name '%.40s...' (%zu characters) is longer than %zu; ignored\n", arg,
+                n, sizeof msn_filename - 1);
+            continue;
+        }
+        std::memcpy(msn_filename, arg, n + 1);
+    }
+}
+
+namespace {
+
+// Case-insensitive comparison over the first n characters of b (n = strlen(b) when whole).
+bool SameText(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) {
+            return false;
+        }
+    }
+    return *a == *b;
+}
+
+bool HasPrefix(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix) {
+        if (!*text) return false;
+        if (std::tolower(static_cast<unsigned char>(*text)) !=
+            std::tolower(static_cast<unsigned char>(*prefix))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void OneTimeInit() {
+    KedoValue::Record(1001, KedoValue::kUnchecked);
+    VarSys::Init();
+    LoadBar::Advance(1, 0);
+    TRCManager::SetDefaultFont();
+    LoadBar::Init();
+    LoadBar::SetBackdropFromMission(msn_filename);
+    SoundEngineGC::Create();
+    FastLoad::SetPrepDumpHooks(SoundEngineGC::PrepDump, nullptr);
+    if (SoundEngine* engine = SoundEngine::sInstance) {
+        engine->Finalize();
+        for (int i = 0; i < SoundEngine::kListeners; ++i) {
+            if (Listener* listener = engine->GetListener(i)) {
+                listener->SetVelocity(KedoVector3(0.0f, 0.0f, 0.0f));
+                listener->SetDopplerFactor(1.0f);
+                listener->SetRollOffFactor(1.0f);
+            }
+        }
+    }
+    LoadBar::Start("Loading");
+    LoadBar::Advance(3, 25);
+    KedoValue::Record(1002, KedoValue::kUnchecked);
+    gameSimWorld = new GameSimWorld(msn_filename);
+    KedoValue::Record(1003, KedoValue::kUnchecked);
+    KedoValue::Record(gameVisWorld->CurrentCameraCrc(), KedoValue::kUnchecked);
+    LoadBar::Advance(1, 0);
+    {
+        KedoCamera* camera = gameVisWorld->GetCurrentCamera();
+        unsigned width = camera ? unsigned(camera->GetPane().right - camera->GetPane().left) : 640;
+        unsigned height = camera ? unsigned(camera->GetPane().bottom - camera->GetPane().top) : 480;
+        Input::Init(unsigned(reinterpret_cast<uintptr_t>(gameVisWorld->platform0)),
+                    unsigned(gameVisWorld->platform1), width, height);
+    }
+    LoadBar::Advance(1, 0);
+    Console::Init();
+    LoadBar::Advance(1, 0);
+
+    // The seed comes from the clock; a replay takes the recorded one.
+    int seed = int(std::time(nullptr));
+    KedoJournal::Record(seed);
+    KedoSeed(unsigned(seed));
+
+    ShellSettings_Init();
+    if (msn_filename[0] == '\0') {
+        SaveGameManager::Init();
+    } else if (gShellSettings.multiplayer) {
+        for (int i = 0; i < MissionTables::mpCount; ++i) {
+            if (SameText(MissionTables::mp[i].name, msn_filename)) {
+                if (gCurrentProfile) gCurrentProfile->missionIndex = uint8_t(i);
+                break;
+            }
+        }
+        gShellSettings.firstStart = gShellSettings.afterFirstStart = 0;
+        gShellSettings.activePadMask = gShellSettings.storedPadMask = 1;
+    } else {
+        gShellSettings.firstStart = gShellSettings.afterFirstStart = 0;
+        gShellSettings.activePadMask = gShellSettings.storedPadMask = 1;
+        for (int i = 0; i < MissionTables::spCount; ++i) {
+            if (HasPrefix(msn_filename, MissionTables::sp[i].name)) {
+                if (gCurrentProfile) gCurrentProfile->missionIndex = uint8_t(i);
+                break;
+            }
+        }
+    }
+    LoadBar::Advance(1, 0);
+    GameFeature::InitAll();
+    LoadBar::Advance(3, 0);
+    FirstInputs();
+    std::snprintf(loadFilename, 32, "%s", msn_filename);
+}
+
+namespace {
+
+void ReadMissionTables() {
+    ProcessConfig("MissionButtons.cfg", SPMissionButtonHandler, false);
+    ProcessConfig("MultiplayerButtons.cfg", MPMissionButtonHandler, false);
+}
+
+} // namespace
+
+// The memory-image variant: each loop asks the fast loader for its image first. A PC never
+// replaces the program's state with an image, so both loops are still left through Exit and Done.
+void ImageLoop() {
+    quitFlag = 0;
+    bool shellTurn = loadFilename[0] == '\0';
+    while (!quitFlag) {
+        MultiplayerManager::ClearPlayerData();
+        host::os::Report("done ClearPlayerData()\n");
+        if (shellTurn) {
+            FastLoad::SetSaveState(reinterpret_cast<char*>(&gShellSettings), int(sizeof gShellSettings));
+            host::os::Report("done SetSaveState()\n");
+            char shell[] = "shell";
+            FastLoad::Load(shell);
+            MissionTables::Clear();
+            ReadMissionTables();
+            ShellState::Init();
+            FastLoad::Dump(shell);
+            ShellState::PostInit();
+            ShellState::Enter();
+            while (ShellState::Process() && !host::os::QuitRequested()) {
+            }
+            ShellState::Exit();
+            ShellState::Done();
+            if (ShellState::exitOnFirstUpdate || host::os::QuitRequested()) break;
+        }
+        FastLoad::SetSaveState(reinterpret_cast<char*>(&gShellSettings), int(sizeof gShellSettings));
+        FastLoad::Load(loadFilename);
+        MissionTables::Clear();
+        ReadMissionTables();
+        MissionHandler::Init();
+        MissionHandler::Enter();
+        while (MissionHandler::Process()) {
+            if (host::os::QuitRequested()) {
+                quitFlag = 1;
+                MissionHandler::MissionExit();
+            }
+        }
+        host::os::Report("done MissionLoop()\n");
+        MissionHandler::Exit();
+        MissionHandler::Done();
+        gCommonCleanUp();
+        shellTurn = loadFilename[0] == '\0';
+    }
+}
+
+void WinLoop() {
+    if (bDoDump) {
+        ImageLoop();
+        return;
+    }
+    quitFlag = 0;
+    bool shellTurn = loadFilename[0] == '\0';
+    MissionTables::Clear();
+    ReadMissionTables();
+    while (!quitFlag) {
+        if (shellTurn) {
+            MultiplayerManager::ClearPlayerData();
+            ShellState::Init();
+            ShellState::PostInit();
+            ShellState::Enter();
+            bool first = true;
+            while (ShellState::Process()) {
+                if (host::os::QuitRequested()) break;
+                first = false;
+            }
+            (void)first;
+            if (ShellState::exitOnFirstUpdate || host::os::QuitRequested()) quitFlag = 1;
+            ShellState::Exit();
+            ShellState::Done();
+            shellTurn = false;
+        } else {
+            MissionHandler::Init();
+            MissionHandler::Enter();
+            ShellSettings_PostLoad();
+            while (MissionHandler::Process()) {
+                if (host::os::QuitRequested()) {
+                    // The host's quit is the console's power button: leave after this frame.
+                    quitFlag = 1;
+                    MissionHandler::MissionExit();
+                }
+            }
+            MissionHandler::Exit();
+            MissionHandler::Done();
+            shellTurn = loadFilename[0] == '\0';
+        }
+        gCommonCleanUp();
+        Batch::Reset();
+    }
+}
+
+int GameMain(int argc, char** argv) {
+    msn_filename[0] = '\0';
+    ProcessCommandLine(argc, argv);
+    InstallKedoPredict();
+    gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
+    TRCManager::Init();
+    HookUpRules();
+    ArtInfo::SetSources(ArtInfo::Sources{ArtMissionName, nullptr, nullptr, nullptr});
+    host::os::Report("Starting Kellmar\n------------------\n");
+    KedoFile::ClearPaths();
+    KedoFile::AddPath("Addon", true);
+    KedoFile::AddPath("Data", true);
+    KedoFile::AddPath(".", false);
+    OneTimeInit();
+    WinLoop();
+
+    CloseRecording();
+    LastInputs();
+    Input::Done();
+    FastLoad::USB_Close(-1);
+    LoadBar::Done();
+    SoundEngine::Destroy();
+    FastLoad::SetPrepDumpHooks(nullptr, nullptr);
+    GameFeature::CleanupAll();
+    Console::Done();
+    TRCManager::Done();
+    UnhookRules();
+    ArtInfo::SetSources(ArtInfo::Sources{});
+    if (gameSimWorld) gameSimWorld->Release();
+    gameSimWorld = nullptr;
+    if (gameVisWorld) gameVisWorld->Release();
+    gameVisWorld = nullptr;
+    VarSys::Done();
+    return 0;
+}

@@ -1,0 +1,18 @@
+// Tests only: the application fixture with every setting of the command line put back, including
+// what it set in the shell, the views and the key handler.
+#pragma once
+
+#include "game/app/AppTestFixture_test.h"
+#include "game/app/loop/GameMain.h"
+
+class LoopTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ResetCommandLineState();
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        ResetCommandLineState();
+    }
+};

@@ -1,0 +1,103 @@
+#include "game/app/loop/PlayerStatistics.h"
+
+#include "game/app/GameFeature.h"
+#include "game/app/loop/GameMain.h"
+#include "game/app/loop/MissionHandler.h"
+#include "game/objects/GameObject.h"
+#include "game/views/ViewManager.h"
+
+#include "host/os/OS.h"
+
+#include <cstdio>
+
+PlayerStatisticsData PlayerStatistics::mData[4];
+bool PlayerStatistics::sDisableKillCount = false;
+int ViewStatistics::mState = 0;
+long ViewStatistics::mEvent = -1;
+int ViewStatistics::lastMovie = 0;
+bool gDisplayingMovie = false;
+
+namespace {
+
+bool InCutscene() {
+    return ViewManager::GetCurrentView() == VIEW_CINEMATIC;
+}
+
+bool ValidPlayer(int p) {
+    return p >= 0 && p < 4;
+}
+
+// Each mission starts from zero and the time advances once per turn.
+struct Registration {
+    Registration() {
+        GameFeature::PostLoadAdd(321, PlayerStatistics::Clear);
+        GameFeature::SimulateAdd(321, PlayerStatistics::UpdateTime);
+    }
+} gRegistration;
+
+} // namespace
+
+void PlayerStatistics::Clear() {
+    for (PlayerStatisticsData& d : mData) d = PlayerStatisticsData{};
+    sDisableKillCount = false;
+}
+
+void PlayerStatistics::UpdateTime(float dt) {
+    if (InCutscene()) return;
+    for (PlayerStatisticsData& d : mData) d.time += dt;
+}
+
+void PlayerStatistics::RegisterShot(int player) {
+    if (InCutscene() || !ValidPlayer(player)) return;
+    ++mData[player].shots;
+}
+
+void PlayerStatistics::RegisterKill(const KedoObject* killer, const KedoObject* victim) {
+    if (InCutscene() || sDisableKillCount || !killer || !victim) return;
+    const GameObject* k = KedoCast<const GameObject>(killer);
+    int player = k ? k->GetPlayerIndex() : -1;
+    if (!ValidPlayer(player)) return;
+    if (killer != victim) ++mData[player].kills;
+}
+
+float PlayerStatistics::GetTime(int p) {
+    return ValidPlayer(p) ? mData[p].time : 0.0f;
+}
+int PlayerStatistics::GetShotCount(int p) {
+    return ValidPlayer(p) ? mData[p].shots : 0;
+}
+int PlayerStatistics::GetKillCount(int p) {
+    return ValidPlayer(p) ? mData[p].kills : 0;
+}
+void PlayerStatistics::SetKillCount(int p, int count) {
+    if (ValidPlayer(p)) mData[p].kills = count;
+}
+const PlayerStatisticsData* PlayerStatistics::GetPlayerStatistics(int p) {
+    return ValidPlayer(p) ? &mData[p] : nullptr;
+}
+void PlayerStatistics::SetPlayerStatistics(int p, const PlayerStatisticsData* data) {
+    if (ValidPlayer(p) && data) mData[p] = *data;
+}
+
+long ViewStatistics::GetEvent() {
+    long e = mEvent;
+    mEvent = -1;
+    return e;
+}
+
+void ViewStatistics::StartNextMission(const char* name, int movie) {
+    // The load screen is the shell's: the next loop turn loads this mission (or, when empty,
+    // returns to the front end).
+    host::os::Report("ViewStatistics::StartNextMission()\n");
+    std::snprintf(loadFilename, sizeof loadFilename, "%s", name ? name : "");
+    host::os::Report("done IFS_Load.SetMission\n");
+    lastMovie = movie;
+    if (movie != 0) {
+        // The cut-scene movie ("cutscene%d") plays in the front end's movie screen, which is not
+        // built yet; the mission still follows.
+        gDisplayingMovie = true;
+        host::os::Report("display movie\n");
+    }
+    host::os::Report("done JoystickInterface::NextScreen\n");
+    MissionHandler::MissionExit();
+}

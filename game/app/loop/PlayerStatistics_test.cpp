@@ -1,0 +1,72 @@
+#include "game/app/loop/PlayerStatistics.h"
+
+#include "engine/core/KedoStartup.h"
+#include "game/app/GameFeature.h"
+#include "game/objects/GameObject.h"
+#include "game/views/ViewManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Statistics : public testing::Test {
+protected:
+    void SetUp() override {
+        KedoStartup::InitEngine();
+        PlayerStatistics::Clear();
+        player = new (true) GameObject;
+        player->SetPlayerIndex(1);
+        enemy = new (true) GameObject;
+    }
+    void TearDown() override {
+        player->Release();
+        enemy->Release();
+        PlayerStatistics::Clear();
+    }
+    GameObject* player = nullptr;
+    GameObject* enemy = nullptr;
+};
+
+} // namespace
+
+TEST_F(Statistics, KillsShotsAndTime) {
+    PlayerStatistics::RegisterShot(1);
+    PlayerStatistics::RegisterShot(7); // no such player
+    PlayerStatistics::RegisterKill(player, enemy);
+    PlayerStatistics::RegisterKill(player, player); // destroyed by its own hand: no kill
+    PlayerStatistics::RegisterKill(enemy, player);  // the enemy is nobody's player
+    EXPECT_EQ(PlayerStatistics::GetShotCount(1), 1);
+    EXPECT_EQ(PlayerStatistics::GetKillCount(1), 1);
+    EXPECT_EQ(PlayerStatistics::GetKillCount(0), 0);
+    PlayerStatistics::DisableKillCount();
+    PlayerStatistics::RegisterKill(player, enemy);
+    EXPECT_EQ(PlayerStatistics::GetKillCount(1), 1);
+    PlayerStatistics::UpdateTime(0.5f);
+    EXPECT_FLOAT_EQ(PlayerStatistics::GetTime(3), 0.5f);
+    EXPECT_EQ(PlayerStatistics::GetPlayerStatistics(4), nullptr);
+}
+
+TEST_F(Statistics, NothingCountsDuringACutscene) {
+    SimSetCurrentView(VIEW_CINEMATIC);
+    PlayerStatistics::RegisterShot(1);
+    PlayerStatistics::RegisterKill(player, enemy);
+    PlayerStatistics::UpdateTime(1.0f);
+    SimClearCurrentView(VIEW_CINEMATIC);
+    EXPECT_EQ(PlayerStatistics::GetShotCount(1), 0);
+    EXPECT_EQ(PlayerStatistics::GetKillCount(1), 0);
+    EXPECT_FLOAT_EQ(PlayerStatistics::GetTime(1), 0.0f);
+}
+
+TEST_F(Statistics, ClearRunsAfterLoadingAndTimeRunsPerTurn) {
+    PlayerStatistics::RegisterShot(0);
+    GameFeature::PostLoadAll();
+    EXPECT_EQ(PlayerStatistics::GetShotCount(0), 0);
+    GameFeature::SimulateAll(0.05f);
+    EXPECT_FLOAT_EQ(PlayerStatistics::GetTime(0), 0.05f);
+}
+
+TEST(ViewStatisticsEvents, AnEventIsReadOnce) {
+    ViewStatistics::SetEvent(2);
+    EXPECT_EQ(ViewStatistics::GetEvent(), 2);
+    EXPECT_EQ(ViewStatistics::GetEvent(), -1);
+}

@@ -1,0 +1,118 @@
+// Parsing of the host options.
+#include "main/HostOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace host::main {
+namespace {
+
+constexpr std::string_view kProgram = "kedo";
+
+bool ParseCount(std::string_view text, int& out) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value < 0) return false;
+    out = value;
+    return true;
+}
+
+} // namespace
+
+std::string DefaultUserDir(const char* xdgDataHome, const char* home) {
+    if (xdgDataHome && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/" + std::string(kProgram);
+    std::string base = home && home[0] ? std::string(home) + "/.local/share" : std::string(".local/share");
+    return base + "/" + std::string(kProgram);
+}
+
+bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string& error) {
+    enum class Kind { Flag, Text, Count, Screenshot };
+    struct Option {
+        std::string_view name;
+        Kind kind;
+        bool* flag = nullptr;
+        std::string* text = nullptr;
+        int* count = nullptr;
+    };
+    const Option table[] = {
+        {"--disc", Kind::Text, nullptr, &options.disc},
+        {"--card-dir", Kind::Text, nullptr, &options.cardDir},
+        {"--user-dir", Kind::Text, nullptr, &options.userDir},
+        {"--headless", Kind::Flag, &options.headless},
+        {"--no-gpu", Kind::Flag, &options.noGpu},
+        {"--frames", Kind::Count, nullptr, nullptr, &options.frames},
+        {"--screenshot", Kind::Screenshot},
+        {"--audio-out", Kind::Text, nullptr, &options.audioOut},
+        {"--journal-record", Kind::Text, nullptr, &options.journalRecord},
+        {"--journal-play", Kind::Text, nullptr, &options.journalPlay},
+        {"--checksums", Kind::Flag, &options.checksums},
+    };
+
+    int kept = argc > 0 ? 1 : 0;
+    for (int i = kept; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (!arg.starts_with("--")) {
+            argv[kept++] = argv[i];
+            continue;
+        }
+        const Option* option = nullptr;
+        for (const Option& o : table) {
+            if (o.name == arg) option = &o;
+        }
+        if (!option) {
+            error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        }
+        if (option->kind == Kind::Flag) {
+            *option->flag = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            error = std::string(arg) + " needs a value";
+            return false;
+        }
+        std::string_view value = argv[++i];
+        switch (option->kind) {
+        case Kind::Text:
+            if (value.empty()) {
+                error = std::string(arg) + " needs a non-empty value";
+                return false;
+            }
+            *option->text = value;
+            break;
+        case Kind::Count:
+            if (!ParseCount(value, *option->count)) {
+                error =
+                    std::string(arg) + " needs a whole number of 0 or more, not '" + std::string(value) + "'";
+                return false;
+            }
+            break;
+        case Kind::Screenshot: {
+            size_t colon = value.find(':');
+            Screenshot shot;
+            if (colon == std::string_view::npos || !ParseCount(value.substr(0, colon), shot.frame) ||
+                colon + 1 == value.size()) {
+                error = "--screenshot needs FRAME:FILE, not '" + std::string(value) + "'";
+                return false;
+            }
+            shot.file = value.substr(colon + 1);
+            options.screenshots.push_back(std::move(shot));
+            break;
+        }
+        case Kind::Flag:
+            break;
+        }
+    }
+    if (!options.journalRecord.empty() && !options.journalPlay.empty()) {
+        error = "--journal-record and --journal-play cannot be used together";
+        return false;
+    }
+    if (options.userDir.empty())
+        options.userDir = DefaultUserDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    argc = kept;
+    if (argv) argv[argc] = nullptr;
+    return true;
+}
+
+} // namespace host::main

@@ -1,0 +1,117 @@
+#include "main/HostOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using host::main::DefaultUserDir;
+using host::main::HostOptions;
+using host::main::ParseHostOptions;
+
+namespace {
+
+struct Parsed {
+    bool ok;
+    HostOptions options;
+    std::vector<std::string> rest; // argv after parsing, argv[0] included
+    std::string error;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "game");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(args.size());
+    Parsed p;
+    p.ok = ParseHostOptions(argc, argv.data(), p.options, p.error);
+    if (p.ok) {
+        for (int i = 0; i < argc; ++i) p.rest.emplace_back(argv[static_cast<size_t>(i)]);
+        EXPECT_EQ(argv[static_cast<size_t>(argc)], nullptr);
+    }
+    return p;
+}
+
+TEST(HostOptionsTest, DefaultsWithNoOptions) {
+    Parsed p = Parse({});
+    ASSERT_TRUE(p.ok);
+    EXPECT_EQ(p.options.disc, "build/disc");
+    EXPECT_FALSE(p.options.headless);
+    EXPECT_EQ(p.options.frames, -1);
+    EXPECT_TRUE(p.options.screenshots.empty());
+    EXPECT_FALSE(p.options.userDir.empty());
+    EXPECT_EQ(p.rest, std::vector<std::string>{"game"});
+}
+
+TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
+    Parsed p = Parse({"/nosound",      "--disc",         "my disc",     "-windowed",
+                      "--headless",    "+fast",          "--frames",    "120",
+                      "mission01.wld", "--screenshot",   "60:a.png",    "--screenshot",
+                      "0:dir/b:c.png", "--no-gpu",       "--checksums", "--card-dir",
+                      "cards",         "--user-dir",     "/u",          "--audio-out",
+                      "out.wav",       "--journal-play", "run.jnl"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.rest, (std::vector<std::string>{"game", "/nosound", "-windowed", "+fast", "mission01.wld"}));
+    const HostOptions& o = p.options;
+    EXPECT_EQ(o.disc, "my disc");
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.noGpu);
+    EXPECT_TRUE(o.checksums);
+    EXPECT_EQ(o.frames, 120);
+    ASSERT_EQ(o.screenshots.size(), 2u);
+    EXPECT_EQ(o.screenshots[0].frame, 60);
+    EXPECT_EQ(o.screenshots[0].file, "a.png");
+    EXPECT_EQ(o.screenshots[1].frame, 0);
+    EXPECT_EQ(o.screenshots[1].file, "dir/b:c.png"); // only the first ':' separates
+    EXPECT_EQ(o.cardDir, "cards");
+    EXPECT_EQ(o.userDir, "/u");
+    EXPECT_EQ(o.audioOut, "out.wav");
+    EXPECT_EQ(o.journalPlay, "run.jnl");
+    EXPECT_TRUE(o.journalRecord.empty());
+}
+
+TEST(HostOptionsTest, RefusesUnknownOptionsAndMalformedValues) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* mentions;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"--"}, "--"},
+        {{"--disc=dir"}, "--disc=dir"},
+        {{"--disc"}, "--disc"},
+        {{"--disc", ""}, "--disc"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "abc"}, "abc"},
+        {{"--frames", "-1"}, "-1"},
+        {{"--frames", "12x"}, "12x"},
+        {{"--frames", "99999999999"}, "99999999999"},
+        {{"--screenshot", "60"}, "60"},
+        {{"--screenshot", "x:a.png"}, "x:a.png"},
+        {{"--screenshot", "60:"}, "60:"},
+        {{"--screenshot", ":a.png"}, ":a.png"},
+        {{"--journal-record", "a", "--journal-play", "b"}, "together"},
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse(c.args);
+        EXPECT_FALSE(p.ok) << c.args[0];
+        EXPECT_NE(p.error.find(c.mentions), std::string::npos) << p.error;
+    }
+}
+
+TEST(HostOptionsTest, UserDirFollowsTheDataHomeConvention) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/data", "/home/p", "/data/kedo"},
+        {nullptr, "/home/p", "/home/p/.local/share/kedo"},
+        {"", "/home/p", "/home/p/.local/share/kedo"},
+        {"relative", "/home/p", "/home/p/.local/share/kedo"}, // not absolute: ignored
+        {nullptr, nullptr, ".local/share/kedo"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DefaultUserDir(c.xdg, c.home), c.expected);
+}
+
+} // namespace

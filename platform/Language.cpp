@@ -1,4 +1,0 @@
-// The language of the game's texts; start-up sets it from the command line.
-#include "platform/Language.h"
-
-int gLanguage = 0;
