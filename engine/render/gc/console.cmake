@@ -3,6 +3,7 @@
 list(APPEND ENGINE_RENDER_GC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gcBuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gcTextureStages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorCooky.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorStatic.cpp

@@ -14,6 +14,7 @@
 #include "engine/render/gc/gcRenderState.h"
 #include "engine/render/gc/gcTerrainLight.h"
 #include "engine/render/gc/gcTextureOverlay.h"
+#include "engine/render/gc/gcTextureStages.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
 #include "host/os/OS.h"
 

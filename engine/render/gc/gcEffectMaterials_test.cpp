@@ -11,6 +11,7 @@
 #include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/KedoTxLight.h"
 #include "engine/render/gc/gcConsoleFixture_test.h"
+#include "engine/render/gc/gcDrawPasses.h"
 #include "engine/render/gc/gcFrameBufferTexture.h"
 #include "engine/render/gc/gcLight.h"
 #include "engine/render/gc/gcMaterialPicture_test.h"

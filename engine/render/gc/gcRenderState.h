@@ -1,7 +1,7 @@
 // Fixed-function state of the console driver: the 59 numbered render states with their defaults
-// and the record of those that differ, applied with the fewest hardware calls; texture-stage lists
-// translated into TEV stages and coordinate generation; the texture-stage manager shared by every
-// pass of one draw; fog; the colour and specular passes; filters that drop repeated settings.
+// and the record of those that differ, applied with the fewest hardware calls; the texture-stage
+// manager shared by every pass of one draw; fog; filters that drop repeated settings. The stage
+// lists are translated in gcTextureStages, the passes of a draw are gcDrawPasses'.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include "engine/render/KedoRenderItem.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
 
-class KedoCamera;
 class KedoSurface;
 
 // The specular switch, the ambient colour of lit draws and the alpha-blend switch, as last set.
@@ -65,6 +64,9 @@ void SetupGamecubeFog(float nearZ, float farZ);
 void gcResetRenderStates();
 // Hardware calls the state module has made so far (tests compare counts).
 uint32_t gcRenderStateCalls();
+// Counts one hardware call made on the state module's behalf (the texture stages and the passes of
+// a draw count theirs here too).
+void gcCountRenderStateCall();
 
 // The texture-stage manager: which hardware stage, texture-matrix slot and texture coordinate each
 // engine stage uses, the texture map of each hardware stage, and the counters of one draw.
@@ -124,24 +126,6 @@ struct TexObj;
 }
 using gcSurfaceTexObjFn = host::gx::TexObj* (*)(KedoSurface* surface, bool alpha);
 inline gcSurfaceTexObjFn gcSurfaceTexObj = nullptr;
-// How the stage list's wrap (0 clamp, 1 repeat, 2 mirror) and filter settings reach a surface; set
-// by the console surfaces, null for none. Filters use the graphics library's numbering.
-using gcSurfaceWrapFn = void (*)(KedoSurface* surface, int wrapS, int wrapT);
-using gcSurfaceFilterFn = void (*)(KedoSurface* surface, uint32_t minFilter, uint32_t magFilter);
-inline gcSurfaceWrapFn gcSurfaceSetWrap = nullptr;
-inline gcSurfaceFilterFn gcSurfaceSetFilter = nullptr;
-
-// Programs the TEV stage of engine stage `stage` from a texture-stage list ended by kind 0 (null:
-// pass the rasterised colour).
-void SetTextureStages(int stage, KedoSurface* surface, const KedoSurfaceStage* stages);
-// One more stage: previous colour times a constant colour, or plus it when add is set.
-void SetColorPass(KedoColorValue colour, bool add);
-// One more stage that adds the specular channel, through the camera's stage set-up.
-void SetSpecularPass(KedoCamera* camera);
-// Three stages for each active texture light, at most two lights, while enough stages, texture
-// coordinates, maps and matrices are free: light map and fall-off alphas summed in register 0, then
-// previous + light colour x (1 - register 0).
-void SetTextureLights(KedoCamera* camera);
 
 // Filters that call the graphics library only when the setting changes.
 void _GXSetNumTexGens(uint8_t count);

@@ -7,6 +7,8 @@
 #include "engine/render/KedoTxLight.h"
 #include "engine/render/KedoTxLightShape.h"
 #include "engine/render/gc/gcConsoleFixture_test.h"
+#include "engine/render/gc/gcDrawPasses.h"
+#include "engine/render/gc/gcTextureStages.h"
 #include "host/gx/GXState.h"
 
 namespace gx = host::gx;

@@ -12,6 +12,7 @@
 #include "engine/core/KedoTree.h"
 #include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcRenderState.h"
+#include "engine/render/gc/gcTextureStages.h"
 #include "engine/render/gc/gcVTM.h"
 #include "engine/render/texfile/GCT_BITMAP.h"
 #include "host/gx/TexFormat.h"
