@@ -7,6 +7,8 @@ list(APPEND ENGINE_RENDER_GC_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorCooky.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorStatic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorSkin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorReflective.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcCamera.cpp
 )
