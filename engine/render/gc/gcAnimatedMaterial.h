@@ -9,10 +9,9 @@
 
 class gcAnimatedMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcAnimatedMaterial, gcMaterial)
+    GC_MATERIAL_TYPE(gcAnimatedMaterial, gcMaterial, 15)
 
     static constexpr unsigned int kKey = 0x14778953;
-    static constexpr unsigned int kMaterialID = 15;
 
     explicit gcAnimatedMaterial(const KedoMaterialDesc& desc) : gcMaterial(desc) {}
     ~gcAnimatedMaterial() override;
@@ -20,7 +19,6 @@ public:
     KedoUnknown* CreateClone(bool side) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 10; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
     bool IsTransparent() override { return false; }
 
     // Opens the movie and installs the writable texture.

@@ -38,10 +38,6 @@ void Apply(gcCamera* camera, KedoRenderState* list) {
 
 // ---- Normal -------------------------------------------------------------------------------------
 
-KedoUnknown* gcNormalMaterial::CreateClone(bool side) {
-    return new (side) gcNormalMaterial(CloneDesc());
-}
-
 void gcNormalMaterial::Begin(gcCamera*) {
     sTransparency = -1;
 }
@@ -61,10 +57,6 @@ void gcNormalMaterial::SetupRenderState(gcCamera* camera) {
 
 // ---- Interface ----------------------------------------------------------------------------------
 
-KedoUnknown* gcInterfaceMaterial::CreateClone(bool side) {
-    return new (side) gcInterfaceMaterial(CloneDesc());
-}
-
 void gcInterfaceMaterial::Begin(gcCamera* camera) {
     Apply(camera, sInterface);
 }
@@ -74,10 +66,6 @@ void gcInterfaceMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- Additive -----------------------------------------------------------------------------------
-
-KedoUnknown* gcAdditiveMaterial::CreateClone(bool side) {
-    return new (side) gcAdditiveMaterial(CloneDesc());
-}
 
 void gcAdditiveMaterial::Begin(gcCamera* camera) {
     Apply(camera, sAdditive);
@@ -89,10 +77,6 @@ void gcAdditiveMaterial::SetupRenderState(gcCamera* camera) {
 
 // ---- HardEdged ----------------------------------------------------------------------------------
 
-KedoUnknown* gcHardEdgedMaterial::CreateClone(bool side) {
-    return new (side) gcHardEdgedMaterial(CloneDesc());
-}
-
 void gcHardEdgedMaterial::Begin(gcCamera* camera) {
     Apply(camera, sHardEdged);
 }
@@ -102,10 +86,6 @@ void gcHardEdgedMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- Particle -----------------------------------------------------------------------------------
-
-KedoUnknown* gcParticleMaterial::CreateClone(bool side) {
-    return new (side) gcParticleMaterial(CloneDesc());
-}
 
 void gcParticleMaterial::Begin(gcCamera* camera) {
     Apply(camera, sParticle);
@@ -117,10 +97,6 @@ void gcParticleMaterial::SetupRenderState(gcCamera* camera) {
 
 // ---- Transparent --------------------------------------------------------------------------------
 
-KedoUnknown* gcTransparentMaterial::CreateClone(bool side) {
-    return new (side) gcTransparentMaterial(CloneDesc());
-}
-
 void gcTransparentMaterial::SetupRenderState(gcCamera* camera) {
     // One-sided see-through materials cull back faces; two-sided ones cull nothing.
     sTransparent[0].value = (mAttributes & kMaterialTransparent) ? 3 : 1;
@@ -129,10 +105,6 @@ void gcTransparentMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- Wireframe ----------------------------------------------------------------------------------
-
-KedoUnknown* gcWireframeMaterial::CreateClone(bool side) {
-    return new (side) gcWireframeMaterial(CloneDesc());
-}
 
 void gcWireframeMaterial::Begin(gcCamera* camera) {
     Apply(camera, sWireframe);
@@ -143,10 +115,6 @@ void gcWireframeMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- Flexible -----------------------------------------------------------------------------------
-
-KedoUnknown* gcFlexibleMaterial::CreateClone(bool side) {
-    return new (side) gcFlexibleMaterial(CloneDesc());
-}
 
 void gcFlexibleMaterial::SetupRenderState(gcCamera* camera) {
     if (camera) KedoMaterial::SetRenderStates(camera);

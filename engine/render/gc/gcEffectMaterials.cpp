@@ -216,10 +216,6 @@ KedoMaterial* CreateEffectMaterial(const KedoMaterialDesc& desc, unsigned int ma
 
 // ---- Emboss -------------------------------------------------------------------------------------
 
-KedoUnknown* gcEmbossMaterial::CreateClone(bool side) {
-    return new (side) gcEmbossMaterial(CloneDesc());
-}
-
 void gcEmbossMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sEmbossStates);
     KedoTxLight::s_enable = false;
@@ -275,10 +271,6 @@ void gcEmbossMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- IceReflection ------------------------------------------------------------------------------
-
-KedoUnknown* gcIceReflectionMaterial::CreateClone(bool side) {
-    return new (side) gcIceReflectionMaterial(CloneDesc());
-}
 
 void gcIceReflectionMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sIceReflectionStates);
@@ -396,10 +388,6 @@ RefractionMaps SetupRefraction(gcCamera* camera, gcMaterial* material, bool ener
 
 } // namespace
 
-KedoUnknown* gcIceRefractionMaterial::CreateClone(bool side) {
-    return new (side) gcIceRefractionMaterial(CloneDesc());
-}
-
 void gcIceRefractionMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sIceRefractionStates);
     KedoTxLight::s_enable = false;
@@ -418,10 +406,6 @@ void gcIceRefractionMaterial::SetupRenderState(gcCamera* camera) {
 
 void gcIceRefractionMaterial::CleanupRenderState(gcCamera*) {
     IndirectCleanup(8);
-}
-
-KedoUnknown* gcEnergyMaterial::CreateClone(bool side) {
-    return new (side) gcEnergyMaterial(CloneDesc());
 }
 
 void gcEnergyMaterial::Begin(gcCamera* camera) {
@@ -458,10 +442,6 @@ void gcEnergyMaterial::CleanupRenderState(gcCamera*) {
 }
 
 // ---- Heat ---------------------------------------------------------------------------------------
-
-KedoUnknown* gcHeatMaterial::CreateClone(bool side) {
-    return new (side) gcHeatMaterial(CloneDesc());
-}
 
 void gcHeatMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sHeatStates);
@@ -505,10 +485,6 @@ void gcHeatMaterial::CleanupRenderState(gcCamera*) {
 }
 
 // ---- Water --------------------------------------------------------------------------------------
-
-KedoUnknown* gcWaterMaterial::CreateClone(bool side) {
-    return new (side) gcWaterMaterial(CloneDesc());
-}
 
 void gcWaterMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sWaterStates);

@@ -10,93 +10,69 @@
 // Emboss bump mapping: a height map shifted towards light 0, lit base, plus a specular gloss.
 class gcEmbossMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcEmbossMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcEmbossMaterial, gcMaterial, 23)
     static constexpr uint32_t kKey = 0x9B25D68B;
-    static constexpr uint32_t kMaterialID = 23;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 20; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 // A bump-perturbed environment map over the base (surface 2 bump map, 1 environment, 0 base).
 class gcIceReflectionMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcIceReflectionMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcIceReflectionMaterial, gcMaterial, 21)
     static constexpr uint32_t kKey = 0x28E5B0B6;
-    static constexpr uint32_t kMaterialID = 21;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     void CleanupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 20; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 // A bump-perturbed lookup of the last screen capture at each vertex's screen position, times the
 // base (surface 2 bump map, 1 environment, 0 base).
 class gcIceRefractionMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcIceRefractionMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcIceRefractionMaterial, gcMaterial, 22)
     static constexpr uint32_t kKey = 0xE7933D96;
-    static constexpr uint32_t kMaterialID = 22;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     void CleanupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 200; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
     bool IsTransparent() override { return true; }
 };
 
 // As IceRefraction with a scrolling bump map and the lit red channel as alpha.
 class gcEnergyMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcEnergyMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcEnergyMaterial, gcMaterial, 28)
     static constexpr uint32_t kKey = 0x987191F2;
-    static constexpr uint32_t kMaterialID = 28;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     void CleanupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 200; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
     bool IsTransparent() override { return true; }
 };
 
 // Heat haze: surface 1 looked up at the screen position, distorted by surface 0.
 class gcHeatMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcHeatMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcHeatMaterial, gcMaterial, 24)
     static constexpr uint32_t kKey = 0xF1891D9C;
-    static constexpr uint32_t kMaterialID = 24;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     void CleanupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 20; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 // Two layers of one texture scrolling in opposite diagonals, with a highlight from the first active
 // light, drawn at 5/8 opacity.
 class gcWaterMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcWaterMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcWaterMaterial, gcMaterial, 25)
     static constexpr uint32_t kKey = 0x946CA5D5;
-    static constexpr uint32_t kMaterialID = 25;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 20; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
 
     // The highlight level k (0 to 255) for a camera: the first active light reflected about the
     // up axis against the camera's view direction; 0 when no light is active.

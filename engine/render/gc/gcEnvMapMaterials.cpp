@@ -120,10 +120,6 @@ uint32_t gcEnvMapMaterial::BindReflection(gcCamera* camera) {
 
 // ---- PlanarReflective ---------------------------------------------------------------------------
 
-KedoUnknown* gcPlanarReflectiveMaterial::CreateClone(bool side) {
-    return new (side) gcPlanarReflectiveMaterial(CloneDesc());
-}
-
 void gcPlanarReflectiveMaterial::SetupRenderState(gcCamera* camera) {
     if (!camera) return;
     SetupBaseStage(camera, true, true);
@@ -135,10 +131,6 @@ void gcPlanarReflectiveMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- CurvedReflective ---------------------------------------------------------------------------
-
-KedoUnknown* gcCurvedReflectiveMaterial::CreateClone(bool side) {
-    return new (side) gcCurvedReflectiveMaterial(CloneDesc());
-}
 
 void gcCurvedReflectiveMaterial::SetupRenderState(gcCamera* camera) {
     if (!camera) return;
@@ -153,10 +145,6 @@ void gcCurvedReflectiveMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- NormalMapInvFade ---------------------------------------------------------------------------
-
-KedoUnknown* gcNormalMapInvFadeMaterial::CreateClone(bool side) {
-    return new (side) gcNormalMapInvFadeMaterial(CloneDesc());
-}
 
 void gcNormalMapInvFadeMaterial::SetupRenderState(gcCamera* camera) {
     if (!camera) return;
@@ -176,10 +164,6 @@ void gcNormalMapInvFadeMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- NormalMapFade ------------------------------------------------------------------------------
-
-KedoUnknown* gcNormalMapFadeMaterial::CreateClone(bool side) {
-    return new (side) gcNormalMapFadeMaterial(CloneDesc());
-}
 
 void gcNormalMapFadeMaterial::SetupRenderState(gcCamera* camera) {
     if (!camera) return;

@@ -26,50 +26,34 @@ protected:
 // elsewhere: reflection x (base decalled over the lit colour).
 class gcPlanarReflectiveMaterial : public gcEnvMapMaterial {
 public:
-    KEDO_TYPE(gcPlanarReflectiveMaterial, gcEnvMapMaterial)
+    GC_MATERIAL_KIND(gcPlanarReflectiveMaterial, gcEnvMapMaterial, 17)
     static constexpr uint32_t kKey = 0x87653926;
-    static constexpr uint32_t kMaterialID = 17;
-    using gcEnvMapMaterial::gcEnvMapMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void SetupRenderState(gcCamera* camera) override;
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 // A sphere-style environment map indexed by the vertex normal, times the unlit base.
 class gcCurvedReflectiveMaterial : public gcEnvMapMaterial {
 public:
-    KEDO_TYPE(gcCurvedReflectiveMaterial, gcEnvMapMaterial)
+    GC_MATERIAL_KIND(gcCurvedReflectiveMaterial, gcEnvMapMaterial, 18)
     static constexpr uint32_t kKey = 0x555731BF;
-    static constexpr uint32_t kMaterialID = 18;
-    using gcEnvMapMaterial::gcEnvMapMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void SetupRenderState(gcCamera* camera) override;
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 // The base texture, unlit, whose coverage follows the alpha of an environment lookup aimed at the
 // object from the camera.
 class gcNormalMapFadeMaterial : public gcEnvMapMaterial {
 public:
-    KEDO_TYPE(gcNormalMapFadeMaterial, gcEnvMapMaterial)
+    GC_MATERIAL_KIND(gcNormalMapFadeMaterial, gcEnvMapMaterial, 19)
     static constexpr uint32_t kKey = 0xA02F8DFD;
-    static constexpr uint32_t kMaterialID = 19;
-    using gcEnvMapMaterial::gcEnvMapMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void SetupRenderState(gcCamera* camera) override;
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 // The environment map blended over the lit base by its own alpha.
 class gcNormalMapInvFadeMaterial : public gcEnvMapMaterial {
 public:
-    KEDO_TYPE(gcNormalMapInvFadeMaterial, gcEnvMapMaterial)
+    GC_MATERIAL_KIND(gcNormalMapInvFadeMaterial, gcEnvMapMaterial, 20)
     static constexpr uint32_t kKey = 0xE5D0907D;
-    static constexpr uint32_t kMaterialID = 20;
-    using gcEnvMapMaterial::gcEnvMapMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void SetupRenderState(gcCamera* camera) override;
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 namespace gcMaterials {

@@ -11,6 +11,23 @@
 
 class gcCamera;
 
+// The declaration every console material kind begins with: its type identity and its kind id.
+#define GC_MATERIAL_TYPE(Class, Base, Id)                                                                    \
+    KEDO_TYPE(Class, Base)                                                                                   \
+    static constexpr uint32_t kMaterialID = Id;                                                              \
+    unsigned int GetMaterialID() override {                                                                  \
+        return kMaterialID;                                                                                  \
+    }
+
+// The same, with the base's constructors and a clone of the same kind made from CloneDesc in the
+// heap of the given side. Kinds whose clone carries more use GC_MATERIAL_TYPE and declare the rest.
+#define GC_MATERIAL_KIND(Class, Base, Id)                                                                    \
+    GC_MATERIAL_TYPE(Class, Base, Id)                                                                        \
+    using Base::Base;                                                                                        \
+    KedoUnknown* CreateClone(bool side) override {                                                           \
+        return new (side) Class(CloneDesc());                                                                \
+    }
+
 // Attribute word bits as the console kinds read them.
 constexpr uint32_t kMaterialUnlit = 0x1;            // constant colour, no lights
 constexpr uint32_t kMaterialTransparent = 0x4;      // see-through, one-sided

@@ -65,20 +65,12 @@ void SetWrap(KedoSurface* s, uint32_t wrap) {
 
 // ---- Lightmap -----------------------------------------------------------------------------------
 
-KedoUnknown* gcLightmapMaterial::CreateClone(bool side) {
-    return new (side) gcLightmapMaterial(CloneDesc());
-}
-
 void gcLightmapMaterial::SetupRenderState(gcCamera* camera) {
     DefaultRenderStateSetup(camera);
     SetSurfaceStages(camera, sModulateWrap, sLightMap);
 }
 
 // ---- Splat --------------------------------------------------------------------------------------
-
-KedoUnknown* gcSplatMaterial::CreateClone(bool side) {
-    return new (side) gcSplatMaterial(CloneDesc());
-}
 
 void gcSplatMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sSplat);
@@ -93,10 +85,6 @@ void gcSplatMaterial::SetupRenderState(gcCamera* camera) {
 gcDetailedMaterial::gcDetailedMaterial(const KedoMaterialDesc& desc) : gcMaterial(desc) {
     const float s = float(ParamA());
     mtx::Scale(mDetailMatrix, s, s, s);
-}
-
-KedoUnknown* gcDetailedMaterial::CreateClone(bool side) {
-    return new (side) gcDetailedMaterial(CloneDesc());
 }
 
 void gcDetailedMaterial::Begin(gcCamera* camera) {
@@ -163,10 +151,6 @@ void gcDetailedMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- Gloss --------------------------------------------------------------------------------------
-
-KedoUnknown* gcGlossMaterial::CreateClone(bool side) {
-    return new (side) gcGlossMaterial(CloneDesc());
-}
 
 void gcGlossMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sGloss);

@@ -9,28 +9,20 @@
 // Surface 1 is a light map on the second coordinate set; shared render states.
 class gcLightmapMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcLightmapMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcLightmapMaterial, gcMaterial, 7)
     static constexpr uint32_t kKey = 0x3AFB379F;
-    static constexpr uint32_t kMaterialID = 7;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 18; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 // Surface 0 lit, its alpha multiplied by the clamped mask in surface 1 (second coordinate set).
 class gcSplatMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcSplatMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcSplatMaterial, gcMaterial, 8)
     static constexpr uint32_t kKey = 0x1CC3D89E;
-    static constexpr uint32_t kMaterialID = 8;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 50; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
     bool IsTransparent() override { return false; }
 };
 
@@ -38,19 +30,16 @@ public:
 // between view depths 40 and 80 through the grey ramp.
 class gcDetailedMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcDetailedMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcDetailedMaterial, gcMaterial, 16)
     static constexpr uint32_t kKey = 0xA83FA7A2;
-    static constexpr uint32_t kMaterialID = 16;
     // The ramp coordinate is kRampBase + kRampSlope * view depth: 1 at depth 40, 0 at depth 80.
     static constexpr float kRampSlope = -0.025f;
     static constexpr float kRampBase = 2.0f;
     // The detail matrix is a uniform scale by parameter A.
     explicit gcDetailedMaterial(const KedoMaterialDesc& desc);
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 10; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
     bool IsTransparent() override { return false; }
 
     host::mtx::Mtx mDetailMatrix;
@@ -59,15 +48,11 @@ public:
 // Diffuse texture x diffuse light + gloss map (surface 1) x specular light.
 class gcGlossMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcGlossMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcGlossMaterial, gcMaterial, 26)
     static constexpr uint32_t kKey = 0xA98F8D29;
-    static constexpr uint32_t kMaterialID = 26;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 20; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 namespace gcMaterials {

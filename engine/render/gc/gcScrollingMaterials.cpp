@@ -56,10 +56,6 @@ KedoMatrix gcRotationMatrix(int a, float t) {
 
 // ---- Scrolling ----------------------------------------------------------------------------------
 
-KedoUnknown* gcScrollingMaterial::CreateClone(bool side) {
-    return new (side) gcScrollingMaterial(CloneDesc());
-}
-
 void gcScrollingMaterial::Begin(gcCamera* camera) {
     DefaultRenderStateSetup(camera);
 }
@@ -73,10 +69,6 @@ void gcScrollingMaterial::SetupRenderState(gcCamera* camera) {
     camera->SetTextureMatrix(0, mTexMatrix);
 }
 
-KedoUnknown* gcAdditiveScrollingMaterial::CreateClone(bool side) {
-    return new (side) gcAdditiveScrollingMaterial(CloneDesc());
-}
-
 void gcAdditiveScrollingMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sAdditive);
 }
@@ -87,10 +79,6 @@ void gcAdditiveScrollingMaterial::SetupRenderState(gcCamera* camera) {
 }
 
 // ---- Two layers ---------------------------------------------------------------------------------
-
-KedoUnknown* gcScrolling2VMaterial::CreateClone(bool side) {
-    return new (side) gcScrolling2VMaterial(CloneDesc());
-}
 
 void gcScrolling2VMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sTwoLayer);
@@ -113,10 +101,6 @@ void gcScrolling2VMaterial::SetupRenderState(gcCamera* camera) {
     SetLayers(camera, second ? second : GetSurface(0));
 }
 
-KedoUnknown* gcAdditiveScrolling2VMaterial::CreateClone(bool side) {
-    return new (side) gcAdditiveScrolling2VMaterial(CloneDesc());
-}
-
 void gcAdditiveScrolling2VMaterial::Begin(gcCamera* camera) {
     if (camera) camera->SetRenderStates(sAdditive);
 }
@@ -128,10 +112,6 @@ void gcAdditiveScrolling2VMaterial::SetupRenderState(gcCamera* camera) {
 
 // ---- Rotating -----------------------------------------------------------------------------------
 
-KedoUnknown* gcRotatingMaterial::CreateClone(bool side) {
-    return new (side) gcRotatingMaterial(CloneDesc());
-}
-
 void gcRotatingMaterial::Begin(gcCamera* camera) {
     DefaultRenderStateSetup(camera);
 }
@@ -141,10 +121,6 @@ void gcRotatingMaterial::SetupRenderState(gcCamera* camera) {
     if (!camera) return;
     camera->SetTextureStages(0, GetSurface(0), sScroll, false);
     camera->SetTextureMatrix(0, mTexMatrix);
-}
-
-KedoUnknown* gcAdditiveRotatingMaterial::CreateClone(bool side) {
-    return new (side) gcAdditiveRotatingMaterial(CloneDesc());
 }
 
 void gcAdditiveRotatingMaterial::Begin(gcCamera* camera) {

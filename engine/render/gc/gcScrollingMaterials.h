@@ -17,15 +17,11 @@ KedoMatrix gcRotationMatrix(int a, float t);
 // One texture slid by offset(A) across and offset(B) down; shared render states.
 class gcScrollingMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcScrollingMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcScrollingMaterial, gcMaterial, 11)
     static constexpr uint32_t kKey = 0xDF9E3D7C;
-    static constexpr uint32_t kMaterialID = 11;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 10; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
     bool IsTransparent() override { return true; }
 
     KedoMatrix mTexMatrix;
@@ -34,28 +30,20 @@ public:
 // Scrolling added to the frame.
 class gcAdditiveScrollingMaterial : public gcScrollingMaterial {
 public:
-    KEDO_TYPE(gcAdditiveScrollingMaterial, gcScrollingMaterial)
+    GC_MATERIAL_KIND(gcAdditiveScrollingMaterial, gcScrollingMaterial, 13)
     static constexpr uint32_t kKey = 0x0C968F25;
-    static constexpr uint32_t kMaterialID = 13;
-    using gcScrollingMaterial::gcScrollingMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 // Two layers sliding vertically at speeds A and B, the second taking the first's alpha; blended.
 class gcScrolling2VMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcScrolling2VMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcScrolling2VMaterial, gcMaterial, 12)
     static constexpr uint32_t kKey = 0xEB4FE4D2;
-    static constexpr uint32_t kMaterialID = 12;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 10; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
 
     KedoMatrix mTexMatrix1;
     KedoMatrix mTexMatrix2;
@@ -68,29 +56,21 @@ protected:
 // The two layers added to the frame; the second stage always takes surface 1.
 class gcAdditiveScrolling2VMaterial : public gcScrolling2VMaterial {
 public:
-    KEDO_TYPE(gcAdditiveScrolling2VMaterial, gcScrolling2VMaterial)
+    GC_MATERIAL_KIND(gcAdditiveScrolling2VMaterial, gcScrolling2VMaterial, 14)
     static constexpr uint32_t kKey = 0xDE6E797E;
-    static constexpr uint32_t kMaterialID = 14;
-    using gcScrolling2VMaterial::gcScrolling2VMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
-    unsigned int GetMaterialID() override { return kMaterialID; }
     bool IsTransparent() override { return true; }
 };
 
 // One texture turning about its centre once every A seconds; shared render states.
 class gcRotatingMaterial : public gcMaterial {
 public:
-    KEDO_TYPE(gcRotatingMaterial, gcMaterial)
+    GC_MATERIAL_KIND(gcRotatingMaterial, gcMaterial, 9)
     static constexpr uint32_t kKey = 0x3DC8E6A7;
-    static constexpr uint32_t kMaterialID = 9;
-    using gcMaterial::gcMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 10; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
     bool IsTransparent() override { return true; }
 
     KedoMatrix mTexMatrix;
@@ -99,15 +79,11 @@ public:
 // Rotating added to the frame.
 class gcAdditiveRotatingMaterial : public gcRotatingMaterial {
 public:
-    KEDO_TYPE(gcAdditiveRotatingMaterial, gcRotatingMaterial)
+    GC_MATERIAL_KIND(gcAdditiveRotatingMaterial, gcRotatingMaterial, 10)
     static constexpr uint32_t kKey = 0xBC7623E8;
-    static constexpr uint32_t kMaterialID = 10;
-    using gcRotatingMaterial::gcRotatingMaterial;
-    KedoUnknown* CreateClone(bool side) override;
     void Begin(gcCamera* camera) override;
     void SetupRenderState(gcCamera* camera) override;
     unsigned int GetSortId() override { return 12; }
-    unsigned int GetMaterialID() override { return kMaterialID; }
 };
 
 namespace gcMaterials {
