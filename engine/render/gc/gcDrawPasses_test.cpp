@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/KedoTxLight.h"
+#include "engine/render/KedoTxLightShape.h"
 #include "engine/render/gc/gcConsoleFixture_test.h"
 #include "engine/render/gc/gcNativeSurface.h"
+#include "engine/render/gc/gcRenderState.h"
 #include "engine/render/gc/gcShadowCamera.h"
 #include "host/gx/GXState.h"
 
@@ -278,3 +281,125 @@ TEST_F(ShadowPassTest, DrawPathRepeatsTheGeometryForCamerasLeftOver) {
 }
 
 } // namespace
+
+// ---- Colour and texture-light passes ------------------------------------------------------------
+
+namespace {
+
+class DrawPassTest : public ConsoleTest {
+protected:
+    static const gx::TevStageSetting& Tev(uint32_t t) { return gx::GetState().tevStages[t]; }
+};
+
+class StageLight : public KedoTxLight {
+public:
+    explicit StageLight(KedoTxLightShape* shape, KedoColor c) : KedoTxLight(shape), colour(c) {}
+    float GetDistance(const KedoSphere&, KedoCamera*) override { return 0.0f; }
+    KedoVector3 GetScale() override { return {2.0f, 3.0f, 4.0f}; }
+    KedoColor GetColor() override { return colour; }
+    const KedoVector4& GetDimensions() const override { return dims; }
+    KedoColor colour;
+    KedoVector4 dims{1.0f, 1.0f, 1.0f, 1.7f};
+};
+
+class StageShape : public KedoTxLightShape {
+public:
+    StageShape() : KedoTxLightShape(78) {}
+    KedoTxLight* Build(KedoUnknown&) override { return nullptr; }
+    void Init(KedoVideo*) override {}
+    KedoSurface* GetAttenuationMap() override { return nullptr; }
+    KedoSurface* GetLightMap() override { return nullptr; }
+};
+
+StageShape& LightShape() {
+    static StageShape shape; // shapes stay registered for the whole run
+    return shape;
+}
+
+TEST_F(DrawPassTest, ColourPassUsesTheNextStageUntilAllAreTaken) {
+    // Engine stage 0 textured on TEV stage 0.
+    g_stageManager.Reset();
+    const int first = g_stageManager.TakeTevStage();
+    g_stageManager.coords[0].hwStage = uint32_t(first);
+    g_stageManager.stageMap[first] = g_stageManager.TakeMap();
+    g_stageManager.engineStages = 1;
+    SetColorPass(KedoColorValue{1.0f, 0.5f, 0.0f, 0.25f}, true);
+    EXPECT_EQ(g_stageManager.hwStages, 2);
+    EXPECT_EQ(g_stageManager.engineStages, 3);
+    EXPECT_EQ(g_stageManager.coords[2].hwStage, 1u);
+    const gx::State& s = gx::GetState();
+    EXPECT_EQ(s.kColors[0].r, 255);
+    EXPECT_EQ(s.kColors[0].g, 127);
+    EXPECT_EQ(s.kColors[0].a, 63);
+    EXPECT_EQ(Tev(1).colorIn[1], gx::CC_ONE);
+    EXPECT_EQ(Tev(1).colorIn[3], gx::CC_KONST);
+    EXPECT_EQ(Tev(1).alphaIn[1], gx::CA_KONST);
+    SetColorPass(KedoColorValue{1.0f, 1.0f, 1.0f, 1.0f}, false);
+    EXPECT_EQ(Tev(2).colorIn[1], gx::CC_KONST);
+    EXPECT_EQ(Tev(2).colorIn[2], gx::CC_CPREV);
+
+    while (g_stageManager.TakeTevStage() >= 0) {
+    }
+    const int engine = g_stageManager.engineStages;
+    const uint32_t before = gcRenderStateCalls();
+    SetColorPass(KedoColorValue{1.0f, 1.0f, 1.0f, 1.0f}, false);
+    EXPECT_EQ(gcRenderStateCalls(), before);
+    EXPECT_EQ(g_stageManager.engineStages, engine);
+}
+
+} // namespace
+
+TEST_F(DrawPassTest, TextureLightsTakeThreeStagesEachForAtMostTwoLights) {
+    gcCamera::CachedLocalToWorldMatrix = KedoMatrix{};
+    StageLight* lights[3];
+    const KedoColor colours[3] = {KedoColor(10, 20, 30, 40), KedoColor(50, 60, 70, 80),
+                                  KedoColor(1, 1, 1, 1)};
+    for (int i = 0; i < 3; ++i) {
+        lights[i] = new (false) StageLight(&LightShape(), colours[i]);
+        lights[i]->SetActive(true);
+    }
+    camera->SetTextureStages(0, nullptr, nullptr, false);
+    ASSERT_EQ(g_stageManager.hwStages, 1);
+    SetTextureLights(camera);
+    EXPECT_EQ(g_stageManager.hwStages, 7) << "two lights of three stages";
+    EXPECT_EQ(g_stageManager.engineStages, 7);
+    EXPECT_EQ(g_stageManager.spare, 4) << "two texture matrices a light";
+
+    const gx::State& s = gx::GetState();
+    EXPECT_EQ(s.kColors[2].r, 10);
+    EXPECT_EQ(s.kColors[2].a, 40);
+    EXPECT_EQ(s.kColors[3].g, 60);
+    // The light map's stage: the projection s = 2x + 0.5, t = 3y + 0.5 for a light at the origin.
+    const uint32_t slot = g_stageManager.coords[1].texMatrix;
+    ASSERT_LT(slot, 10u);
+    const float(*p)[4] = &s.posTexMtx[30 + 3 * slot];
+    const float expectS[4] = {2.0f, 0.0f, 0.0f, 0.5f};
+    const float expectT[4] = {0.0f, 3.0f, 0.0f, 0.5f};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FLOAT_EQ(p[0][c], expectS[c]) << c;
+        EXPECT_FLOAT_EQ(p[1][c], expectT[c]) << c;
+    }
+    const float(*f)[4] = &s.posTexMtx[30 + 3 * g_stageManager.coords[2].texMatrix];
+    EXPECT_FLOAT_EQ(f[0][2], 4.0f);
+    EXPECT_FLOAT_EQ(f[0][3], 0.5f);
+    EXPECT_EQ(s.texGens[g_stageManager.coords[1].spare].source, gx::TG_POS);
+    EXPECT_EQ(s.tevStages[1].colorOut, gx::TEVREG0);
+    EXPECT_EQ(s.tevStages[2].colorIn[0], gx::CC_C0);
+    EXPECT_EQ(s.tevStages[2].colorIn[3], gx::CC_TEXA);
+    const gx::TevStageSetting& mix = s.tevStages[3];
+    EXPECT_EQ(mix.kColorSel, gx::TEV_KCSEL_K2);
+    EXPECT_EQ(mix.colorIn[0], gx::CC_KONST);
+    EXPECT_EQ(mix.colorIn[2], gx::CC_C0);
+    EXPECT_EQ(mix.colorIn[3], gx::CC_CPREV);
+    EXPECT_EQ(s.tevStages[6].kColorSel, gx::TEV_KCSEL_K3);
+
+    // Too few free stages: nothing.
+    camera->SetTextureStages(0, nullptr, nullptr, false);
+    while (g_stageManager.hwStages < 14) g_stageManager.TakeTevStage();
+    SetTextureLights(camera);
+    EXPECT_EQ(g_stageManager.hwStages, 14);
+    for (StageLight* l : lights) {
+        l->SetActive(false);
+        l->Release();
+    }
+}

@@ -6,6 +6,7 @@ list(APPEND ENGINE_RENDER_GC_SOURCES
 list(APPEND ENGINE_RENDER_GC_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/gcVideo_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderState_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gcTextureStages_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcBuffer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcSegment_test.cpp
 )
