@@ -61,12 +61,7 @@ reflectionRenderDescriptorCooky* gcInitRenderDescriptorReflective(KedoRenderDesc
                    reinterpret_cast<float*>(pos.array + size_t(i) * size_t(pos.elemBytes)), posComps);
     for (int i = 0; i < nrm.count; ++i)
         ReadFloats(r.streams[KEDO_STREAM_NORMAL], i, reinterpret_cast<float*>(nrm.array + 12 * size_t(i)), 3);
-    if (clr.present)
-        for (int i = 0; i < clr.count; ++i)
-            ReadWord(r.streams[KEDO_STREAM_DIFFUSE], i, clr.array + 4 * size_t(i));
-    if (spc.present)
-        for (int i = 0; i < spc.count; ++i)
-            ReadWord(r.streams[KEDO_STREAM_SPECULAR], i, spc.array + 4 * size_t(i));
+    FillColours(r, clr, spc);
     for (int i = 0; i < uv0.count; ++i)
         ReadFloats(r.streams[KEDO_STREAM_UV0], i, reinterpret_cast<float*>(uv0.array + 8 * size_t(i)), 2);
     std::memset(uv1.array, 0, 8 * size_t(uv1.count));

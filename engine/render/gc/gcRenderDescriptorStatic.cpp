@@ -98,14 +98,18 @@ bool IndicesInRange(const KedoRenderDescriptor& d, const gcIndexBlocks& b,
     return true;
 }
 
-void FillColoursAndTexCoords(const KedoVertexRecord& r, const Attribute& clr, const Attribute& spc,
-                             const Attribute& uv0, const Attribute& uv1) {
+void FillColours(const KedoVertexRecord& r, const Attribute& clr, const Attribute& spc) {
     if (clr.present)
         for (int i = 0; i < clr.count; ++i)
             ReadWord(r.streams[KEDO_STREAM_DIFFUSE], i, clr.array + 4 * size_t(i));
     if (spc.present)
         for (int i = 0; i < spc.count; ++i)
             ReadWord(r.streams[KEDO_STREAM_SPECULAR], i, spc.array + 4 * size_t(i));
+}
+
+void FillColoursAndTexCoords(const KedoVertexRecord& r, const Attribute& clr, const Attribute& spc,
+                             const Attribute& uv0, const Attribute& uv1) {
+    FillColours(r, clr, spc);
     for (int set = 0; set < 2; ++set) {
         const Attribute& a = set == 0 ? uv0 : uv1;
         if (!a.present) continue;

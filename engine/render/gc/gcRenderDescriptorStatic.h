@@ -47,8 +47,9 @@ void ForEachBatch(host::gx::Primitive prim, const uint16_t* indices, int n, Emit
         emit(0, n);
 }
 
-// The colour arrays as they stand and the texture coordinates in 16-bit fixed point, from the
-// descriptor's streams.
+// The colour arrays as they stand, from the descriptor's streams.
+void FillColours(const KedoVertexRecord& r, const Attribute& clr, const Attribute& spc);
+// The same, and the texture coordinates in 16-bit fixed point.
 void FillColoursAndTexCoords(const KedoVertexRecord& r, const Attribute& clr, const Attribute& spc,
                              const Attribute& uv0, const Attribute& uv1);
 // Sends an indexed batch's primitives, each attribute's index taken from its own block of the list
