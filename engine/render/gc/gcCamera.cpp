@@ -408,6 +408,7 @@ int gcCamera::SetupDraw(const KedoRenderDescriptor& d, bool normals, bool shadow
     }
     LoadMatrices(screen, !emboss);
 
+    // The passes (gcDrawPasses), in the order they take the stages the material left free.
     if (d.format & KEDO_FORMAT_DIFFUSE) {
         const KedoColorValue& mul = gMaterialColorMultiplier;
         if (flags & (kFlagColorAdd | kFlagColorModulate))
