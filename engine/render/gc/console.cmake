@@ -16,6 +16,8 @@ list(APPEND ENGINE_RENDER_GC_TESTS
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptor_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorCooky_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorStatic_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorSkin_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gcRenderDescriptorReflective_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcLight_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gcCamera_test.cpp
 )
