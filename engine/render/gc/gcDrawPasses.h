@@ -2,11 +2,11 @@
 // adds them: a constant colour, the texture lights, the specular channel, then the shadow-camera
 // maps projected onto the object being drawn.
 //
-// The shadow passes both walk the shadow cameras in order, one texture stage each, the position through the
-// object's model matrix and the camera's map matrix: the projected pass darkens the colour by the summed maps
-// (halved), the alpha pass (for cameras that did not fit, drawn as a further pass of the same geometry) puts
-// the halved sum into alpha over black. A walk ends after the last camera or once 14 stages, 7 coordinates or
-// 7 maps are in use.
+// The shadow passes both walk the shadow cameras in order, one texture stage each, the position
+// through the object's model matrix and the camera's map matrix: the projected pass darkens the
+// colour by the summed maps (halved), the alpha pass (for cameras that did not fit, drawn as a
+// further pass of the same geometry) puts the halved sum into alpha over black. A walk ends after
+// the last camera or once 14 stages, 7 coordinates or 7 maps are in use.
 #pragma once
 
 #include "engine/render/KedoRenderItem.h"

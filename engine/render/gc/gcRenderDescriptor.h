@@ -103,7 +103,8 @@ constexpr int kMaxPaletteIndex = 63;
 // reported and draws nothing.
 void gcInitRenderDescriptor(KedoRenderDescriptor& d, bool dynamic);
 void gcInitRenderDescriptorCompressed(KedoRenderDescriptor& d, bool dynamic);
-// The skinned and environment-mapped builders: gcRenderDescriptorSkin.h, gcRenderDescriptorReflective.h.
+// The skinned and environment-mapped builders are declared in gcRenderDescriptorSkin.h and
+// gcRenderDescriptorReflective.h.
 // The line list along the quad edges of d's strips (two indices a segment, one block per index
 // block of d): 1 + 3 x (L - 2) / 2 segments for a strip of L indices. Returns the primitive code of
 // the list (10), or d's own code when d has no indices. d itself is not changed: its index list
