@@ -9,12 +9,12 @@
 #include "engine/render/EngineSteps.h"
 #include "engine/render/NullVideo.h"
 #include "engine/render/T4ObjectContext.h"
-#include "engine/scene/objects/KedoGeometry.h"
-#include "engine/scene/surfaces/KedoMaterial.h"
-#include "engine/scene/objects/KedoObject.h"
-#include "engine/scene/objects/KedoSegment.h"
 #include "engine/scene/mesh/MSH.h"
 #include "engine/scene/mesh/ObjectBuildUtils.h"
+#include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/objects/KedoSegment.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
 #include "host/os/OS.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "engine/core/KedoFile.h"
-#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "engine/scene/skeleton/KedoSkeleton.h"
 #include "fuzz/FuzzDisc.h"
 

@@ -9,11 +9,11 @@
 #include "host/dvd/DVD.h"
 #include "host/dvd/UserFolder.h"
 #include "host/gx/GLBackend.h"
-#include "main/HostOptions.h"
-#include "main/JournalFile.h"
 #include "host/os/OS.h"
 #include "host/pad/PAD.h"
 #include "host/vi/VI.h"
+#include "main/HostOptions.h"
+#include "main/JournalFile.h"
 
 #include <cstdio>
 #include <cstdlib>

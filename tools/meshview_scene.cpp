@@ -4,17 +4,17 @@
 #include <cmath>
 
 #include "engine/core/KedoMatrix.h"
-#include "engine/render/PresentFrame.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
+#include "engine/render/PresentFrame.h"
 #include "engine/render/T4ObjectContext.h"
 #include "engine/scene/mesh/KedoEntity.h"
+#include "engine/scene/mesh/MeshCache.h"
 #include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/objects/KedoSegment.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "engine/scene/surfaces/KedoLight.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
-#include "engine/scene/scenemanager/KedoSceneManager.h"
-#include "engine/scene/objects/KedoSegment.h"
-#include "engine/scene/mesh/MeshCache.h"
 #include "host/vi/VI.h"
 #include "tools/ToolMeshContext.h"
 

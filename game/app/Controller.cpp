@@ -1,8 +1,8 @@
 #include "game/app/Controller.h"
 
 #include "engine/core/KedoCRC.h"
-#include "game/app/FactoryRegistry.h"
 #include "engine/scene/objects/KedoObject.h"
+#include "game/app/FactoryRegistry.h"
 
 KEDO_TYPE_DEFINE(Controller);
 

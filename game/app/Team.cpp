@@ -1,9 +1,9 @@
 #include "game/app/Team.h"
 
 #include "engine/core/KedoCRC.h"
-#include "game/app/FactoryRegistry.h"
 #include "game/ai/AiData.h"
 #include "game/app/ControllerClassInternal.inl"
+#include "game/app/FactoryRegistry.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/UnitParts.h"
@@ -164,7 +164,8 @@ public:
     TeamControllerManager* Build() override { return new TeamControllerManager; }
 };
 
-constinit FactoryRegistry<TeamControllerManagerWrapper, 16> gManagerFactories("team controller manager loader");
+constinit FactoryRegistry<TeamControllerManagerWrapper, 16>
+    gManagerFactories("team controller manager loader");
 
 // Registers at start-up; lives for the whole program.
 StandardTeamControllerManagerWrapper gStandardTeamCtrlMgr;

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "engine/scene/mesh/KedoEntity.h"
+#include "engine/scene/mesh/MSHBuilder_test.h"
+#include "engine/scene/mesh/MeshLoader.h"
 #include "engine/scene/objects/KedoMeshGeometry.h"
 #include "engine/scene/objects/KedoProceduralGeometry.h"
 #include "engine/scene/surfaces/KedoSurface.h"
-#include "engine/scene/mesh/MSHBuilder_test.h"
-#include "engine/scene/mesh/MeshLoader.h"
 
 using namespace mshtest;
 

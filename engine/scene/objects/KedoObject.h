@@ -12,10 +12,10 @@
 
 #include "engine/core/KedoColor.h"
 #include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoNode.h"
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoSphere.h"
 #include "engine/core/KedoVector.h"
-#include "engine/core/KedoNode.h"
 
 class KedoAllocator;
 class KedoCamera;

@@ -2,9 +2,9 @@
 // matrix it was last drawn with.
 #include "engine/scene/objects/KedoProceduralGeometry.h"
 
-#include "engine/scene/surfaces/KedoMaterial.h"
 #include "engine/scene/mesh/KedoMeshContext.h"
 #include "engine/scene/objects/KedoSegment.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
 
 KEDO_TYPE_DEFINE(KedoProceduralGeometry);
 KEDO_TYPE_DEFINE(KedoTransformContraintGeometry);

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/scene/surfaces/KedoMaterial.h"
 #include "engine/scene/objects/KedoMeshGeometry.h"
 #include "engine/scene/objects/KedoObject.h"
 #include "engine/scene/objects/SceneFakes_test.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
 
 namespace {
 

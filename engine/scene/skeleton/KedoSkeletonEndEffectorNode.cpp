@@ -5,8 +5,8 @@
 
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoTrig.h"
-#include "engine/scene/skeleton/KedoEffectorPose.h"
 #include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/skeleton/KedoEffectorPose.h"
 
 namespace {
 

@@ -10,23 +10,23 @@
 #include "engine/render/gc/gcVideo.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
 #include "game/app/GameFeature.h"
-#include "game/app/loop/GameKeyHandler.h"
 #include "game/app/GameWorlds.h"
-#include "game/app/loop/InputMap.h"
 #include "game/app/KedoPredict.h"
+#include "game/app/loop/GameKeyHandler.h"
+#include "game/app/loop/InputMap.h"
 #include "game/app/loop/LoadBar.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"
 #include "host/os/OS.h"
-#include "platform/loadreport/ArtInfo.h"
-#include "platform/loadreport/Batch.h"
 #include "platform/disc/FastLoad.h"
 #include "platform/input/Input.h"
+#include "platform/loadreport/ArtInfo.h"
+#include "platform/loadreport/Batch.h"
 #include "platform/rules/Language.h"
-#include "platform/sound/SoundEngineGC.h"
 #include "platform/rules/TRCManager.h"
+#include "platform/sound/SoundEngineGC.h"
 
 #include <cctype>
 #include <cerrno>
@@ -34,7 +34,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-
 
 namespace {
 

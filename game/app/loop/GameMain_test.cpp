@@ -1,8 +1,8 @@
 #include "game/app/loop/GameMain.h"
 
-#include "game/app/loop/LoopTestFixture_test.h"
 #include "game/app/GameFeature.h"
 #include "game/app/loop/GameKeyHandler.h"
+#include "game/app/loop/LoopTestFixture_test.h"
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"
 

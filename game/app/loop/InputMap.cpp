@@ -17,10 +17,10 @@
 #include "host/dvd/UserFolder.h"
 #include "host/os/OS.h"
 #include "platform/input/InputLogical.h"
+#include "platform/rules/TRCManager.h"
 #include "platform/sound/MusicController.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
-#include "platform/rules/TRCManager.h"
 
 SIM_CONTROLS user_controls[kInputPlayers];
 bool command_controls[6];
