@@ -1,5 +1,5 @@
 // The input map's start-up over arbitrary "inputnames.cfg" bytes (the device names), read from a
-// disc folder the way the game reads it, then every device name looked up again.
+// disc in memory the way the game reads it, then every device name looked up again.
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/app/loop/InputMap.h"
@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
-    if (!fuzzdisc::PutOnDisc("input_names", "inputnames.cfg", data, size)) return 0;
+    if (!fuzzdisc::PutOnDisc("inputnames.cfg", data, size)) return 0;
     Input::Init(0, 0, 640, 480);
     VarSys::Init();
     FirstInputs();
