@@ -1,9 +1,12 @@
 // The input map's binding reader over arbitrary "input_pad.cfg" bytes, next to the demo disc's
-// device names; then the bindings are saved to a user folder and driven for one frame.
+// device names; then the bindings are saved to a user folder and driven for one frame. The input
+// map starts once per process (on the first input); each input is loaded by the console's load
+// command, which reads the file the way start-up does.
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/app/loop/InputMap.h"
 #include "host/dvd/UserFolder.h"
+#include "platform/input/InputLogical.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -68,21 +71,33 @@ bool MountDisc() {
     return mounted;
 }
 
+// Runs a console command of the input map, as the console does.
+void Command(const char* path) {
+    if (VarSys::VarItem* item = VarSys::FindVarItem(path)) item->TriggerCallBack();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
     static const SaveFolder saves;
-    if (!MountDisc() || !fuzzdisc::SetFile("input_pad.cfg", data, size)) return 0;
-    Input::Init(0, 0, 640, 480);
-    Input::ShowCursor(false);
-    VarSys::Init();
-    FirstInputs();
-    if (VarSys::VarItem* save = VarSys::FindVarItem("inputbind.save")) save->TriggerCallBack();
+    if (!MountDisc()) return 0;
+    static const bool started = [] {
+        Input::Init(0, 0, 640, 480);
+        Input::ShowCursor(false);
+        VarSys::Init();
+        FirstInputs();
+        return true;
+    }();
+    (void)started;
+    if (!fuzzdisc::SetFile("input_pad.cfg", data, size)) return 0;
+    // Loading unbinds everything first, so no binding of an earlier input is left.
+    Command("inputbind.load");
+    Command("inputbind.save");
     Input::Update(0);
     NextInputs(1.0f / 30);
-    LastInputs();
-    VarSys::Done();
-    Input::Done();
+    // What driving the controls for a frame left behind.
+    FlushInputs();
+    InputLogical::Clear();
     return 0;
 }
