@@ -30,15 +30,10 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
-# Runs every fuzz target for a few seconds on a scratch copy of its seed corpus.
+# Runs every fuzz target for a few seconds on a scratch copy of its seed corpus and prints how many
+# inputs each ran a second.
 fuzz-smoke: fuzz
-	@set -e; for f in build/fuzz/fuzz/fuzz_*; do \
-	  name=$$(basename $$f); seeds=fuzz/corpus/$${name#fuzz_}; work=$$(mktemp -d); \
-	  echo "== $$name ($(FUZZ_SECONDS) s)"; \
-	  if ! $$f -max_total_time=$(FUZZ_SECONDS) $$work $$seeds > $$work.log 2>&1; then \
-	    tail -n 40 $$work.log; exit 1; fi; \
-	  tail -n 1 $$work.log; rm -rf $$work $$work.log; \
-	done
+	@bash scripts/fuzz-smoke $(FUZZ_SECONDS)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -1,5 +1,6 @@
 // What the fuzz targets set up around one input: the engine, started once per process, and a disc
-// folder holding the input as its only file, read the way the game reads its files.
+// in memory holding the input, read the way the game reads its files (through the search paths and
+// the disc drive's reads), without a folder written and mounted for every input.
 #pragma once
 
 #include "engine/core/KedoFile.h"
@@ -8,11 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fuzzdisc {
 
@@ -26,42 +25,29 @@ inline void StartEngine() {
     (void)started;
 }
 
-// The disc folder, made on first use and removed at exit. The target's name and the process id
-// keep parallel fuzzing jobs on folders of their own.
-class DiscFolder {
-public:
-    explicit DiscFolder(const char* target)
-        : mPath(std::filesystem::temp_directory_path() /
-                (std::string("kedo-fuzz-") + target + "-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(mPath);
-    }
-    DiscFolder(const DiscFolder&) = delete;
-    DiscFolder& operator=(const DiscFolder&) = delete;
-    ~DiscFolder() {
-        host::dvd::Unmount();
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-
-    const std::filesystem::path& Path() const { return mPath; }
-
-private:
-    std::filesystem::path mPath;
-};
-
-// Writes the bytes as `name` into the folder of `target` and mounts it, with the disc's root as the
-// only search path, so that the bare name opens the input. False when the disc cannot be made.
-inline bool PutOnDisc(const char* target, const char* name, const uint8_t* data, size_t size) {
-    static const DiscFolder folder(target);
-    const std::string path = (folder.Path() / name).string();
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) return false;
-    if (size) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-    // The disc takes file lengths when it is mounted, so it is mounted after every write.
-    if (!host::dvd::Mount(folder.Path().string())) return false;
+// Mounts a memory disc of these files with its root as the only search path (and its folders
+// too when `recursive`), so that bare names open them. False when the disc cannot be made.
+inline bool MountFiles(std::vector<host::dvd::MemoryFile> files, bool recursive = false) {
+    if (!host::dvd::MountMemory(std::move(files))) return false;
     KedoFile::ClearPaths();
-    KedoFile::AddPath("/", false);
+    KedoFile::AddPath("/", recursive);
+    return true;
+}
+
+// Gives the file at `path` of the mounted memory disc the input's bytes.
+inline bool SetFile(const char* path, const uint8_t* data, size_t size) {
+    return host::dvd::SetMemoryFile(path, data, size);
+}
+
+// Puts the bytes on the disc as `name`, its only file, found by its bare name. The first input
+// mounts the disc; the next ones only give the file new bytes, since nothing a reader does changes
+// the disc's table or the search paths. False when the disc cannot be made.
+inline bool PutOnDisc(const char* name, const uint8_t* data, size_t size) {
+    static std::string mounted;
+    if (mounted == name && SetFile(name, data, size)) return true;
+    mounted.clear();
+    if (!MountFiles({{name, std::vector<uint8_t>(data, data + size)}})) return false;
+    mounted = name;
     return true;
 }
 

@@ -1,4 +1,4 @@
-// The reader of pre-parsed configuration files over arbitrary bytes, read from a disc folder the
+// The reader of pre-parsed configuration files over arbitrary bytes, read from a disc in memory the
 // way the game reads them: every count, length and nesting level must stay inside the body.
 //
 // Input: a whole file when it starts with the magic (so the header's cases are reached too),
@@ -20,7 +20,7 @@ namespace {
 // Puts the bytes on the disc as "tree.bin" and reads them into a new tree; false when the disc
 // cannot be made.
 bool ReadTree(const uint8_t* data, size_t size, PTree& tree) {
-    if (!fuzzdisc::PutOnDisc("configbin", "tree.bin", data, size)) return false;
+    if (!fuzzdisc::PutOnDisc("tree.bin", data, size)) return false;
     tree.AddFile("tree.bin");
     return true;
 }

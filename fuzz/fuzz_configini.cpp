@@ -1,4 +1,4 @@
-// GetConfigInt over arbitrary "config.ini" bytes, read from a disc folder the way the game reads
+// GetConfigInt over arbitrary "config.ini" bytes, read from a disc in memory the way the game reads
 // it: through the search paths and the whole-file read.
 #include "engine/core/KedoConfig.h"
 #include "fuzz/FuzzDisc.h"
@@ -7,7 +7,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!fuzzdisc::PutOnDisc("configini", "config.ini", data, size)) return 0;
+    if (!fuzzdisc::PutOnDisc("config.ini", data, size)) return 0;
     for (const char* key : {"lagTurns", "[default]", "a", "", "x y"}) GetConfigInt(key, false);
     return 0;
 }

@@ -1,4 +1,4 @@
-// The configuration-language text parser over arbitrary bytes, read from a disc folder the way the
+// The configuration-language text parser over arbitrary bytes, read from a disc in memory the way the
 // game reads it. The input is the only file of the disc, so includes reach nothing but the input
 // itself (refused as a file already being read) or names that do not exist.
 #include "engine/config/FScope.h"
@@ -36,7 +36,7 @@ void Walk(FScope* scope, int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!fuzzdisc::PutOnDisc("configtext", "main.cfg", data, size)) return 0;
+    if (!fuzzdisc::PutOnDisc("main.cfg", data, size)) return 0;
 
     PTree tree;
     tree.AddFile("main.cfg");

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,8 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     host::gx::TexBufferSize(width, height, format, true, static_cast<uint8_t>(level));
     const host::gx::TexMipLevel mip = host::gx::GetTexMipLevel(width, height, format, level);
-    std::vector<uint32_t> rgba(static_cast<size_t>(mip.width) * mip.height + 1);
-    host::gx::DecodeTextureMip(format, width, height, level, image.data(), image.size(), rgba.data());
-    if (level == 0) host::gx::DecodeTexture(format, width, height, image.data(), image.size(), rgba.data());
+    // Left uncleared: up to 4 MiB cleared for every input would cost more than the decoding, and
+    // the decoders only write it.
+    std::unique_ptr<uint32_t[]> rgba(new uint32_t[static_cast<size_t>(mip.width) * mip.height + 1]);
+    host::gx::DecodeTextureMip(format, width, height, level, image.data(), image.size(), rgba.get());
+    if (level == 0) host::gx::DecodeTexture(format, width, height, image.data(), image.size(), rgba.get());
     return 0;
 }

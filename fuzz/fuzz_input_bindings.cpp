@@ -1,61 +1,103 @@
 // The input map's binding reader over arbitrary "input_pad.cfg" bytes, next to the demo disc's
-// device names; then the bindings are saved to a user folder and driven for one frame.
+// device names; then the bindings are saved to a user folder and driven for one frame. The input
+// map starts once per process (on the first input); each input is loaded by the console's load
+// command, which reads the file the way start-up does.
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/app/loop/InputMap.h"
 #include "host/dvd/UserFolder.h"
+#include "platform/input/InputLogical.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// The demo disc's device names, written beside the input once per process.
-void PutNames() {
-    static const bool done = [] {
-        const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                             ("kedo-fuzz-input_bindings-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        std::FILE* out = std::fopen((folder / "inputnames.cfg").c_str(), "wb");
-        if (!out) return false;
-        for (int pad = 1; pad <= 4; ++pad) {
-            const char* axes[] = {"StickX",   "StickY",  "CStickX",  "",
-                                  "Triggers", "CStickY", "LTrigger", "RTrigger"};
-            for (int a = 0; a < 8; ++a)
-                if (*axes[a])
-                    std::fprintf(out, "StickAxisName(%d, %d, \"Pad%d_%s\");\n", pad, a, pad, axes[a]);
-            const char* buttons[] = {"Y", "X", "A", "B",     "L",  "R",     "",     "Z",
-                                     "",  "",  "",  "Start", "Up", "Right", "Down", "Left"};
-            for (int b = 0; b < 16; ++b)
-                if (*buttons[b])
-                    std::fprintf(out, "StickButtonName(%d, %d, \"Pad%d_%s\");\n", pad, b, pad, buttons[b]);
+// The demo disc's device names, the disc's other file.
+std::vector<uint8_t> DeviceNames() {
+    std::string text;
+    char line[64];
+    for (int pad = 1; pad <= 4; ++pad) {
+        const char* axes[] = {"StickX",   "StickY",  "CStickX",  "",
+                              "Triggers", "CStickY", "LTrigger", "RTrigger"};
+        for (int a = 0; a < 8; ++a) {
+            if (!*axes[a]) continue;
+            std::snprintf(line, sizeof(line), "StickAxisName(%d, %d, \"Pad%d_%s\");\n", pad, a, pad, axes[a]);
+            text += line;
         }
-        std::fclose(out);
-        host::dvd::SetUserFolder((folder / "user").string());
-        return true;
-    }();
-    (void)done;
+        const char* buttons[] = {"Y", "X", "A", "B",     "L",  "R",     "",     "Z",
+                                 "",  "",  "",  "Start", "Up", "Right", "Down", "Left"};
+        for (int b = 0; b < 16; ++b) {
+            if (!*buttons[b]) continue;
+            std::snprintf(line, sizeof(line), "StickButtonName(%d, %d, \"Pad%d_%s\");\n", pad, b, pad,
+                          buttons[b]);
+            text += line;
+        }
+    }
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// The user folder the bindings are saved to, made once per process and removed at exit. The
+// process id keeps parallel fuzzing jobs on folders of their own.
+class SaveFolder {
+public:
+    SaveFolder()
+        : mPath(std::filesystem::temp_directory_path() /
+                ("kedo-fuzz-input_bindings-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(mPath);
+        host::dvd::SetUserFolder(mPath.string());
+    }
+    SaveFolder(const SaveFolder&) = delete;
+    SaveFolder& operator=(const SaveFolder&) = delete;
+    ~SaveFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(mPath, ignored);
+    }
+
+private:
+    std::filesystem::path mPath;
+};
+
+// The disc, mounted on the first input: the device names and the input's file.
+bool MountDisc() {
+    static const bool mounted =
+        fuzzdisc::MountFiles({{"inputnames.cfg", DeviceNames()}, {"input_pad.cfg", {}}});
+    return mounted;
+}
+
+// Runs a console command of the input map, as the console does.
+void Command(const char* path) {
+    if (VarSys::VarItem* item = VarSys::FindVarItem(path)) item->TriggerCallBack();
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
-    PutNames();
-    if (!fuzzdisc::PutOnDisc("input_bindings", "input_pad.cfg", data, size)) return 0;
-    Input::Init(0, 0, 640, 480);
-    Input::ShowCursor(false);
-    VarSys::Init();
-    FirstInputs();
-    if (VarSys::VarItem* save = VarSys::FindVarItem("inputbind.save")) save->TriggerCallBack();
+    static const SaveFolder saves;
+    if (!MountDisc()) return 0;
+    static const bool started = [] {
+        Input::Init(0, 0, 640, 480);
+        Input::ShowCursor(false);
+        VarSys::Init();
+        FirstInputs();
+        return true;
+    }();
+    (void)started;
+    if (!fuzzdisc::SetFile("input_pad.cfg", data, size)) return 0;
+    // Loading unbinds everything first, so no binding of an earlier input is left.
+    Command("inputbind.load");
+    Command("inputbind.save");
     Input::Update(0);
     NextInputs(1.0f / 30);
-    LastInputs();
-    VarSys::Done();
-    Input::Done();
+    // What driving the controls for a frame left behind.
+    FlushInputs();
+    InputLogical::Clear();
     return 0;
 }

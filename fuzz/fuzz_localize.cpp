@@ -1,4 +1,4 @@
-// The variable system's start-up over arbitrary "localize.cfg" bytes, read from a disc folder the
+// The variable system's start-up over arbitrary "localize.cfg" bytes, read from a disc in memory the
 // way the game reads it, then every text it stored looked up and copied through the 16-bit helpers.
 #include "engine/config/UString.h"
 #include "engine/config/VarSys.h"
@@ -28,7 +28,7 @@ void LookUpAll(const VarSys::VarItem* scope, const std::string& prefix) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!fuzzdisc::PutOnDisc("localize", "localize.cfg", data, size)) return 0;
+    if (!fuzzdisc::PutOnDisc("localize.cfg", data, size)) return 0;
     VarSys::Init();
     if (VarSys::gLocalizedStrings) LookUpAll(VarSys::gLocalizedStrings, "");
     VarSys::Done();

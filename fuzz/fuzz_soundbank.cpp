@@ -2,7 +2,6 @@
 // "sound.inc" (its first byte gives the table's share in 256ths), with a small fixed "sound.spd";
 // the console sound engine loads them and every name of the name table is made into a sample and
 // played for a few audio frames.
-#include "engine/core/KedoFile.h"
 #include "fuzz/FuzzDisc.h"
 #include "host/audio/AX.h"
 #include "host/os/OS.h"
@@ -13,37 +12,33 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
+#include <utility>
+#include <vector>
 
 namespace {
 
-bool WriteFile(const std::filesystem::path& path, const uint8_t* data, size_t size) {
-    std::FILE* out = std::fopen(path.string().c_str(), "wb");
-    if (!out) return false;
-    if (size) std::fwrite(data, 1, size, out);
-    std::fclose(out);
-    return true;
+// The disc, mounted on the first input: the bank's three files, with a small fixed sample bank.
+bool MountDisc() {
+    static const bool mounted = [] {
+        std::vector<uint8_t> bank(4096);
+        for (size_t i = 0; i < bank.size(); ++i) bank[i] = uint8_t(i * 37);
+        return fuzzdisc::MountFiles({{"data/sounds/sound.spt", {}},
+                                     {"data/sounds/sound.inc", {}},
+                                     {"data/sounds/sound.spd", std::move(bank)}},
+                                    true);
+    }();
+    return mounted;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
-    static const fuzzdisc::DiscFolder folder("soundbank");
-    if (size < 1) return 0;
+    if (size < 1 || !MountDisc()) return 0;
     const size_t tableBytes = (size - 1) * data[0] / 256;
-    const std::filesystem::path sounds = folder.Path() / "data" / "sounds";
-    std::filesystem::create_directories(sounds);
-    uint8_t bank[4096];
-    for (size_t i = 0; i < sizeof(bank); ++i) bank[i] = uint8_t(i * 37);
-    if (!WriteFile(sounds / "sound.spt", data + 1, tableBytes) ||
-        !WriteFile(sounds / "sound.inc", data + 1 + tableBytes, size - 1 - tableBytes) ||
-        !WriteFile(sounds / "sound.spd", bank, sizeof(bank)))
+    if (!fuzzdisc::SetFile("data/sounds/sound.spt", data + 1, tableBytes) ||
+        !fuzzdisc::SetFile("data/sounds/sound.inc", data + 1 + tableBytes, size - 1 - tableBytes))
         return 0;
-    if (!host::dvd::Mount(folder.Path().string())) return 0;
-    KedoFile::ClearPaths();
-    KedoFile::AddPath("/", true);
 
     host::os::SetDeterministic(true);
     host::audio::ResetForTests();

@@ -32,7 +32,7 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
-    if (!fuzzdisc::PutOnDisc("soundscript", "script.ssc", data, size)) return 0;
+    if (!fuzzdisc::PutOnDisc("script.ssc", data, size)) return 0;
 
     FuzzEngine* engine = new FuzzEngine;
     SoundEngine::sInstance = engine;

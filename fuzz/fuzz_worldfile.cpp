@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)worlds;
     static GameObjectClass unit("fuzzunit");
-    if (!fuzzdisc::PutOnDisc("worldfile", "fuzz.wld", data, size)) return 0;
+    if (!fuzzdisc::PutOnDisc("fuzz.wld", data, size)) return 0;
     version = 0;
     LoadGame("fuzz.wld");
     gameSimWorld->Flush();

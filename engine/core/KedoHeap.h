@@ -45,7 +45,28 @@ public:
     }
 
     // Replaces the top by the last entry and lets it sink. Nothing on an empty heap.
-    void Pop() { Remove(0); }
+    //
+    // The sinking is done bottom-up: the hole left at the top follows the larger children (the left
+    // one on equal keys) down to a leaf, then the last entry climbs back past every entry on that
+    // path whose key is not above its own. It ends where sinking from the top would put it (below
+    // exactly the path's entries with larger keys), but the child choice needs no branch and the
+    // last entry, usually a small key, is compared near the leaf instead of at every level.
+    void Pop() {
+        if (mCount < 1) return;
+        const Entry last = mEntries[mCount];
+        --mCount;
+        int pos = 1;
+        for (int child = 2; child <= mCount; child = 2 * pos) {
+            child += int(child < mCount && mEntries[child].key < mEntries[child + 1].key);
+            mEntries[pos] = mEntries[child];
+            pos = child;
+        }
+        while (pos > 1 && !(last.key < mEntries[pos / 2].key)) {
+            mEntries[pos] = mEntries[pos / 2];
+            pos /= 2;
+        }
+        mEntries[pos] = last;
+    }
 
     // Takes out the entry at 0-based position i (1-based i + 1): the last entry takes its place and
     // moves up or down to where it belongs. Sinking alone is not enough: the last entry can have a

@@ -121,6 +121,31 @@ TEST(KedoHeap, RandomPushPopRemoveKeepsOrder) {
     }
 }
 
+// Popping must leave the array exactly as taking out the top and sinking the last entry from the
+// top does (Remove(0)), ties included: the drawing order of equal keys depends on it.
+TEST(KedoHeap, PopArrangesEntriesAsSinkingFromTheTop) {
+    for (int range : {3, 40, 100000}) {
+        IntHeap popped(300, INT_MAX), sunk(300, INT_MAX);
+        std::mt19937 rng{unsigned(range)};
+        for (int step = 0; step < 4000; ++step) {
+            if (rng() % 3 != 0 && popped.GetCount() < popped.GetCapacity()) {
+                const int key = int(rng() % unsigned(range));
+                popped.Push(step, key);
+                sunk.Push(step, key);
+            } else {
+                popped.Pop();
+                sunk.Remove(0);
+            }
+            ASSERT_EQ(popped.GetCount(), sunk.GetCount());
+            for (int i = 1; i <= popped.GetCount(); ++i) {
+                ASSERT_EQ(popped.GetEntry(i).key, sunk.GetEntry(i).key) << range << " " << step << " " << i;
+                ASSERT_EQ(popped.GetEntry(i).value, sunk.GetEntry(i).value)
+                    << range << " " << step << " " << i;
+            }
+        }
+    }
+}
+
 TEST(KedoHeap, PushBeyondCapacityStops) {
     host::os::PanicHandler old = host::os::SetPanicHandler(ThrowingPanic);
     IntHeap heap(2, INT_MAX);

@@ -117,12 +117,15 @@ private:
     // The plane-by-plane rule: the remembered test first, then all six in order, stopping at the
     // first -1 and remembering it. As the tests are pure, that is -1 exactly when some test gives
     // -1, remembering the first such test unless the remembered one is among them.
+    // Written without branches: whether a box is in view is as good as random to the branch
+    // predictor. `crossing` holds the `outside` bits too, so 1 - 2 gives -1 for a box out of view.
     int Decide(const PlaneSigns& signs) const {
         const unsigned outside = signs.outside;
         const unsigned last = mLastTest;
-        const bool keep = ((outside >> last) & 1u) != 0 || outside == 0;
-        if (!keep) mLastTest = uint8_t(std::countr_zero(outside));
-        return outside != 0 ? -1 : signs.crossing != 0 ? 1 : 0;
+        const unsigned keep = ((outside >> last) & 1u) | unsigned(outside == 0);
+        const unsigned first = unsigned(std::countr_zero(outside | 0x40u));
+        mLastTest = uint8_t(keep ? last : first);
+        return int(signs.crossing != 0) - 2 * int(outside != 0);
     }
 
     // Negative means the sign bit is set, so -0.0 counts as negative.

@@ -1,6 +1,7 @@
 // Auxiliary RAM and its block stack.
 #include "host/audio/AR.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/audio/AudioState.h"
@@ -77,6 +78,9 @@ bool CheckInit() {
 
 uint8_t* Bytes(uint32_t address, uint32_t length) {
     if (address > kSize || length > kSize - address) return nullptr;
+    AudioState& s = S();
+    s.aramTouchedFrom = std::min(s.aramTouchedFrom, address);
+    s.aramTouchedTo = std::max(s.aramTouchedTo, address + length);
     return AramBytes() + address;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -76,6 +78,21 @@ TEST_F(TransferTest, BlockStackAllocatesAndFreesInOrder) {
     EXPECT_EQ(ar::Alloc(ar::kSize), 0u);
     EXPECT_EQ(ar::Bytes(ar::kSize - 4, 4), ar::Bytes(0, 1) + ar::kSize - 4);
     EXPECT_EQ(ar::Bytes(ar::kSize - 4, 5), nullptr);
+}
+
+TEST_F(TransferTest, ResetClearsWhatEveryWayOfWritingReached) {
+    gDone.clear();
+    uint8_t data[32];
+    std::memset(data, 5, 32);
+    arq::Request r;
+    arq::PostRequest(&r, 1, arq::kMainToAram, arq::kPriorityHigh, uintptr_t(data), 0x8000, 32, Done);
+    ASSERT_EQ(arq::PendingRequests(), 0u);
+    ar::Bytes(0, 1)[0] = 7;
+    ar::Bytes(ar::kSize - 4, 4)[3] = 8;
+    std::memset(ar::Bytes(0x100000, 64), 9, 64);
+    ResetForTests();
+    const uint8_t* aram = ar::Bytes(0, ar::kSize);
+    EXPECT_EQ(std::count(aram, aram + ar::kSize, uint8_t(0)), std::ptrdiff_t(ar::kSize));
 }
 
 } // namespace

@@ -381,9 +381,10 @@ void ResetForTests() {
     ResetOutputForTests();
     AudioState& s = S();
     std::unique_ptr<uint8_t[]> aram = std::move(s.aram);
+    const uint32_t from = s.aramTouchedFrom, to = s.aramTouchedTo;
     s = AudioState{};
     if (aram) {
-        std::fill(aram.get(), aram.get() + ar::kSize, uint8_t(0));
+        if (from < to) std::fill(aram.get() + from, aram.get() + to, uint8_t(0));
         s.aram = std::move(aram);
     }
     for (int i = 0; i < kVoiceCount; ++i) ResetVoice(s.voices[i], i);

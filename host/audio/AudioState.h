@@ -50,8 +50,11 @@ class OutputSink; // Output.cpp
 struct DtkState;  // DTK.cpp
 
 struct AudioState {
-    // Auxiliary RAM, made on first use.
+    // Auxiliary RAM, made on first use. Every byte outside [aramTouchedFrom, aramTouchedTo) is zero:
+    // writes reach it only through ar::Bytes, which widens the range, so a reset clears just that.
     std::unique_ptr<uint8_t[]> aram;
+    uint32_t aramTouchedFrom = ar::kSize;
+    uint32_t aramTouchedTo = 0;
     bool arInit = false;
     uint32_t arStackTop = ar::kReservedBytes;
     std::vector<uint32_t> arBlocks; // sizes taken by Alloc, in order

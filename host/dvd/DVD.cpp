@@ -30,7 +30,8 @@ constexpr const char* kDefaultMakerCode = "01";
 
 struct Entry {
     std::string name;
-    std::string hostPath;
+    std::string hostPath;       // files of a folder disc
+    std::vector<uint8_t> bytes; // files of a memory disc
     bool isDir = false;
     int32_t parent = 0;
     int32_t next = 0; // folders: the first entry past the subtree
@@ -53,6 +54,7 @@ struct Request {
 
 struct DiscState {
     bool mounted = false;
+    bool inMemory = false; // mounted by MountMemory
     std::vector<Entry> entries;
     int32_t files = 0;
     int32_t folders = 0;
@@ -114,71 +116,120 @@ bool IsFile(int32_t entry) {
     return ValidEntry(entry) && !S().entries[static_cast<size_t>(entry)].isDir;
 }
 
-struct Walk {
+// One entry of a folder before it is numbered: a host file or folder (with every layer that holds
+// it), or a file or folder of a memory disc.
+struct Child {
+    std::string name;
+    std::vector<fs::path> hostPaths; // a file: the one that counts; a folder: every layer
+    bool isDir = false;
+    uint64_t size = 0;
+    std::vector<uint8_t> bytes; // a memory file
+    std::vector<Child> inner;   // a memory folder's entries
+};
+
+// Adds the entries of one host folder to the children; a later layer's file replaces an earlier
+// layer's file of the same name (any case), and folders of one name merge.
+void Layer(const fs::path& dir, bool root, std::vector<Child>& children) {
+    const size_t fromEarlierLayers = children.size();
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (root && name == kDiscIdName) continue;
+        std::error_code sec;
+        fs::file_status st = it->symlink_status(sec);
+        if (sec || fs::is_symlink(st)) continue; // a link could lead off the disc
+        if (name.size() > kMaxNameBytes) {
+            os::Report("DVD: '%s' left off the disc: its name is longer than %zu bytes\n", it->path().c_str(),
+                       kMaxNameBytes);
+            continue;
+        }
+        Child c{std::move(name), {it->path()}, fs::is_directory(st), 0, {}, {}};
+        if (!c.isDir) {
+            if (!fs::is_regular_file(st)) continue;
+            c.size = it->file_size(sec);
+            if (sec || c.size > UINT32_MAX) {
+                os::Report("DVD: '%s' left off the disc: its size cannot be read or is 4 GiB or more\n",
+                           it->path().c_str());
+                continue;
+            }
+        }
+        // Within one folder two names may differ in case only; across layers they are one entry.
+        const auto earlier = children.begin() + std::ptrdiff_t(fromEarlierLayers);
+        auto same =
+            std::find_if(children.begin(), earlier, [&](const Child& o) { return SameName(o.name, c.name); });
+        if (same == earlier) {
+            children.push_back(std::move(c));
+        } else if (same->isDir != c.isDir) {
+            os::Report("DVD: '%s' left off the disc: a %s of that name is there already\n",
+                       it->path().c_str(), same->isDir ? "folder" : "file");
+        } else if (c.isDir) {
+            same->hostPaths.push_back(c.hostPaths[0]);
+        } else {
+            *same = std::move(c);
+        }
+    }
+    if (ec) os::Report("DVD: cannot read folder '%s'; it stays empty\n", dir.c_str());
+}
+
+std::vector<Child> HostChildren(const std::vector<fs::path>& layers, bool root) {
+    std::vector<Child> children;
+    for (const fs::path& dir : layers) Layer(dir, root, children);
+    return children;
+}
+
+// Places a memory file at its path among the root's children, making its folders. Names are kept
+// apart by their exact bytes, as in one host folder; a path given again replaces the file given
+// before. False, with a report, for a path that cannot name a file of the disc.
+bool PlaceMemoryFile(std::vector<Child>& root, MemoryFile& file) {
+    std::vector<Child>* folder = &root;
+    std::string_view rest(file.path);
+    auto refuse = [&](const char* why) {
+        os::Report("DVD: memory file '%s' refused: %s\n", file.path.c_str(), why);
+        return false;
+    };
+    if (file.bytes.size() > UINT32_MAX) return refuse("it is 4 GiB or more");
+    if (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    for (;;) {
+        const size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        if (part.empty() || part == "." || part == "..")
+            return refuse("a part of its path is empty, '.' or '..'");
+        if (part.size() > kMaxNameBytes) return refuse("a name in its path is longer than 255 bytes");
+        const bool last = slash == std::string_view::npos;
+        auto same =
+            std::find_if(folder->begin(), folder->end(), [&](const Child& o) { return o.name == part; });
+        if (same != folder->end() && same->isDir == last) return refuse("a file and a folder share a name");
+        if (last) {
+            Child c{std::string(part), {}, false, file.bytes.size(), std::move(file.bytes), {}};
+            if (same != folder->end())
+                *same = std::move(c);
+            else
+                folder->push_back(std::move(c));
+            return true;
+        }
+        if (same == folder->end()) {
+            folder->push_back(Child{std::string(part), {}, true, 0, {}, {}});
+            same = folder->end() - 1;
+        }
+        folder = &same->inner;
+        rest.remove_prefix(slash + 1);
+    }
+}
+
+// Numbers the children of one folder into the table, depth first in disc order.
+struct Numbering {
     DiscState& s;
     uint64_t discPos = 0;
 
-    struct Child {
-        std::string name;
-        std::vector<fs::path> hostPaths; // a file: the one that counts; a folder: every layer
-        bool isDir;
-        uint64_t size;
-    };
-
-    // Adds the entries of one host folder to the children; a later layer's file replaces an earlier
-    // layer's file of the same name (any case), and folders of one name merge.
-    void Layer(const fs::path& dir, bool root, std::vector<Child>& children) {
-        const size_t fromEarlierLayers = children.size();
-        std::error_code ec;
-        fs::directory_iterator it(dir, ec);
-        for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            std::string name = it->path().filename().string();
-            if (root && name == kDiscIdName) continue;
-            std::error_code sec;
-            fs::file_status st = it->symlink_status(sec);
-            if (sec || fs::is_symlink(st)) continue; // a link could lead off the disc
-            if (name.size() > kMaxNameBytes) {
-                os::Report("DVD: '%s' left off the disc: its name is longer than %zu bytes\n",
-                           it->path().c_str(), kMaxNameBytes);
-                continue;
-            }
-            Child c{std::move(name), {it->path()}, fs::is_directory(st), 0};
-            if (!c.isDir) {
-                if (!fs::is_regular_file(st)) continue;
-                c.size = it->file_size(sec);
-                if (sec || c.size > UINT32_MAX) {
-                    os::Report("DVD: '%s' left off the disc: its size cannot be read or is 4 GiB or more\n",
-                               it->path().c_str());
-                    continue;
-                }
-            }
-            // Within one folder two names may differ in case only; across layers they are one entry.
-            const auto earlier = children.begin() + std::ptrdiff_t(fromEarlierLayers);
-            auto same = std::find_if(children.begin(), earlier,
-                                     [&](const Child& o) { return SameName(o.name, c.name); });
-            if (same == earlier) {
-                children.push_back(std::move(c));
-            } else if (same->isDir != c.isDir) {
-                os::Report("DVD: '%s' left off the disc: a %s of that name is there already\n",
-                           it->path().c_str(), same->isDir ? "folder" : "file");
-            } else if (c.isDir) {
-                same->hostPaths.push_back(c.hostPaths[0]);
-            } else {
-                *same = std::move(c);
-            }
-        }
-        if (ec) os::Report("DVD: cannot read folder '%s'; it stays empty\n", dir.c_str());
-    }
-
-    void Folder(const std::vector<fs::path>& layers, int32_t self, bool root) {
-        std::vector<Child> children;
-        for (const fs::path& dir : layers) Layer(dir, root, children);
+    void Folder(std::vector<Child> children, int32_t self) {
         std::sort(children.begin(), children.end(),
                   [](const Child& a, const Child& b) { return DiscOrder(a.name, b.name); });
         for (Child& c : children) {
             auto index = static_cast<int32_t>(s.entries.size());
             Entry e;
-            e.hostPath = c.hostPaths.back().string();
+            if (!c.hostPaths.empty()) e.hostPath = c.hostPaths.back().string();
+            e.bytes = std::move(c.bytes);
             e.name = std::move(c.name);
             e.isDir = c.isDir;
             e.parent = self;
@@ -193,12 +244,23 @@ struct Walk {
             }
             s.entries.push_back(std::move(e));
             if (c.isDir) {
-                Folder(c.hostPaths, index, false);
+                Folder(c.hostPaths.empty() ? std::move(c.inner) : HostChildren(c.hostPaths, false), index);
                 s.entries[static_cast<size_t>(index)].next = static_cast<int32_t>(s.entries.size());
             }
         }
     }
 };
+
+// Lays the files out again one after the other in disc order, as a mount would, after a file's
+// length changed.
+void PlaceFilesOnDisc(DiscState& s) {
+    uint64_t discPos = 0;
+    for (Entry& e : s.entries) {
+        if (e.isDir) continue;
+        e.startAddr = static_cast<uint32_t>(discPos);
+        discPos += (uint64_t{e.length} + 31) / 32 * 32;
+    }
+}
 
 // The identification file: the game code on its first line, the maker code on its second.
 void ReadDiscId(DiscState& s, const fs::path& folder) {
@@ -255,22 +317,16 @@ std::vector<Request>::iterator NextRequest(std::vector<Request>& queued) {
     });
 }
 
-int32_t Perform(const Request& req) {
-    DiscState& s = S();
-    const Entry& e = s.entries[static_cast<size_t>(req.entry)];
-    auto* out = static_cast<unsigned char*>(req.buffer);
+// Reads `want` bytes at `offset` of a host file into out; false, with a report, when it fails.
+bool ReadHostFile(const Entry& e, int32_t offset, unsigned char* out, size_t want, size_t& got) {
     std::FILE* f = std::fopen(e.hostPath.c_str(), "rb");
     if (!f) {
         os::Report("DVD: cannot open '%s'\n", e.hostPath.c_str());
-        return kResultFatalError;
+        return false;
     }
-    // The length seen at mount is the file's length on the disc; beyond it, zeros.
-    int64_t avail = std::max<int64_t>(0, int64_t{e.length} - req.offset);
-    auto want = static_cast<size_t>(std::min<int64_t>(req.length, avail));
-    size_t got = 0;
     bool failed = false;
     if (want > 0) {
-        if (fseeko(f, req.offset, SEEK_SET) != 0) {
+        if (fseeko(f, offset, SEEK_SET) != 0) {
             failed = true;
         } else {
             got = std::fread(out, 1, want, f);
@@ -278,8 +334,22 @@ int32_t Perform(const Request& req) {
         }
     }
     std::fclose(f);
-    if (failed) {
-        os::Report("DVD: cannot read '%s' at %d\n", e.hostPath.c_str(), req.offset);
+    if (failed) os::Report("DVD: cannot read '%s' at %d\n", e.hostPath.c_str(), offset);
+    return !failed;
+}
+
+int32_t Perform(const Request& req) {
+    DiscState& s = S();
+    const Entry& e = s.entries[static_cast<size_t>(req.entry)];
+    auto* out = static_cast<unsigned char*>(req.buffer);
+    // The length seen at mount is the file's length on the disc; beyond it, zeros.
+    int64_t avail = std::max<int64_t>(0, int64_t{e.length} - req.offset);
+    auto want = static_cast<size_t>(std::min<int64_t>(req.length, avail));
+    size_t got = 0;
+    if (s.inMemory) {
+        if (want > 0) std::memcpy(out, e.bytes.data() + req.offset, want);
+        got = want;
+    } else if (!ReadHostFile(e, req.offset, out, want, got)) {
         return kResultFatalError;
     }
     std::memset(out + got, 0, static_cast<size_t>(req.length) - got);
@@ -354,10 +424,40 @@ bool Mount(const std::string& folder, const std::string& overlay) {
     s.entries[0].isDir = true;
     std::vector<fs::path> layers{root};
     if (!overlay.empty() && fs::is_directory(overlay, ec)) layers.emplace_back(overlay);
-    Walk{s}.Folder(layers, 0, true);
+    Numbering{s}.Folder(HostChildren(layers, true), 0);
     s.entries[0].next = static_cast<int32_t>(s.entries.size());
     ReadDiscId(s, root);
     s.mounted = true;
+    return true;
+}
+
+bool MountMemory(std::vector<MemoryFile> files) {
+    Unmount();
+    std::vector<Child> children;
+    for (MemoryFile& file : files) {
+        if (!PlaceMemoryFile(children, file)) return false;
+    }
+    DiscState& s = S();
+    s.entries.push_back(Entry{});
+    s.entries[0].isDir = true;
+    Numbering{s}.Folder(std::move(children), 0);
+    s.entries[0].next = static_cast<int32_t>(s.entries.size());
+    s.inMemory = true;
+    s.mounted = true;
+    return true;
+}
+
+bool SetMemoryFile(const char* path, const void* bytes, size_t size) {
+    DiscState& s = S();
+    const int32_t entry = ConvertPathToEntrynum(path);
+    if (!s.inMemory || !IsFile(entry) || size > UINT32_MAX || (size > 0 && !bytes)) return false;
+    Entry& e = s.entries[static_cast<size_t>(entry)];
+    const auto* from = static_cast<const uint8_t*>(bytes);
+    e.bytes.assign(from, from + size);
+    if (e.length != size) {
+        e.length = static_cast<uint32_t>(size);
+        PlaceFilesOnDisc(s);
+    }
     return true;
 }
 
@@ -365,6 +465,7 @@ void Unmount() {
     DiscState& s = S();
     FailQueued(s);
     s.mounted = false;
+    s.inMemory = false;
     s.entries.clear();
     s.files = 0;
     s.folders = 0;

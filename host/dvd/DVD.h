@@ -1,10 +1,12 @@
-// The disc drive: a host folder stands for the disc. Its files and folders are numbered once,
-// walked in sorted, case-insensitive order; reads are asynchronous and prioritised and complete
-// through the interrupt dispatcher.
+// The disc drive: a host folder (or, for tests and fuzz targets, files in memory) stands for the
+// disc. Its files and folders are numbered once, walked in sorted, case-insensitive order; reads
+// are asynchronous and prioritised and complete through the interrupt dispatcher.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace host::dvd {
 
@@ -70,6 +72,25 @@ void Init();
 bool Mount(const std::string& folder, const std::string& overlay = std::string());
 void Unmount();
 bool IsMounted();
+
+// ---- A disc in memory, for tests and fuzz targets --------------------------------------------
+// A file of a memory disc: its path on the disc ("/" separates folders, a leading "/" is allowed)
+// and its bytes.
+struct MemoryFile {
+    std::string path;
+    std::vector<uint8_t> bytes;
+};
+// Mounts a disc whose files are held in memory instead of a host folder: numbered, opened, listed
+// and read exactly as a folder disc holding the same files (folders are made as the paths need
+// them; of two files of one path, the later stays). It has no identification file, so
+// its codes are the defaults. Refuses, with a report and nothing mounted, a path with an empty,
+// "." or ".." part or a name longer than 255 bytes, a file where another path needs a folder, and
+// a file of 4 GiB or more.
+bool MountMemory(std::vector<MemoryFile> files);
+// Gives a file of the memory disc new bytes: it keeps its entry, its length becomes the new size
+// (later files move on the disc, as a mount would place them) and reads not yet performed read the
+// new bytes. False when no memory disc is mounted or the path names no file of it.
+bool SetMemoryFile(const char* path, const void* bytes, size_t size);
 int32_t FileCount();
 int32_t FolderCount(); // not counting the root
 // The codes of the disc (from the identification file at its root, not an entry of the disc).

@@ -22,6 +22,19 @@ namespace {
 // 40 bytes: a file that ends inside a 32-byte block.
 const std::string kBeta = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
 
+struct TreeFile {
+    const char* path;
+    std::string text;
+};
+// The files of the test disc, besides its empty folder, its links and its identification file.
+const TreeFile kTree[] = {{"_under.txt", "u"},      {"Alpha/a.cfg", "a"},  {"Alpha/Inner/deep.dat", "deep"},
+                          {"Alpha/zed.bin", "zed"}, {"beta.txt", kBeta},   {"config.ini", "[default]\n"},
+                          {"Gamma.TXT", "upper"},   {"gamma.txt", "lower"}};
+
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 struct Done {
     intptr_t tag;
     int32_t result;
@@ -47,15 +60,8 @@ protected:
         //  0 /  1 _under.txt  2 Alpha/  3 a.cfg  4 Inner/  5 deep.dat  6 zed.bin  7 beta.txt
         //  8 config.ini  9 Empty/  10 Gamma.TXT  11 gamma.txt
         Write(".disc-id", "ABCD\n02\n");
-        Write("_under.txt", "u");
-        Write("Alpha/a.cfg", "a");
-        Write("Alpha/Inner/deep.dat", "deep");
-        Write("Alpha/zed.bin", "zed");
-        Write("beta.txt", kBeta);
-        Write("config.ini", "[default]\n");
+        for (const TreeFile& f : kTree) Write(f.path, f.text);
         fs::create_directories(root / "Empty");
-        Write("Gamma.TXT", "upper");
-        Write("gamma.txt", "lower");
         fs::create_symlink(root / "beta.txt", root / "link.txt");
         fs::create_directory_symlink("/", root / "escape");
     }
@@ -440,6 +446,117 @@ TEST_F(DVDTest, UnmountFailsQueuedReads) {
     os::PollInterrupts();
     ASSERT_EQ(gDone.size(), 1u);
     EXPECT_LT(gDone[0].result, 0);
+}
+
+// ---- A disc in memory ----------------------------------------------------------------------------
+
+// What a disc shows of one entry: its place in the table, its place on the disc and its bytes.
+struct Seen {
+    std::string name;
+    bool isDir;
+    int32_t next;
+    uint32_t startAddr;
+    std::string bytes;
+    bool operator==(const Seen&) const = default;
+};
+
+std::vector<Seen> SeeDisc() {
+    std::vector<Seen> out;
+    for (int32_t i = 0; dvd::EntryName(i); ++i) {
+        Seen seen{dvd::EntryName(i), dvd::IsDirectory(i), 0, 0, {}};
+        dvd::DirInfo dir;
+        dvd::FileInfo info;
+        if (dvd::FastOpenDir(i, &dir)) {
+            seen.next = dir.next;
+        } else if (dvd::FastOpen(i, &info)) {
+            seen.startAddr = info.startAddr;
+            alignas(32) std::array<char, 64> buf;
+            EXPECT_EQ(dvd::ReadPrio(&info, buf.data(), 64, 0, 2), 64) << seen.name;
+            seen.bytes.assign(buf.data(), info.length);
+            dvd::Close(&info);
+        }
+        out.push_back(seen);
+    }
+    return out;
+}
+
+TEST_F(DVDTest, AMemoryDiscIsNumberedAndReadAsTheFolderDiscOfTheSameFiles) {
+    fs::remove(root / "Empty"); // a memory disc makes folders only as its paths need them
+    MountTree();
+    const std::vector<Seen> folderDisc = SeeDisc();
+    ASSERT_EQ(folderDisc.size(), 11u);
+    // Given in reverse order, with a leading "/" on one path: the disc's order is its own.
+    std::vector<dvd::MemoryFile> files;
+    for (const TreeFile& f : kTree) files.insert(files.begin(), {f.path, Bytes(f.text)});
+    files.back().path = "/" + files.back().path;
+    ASSERT_TRUE(dvd::MountMemory(files));
+    EXPECT_EQ(SeeDisc(), folderDisc);
+    EXPECT_EQ(dvd::FileCount(), 8);
+    EXPECT_EQ(dvd::FolderCount(), 2);
+    EXPECT_EQ(dvd::ConvertPathToEntrynum("alpha/INNER/../zed.bin"), 6);
+    EXPECT_STREQ(dvd::GameCode(), "KEDO"); // no identification file
+    EXPECT_STREQ(dvd::MakerCode(), "01");
+}
+
+TEST_F(DVDTest, AMemoryDiscKeepsNamesApartByCaseAndTheLaterFileOfOnePath) {
+    ASSERT_TRUE(dvd::MountMemory({{"Data/a.cfg", Bytes("first")},
+                                  {"data/b.cfg", Bytes("b")},
+                                  {"Data/A.cfg", Bytes("upper")},
+                                  {"Data/a.cfg", Bytes("second")}}));
+    const std::vector<Seen> expected = {{"", true, 6, 0, ""},
+                                        {"Data", true, 4, 0, ""},
+                                        {"A.cfg", false, 0, 0, "upper"},
+                                        {"a.cfg", false, 0, 32, "second"},
+                                        {"data", true, 6, 0, ""},
+                                        {"b.cfg", false, 0, 64, "b"}};
+    EXPECT_EQ(SeeDisc(), expected);
+}
+
+TEST_F(DVDTest, MemoryDiscRefusesPathsThatCannotNameAFile) {
+    const std::string longName(256, 'n');
+    const std::vector<std::vector<std::string>> refused = {
+        {""},     {"/"},      {"a//b"},          {"a/"},       {"./a"},     {"a/../b"},
+        {"a/.."}, {longName}, {"d/" + longName}, {"x", "x/y"}, {"x/y", "x"}};
+    for (const auto& paths : refused) {
+        ASSERT_TRUE(dvd::MountMemory({{"before", Bytes("b")}}));
+        std::vector<dvd::MemoryFile> files;
+        for (const std::string& p : paths) files.push_back({p, Bytes("v")});
+        EXPECT_FALSE(dvd::MountMemory(files)) << paths.back().substr(0, 8);
+        EXPECT_FALSE(dvd::IsMounted()); // the disc before is gone too
+    }
+    EXPECT_TRUE(dvd::MountMemory({{"x/" + std::string(255, 'n'), Bytes("v")}}));
+}
+
+TEST_F(DVDTest, SetMemoryFileGivesNewBytesAndMovesTheFilesAfterIt) {
+    ASSERT_TRUE(dvd::MountMemory({{"a.bin", Bytes("x")}, {"b.bin", Bytes("yy")}, {"c/d.bin", Bytes("z")}}));
+    dvd::FileInfo queued;
+    OpenTagged("b.bin", queued, 1);
+    alignas(32) char buf[32];
+    ASSERT_TRUE(dvd::ReadAsyncPrio(&queued, buf, 32, 0, Record, 2));
+    const std::string now = "now";
+    ASSERT_TRUE(dvd::SetMemoryFile("b.bin", now.data(), now.size()));
+    os::PollInterrupts(); // a read not yet performed reads the new bytes
+    ASSERT_EQ(gDone.size(), 1u);
+    EXPECT_EQ(std::string(buf, 4), std::string("now\0", 4));
+
+    ASSERT_TRUE(dvd::SetMemoryFile("/A.BIN", kBeta.data(), kBeta.size()));
+    const std::vector<Seen> expected = {{"", true, 5, 0, ""},
+                                        {"a.bin", false, 0, 0, kBeta},
+                                        {"b.bin", false, 0, 64, "now"},
+                                        {"c", true, 5, 0, ""},
+                                        {"d.bin", false, 0, 96, "z"}};
+    EXPECT_EQ(SeeDisc(), expected);
+    ASSERT_TRUE(dvd::SetMemoryFile("c/d.bin", nullptr, 0));
+    dvd::FileInfo info;
+    ASSERT_TRUE(dvd::Open("c/d.bin", &info));
+    EXPECT_EQ(info.length, 0u);
+
+    EXPECT_FALSE(dvd::SetMemoryFile("c", now.data(), now.size()));
+    EXPECT_FALSE(dvd::SetMemoryFile("missing", now.data(), now.size()));
+    MountTree();
+    EXPECT_FALSE(dvd::SetMemoryFile("beta.txt", now.data(), now.size())); // a folder disc is the host's
+    ASSERT_TRUE(dvd::Open("beta.txt", &info));
+    EXPECT_EQ(info.length, kBeta.size());
 }
 
 } // namespace

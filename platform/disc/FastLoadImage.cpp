@@ -71,7 +71,9 @@ bool ImageName(const char* name, char out[kNameBytes]) {
     return true;
 }
 
-ZScratch::ZScratch(std::size_t areaBytes) : mArea(areaBytes) {}
+// The area is not cleared up front: a dump or load touches a small part of it, and each block is
+// cleared when it is first cut, so zlib sees the same zeros as from a cleared area.
+ZScratch::ZScratch(std::size_t areaBytes) : mArea(new uint8_t[areaBytes]), mAreaBytes(areaBytes) {}
 
 voidpf ZScratch::ZAlloc(voidpf opaque, uInt items, uInt size) {
     auto* self = static_cast<ZScratch*>(opaque);
@@ -85,9 +87,10 @@ voidpf ZScratch::ZAlloc(voidpf opaque, uInt items, uInt size) {
     }
     // Keep blocks 8-byte aligned for zlib's structures.
     std::size_t start = (self->mCurrent + 7) & ~std::size_t(7);
-    if (start + kBucketSizes[bucket] > self->mArea.size())
+    if (start + kBucketSizes[bucket] > self->mAreaBytes)
         host::os::Panic(__FILE__, __LINE__, "zalloc: scratch area exhausted");
-    uint8_t* header = self->mArea.data() + start;
+    uint8_t* header = self->mArea.get() + start;
+    std::memset(header, 0, std::min(kBucketSizes[bucket] + 4, self->mAreaBytes - start));
     uint32_t bucketSize = uint32_t(kBucketSizes[bucket]);
     std::memcpy(header + 4, &bucketSize, 4);
     self->mCurrent = start + kBucketSizes[bucket] + 4;

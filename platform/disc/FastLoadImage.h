@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,8 @@ public:
 
 private:
     static constexpr int kSizes = 5;
-    std::vector<uint8_t> mArea;
+    std::unique_ptr<uint8_t[]> mArea;
+    std::size_t mAreaBytes = 0;
     std::size_t mCurrent = 0;
     void* mFreeLists[kSizes] = {};
 };

@@ -535,9 +535,13 @@ void ClearControls() {
 
 } // namespace
 
+void ReadInputNames() {
+    ProcessConfig("inputnames.cfg", InputNameHandler, true);
+}
+
 void FirstInputs() {
     gCommands.clear();
-    ProcessConfig("inputnames.cfg", InputNameHandler, true);
+    ReadInputNames();
 
     InputLogical::Init(kLogicalAxes, kLogicalButtons);
     // Unbound until a file binds them, but with scales of 1: a control bound later from the console

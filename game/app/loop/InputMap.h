@@ -25,6 +25,9 @@ extern bool inputs_enabled;
 // Once at start-up, after the console exists: reads "inputnames.cfg", makes the logical tables,
 // registers "inputbind" and loads the file named by "inputbind.file" ("input_pad.cfg").
 void FirstInputs();
+// FirstInputs' first step: the device names of "inputnames.cfg" into Input's name tables (which
+// Input::Init clears).
+void ReadInputNames();
 // Once per frame.
 void NextInputs(float dt);
 void EnableInputs();
