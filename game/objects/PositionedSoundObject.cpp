@@ -3,7 +3,7 @@
 #include "engine/core/KedoCRC.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
-#include "platform/SoundController.h"
+#include "platform/sound/SoundController.h"
 
 KEDO_TYPE_DEFINE(PositionedSoundObject);
 

@@ -1,7 +1,7 @@
 #include "game/objects/RegularSoundObject.h"
 
 #include "engine/scene/objects/KedoObject.h"
-#include "platform/SoundController.h"
+#include "platform/sound/SoundController.h"
 
 KEDO_TYPE_DEFINE(RegularSoundObject);
 

@@ -7,8 +7,8 @@
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PositionedSoundObject.h"
 #include "game/objects/RegularSoundObject.h"
-#include "platform/Sound.h"
-#include "platform/SoundEngine.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundEngine.h"
 
 #include <cstdio>
 

@@ -8,10 +8,10 @@
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/PositionedSoundObject.h"
 #include "game/objects/RegularSoundObject.h"
-#include "platform/SoundBuffer.h"
-#include "platform/SoundCategory.h"
-#include "platform/SoundController.h"
-#include "platform/SoundTestSupport_test.h"
+#include "platform/sound/SoundBuffer.h"
+#include "platform/sound/SoundCategory.h"
+#include "platform/sound/SoundController.h"
+#include "platform/sound/SoundTestSupport_test.h"
 
 #include <gtest/gtest.h>
 

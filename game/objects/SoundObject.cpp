@@ -3,8 +3,8 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/SoundClass.h"
-#include "platform/Sound.h"
-#include "platform/SoundController.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundController.h"
 
 KEDO_TYPE_DEFINE(SoundObject);
 
