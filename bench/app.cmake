@@ -1,2 +1,3 @@
 # app
 kedo_bench(app bench_app.cpp LIBS game_app_loop)
+kedo_bench(objects bench_objects.cpp LIBS game_objects)

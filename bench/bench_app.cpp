@@ -9,11 +9,14 @@
 #include "game/app/GameWorlds.h"
 #include "game/app/NetGame.h"
 #include "game/app/loop/MissionHandler.h"
+#include "game/objects/ClassLoader.h"
 #include "game/objects/GameObjectClass.h"
+#include "game/objects/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -39,6 +42,17 @@ struct Worlds {
         VarSys::Done();
     }
 };
+
+// A class of plain game objects without a mesh.
+constexpr const char* kPlainClass = "[GameObjectClass]\nclassLabel = \"gameobject\"\n";
+
+// What the end of a mission empties: the objects, physics, the scene and the classes read.
+void FlushWorlds() {
+    gameSimWorld->Flush();
+    PhysicsManager::Get()->RemoveAll();
+    gameVisWorld->Flush();
+    ClassLoader::GetLoader()->Flush();
+}
 
 // The turn loop of a running frame, without the frame's reading of pads and drawing.
 void EmptyWorldTurn(benchmark::State& state) {
@@ -97,11 +111,10 @@ std::string LargeWorld() {
         switch (i % 4) {
         case 0:
         case 1:
-            std::snprintf(
-                line, sizeof line,
-                "Object(\"unit%d\", \"benchunit.odf\")\n{\n  Team(%d);\n  Position(%d.5, 0.0, %d.25);\n"
-                "  Rotation(1.0, 0.0, 0.0, 0.0);\n}\n",
-                i, i % 3, i % 500, i / 500);
+            std::snprintf(line, sizeof line,
+                          "Object(\"unit%d\", \"benchunit\")\n{\n  Team(%d);\n  Position(%d.5, 0.0, %d.25);\n"
+                          "  Rotation(1.0, 0.0, 0.0, 0.0);\n}\n",
+                          i, i % 3, i % 500, i / 500);
             break;
         case 2:
             std::snprintf(line, sizeof line,
@@ -123,16 +136,50 @@ void WorldFileLoad5000(benchmark::State& state) {
     BenchDisc disc("app-world");
     const std::string text = LargeWorld();
     disc.Put("large.wld", text.data(), text.size());
+    disc.Put("benchunit.odf", kPlainClass, std::strlen(kPlainClass));
     Worlds worlds(disc);
-    GameObjectClass unit("benchunit");
     for (auto _ : state) {
         LoadGame("large.wld");
         state.PauseTiming();
-        gameSimWorld->Flush();
+        FlushWorlds();
         state.ResumeTiming();
     }
     state.SetLabel("5000 entries");
 }
 BENCHMARK(WorldFileLoad5000)->Unit(benchmark::kMillisecond);
+
+// A world of 1,000 objects of 20 classes, each class read from its file on its first object, as at
+// the start of a mission.
+void WorldLoad1000Objects20Classes(benchmark::State& state) {
+    BenchDisc disc("app-world-classes");
+    std::string text = "Version(2);\n";
+    for (int c = 0; c < 20; ++c) {
+        char name[32];
+        std::snprintf(name, sizeof name, "benchclass%d.odf", c);
+        char body[256];
+        std::snprintf(body, sizeof body,
+                      "[GameObjectClass]\nclassLabel = \"gameobject\"\npointValue = %d\nflagStatic = 1\n"
+                      "[Physics]\ncollisionSize = 1.0 2.0 1.0 3.0\n",
+                      c);
+        disc.Put(name, body, std::strlen(body));
+    }
+    for (int i = 0; i < 1000; ++i) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "Object(\"o%d\", \"benchclass%d\")\n{\n  Team(%d);\n  Position(%d.0, 0.0, %d.0);\n}\n",
+                      i, i % 20, i % 3, i % 40, i / 40);
+        text += line;
+    }
+    disc.Put("classes.wld", text.data(), text.size());
+    Worlds worlds(disc);
+    for (auto _ : state) {
+        LoadGame("classes.wld");
+        state.PauseTiming();
+        FlushWorlds();
+        state.ResumeTiming();
+    }
+    state.SetLabel("1000 objects, 20 classes");
+}
+BENCHMARK(WorldLoad1000Objects20Classes)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,15 +1,17 @@
 // The world-file reader over arbitrary bytes: parsed and every entry handled into both worlds, with
-// one object class known so that object entries are built too. The worlds are flushed after each
+// one class file on the disc so that object entries are built too. The worlds are flushed after each
 // input, as after a mission.
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/app/loop/WorldFile.h"
-#include "game/objects/GameObjectClass.h"
+#include "game/objects/ClassLoader.h"
+#include "game/objects/PhysicsManager.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
@@ -20,11 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)worlds;
-    static GameObjectClass unit("fuzzunit");
-    if (!fuzzdisc::PutOnDisc("fuzz.wld", data, size)) return 0;
+    // The class file stays; only the world file takes each input's bytes.
+    static const bool mounted = [] {
+        static const char kUnit[] = "[GameObjectClass]\nclassLabel = \"gameobject\"\n";
+        return fuzzdisc::MountFiles({{"fuzzunit.odf", std::vector<uint8_t>(kUnit, kUnit + std::strlen(kUnit))},
+                                     {"fuzz.wld", {}}});
+    }();
+    if (!mounted || !fuzzdisc::SetFile("fuzz.wld", data, size)) return 0;
     version = 0;
     LoadGame("fuzz.wld");
     gameSimWorld->Flush();
+    PhysicsManager::Get()->RemoveAll();
     gameVisWorld->Flush();
+    ClassLoader::GetLoader()->Flush();
     return 0;
 }

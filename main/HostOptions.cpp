@@ -47,6 +47,7 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
         {"--journal-record", Kind::Text, nullptr, &options.journalRecord},
         {"--journal-play", Kind::Text, nullptr, &options.journalPlay},
         {"--checksums", Kind::Flag, &options.checksums},
+        {"--trace-objects", Kind::Count, nullptr, nullptr, &options.traceObjects},
     };
 
     int kept = argc > 0 ? 1 : 0;
@@ -82,9 +83,12 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
             *option->text = value;
             break;
         case Kind::Count:
-            if (!ParseCount(value, *option->count)) {
-                error =
-                    std::string(arg) + " needs a whole number of 0 or more, not '" + std::string(value) + "'";
+            // A trace every 0 turns would be no trace at all.
+            if (!ParseCount(value, *option->count) ||
+                (option->count == &options.traceObjects && *option->count == 0)) {
+                error = std::string(arg) + " needs a whole number of " +
+                        (option->count == &options.traceObjects ? "1" : "0") + " or more, not '" +
+                        std::string(value) + "'";
                 return false;
             }
             break;

@@ -24,6 +24,7 @@ struct HostOptions {
     std::string journalRecord;
     std::string journalPlay;
     bool checksums = false;
+    int traceObjects = 0; // 0: off; N: the live objects after every N-th turn
 };
 
 // Takes every "--" option out of argv and leaves argv[0] and the game's own command line (options

@@ -39,18 +39,38 @@ TEST(HostOptionsTest, DefaultsWithNoOptions) {
     EXPECT_EQ(p.options.disc, "build/disc");
     EXPECT_FALSE(p.options.headless);
     EXPECT_EQ(p.options.frames, -1);
+    EXPECT_EQ(p.options.traceObjects, 0);
     EXPECT_TRUE(p.options.screenshots.empty());
     EXPECT_FALSE(p.options.userDir.empty());
     EXPECT_EQ(p.rest, std::vector<std::string>{"game"});
 }
 
 TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
-    Parsed p = Parse({"/nosound",      "--disc",         "my disc",     "-windowed",
-                      "--headless",    "+fast",          "--frames",    "120",
-                      "mission01.wld", "--screenshot",   "60:a.png",    "--screenshot",
-                      "0:dir/b:c.png", "--no-gpu",       "--checksums", "--card-dir",
-                      "cards",         "--user-dir",     "/u",          "--audio-out",
-                      "out.wav",       "--journal-play", "run.jnl"});
+    Parsed p = Parse({"/nosound",
+                      "--disc",
+                      "my disc",
+                      "-windowed",
+                      "--headless",
+                      "+fast",
+                      "--frames",
+                      "120",
+                      "mission01.wld",
+                      "--screenshot",
+                      "60:a.png",
+                      "--screenshot",
+                      "0:dir/b:c.png",
+                      "--no-gpu",
+                      "--checksums",
+                      "--card-dir",
+                      "cards",
+                      "--user-dir",
+                      "/u",
+                      "--audio-out",
+                      "out.wav",
+                      "--journal-play",
+                      "run.jnl",
+                      "--trace-objects",
+                      "60"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.rest, (std::vector<std::string>{"game", "/nosound", "-windowed", "+fast", "mission01.wld"}));
     const HostOptions& o = p.options;
@@ -69,6 +89,7 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
     EXPECT_EQ(o.audioOut, "out.wav");
     EXPECT_EQ(o.journalPlay, "run.jnl");
     EXPECT_TRUE(o.journalRecord.empty());
+    EXPECT_EQ(o.traceObjects, 60);
 }
 
 TEST(HostOptionsTest, RefusesUnknownOptionsAndMalformedValues) {
@@ -91,6 +112,9 @@ TEST(HostOptionsTest, RefusesUnknownOptionsAndMalformedValues) {
         {{"--screenshot", "60:"}, "60:"},
         {{"--screenshot", ":a.png"}, ":a.png"},
         {{"--journal-record", "a", "--journal-play", "b"}, "together"},
+        {{"--trace-objects"}, "--trace-objects"},
+        {{"--trace-objects", "0"}, "'0'"},
+        {{"--trace-objects", "-5"}, "-5"},
     };
     for (const Case& c : cases) {
         Parsed p = Parse(c.args);

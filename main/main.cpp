@@ -4,6 +4,7 @@
 #include "engine/render/gc/gcVideo.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
+#include "game/objects/ObjectTrace.h"
 #include "host/audio/Output.h"
 #include "host/card/CARD.h"
 #include "host/dvd/DVD.h"
@@ -33,8 +34,13 @@ void PresentFrame() {
     if (gFrameLimit >= 0 && gFrames >= gFrameLimit) host::os::RequestQuit();
 }
 
+bool gPrintChecksums = false;
+int gTraceObjects = 0;
+
+// After each lock-step turn: its checksum, then every N-th turn the live objects.
 void PrintTurn(unsigned int turn, int checksum) {
-    std::printf("turn %u checksum %08x\n", turn, unsigned(checksum));
+    if (gPrintChecksums) std::printf("turn %u checksum %08x\n", turn, unsigned(checksum));
+    if (gTraceObjects > 0 && turn % unsigned(gTraceObjects) == 0) ObjectTrace::Print(stdout, turn);
 }
 
 } // namespace
@@ -110,7 +116,9 @@ int main(int argc, char** argv) {
 
     KedoStartup::InitEngine();
     gcVideo::SetPresentHook(PresentFrame);
-    if (options.checksums) RunState::SetTurnHook(PrintTurn);
+    gPrintChecksums = options.checksums;
+    gTraceObjects = options.traceObjects;
+    if (gPrintChecksums || gTraceObjects > 0) RunState::SetTurnHook(PrintTurn);
 
     int result = GameMain(argc, argv);
 

@@ -6,7 +6,8 @@
 #include "game/app/FactoryRegistry.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/GameObject.h"
-#include "game/objects/UnitParts.h"
+#include "game/objects/Physics.h"
+#include "game/objects/StatusData.h"
 
 KEDO_TYPE_DEFINE(Team);
 KEDO_TYPE_DEFINE(TeamController);
@@ -28,8 +29,8 @@ Controller* Team::GetController() const {
 }
 
 void Team::ApplySettings(GameObject* obj) {
-    if (velocOn && obj->physics) obj->physics->SetVelocForward(veloc);
-    if (healthOn && obj->statusData) obj->statusData->SetHull(health);
+    if (Physics* physics = velocOn ? obj->GetPhysics() : nullptr) physics->SetVelocForward(veloc);
+    if (StatusData* status = healthOn ? StatusData::Get(obj) : nullptr) status->SetHull(health);
 }
 
 void Team::AddMember(GameObject* obj) {

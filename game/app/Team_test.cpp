@@ -2,9 +2,12 @@
 
 #include "game/ai/AiData.h"
 #include "game/app/AppTestFixture_test.h"
+#include "game/objects/ClassFiles_test.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
-#include "game/objects/UnitParts.h"
+#include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/Physics.h"
+#include "game/objects/StatusData.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,22 @@
 #include <vector>
 
 namespace {
+
+// A kind that keeps the forward speed scripts set.
+class SpeedPhysics : public Physics {
+public:
+    using Physics::Physics;
+    void SetVelocForward(float value) override { velocForward = value; }
+    float velocForward = 0.0f;
+};
+
+float VelocForward(const GameObject* o) {
+    return static_cast<SpeedPhysics*>(o->GetPhysics())->velocForward;
+}
+
+StatusData* Status(const GameObject* o) {
+    return StatusData::Get(o);
+}
 
 class TeamTest : public AppTest {
 protected:
@@ -22,17 +41,20 @@ protected:
     void TearDown() override {
         for (GameObject* o : units) o->Release();
         units.clear();
+        classtest::FlushClasses();
         AppTest::TearDown();
     }
     // A unit with AI data, status data, physics and a controller, as units are built.
     GameObject* Unit() {
         auto* o = new (true) GameObject;
         ai.emplace_back();
-        status.emplace_back();
-        physics.emplace_back();
         o->aiData = &ai.back();
-        o->statusData = &status.back();
-        o->physics = &physics.back();
+        auto* status = new (true) StatusData(o);
+        o->AttachUserData(status);
+        status->Release();
+        auto* physics = new (true) SpeedPhysics(o, KedoRigidBodyDesc{1.0f}, gGameObjectClass);
+        o->AttachTransform(physics);
+        physics->Release();
         auto* c = new (true) Controller(o);
         o->AttachUserData(c);
         c->Release();
@@ -50,8 +72,6 @@ protected:
 
     std::vector<GameObject*> units;
     std::deque<Rv_AiData> ai;
-    std::deque<StatusData> status;
-    std::deque<Physics> physics;
 };
 
 } // namespace
@@ -62,10 +82,11 @@ TEST_F(TeamTest, TeamNumbersAndObjectSequenceNumbersShareOneCounter) {
     Team* team = MakeTeam("squad");
     EXPECT_EQ(team->GetTeamNumber(), 40);
     EXPECT_EQ(list.GetNextSequence(), 41u);
-    GameObjectClass cls("teamtest_unit");
+    GameObjectClass* cls = classtest::MakeClass("teamtest_unit", "[GameObjectClass]\n");
+    ASSERT_NE(cls, nullptr);
     GameObjectDescriptor desc("teamtest_unit");
     desc.seqNo = list.TakeSequence();
-    GameObject* obj = cls.Build(desc);
+    GameObject* obj = cls->Build(desc);
     EXPECT_EQ(obj->GetSeqNo(), 41u);
     EXPECT_EQ(list.FindSequence(40), nullptr); // the team's number names no object
     obj->Release();
@@ -79,15 +100,15 @@ TEST_F(TeamTest, AMemberClaimedElsewhereKeepsItsLinkAndGetsNoSettings) {
     GameObject* a = Unit();
     GameObject* claimed = Unit();
     claimed->aiData->teamLink = 7;
-    claimed->statusData->SetHull(100.0f);
+    Status(claimed)->SetHull(100.0f);
     team->SetCurHealth(50.0f);
     team->AddMember(a);
     team->AddMember(claimed);
     EXPECT_EQ(team->GetMemberCount(), 2);
     EXPECT_EQ(a->aiData->teamLink, team->GetTeamNumber());
-    EXPECT_FLOAT_EQ(a->statusData->GetHull(), 50.0f);
+    EXPECT_FLOAT_EQ(Status(a)->GetHull(), 50.0f);
     EXPECT_EQ(claimed->aiData->teamLink, 7);
-    EXPECT_FLOAT_EQ(claimed->statusData->GetHull(), 100.0f);
+    EXPECT_FLOAT_EQ(Status(claimed)->GetHull(), 100.0f);
     EXPECT_EQ(fsm->repeats, 1); // only the newcomer that joined was sent the order
     team->Kill();
     team->Release();
@@ -99,19 +120,19 @@ TEST_F(TeamTest, SettingsSkipThePlayerAndReachLaterMembers) {
     GameObject* b = Unit();
     GameObject* c = Unit();
     gameSimWorld->SetPlayer(player, 0);
-    player->statusData->SetHull(80.0f);
+    Status(player)->SetHull(80.0f);
     team->AddMember(player);
     team->AddMember(b);
     team->AddMember(c);
     team->SetCurHealth(50.0f);
     team->SetVelocForward(12.0f);
-    EXPECT_FLOAT_EQ(player->statusData->GetHull(), 80.0f);
-    EXPECT_FLOAT_EQ(b->statusData->GetHull(), 50.0f);
-    EXPECT_FLOAT_EQ(c->physics->GetVelocForward(), 12.0f);
+    EXPECT_FLOAT_EQ(Status(player)->GetHull(), 80.0f);
+    EXPECT_FLOAT_EQ(Status(b)->GetHull(), 50.0f);
+    EXPECT_FLOAT_EQ(VelocForward(c), 12.0f);
     GameObject* late = Unit();
     team->AddMember(late);
-    EXPECT_FLOAT_EQ(late->statusData->GetHull(), 50.0f);
-    EXPECT_FLOAT_EQ(late->physics->GetVelocForward(), 12.0f);
+    EXPECT_FLOAT_EQ(Status(late)->GetHull(), 50.0f);
+    EXPECT_FLOAT_EQ(VelocForward(late), 12.0f);
     gameSimWorld->SetPlayer(nullptr, 0);
     team->Kill();
     team->Release();

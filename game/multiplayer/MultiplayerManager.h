@@ -6,5 +6,7 @@ public:
     static void ClearPlayerData() {}
     static void ResettingMission() { ++resets; }
     static bool IsGameOver() { return false; }
+    // True while a multiplayer match is set up and running.
+    static bool IsEnabled() { return false; }
     static int resets;
 };

@@ -1,65 +1,224 @@
-// Object classes and the class loader that finds them by class file.
-// (Stand-in: a class builds a plain GameObject and registers it; the class loader only knows the
-// classes registered with it.)
+// Object classes: one per class file (".odf"), read once and cached by the ClassLoader, or one
+// static prototype per kind registered under "_" and its label. A class owns a template object
+// with its physics and collision shape, and Build hands out copies of it.
+//
+// Invariants: a class read from a file is owned by the ClassLoader alone (callers keep plain
+// pointers); prototypes are static and never freed; a file class holds a reference on every
+// shared object it copied from its parent (mesh, sprite, collision geometry, emitters, sound).
 #pragma once
 
-#include "engine/core/KedoMatrix.h"
-#include "engine/core/KedoQuaternion.h"
+#include "engine/core/KedoColor.h"
+#include "engine/core/KedoList.h"
+#include "engine/core/KedoUnknown.h"
 #include "engine/core/KedoVector.h"
+#include "engine/scene/animation/KedoAnimationCache.h"
 
+#include <cstddef>
+
+class CollisionGeometry;
 class GameObject;
+class KedoAllocator;
 class KedoEntity;
+class KedoFile;
+class KedoGeometry;
 class KedoObject;
+class KedoSpriteCache;
+class KedoSurface;
+class ParticleEmitterDesc;
+class SoundClass;
+class WeaponClass;
+struct GameObjectDescriptor;
 
-class GameObjectClass;
+// The allocator object classes come from; start-up points it at the allocator of the phase.
+// Null: the generic allocator.
+extern KedoAllocator* gocAlloc;
 
-// What the world loader hands a class to build one object.
-struct GameObjectDescriptor {
-    explicit GameObjectDescriptor(const char* classFile);
-
-    char classFile[64];
-    GameObjectClass* cls = nullptr;
-    unsigned int labelId = 0;
-    unsigned int secondTag = 0;
-    int team = 0;
-    unsigned int seqNo = 0;
-    int playerIndex = -1;
-    KedoQuaternion orientation{0.0f, 0.0f, 0.0f, 1.0f};
-    KedoVector3 position{0.0f, 0.0f, 0.0f};
-    KedoEntity* mesh = nullptr; // one reference, released by the descriptor
-    ~GameObjectDescriptor();
-    GameObjectDescriptor(const GameObjectDescriptor&) = delete;
-    GameObjectDescriptor& operator=(const GameObjectDescriptor&) = delete;
+// Object flag bits of a class, copied to every object it builds.
+enum : unsigned int {
+    OBJECT_FLAG_NORADAR = 0x1,
+    OBJECT_FLAG_INVISIBLE = 0x2,
+    OBJECT_FLAG_STRAFETARGET = 0x4,
+    OBJECT_FLAG_IGNOREOBSTACLE = 0x8,
+    OBJECT_FLAG_NORETICLE = 0x10,
+    OBJECT_FLAG_FLYERCONTROLS = 0x20,
+    OBJECT_FLAG_STATIC = 0x40,
+    OBJECT_FLAG_RESCUER = 0x80,
+    OBJECT_FLAG_IMPORTANT = 0x100,
+    OBJECT_FLAG_ONLYONE = 0x200,
+    OBJECT_FLAG_DIRECTCONTROLS = 0x400,
+    OBJECT_FLAG_CAST_SHADOW = 0x800,
+    OBJECT_FLAG_APPLYLEVELING = 0x1000,
+    OBJECT_FLAG_CAST_STATIC_SHADOW = 0x2000,
+    OBJECT_FLAG_RCV_STATIC_SHADOW = 0x4000,
+    OBJECT_FLAG_RCV_DYNAMIC_SHADOW = 0x8000,
+    OBJECT_FLAG_NOTARGETBOX = 0x10000,
+    OBJECT_FLAG_ORGANIC = 0x20000,
+    OBJECT_FLAG_RCV_TERRAIN_LIGHT = 0x40000,
+    OBJECT_FLAG_RCV_TERRAIN_SHADOW = 0x80000,
+    OBJECT_FLAG_WAITFORTURRET = 0x100000,
+    // Set per object by mission scripts: the class's sound range and volume overrides apply.
+    OBJECT_FLAG_SOUND_OVERRIDE = 0x200000,
 };
 
-class GameObjectClass {
+// A part of the mesh that swaps to damaged geometry once the hull fraction falls to `fraction`.
+struct DamageState {
+    float fraction = 0.0f;
+    KedoGeometry* geometry = nullptr;       // one reference
+    unsigned int node = 0;                  // name CRC
+    ParticleEmitterDesc* emitter = nullptr; // one reference, may be null
+};
+
+class GameObjectClass : public KedoUnknown {
 public:
+    KEDO_TYPE(GameObjectClass, KedoUnknown)
+
+    static constexpr int kMaxEffects = 64;
+    static constexpr int kMaxFlares = 128;
+    static constexpr int kMaxDamageStates = 10;
+    static constexpr int kMaxNoLoad = 32;
+    // Text fields of a class file, terminator included. Longer values are cut to fit.
+    static constexpr int kNodeNameSize = 32;
+    static constexpr int kEmitterNameSize = 64;
+    static constexpr int kFileNameSize = 128;
+    static constexpr int kLabelSize = 256;
+
+    // The prototype of a kind, registered under "_" + label.
     explicit GameObjectClass(const char* label);
-    virtual ~GameObjectClass();
+    // A class read from its file: generic keys, template object, physics and collision shape.
+    GameObjectClass(const char* name, const GameObjectClass& parent, const KedoFile& file);
+    ~GameObjectClass() override;
+    GameObjectClass(const GameObjectClass&) = delete;
+    GameObjectClass& operator=(const GameObjectClass&) = delete;
 
-    // A new object with one reference for the caller; the class adds it to the live-object
-    // registry (which keeps its own reference).
-    virtual GameObject* Build(const GameObjectDescriptor& desc);
-    // The prototype object whose child nodes relative placements attach to; null for none.
-    virtual KedoObject* GetPrototype() const { return mPrototype; }
-    void SetPrototype(KedoObject* prototype);
+    // Classes are taken from gocAlloc.
+    static void* operator new(std::size_t size) noexcept;
+    using KedoRef::operator delete;
+    static void operator delete(void* block) noexcept;
 
-    unsigned int GetLabelCrc() const { return mLabelCrc; }
+    // The class of the class file "name.odf", loaded on a miss; null when it cannot be made.
+    static GameObjectClass* Find(const char* name);
 
-    // The class of a registered label (case-folding CRC), or null.
-    static GameObjectClass* Find(const char* label);
-    static GameObjectClass* Find(unsigned int labelCrc);
+    virtual float GetPreSimulationTime() { return 0.0f; }
+    virtual float GetCollisionDamageMultiplier() { return 0.0f; }
+    virtual void Cleanup() {}
+    virtual GameObjectClass* CreateInstance(const char* name, const KedoFile& file) const;
+    // A new object with one reference for the caller (the template itself, with one more
+    // reference, under OBJECT_FLAG_ONLYONE).
+    virtual GameObject* Build(const GameObjectDescriptor& desc) const;
+    virtual GameObject* GetMesh() const { return mTemplate; }
+    virtual const WeaponClass* GetWeaponClass(int) const { return nullptr; }
+    virtual WeaponClass* GetWeaponClass(int) { return nullptr; }
+    virtual const KedoObject* GetHardpoint(int) const { return nullptr; }
+    virtual KedoObject* GetHardpoint(int) { return nullptr; }
+    virtual void* GetCameraInfo() { return nullptr; }
+    virtual float GetTargetPriority() const { return mTargetPriority; }
+    virtual float GetLockRange(bool) const { return 0.0f; }
+    virtual const void* GetLockVolume(bool) const { return nullptr; }
+    virtual float GetZoomFactor() const { return 1.0f; }
+    virtual float GetVelocForward() const { return 0.0f; }
+    virtual float GetGravityScale() const { return 1.0f; }
+    virtual float GetLifeSpan() const { return 1.0e30f; }
+    virtual float GetHeightOffset() const { return 0.0f; }
+    virtual void UpdateDamageState(KedoObject* object, float newFraction, float oldFraction) const;
+    virtual KedoSurface* GetUnitIcon() { return nullptr; }
+    virtual int GetSecondaryWeaponType() { return 0; }
+    virtual int GetSpecialWeaponType() { return 0; }
+
+    bool IsFromFile() const { return mFromFile; }
+    const GameObjectClass* GetParent() const { return mParent; }
+    int GetCategory() const { return mCategory; }
+    unsigned int GetGeometryName() const { return mGeometryName; }
+    float GetGeometryScale() const { return mGeometryScale; }
+    float GetGeometryHeight() const { return mGeometryHeight; }
+    // The scale meshes load at: -geometryHeight (a height to fit) when it is set, else the scale.
+    float GetMeshScale() const { return mGeometryHeight != 0.0f ? -mGeometryHeight : mGeometryScale; }
+    KedoEntity* GetMeshEntity() const { return mMeshEntity; }
+    unsigned int GetCollisionName() const { return mCollisionName; }
+    CollisionGeometry* GetCollisionGeometry() const { return mCollisionGeometry; }
+    unsigned int GetObjectFlags() const { return mObjectFlags; }
+    const KedoVector3& GetCollisionPos() const { return mCollisionPos; }
+    const KedoVector4& GetCollisionSize() const { return mCollisionSize; }
+    int GetCollisionGenerator() const { return mCollisionGenerator; }
+    int GetCollisionRecipient() const { return mCollisionRecipient; }
+    int GetApplyDynamics() const { return mApplyDynamics; }
+    int GetMovablePhysics() const { return mMovablePhysics; }
+    KedoAnimationCache& GetAnimations() { return mAnimations; }
+    int GetEffectCount() const { return mEffectCount; }
+    unsigned int GetEffectNode(int i) const { return mEffectNodes[i]; }
+    ParticleEmitterDesc* GetEffectEmitter(int i) const { return mEffectEmitters[i]; }
+    float GetEffectValueA(int i) const { return mEffectValuesA[i]; }
+    float GetEffectValueB(int i) const { return mEffectValuesB[i]; }
+    int GetFlareCount() const { return mFlareCount; }
+    unsigned int GetFlareNode(int i) const { return mFlareNodes[i]; }
+    const KedoColor& GetFlareColour(int i) const { return mFlareColours[i]; }
+    float GetFlareSize(int i) const { return mFlareSizes[i]; }
+    float GetFlareRange(int i) const { return mFlareRanges[i]; }
+    float GetFarDistance() const { return mFarDistance; }
+    float GetSpriteValue() const { return mSpriteValue; }
+    KedoSpriteCache* GetSprite() const { return mSprite; }
+    KedoEntity* GetLowDetailEntity() const { return mLowDetailEntity; }
+    float GetLowDetailValue() const { return mLowDetailValue; }
+    SoundClass* GetBaseSound() const { return mBaseSound; }
+    int GetPointValue() const { return mPointValue; }
+    const KedoVisList<DamageState*>& GetDamageStates() const { return mDamageStates; }
+
+protected:
+    // The geometry, far-model and damage-model keys.
+    void LoadGeometry(const KedoFile& file);
+    // Kinds set these in their label constructors.
+    void SetCategory(int category) { mCategory = category; }
+    void SetEffectsAtBuild(int on) { mEffectsAtBuild = on; }
+    void SetObjectFlags(unsigned int flags) { mObjectFlags = flags; }
 
 private:
-    unsigned int mLabelCrc;
-    KedoObject* mPrototype = nullptr;
-    GameObjectClass* mNext = nullptr;
+    void CopyFromParent(const GameObjectClass& parent);
+    void ReadGenericKeys(const char* name, const KedoFile& file);
+    void ReadEffects(const KedoFile& file);
+    void ReadFlares(const KedoFile& file);
+    void LoadAnimations(const KedoFile& file);
+    void MakeTemplate();
+    void LoadDamageStates(const KedoFile& file);
+
+    bool mFromFile = false;
+    const GameObjectClass* mParent = nullptr;
+    int mCategory = 0;
+    unsigned int mGeometryName = 0;
+    float mGeometryScale = 1.0f;
+    float mGeometryHeight = 0.0f;
+    KedoEntity* mMeshEntity = nullptr;
+    GameObject* mTemplate = nullptr;
+    unsigned int mSpare = 0;
+    KedoVisList<DamageState*> mDamageStates;
+    unsigned int mCollisionName = 0;
+    CollisionGeometry* mCollisionGeometry = nullptr;
+    unsigned int mObjectFlags = OBJECT_FLAG_RCV_TERRAIN_LIGHT;
+    float mTargetPriority = 1.0f;
+    KedoVector3 mCollisionPos{0.0f, 0.0f, 0.0f};
+    KedoVector4 mCollisionSize{0.0f, 0.0f, 0.0f, 0.0f};
+    int mCollisionGenerator = 1;
+    int mCollisionRecipient = 1;
+    int mApplyDynamics = 1;
+    int mMovablePhysics = 1;
+    KedoAnimationCache mAnimations;
+    int mEffectsAtBuild = 1;
+    int mEffectCount = 0;
+    unsigned int mEffectNodes[kMaxEffects] = {};
+    ParticleEmitterDesc* mEffectEmitters[kMaxEffects] = {};
+    float mEffectValuesA[kMaxEffects] = {};
+    float mEffectValuesB[kMaxEffects] = {};
+    int mFlareCount = 0;
+    unsigned int mFlareNodes[kMaxFlares] = {};
+    KedoColor mFlareColours[kMaxFlares] = {};
+    float mFlareSizes[kMaxFlares] = {};
+    float mFlareRanges[kMaxFlares] = {};
+    float mFarDistance = -1.0f;
+    float mSpriteValue = -1.0f;
+    KedoSpriteCache* mSprite = nullptr;
+    KedoEntity* mLowDetailEntity = nullptr;
+    float mLowDetailValue = -1.0f;
+    SoundClass* mBaseSound = nullptr;
+    int mPointValue = 0;
 };
 
-class ClassLoader {
-public:
-    // The class of a class file ("name" or "name.odf"); null when none is known.
-    static GameObjectClass* FindItem(const char* classFile);
-    static void Flush() {}
-    static bool inMission;
-};
+// The prototype of plain game objects, label "gameobject".
+extern GameObjectClass gGameObjectClass;

@@ -10,6 +10,8 @@ public:
     static void Done();
     static void Process();
     static int GetCurrentView();
+    // Whether that view is the current one. (Stand-in: views are not built, so none is.)
+    static bool IsCurrentView(int) { return false; }
     static void SetActiveCamera(KedoCamera* camera);
     static KedoCamera* GetActiveCamera();
     static void SetInitialActiveObject(unsigned int crc);
@@ -40,14 +42,18 @@ public:
     static bool sFollowActiveObject;
 };
 
-// The players' game cameras. (Stand-in: the toggle state of each player's camera.)
+// The players' game cameras. (Stand-in: the toggle and direct-controls state of each player's
+// camera.)
 class GameCamera {
 public:
     static void SetToggle(int player, bool on) {
         if (player >= 0 && player < 4) toggle[player] = on;
     }
     static bool GetToggle(int player) { return player >= 0 && player < 4 && toggle[player]; }
+    // Copied from the viewed unit's OBJECT_FLAG_DIRECTCONTROLS.
+    static bool GetDirectControls(int player) { return player >= 0 && player < 4 && directControls[player]; }
     static inline bool toggle[4] = {};
+    static inline bool directControls[4] = {};
 };
 
 // Screen transitions. (Stand-in: whether the picture is showing in, and the last transition out.)

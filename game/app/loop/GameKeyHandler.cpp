@@ -11,6 +11,7 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
+#include "game/objects/GameObjectDescriptor.h"
 #include "host/os/OS.h"
 
 #include <cstdio>
@@ -57,7 +58,7 @@ void InsertObject(const char* argument) {
     GameObjectDescriptor desc(name);
     desc.cls = cls;
     desc.team = 0;
-    desc.labelId = CalcStrID("", 0);
+    desc.name = CalcStrID("", 0);
     desc.seqNo = gameSimWorld->GetObjectList().TakeSequence();
     desc.playerIndex = -1;
     KedoCamera* camera = gameVisWorld->GetCurrentCamera();

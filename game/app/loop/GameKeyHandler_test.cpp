@@ -3,6 +3,7 @@
 #include "engine/config/Console.h"
 #include "engine/render/KedoCamera.h"
 #include "game/app/loop/LoopTestFixture_test.h"
+#include "game/objects/ClassFiles_test.h"
 #include "game/objects/GameObjectClass.h"
 
 #include <cstdio>
@@ -117,7 +118,7 @@ TEST(GameKeysAspect, ReportsTheSmallestDenominator) {
 
 TEST_F(GameKeys, InsertObjectDropsOnlyTheClassFileExtension) {
     GameKeyHandler::Init();
-    GameObjectClass cls("keytank");
+    ASSERT_NE(classtest::MakeClass("keytank", "[GameObjectClass]\n"), nullptr);
     ObjectList& list = gameSimWorld->GetObjectList();
     list.SetNextSequence(20);
     Args("keytank.ODF");

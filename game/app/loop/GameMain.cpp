@@ -19,6 +19,7 @@
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"
+#include "game/weapons/WeaponPhysics.h"
 #include "host/os/OS.h"
 #include "platform/disc/FastLoad.h"
 #include "platform/input/Input.h"
@@ -477,6 +478,7 @@ int GameMain(int argc, char** argv) {
     msn_filename[0] = '\0';
     ProcessCommandLine(argc, argv);
     InstallKedoPredict();
+    WeaponPhysics::InstallPowerup();
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();

@@ -4,6 +4,7 @@
 
 #include "game/app/AppTestFixture_test.h"
 #include "game/app/loop/GameMain.h"
+#include "game/objects/ClassFiles_test.h"
 
 class LoopTest : public AppTest {
 protected:
@@ -12,6 +13,7 @@ protected:
         ResetCommandLineState();
     }
     void TearDown() override {
+        classtest::FlushClasses();
         AppTest::TearDown();
         ResetCommandLineState();
     }

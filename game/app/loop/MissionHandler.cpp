@@ -15,7 +15,8 @@
 #include "game/app/loop/PlayerStatistics.h"
 #include "game/environment/Sky.h"
 #include "game/multiplayer/MultiplayerManager.h"
-#include "game/objects/GameObjectClass.h"
+#include "game/objects/ClassLoader.h"
+#include "game/objects/PhysicsManager.h"
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"
 #include "platform/disc/FastLoad.h"
@@ -474,7 +475,8 @@ void PerMissionInit() {
 void PerMissionCleanup() {
     ViewManager::Done();
     if (gameSimWorld) gameSimWorld->Flush();
-    ClassLoader::Flush();
+    PhysicsManager::Get()->RemoveAll();
+    ClassLoader::GetLoader()->Flush();
     GameFeature::PostRunAll();
     if (gameVisWorld) gameVisWorld->Flush();
     GameKeyHandler::Done();

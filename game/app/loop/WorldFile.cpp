@@ -18,6 +18,7 @@
 #include "game/missions/ScriptFeature.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
+#include "game/objects/GameObjectDescriptor.h"
 #include "host/os/OS.h"
 
 #include <cmath>
@@ -86,11 +87,11 @@ KedoVector3 ReadVector(FScope* s) {
 void ObjectEntry(FScope* entry) {
     const char* objectName = entry->NextArgString();
     const char* classFile = entry->NextArgString();
-    GameObjectClass* cls = ClassLoader::FindItem(classFile);
+    GameObjectClass* cls = GameObjectClass::Find(classFile);
     if (!cls) return;
     GameObjectDescriptor desc(classFile);
     desc.cls = cls;
-    desc.labelId = CalcStrID(objectName, 0);
+    desc.name = CalcStrID(objectName, 0);
     bool relative = false;
     KedoQuaternion relRot;
     KedoVector3 relPos(0.0f, 0.0f, 0.0f);
@@ -107,7 +108,7 @@ void ObjectEntry(FScope* entry) {
             desc.playerIndex = key->NextArgInteger();
             break;
         case kSecondTag:
-            desc.secondTag = CalcStrID(key->NextArgString(), 0);
+            desc.label = CalcStrID(key->NextArgString(), 0);
             break;
         case kRotation:
             desc.orientation = ReadRotation(key);
@@ -145,7 +146,7 @@ void ObjectEntry(FScope* entry) {
         }
     }
     if (relative) {
-        if (KedoObject* proto = cls->GetPrototype()) {
+        if (KedoObject* proto = cls->GetMesh()) {
             PlaceRelative(proto, relRot, relPos, desc.orientation, desc.position);
         }
     }

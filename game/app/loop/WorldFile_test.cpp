@@ -12,6 +12,7 @@
 #include "game/missions/ScriptFeature.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
+#include "game/objects/GameObjectDescriptor.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
 
 const char* kObjects = R"(
 NextSequence(3);
-Object("first", "wftank.odf") { Position(1.0, 2.0, 3.0); Team(2); }
+Object("first", "wftank") { Position(1.0, 2.0, 3.0); Team(2); }
 Object("seven", "wftank") { seqNo(7); }
 Object("two", "wftank") { seqNo(2); }
 Object("nobody", "missing.odf") { seqNo(50); }
@@ -44,7 +45,7 @@ Object("nobody", "missing.odf") { seqNo(50); }
 } // namespace
 
 TEST_F(WorldFileTest, ObjectSequenceNumbers) {
-    GameObjectClass cls("wftank");
+    Put("wftank.odf", "[GameObjectClass]\nclassLabel = \"gameobject\"\n");
     Put("objects.wld", kObjects);
     StartWorlds();
     ASSERT_TRUE(LoadGame("objects.wld"));
@@ -63,8 +64,18 @@ TEST_F(WorldFileTest, ObjectSequenceNumbers) {
 }
 
 TEST_F(WorldFileTest, RelativePlacementAttachesByVersion) {
-    GameObjectClass cls("wfturret");
-    auto* proto = new (true) KedoObject("proto");
+    Put("wfturret.odf", "[GameObjectClass]\nclassLabel = \"gameobject\"\n");
+
+    const char* body = R"(
+Object("t", "wfturret") { seqNo(11); RelPos_cbcccbcbcbccccbbccbbcbbcccccccbcbbbbbbbb(1.0, 2.0, 3.0); }
+)";
+    Put("v1.wld", std::string("Version(1);") + body);
+    Put("v2.wld", std::string("Version(2);") + body);
+    StartWorlds();
+    // The class's template object, whose children relative placements attach to.
+    GameObjectClass* cls = GameObjectClass::Find("wfturret");
+    ASSERT_NE(cls, nullptr);
+    KedoObject* proto = cls->GetMesh();
     auto* firstChild = new (true) KedoObject("first");
     auto* lastChild = new (true) KedoObject("last");
     firstChild->SetPosition(KedoVector3(10.0f, 0.0f, 0.0f));
@@ -73,15 +84,6 @@ TEST_F(WorldFileTest, RelativePlacementAttachesByVersion) {
     lastChild->Attach(proto);
     firstChild->Release();
     lastChild->Release();
-    cls.SetPrototype(proto);
-    proto->Release();
-
-    const char* body = R"(
-Object("t", "wfturret") { seqNo(11); RelPos_cbcccbcbcbccccbbccbbcbbcccccccbcbbbbbbbb(1.0, 2.0, 3.0); }
-)";
-    Put("v1.wld", std::string("Version(1);") + body);
-    Put("v2.wld", std::string("Version(2);") + body);
-    StartWorlds();
     ASSERT_TRUE(LoadGame("v1.wld"));
     ASSERT_NE(Seq(11), nullptr);
     // inverse of a translation by (10, 0, 0), then the relative position: (1 - 10, 2, 3).
@@ -154,16 +156,16 @@ namespace {
 // A terrain class whose object is a 20 x 10 x 40 box turned a quarter round y at x = 100.
 class TerrainClass : public GameObjectClass {
 public:
-    TerrainClass() : GameObjectClass("_gterrain") {}
-    GameObject* Build(const GameObjectDescriptor& desc) override {
-        GameObject* obj = GameObjectClass::Build(desc);
+    TerrainClass() : GameObjectClass("gterrain") {}
+    GameObject* Build(const GameObjectDescriptor& desc) const override {
+        auto* obj = new (true) GameObject;
         obj->SetDimensions(KedoVector4(10.0f, 5.0f, 20.0f, 0.0f));
         obj->SetRotation(KedoQuaternion(0.0f, 0.70710678f, 0.0f, 0.70710678f));
         obj->SetPosition(KedoVector3(100.0f, 0.0f, 0.0f));
-        built = desc.classFile;
+        built = desc.classFileCrc;
         return obj;
     }
-    std::string built;
+    mutable unsigned int built = 0;
 };
 
 } // namespace
@@ -173,7 +175,7 @@ TEST_F(WorldFileTest, TerrainBoxGivesTheBounds) {
     Put("t.wld", "terrain_ccccccccccccbcbcbbbbccbcbbcbcbcbbbbbbbbb(\"land.ter\");");
     StartWorlds();
     ASSERT_TRUE(LoadGame("t.wld"));
-    EXPECT_EQ(terrain.built, "land.ter");
+    EXPECT_EQ(terrain.built, CalcStrCRC("land.ter", 0));
     // Turned a quarter round y, the box's x and z half sizes swap.
     EXPECT_NEAR(gameSimWorld->boundsMin[0], 80.0f, 1e-3f);
     EXPECT_NEAR(gameSimWorld->boundsMax[0], 120.0f, 1e-3f);

@@ -1,0 +1,4 @@
+#include "game/environment/PropGenerator.h"
+
+void PropGenerator::Setup() {}
+void PropGenerator::Destroy() {}

@@ -1,0 +1,63 @@
+#include "game/objects/ClassLoader.h"
+
+#include "engine/core/KedoFile.h"
+#include "game/objects/CollisionGeometryCache.h"
+
+#include <cstdio>
+
+bool ClassLoader::inMission = true;
+ClassLoader* ClassLoader::sLoader = nullptr;
+
+ClassLoader* ClassLoader::GetLoader() {
+    // Never destroyed: static prototypes of other files may outlive any static of this one.
+    if (!sLoader) sLoader = new ClassLoader;
+    return sLoader;
+}
+
+void ClassLoader::Register(GameObjectClass* cls) {
+    const unsigned int key = cls->GetNameCRC();
+    if (this->Find(key)) return;
+    if (!this->Insert(cls, key)) return;
+    // The entry now stands for the construction reference.
+}
+
+void ClassLoader::Forget(GameObjectClass* cls) {
+    if (!sLoader) return;
+    Node* node = sLoader->Find(cls->GetNameCRC());
+    if (node && node->GetValue() == cls) sLoader->Remove(node);
+}
+
+GameObjectClass* ClassLoader::FindItem(const char* name) const {
+    if (!name) return nullptr;
+    if (GameObjectClass* cls = KedoBaseCache<GameObjectClass>::FindItem(name)) return cls;
+    char path[GameObjectClass::kFileNameSize + 8];
+    std::snprintf(path, sizeof path, "%s.odf", name);
+    KedoFile::BatchOdf();
+    KedoFile file(path, "rb");
+    if (file.GetEntry() < 0) return nullptr;
+    char label[GameObjectClass::kLabelSize] = "";
+    if (file.ReadSectionToken("[GameObjectClass]", "classLabel", " = \"%255[^\"]\"", label) <= 0)
+        return nullptr;
+    char key[GameObjectClass::kLabelSize + 2];
+    std::snprintf(key, sizeof key, "_%s", label);
+    GameObjectClass* prototype = KedoBaseCache<GameObjectClass>::FindItem(key);
+    if (!prototype) return nullptr;
+    GameObjectClass* cls = prototype->CreateInstance(name, file);
+    // The new class filed itself under the name; one that could not (a prototype of the same
+    // name) would be its creator's alone, and a lookup hands out only what the cache owns.
+    if (cls && KedoBaseCache<GameObjectClass>::FindItem(name) != cls) {
+        cls->Release();
+        return nullptr;
+    }
+    return cls;
+}
+
+void ClassLoader::Flush() {
+    for (Node* node = this->GetFirst(); node;) {
+        Node* next = node->Next();
+        if (node->GetValue()->IsFromFile()) Evict(node);
+        node = next;
+    }
+    // Only classes hold collision geometries, so they go with them.
+    CollisionGeometryCache::Get()->Flush();
+}

@@ -1,0 +1,23 @@
+// The polygon collision model of a class: a polygon soup with its box tree, loaded whole from the
+// class's collision file (".col") and shared through the collision-geometry cache.
+#pragma once
+
+#include "engine/scene/collision/KedoAABB.h"
+
+class KedoObject;
+
+// What the cache passes on a miss: the class's geometry scale and template object. The file is
+// loaded as it is; neither value changes it.
+struct CollisionGeometryInfo {
+    float scale = 1.0f;
+    KedoObject* object = nullptr;
+};
+
+class CollisionGeometry : public KedoAABB {
+public:
+    KEDO_TYPE(CollisionGeometry, KedoAABB)
+
+    // Loads the named file. No class can stand without its named collision file, so a file that
+    // is missing or cannot be read stops the program through the host's fatal stop.
+    CollisionGeometry(const char* name, CollisionGeometryInfo* info);
+};

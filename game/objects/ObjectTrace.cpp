@@ -1,0 +1,47 @@
+#include "game/objects/ObjectTrace.h"
+
+#include "engine/core/KedoCRC.h"
+#include "game/app/GameWorlds.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/GameObjectClass.h"
+#include "game/objects/Physics.h"
+#include "game/objects/StatusData.h"
+
+void ObjectTrace::FormatObject(const GameObject& o, char* line, int size) {
+    char cls[72] = "-";
+    if (const GameObjectClass* c = o.GetClass()) {
+        // The text of the class's name when the name table has it, as the configuration tools print.
+        if (const char* text = InvertCRC(c->GetNameCRC()))
+            std::snprintf(cls, sizeof cls, "%s", text);
+        else
+            std::snprintf(cls, sizeof cls, "#%08X", c->GetNameCRC());
+    }
+    KedoVector3 vel(0.0f, 0.0f, 0.0f);
+    if (const Physics* p = o.GetPhysics()) vel = p->GetVelocity();
+    char status[64] = "hull - shield -";
+    if (const StatusData* s = StatusData::Get(&o))
+        std::snprintf(status, sizeof status, "hull %.2f shield %.2f", double(s->hull), double(s->shield));
+    const KedoVector3& pos = o.GetPosition();
+    std::snprintf(line, size_t(size), "  %u %s team %d player %d pos %.2f %.2f %.2f vel %.2f %.2f %.2f %s",
+                  o.GetSeqNo(), cls, o.GetTeam(), o.GetPlayerIndex(), double(pos.x), double(pos.y),
+                  double(pos.z), double(vel.x), double(vel.y), double(vel.z), status);
+}
+
+void ObjectTrace::Print(std::FILE* out, unsigned int turn) {
+    if (!gameSimWorld) {
+        std::fprintf(out, "objects %u 0\n", turn);
+        return;
+    }
+    ObjectList& list = gameSimWorld->GetObjectList();
+    int count = 0;
+    for (auto* node = list.GetFirst(); node; node = node->Next())
+        if (node->GetValue()->IsLive()) ++count;
+    std::fprintf(out, "objects %u %d\n", turn, count);
+    for (auto* node = list.GetFirst(); node; node = node->Next()) {
+        const GameObject* o = node->GetValue();
+        if (!o->IsLive()) continue;
+        char line[320];
+        FormatObject(*o, line, sizeof line);
+        std::fprintf(out, "%s\n", line);
+    }
+}

@@ -1,0 +1,16 @@
+// The live objects of the simulation as text, one line each, for headless runs that compare what
+// the game built and where it stands.
+#pragma once
+
+#include <cstdio>
+
+class GameObject;
+
+class ObjectTrace {
+public:
+    // "objects <turn> <count>", then one line per live object in ascending sequence number:
+    // "  <seq> <class> team <t> player <p> pos <x> <y> <z> vel <vx> <vy> <vz> hull <h> shield <s>".
+    static void Print(std::FILE* out, unsigned int turn);
+    // One object's line without its ending.
+    static void FormatObject(const GameObject& object, char* line, int size);
+};

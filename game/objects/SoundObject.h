@@ -1,0 +1,47 @@
+// The sound of one game object, made from a class's sound entry: started, kept playing and moved
+// with the object by its physics, stopped when the object is hidden or dies.
+#pragma once
+
+#include "engine/core/KedoUnknown.h"
+
+class KedoObject;
+class Sound;
+class SoundClass;
+class SoundController3D;
+
+class SoundObject : public KedoVisUnknown {
+public:
+    KEDO_TYPE(SoundObject, KedoVisUnknown)
+
+    // Holds one reference on the entry.
+    explicit SoundObject(SoundClass* cls);
+    ~SoundObject() override;
+    SoundObject(const SoundObject&) = delete;
+    SoundObject& operator=(const SoundObject&) = delete;
+
+    using KedoUnknown::CreateClone;
+    // The same kind of sound object for another owner, with one reference for the caller.
+    virtual SoundObject* CreateClone(KedoObject* owner) = 0;
+    virtual void EnsurePlaying() = 0;
+    // One simulation step: follows the owner, restarts or ends finished sounds.
+    virtual void Update() = 0;
+    virtual void SetPitch(float pitch) = 0;
+    virtual void Play(bool looping, float volume) = 0;
+    virtual void Stop() = 0;
+    virtual bool IsPlaying() = 0;
+    virtual void Set3DOverride(bool) {}
+
+    SoundClass* GetClass() const { return mClass; }
+    void SetNameCRC(unsigned int crc) { mNameCRC = crc; }
+
+    // The owner's sound-range override flag (set by mission scripts on the game object).
+    static bool OwnerOverride(const KedoObject* owner);
+
+protected:
+    // Starts the entry's sound as a positioned, controlled sound; the class's range and volume
+    // overrides apply when asked. Null when nothing could be started.
+    SoundController3D* Start(bool looping, bool overrides) const;
+
+    SoundClass* mClass;
+    bool mOverride = false;
+};
