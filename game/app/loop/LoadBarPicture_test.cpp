@@ -14,9 +14,9 @@
 #include "host/dvd/DVD.h"
 #include "host/gx/GLBackend.h"
 #include "host/gx/GLPng.h"
+#include "host/gx/PictureCompare_test.h"
 #include "host/os/OS.h"
 #include "host/vi/VI.h"
-#include "tools/PictureCompare_test.h"
 
 #include <gtest/gtest.h>
 
