@@ -13,6 +13,7 @@
 #include "game/app/SoundList.h"
 #include "game/app/Team.h"
 #include "game/objects/GameObject.h"
+#include "game/views/Draw2DUtil.h"
 #include "game/views/ViewManager.h"
 #include "platform/sound/Sound.h" // SoundEngine.h needs SoundDesc complete
 #include "platform/sound/SoundEngine.h"
@@ -109,10 +110,16 @@ void DrawFrame() {
     world->renderedFrames += 1;
 }
 
+// The 2D drawing goes through the visual world's current camera.
+KedoCamera* CurrentCamera() {
+    return gameVisWorld ? gameVisWorld->GetCurrentCamera() : nullptr;
+}
+
 } // namespace
 
 GameVisWorld::GameVisWorld(void* p0, int p1, const char* name) : platform0(p0), platform1(p1) {
     ViewManager::SetFrameHook(DrawFrame);
+    Draw2DUtil::SetCameraSource(CurrentCamera);
     SetName(name);
     gcVideo::palTvFormat = PALTVFormat != 0 ? 1 : 0;
     video = new (false) gcVideo;
@@ -127,6 +134,7 @@ GameVisWorld::GameVisWorld(void* p0, int p1, const char* name) : platform0(p0), 
 
 GameVisWorld::~GameVisWorld() {
     ViewManager::SetFrameHook(nullptr);
+    Draw2DUtil::SetCameraSource(nullptr);
     Flush();
     delete soundList;
     soundList = nullptr;

@@ -73,11 +73,6 @@ gcVideo::PresentHook gPresent = nullptr;
 bool gClearOverride = false;
 KedoColor gClearOverrideColor{0, 0, 0, 255};
 
-// The immediate 2D drawing may run before any device exists: the graphics library is then started
-// on a FIFO of its own.
-bool gStarted = false;
-alignas(32) uint8_t gSmallFifo[64 * 1024];
-
 void GPPreCopy() {
     if (NextXFB == nullptr) {
         gx::DisableBreakPt();
@@ -149,7 +144,6 @@ gcVideo::gcVideo() {
     vi::Init();
     vi::Configure(&mRenderMode);
     Fifo0 = gx::Init(Fifo0data, sizeof Fifo0data);
-    gStarted = true;
 
     const auto& rm = mRenderMode;
     gx::SetViewport(0.0f, 0.0f, rm.fbWidth, rm.xfbHeight, 0.0f, 1.0f);
@@ -401,48 +395,6 @@ void _GXLoadTexObj(gx::TexObj* obj, uint32_t map) {
 
 void* screenshot_malloc(uint32_t size) {
     return KedoMalloc(size);
-}
-
-namespace {
-void StartDevice() {
-    if (gStarted) return;
-    gStarted = true;
-    vi::Init();
-    gx::Init(gSmallFifo, sizeof gSmallFifo);
-}
-} // namespace
-
-void gcDraw2D::FillRect(float x, float y, float width, float height, KedoColor color) {
-    StartDevice();
-    host::mtx::Mtx44 projection;
-    host::mtx::Ortho(projection, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
-    gx::SetProjection(projection, gx::ORTHOGRAPHIC);
-    host::mtx::Mtx identity;
-    host::mtx::Identity(identity);
-    gx::LoadPosMtxImm(identity, gx::PNMTX0);
-    gx::SetCurrentMtx(gx::PNMTX0);
-    gx::ClearVtxDesc();
-    gx::SetVtxDesc(gx::VA_POS, gx::DIRECT);
-    gx::SetVtxDesc(gx::VA_CLR0, gx::DIRECT);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_POS, gx::POS_XYZ, gx::F32, 0);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_CLR0, gx::CLR_RGBA, gx::RGBA8, 0);
-    gx::SetNumChans(1);
-    gx::SetChanCtrl(gx::COLOR0A0, false, gx::SRC_REG, gx::SRC_VTX, 0, gx::DF_NONE, gx::AF_NONE);
-    gx::SetNumTexGens(0);
-    gx::SetNumTevStages(1);
-    gx::SetTevOrder(gx::TEVSTAGE0, gx::TEXCOORD_NULL, gx::TEXMAP_NULL, gx::COLOR0A0);
-    gx::SetTevOp(gx::TEVSTAGE0, gx::PASSCLR);
-    gx::SetBlendMode(gx::BM_NONE, gx::BL_ONE, gx::BL_ZERO, gx::LO_CLEAR);
-    gx::SetZMode(false, gx::ALWAYS, false);
-    gx::SetCullMode(gx::CULL_NONE);
-    gx::Begin(gx::QUADS, gx::VTXFMT0, 4);
-    const float xs[4] = {x, x + width, x + width, x};
-    const float ys[4] = {y, y, y + height, y + height};
-    for (int i = 0; i < 4; ++i) {
-        gx::Position3f32(xs[i], ys[i], 0.0f);
-        gx::Color4u8(color.r, color.g, color.b, color.a);
-    }
-    gx::End();
 }
 
 void gcReportRubbish() {}

@@ -101,10 +101,5 @@ struct TexObj;
 void _GXLoadTexObj(host::gx::TexObj* obj, uint32_t map);
 void* screenshot_malloc(uint32_t size);
 
-// Immediate 2D drawing in screen pixels of a 640 x 480 frame (the loading screen draws with it).
-namespace gcDraw2D {
-void FillRect(float x, float y, float width, float height, KedoColor color);
-} // namespace gcDraw2D
-
 // Driver end-of-run report.
 void gcReportRubbish();

@@ -18,6 +18,7 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/shell/ShellState.h"
+#include "game/views/Draw2DUtil.h"
 #include "game/views/ViewManager.h"
 #include "game/weapons/WeaponPhysics.h"
 #include "host/os/OS.h"
@@ -306,6 +307,7 @@ bool HasPrefix(const char* text, const char* prefix) {
 
 void OneTimeInit() {
     KedoValue::Record(1001, KedoValue::kUnchecked);
+    Draw2DUtil::Init();
     VarSys::Init();
     LoadBar::Advance(1, 0);
     TRCManager::SetDefaultFont();
@@ -498,6 +500,7 @@ int GameMain(int argc, char** argv) {
     LoadBar::Done();
     SoundEngine::Destroy();
     FastLoad::SetPrepDumpHooks(nullptr, nullptr);
+    Draw2DUtil::Done();
     GameFeature::CleanupAll();
     Console::Done();
     TRCManager::Done();

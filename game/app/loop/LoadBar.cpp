@@ -1,12 +1,17 @@
 #include "game/app/loop/LoadBar.h"
 
 #include "engine/core/KedoJournal.h"
+#include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
+#include "engine/render/gc/gcSurface.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
 #include "engine/scene/surfaces/KedoSurface.h"
 #include "game/app/GameWorlds.h"
+#include "game/views/Draw2DUtil.h"
 #include "host/dvd/DVD.h"
+#include "host/gx/GX.h"
+#include "host/mtx/MTX.h"
 #include "host/os/OS.h"
 #include "platform/disc/DVDErr.h"
 #include "platform/rules/TRCManager.h"
@@ -14,9 +19,12 @@
 #include <cstdio>
 #include <cstring>
 
+namespace gx = host::gx;
+
 char LoadBar::backName[260] = "";
 KedoSurface* LoadBar::mBackdrop = nullptr;
 KedoSurface* LoadBar::mBarImg = nullptr;
+gcSurface* LoadBar::rotDiscTex = nullptr;
 Font* LoadBar::font = nullptr;
 char LoadBar::text[LoadBar::kTextChars + 1] = "";
 int LoadBar::len = 0;
@@ -25,18 +33,47 @@ int LoadBar::maximum = 0;
 int LoadBar::pixel = -1;
 int LoadBar::redraws = 0;
 
+// Alpha blending, depth test and writes, culling and fog off; one-to-zero blend factors.
+KedoRenderState LoadBar::renderStates[9] = {{16u, 0}, {10u, 2}, {11u, 1}, {3u, 0}, {7u, 0},
+                                            {38u, 0}, {1u, 1},  {17u, 0}, {}};
+// The lit colour and alpha, untextured.
+KedoSurfaceStage LoadBar::barBlendingStages[5] = {{2u, 0}, {1u, 2}, {5u, 0}, {4u, 2}, {}};
+
 namespace {
 
-KedoRenderState* BarStates() {
-    static const int32_t pairs[][2] = {{16, 0}, {10, 2}, {11, 1}, {3, 0}, {7, 0},
-                                       {38, 0}, {1, 1},  {17, 0}, {0, 0}};
-    static KedoRenderState list[9];
-    for (int i = 0; i < 9; ++i) list[i] = KedoRenderState(KedoRenderStatesTypes(pairs[i][0]), pairs[i][1]);
-    return list;
-}
+// The spinner's animation: the cycle (0..16) and the time towards its next step.
+int gDiscCycle = 0;
+float gDiscTimer = 0.0f;
+constexpr int kDiscLastCycle = 16;
+constexpr float kDiscStep = 0.1f;
 
 KedoVideo* Video() {
     return gameVisWorld ? gameVisWorld->GetVideo() : nullptr;
+}
+
+// The surface of a picture through the video device, or null with a message.
+KedoSurface* UsePicture(KedoVideo* video, const char* name) {
+    KedoSurface* surface = video->UseSurface(name, SURFACE_CONTEXT{});
+    if (!surface) host::os::Report("LoadBar: cannot load the picture \"%s\"\n", name);
+    return surface;
+}
+
+void LoadColorMap(KedoSurface* surface, uint32_t map) {
+    gcSurface* gc = KedoCast<gcSurface>(surface);
+    if (gc && gc->GetColorTexObj()) _GXLoadTexObj(gc->GetColorTexObj(), map);
+}
+
+// One strip of four screen vertices: top-left, top-right, bottom-left, bottom-right.
+void Strip(float x0, float y0, float x1, float y1, const float (&u)[4], const float (&v)[4]) {
+    const float xs[4] = {x0, x1, x0, x1};
+    const float ys[4] = {y0, y0, y1, y1};
+    gx::Begin(gx::TRIANGLESTRIP, gx::VTXFMT0, 4);
+    for (int i = 0; i < 4; ++i) {
+        gx::Position3f32(xs[i], ys[i], 0.0f);
+        gx::Color4u8(255, 255, 255, 255);
+        gx::TexCoord2f32(u[i], v[i]);
+    }
+    gx::End();
 }
 
 } // namespace
@@ -47,7 +84,11 @@ void LoadBar::Init() {
     len = 0;
     current = maximum = 0;
     pixel = -1;
-    if (!mBarImg && Video()) mBarImg = Video()->UseSurface("loadingbar.tga", SURFACE_CONTEXT{});
+    if (mBackdrop) mBackdrop->Release();
+    mBackdrop = nullptr;
+    if (!mBarImg) {
+        if (KedoVideo* video = Video()) mBarImg = UsePicture(video, "loadingbar.tga");
+    }
 }
 
 void LoadBar::Start(const char* t) {
@@ -58,29 +99,39 @@ void LoadBar::Start(const char* t) {
     maximum = 0;
 }
 
+int LoadBar::Progress(int done, int total) {
+    // Without a total there is no fraction yet: the screen shows the start.
+    if (total == 0) return 0;
+    return int((256LL * done) / total);
+}
+
 void LoadBar::Advance(int step, int total) {
     KedoValue::Record(gameVisWorld ? gameVisWorld->CurrentCameraCrc() : 0u, KedoValue::kUnchecked);
     current += step;
     maximum += total;
-    // Without a total there is no fraction to show; the first draw still happens (p = 0).
-    long long p = maximum > 0 ? (256LL * current) / maximum : 0;
+    const int p = Progress(current, maximum);
     if (p == pixel) return;
-    pixel = int(p);
+    pixel = p;
     KedoVideo* video = Video();
     KedoCamera* camera = gameVisWorld ? gameVisWorld->GetCurrentCamera() : nullptr;
     if (!video || !camera) return;
     ++redraws;
-    video->BeginScene(camera);
-    // The backdrop pictures have no reader yet: a plain backdrop stands in for them. The bar itself
-    // shows the progress (frame, then the filled part).
-    gcVideo::SetClearColor(KedoColor(0, 0, 0, 255));
-    gcDraw2D::FillRect(0.0f, 0.0f, 640.0f, 480.0f, KedoColor(16, 24, 40, 255));
-    video->SetRenderStates(BarStates());
-    gcDraw2D::FillRect(118.0f, 398.0f, 404.0f, 20.0f, KedoColor(200, 200, 200, 255));
-    gcDraw2D::FillRect(120.0f, 400.0f, 400.0f, 16.0f, KedoColor(30, 30, 30, 255));
-    gcDraw2D::FillRect(120.0f, 400.0f, 400.0f * float(pixel > 256 ? 256 : pixel) / 256.0f, 16.0f,
-                       KedoColor(60, 170, 80, 255));
-    video->EndScene(camera);
+    camera->BeginScene();
+    // The camera's half height is negative (screen y runs down): the backdrop covers the viewport.
+    const float width = 2.0f * camera->GetHalfWidth();
+    const float height =
+        2.0f * (camera->GetHalfHeight() < 0.0f ? -camera->GetHalfHeight() : camera->GetHalfHeight());
+    if (mBackdrop) Draw2DUtil::Draw(mBackdrop, 0.0f, 0.0f, width, height);
+    if (mBarImg && pixel > 0) {
+        // The bar picture is revealed from the left as far as the progress goes.
+        const int shown = pixel > 256 ? 256 : pixel;
+        const float part = float(shown) / 256.0f;
+        Draw2DUtil::DrawExt(mBarImg, kBarLeft, kBarTop, kBarWidth * part, kBarHeight, 0.0f, 0.0f,
+                            float(mBarImg->GetWidth()) * part, float(mBarImg->GetHeight()));
+    }
+    camera->SetRenderStates(renderStates);
+    camera->SetTextureStages(0, nullptr, barBlendingStages, false);
+    camera->EndScene();
     video->Blit();
 }
 
@@ -89,6 +140,7 @@ void LoadBar::BackdropName(const char* name, char* out, int size) {
         std::snprintf(out, size_t(size), "loadingscreen9.tga");
         return;
     }
+    // The character before the first point goes with the extension.
     const char* dot = std::strchr(name, '.');
     int keep = dot ? int(dot - name) - 1 : int(std::strlen(name)) - 1;
     if (keep < 0) keep = 0;
@@ -97,8 +149,9 @@ void LoadBar::BackdropName(const char* name, char* out, int size) {
 
 void LoadBar::SetBackdropFromMission(const char* name) {
     BackdropName(name, backName, sizeof backName);
-    if (KedoVideo* video = Video()) {
-        KedoSurface* surface = video->UseSurface(backName, SURFACE_CONTEXT{});
+    KedoVideo* video = Video();
+    if (!video) return;
+    if (KedoSurface* surface = UsePicture(video, backName)) {
         if (mBackdrop) mBackdrop->Release();
         mBackdrop = surface;
     }
@@ -107,18 +160,30 @@ void LoadBar::SetBackdropFromMission(const char* name) {
 void LoadBar::Done() {
     if (mBackdrop) mBackdrop->Release();
     if (mBarImg) mBarImg->Release();
+    // The spinner's picture would otherwise outlive the video device.
+    if (rotDiscTex) rotDiscTex->Release();
     mBackdrop = mBarImg = nullptr;
+    rotDiscTex = nullptr;
 }
 
-namespace {
-int gDiscCycle = 0;
-float gDiscTimer = 0.0f;
-constexpr int kDiscCells = 16;
-} // namespace
-
 void LoadBar::PrepCD() {
-    // The spinner's picture and the backdrop reload need the texture paging of the console driver;
-    // until it exists the backdrop stays as loaded and the disc is drawn plain.
+    KedoVideo* video = Video();
+    if (!video) return;
+    if (!rotDiscTex) {
+        KedoSurface* surface = UsePicture(video, "RotatingDisc.gct");
+        rotDiscTex = KedoCast<gcSurface>(surface);
+        if (surface && !rotDiscTex) surface->Release();
+        if (rotDiscTex) {
+            if (rotDiscTex->GetColorTexObj()) _GXLoadTexObj(rotDiscTex->GetColorTexObj(), 0);
+            if (rotDiscTex->GetAlphaTexObj()) _GXLoadTexObj(rotDiscTex->GetAlphaTexObj(), 1);
+        }
+    }
+    if (backName[0] == '\0') return;
+    if (KedoSurface* surface = UsePicture(video, backName)) {
+        if (mBackdrop) mBackdrop->Release();
+        mBackdrop = surface;
+        LoadColorMap(mBackdrop, 0);
+    }
 }
 
 void LoadBar::SpinCD() {
@@ -128,7 +193,7 @@ void LoadBar::SpinCD() {
 }
 
 void LoadBar::WaitCD() {
-    int32_t status = host::dvd::GetDriveStatus();
+    const int32_t status = host::dvd::GetDriveStatus();
     if (status == 0 || status == 1) return; // ready or busy
     RenderDisc(mBackdrop, 0.05f, int(status));
     if (KedoVideo* video = Video()) video->Blit();
@@ -145,8 +210,8 @@ void LoadBar::ResetDisc() {
 }
 
 void LoadBar::DiscCell(int cycle, float uv[4]) {
-    int column = cycle % 4;
-    int row = cycle / 4;
+    const int column = cycle % 4;
+    const int row = cycle / 4;
     uv[0] = float(column) * 0.25f;
     uv[1] = float(column + 1) * 0.25f;
     uv[2] = float(row) * 0.25f;
@@ -157,19 +222,62 @@ void RenderDisc(KedoSurface* backdrop, float dt, int status) {
     if (!backdrop || backdrop->GetWidth() != 512 || backdrop->GetHeight() != 512) return;
     if (status == 0) {
         gDiscTimer += dt;
-        if (gDiscTimer > 0.1f) {
-            gDiscTimer -= 0.1f;
-            // Sixteen cells: a seventeenth step would show a cell below the atlas.
-            gDiscCycle = (gDiscCycle + 1) % kDiscCells;
+        if (gDiscTimer > kDiscStep) {
+            gDiscTimer -= kDiscStep;
+            // The last step shows the cell below the atlas, which the texture's wrapping maps back
+            // onto the first one.
+            gDiscCycle = gDiscCycle >= kDiscLastCycle ? 0 : gDiscCycle + 1;
         }
     }
-    gcDraw2D::FillRect(0.0f, 0.0f, 640.0f, 480.0f, KedoColor(16, 24, 40, 255));
-    // The disc turns by its cell: a plain square whose shade follows the cell until the disc
-    // picture can be drawn.
-    uint8_t shade = uint8_t(96 + gDiscCycle * 8);
-    gcDraw2D::FillRect(0.0f, 0.0f, 80.0f, 80.0f, KedoColor(shade, shade, shade, 255));
+    float cell[4];
+    LoadBar::DiscCell(gDiscCycle, cell);
+    const float uLow = cell[0], uHigh = cell[1], vLow = cell[2], vHigh = cell[3];
+
+    // The screen: 640 x 480 pixels, y down, no transform.
+    host::mtx::Mtx44 projection;
+    host::mtx::Ortho(projection, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
+    gx::SetProjection(projection, gx::ORTHOGRAPHIC);
+    host::mtx::Mtx identity;
+    host::mtx::Identity(identity);
+    gx::LoadPosMtxImm(identity, gx::PNMTX0);
+    gx::SetCurrentMtx(gx::PNMTX0);
+
+    gx::SetFog(gx::FOG_NONE, 0.0f, 0.0f, 0.0f, 0.0f, gx::Color{0, 0, 0, 0});
+    gx::SetBlendMode(gx::BM_BLEND, gx::BL_SRCALPHA, gx::BL_INVSRCALPHA, gx::LO_CLEAR);
+    gx::SetCullMode(gx::CULL_NONE);
+    // A 2D overlay: whatever depth the frame holds does not hide it.
+    gx::SetZMode(false, gx::ALWAYS, false);
+    gx::ClearVtxDesc();
+    gx::SetVtxDesc(gx::VA_POS, gx::DIRECT);
+    gx::SetVtxDesc(gx::VA_CLR0, gx::DIRECT);
+    gx::SetVtxDesc(gx::VA_TEX0, gx::DIRECT);
+    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_POS, gx::POS_XYZ, gx::F32, 0);
+    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_CLR0, gx::CLR_RGBA, gx::RGBA8, 0);
+    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_TEX0, gx::TEX_ST, gx::F32, 0);
+    gx::SetNumChans(1);
+    gx::SetChanCtrl(gx::COLOR0A0, false, gx::SRC_REG, gx::SRC_VTX, 0, gx::DF_NONE, gx::AF_NONE);
+    gx::SetNumTexGens(1);
+    gx::SetTexCoordGen(gx::TEXCOORD0, gx::TG_MTX2x4, gx::TG_TEX0, gx::IDENTITY);
+    gx::SetTevOp(gx::TEVSTAGE0, gx::REPLACE);
+    gx::SetTevOp(gx::TEVSTAGE1, gx::PASSCLR);
+
+    // The backdrop over the whole screen.
+    gx::SetNumTevStages(1);
+    gx::SetTevOrder(gx::TEVSTAGE0, gx::TEXCOORD0, gx::TEXMAP0, gx::COLOR0A0);
+    LoadColorMap(backdrop, 0);
+    Strip(0.0f, 0.0f, 640.0f, 480.0f, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f});
+
+    // The disc's atlas cell in the top-left corner; the atlas is stored bottom row first.
+    if (LoadBar::rotDiscTex) {
+        gx::SetNumTevStages(2);
+        gx::SetTevOrder(gx::TEVSTAGE1, gx::TEXCOORD0, gx::TEXMAP1, gx::COLOR0A0);
+        if (gx::TexObj* colour = LoadBar::rotDiscTex->GetColorTexObj()) _GXLoadTexObj(colour, 0);
+        if (gx::TexObj* alpha = LoadBar::rotDiscTex->GetAlphaTexObj()) _GXLoadTexObj(alpha, 1);
+        Strip(0.0f, 0.0f, 80.0f, 80.0f, {uLow, uHigh, uLow, uHigh}, {vHigh, vHigh, vLow, vLow});
+    }
+
     for (;;) {
-        int32_t state = DVDErr::CheckDVD();
+        const int32_t state = DVDErr::CheckDVD();
         TRCManager::CheckForReset(0);
         if (state == 0 || state == 1) break;
         host::os::PollInterrupts();
