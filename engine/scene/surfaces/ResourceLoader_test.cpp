@@ -32,15 +32,10 @@ TEST(ResourceLoader, KeysRowsByTheLowerCasedExtensionAndKeepsTheFirst) {
     EXPECT_EQ(registry.FindLoaderFor(nullptr), nullptr);
 }
 
-TEST(ResourceLoader, SurfaceRegistryKnowsGct) {
+TEST(ResourceLoader, SurfaceRegistryStartsWithoutFormats) {
+    // The scene reads no texture format of its own: the renderer registers its reader at start-up.
     InternalSurface::Startup();
-    const ResourceLoader<KedoSurfaceDriverLoader>& registry = InternalSurface::SurfaceLoader();
-    EXPECT_EQ(registry.GetCount(), 1);
-    const KedoSurfaceDriverLoader* gct = registry.FindLoader(".GCT");
-    ASSERT_NE(gct, nullptr);
-    EXPECT_STREQ(gct->extension, ".gct");
-    EXPECT_NE(gct->GetDimension, nullptr);
-    EXPECT_NE(gct->Load, nullptr);
+    EXPECT_EQ(InternalSurface::SurfaceLoader().GetCount(), 0);
 }
 
 } // namespace
