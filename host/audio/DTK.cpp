@@ -55,6 +55,7 @@ public:
             mFormat = nullptr; // freed by FFmpeg on failure
             return Fail();
         }
+        mDataStart = avio_tell(mFormat->pb);
         if (avformat_find_stream_info(mFormat, nullptr) < 0) return Fail();
         const AVCodec* codec = nullptr;
         mStream = av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -72,6 +73,28 @@ public:
         mPacket = av_packet_alloc();
         mFrame = av_frame_alloc();
         if (!mPacket || !mFrame) return Fail();
+        mEnded = false;
+        mInputDone = false;
+        return true;
+    }
+
+    // Back to the track's first sample without opening it again: probing the format and starting
+    // the codec cost far more than a loop's worth of decoding. The codec and the resampler start
+    // from their power-on state, so every pass plays the same samples as the first. False when
+    // the format cannot seek (the caller opens the track again).
+    bool Rewind() {
+        if (!mFormat || !mCodec || !mSwr) return false;
+        const AVStream* stream = mFormat->streams[mStream];
+        const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        // Raw streams without an index (disc-stream ADPCM has no header at all) seek by bytes
+        // to where their header ended.
+        if (avformat_seek_file(mFormat, mStream, INT64_MIN, start, start, 0) < 0 &&
+            av_seek_frame(mFormat, mStream, mDataStart, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        avcodec_flush_buffers(mCodec);
+        if (swr_init(mSwr) < 0) return false;
+        mPending.clear();
+        mPendingAt = 0;
         mEnded = false;
         mInputDone = false;
         return true;
@@ -191,6 +214,7 @@ private:
     AVPacket* mPacket = nullptr;
     AVFrame* mFrame = nullptr;
     int mStream = -1;
+    int64_t mDataStart = 0; // where the header ended
     std::vector<int16_t> mPending;
     std::size_t mPendingAt = 0;
     bool mEnded = true;
@@ -295,6 +319,10 @@ void NextTrack(DtkState& d) {
         return;
     }
     d.current = next;
+    if (next == ended && d.decoderOpen && d.decoder.Rewind()) {
+        PostTrackEvent(d.current, dtk::kEventTrackStarted);
+        return;
+    }
     StartCurrent(d);
 }
 
