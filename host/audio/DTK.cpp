@@ -41,6 +41,7 @@ public:
         mBytes = bytes;
         mPos = 0;
         constexpr int kIoBytes = 4096;
+        constexpr int kProbeBytes = 32 * 1024;
         auto* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBytes));
         if (!ioBuffer) return false;
         mIo = avio_alloc_context(ioBuffer, kIoBytes, 0, this, &Decoder::Read, nullptr, &Decoder::Seek);
@@ -51,6 +52,10 @@ public:
         mFormat = avformat_alloc_context();
         if (!mFormat) return Fail();
         mFormat->pb = mIo;
+        // Every known format shows itself in its first few kilobytes. Raw disc-stream ADPCM has
+        // no signature: it never rises above a low score, so the probe would go on doubling its
+        // window up to a megabyte, running every demuxer's test over each, before taking it.
+        mFormat->format_probesize = kProbeBytes;
         if (avformat_open_input(&mFormat, name, format, nullptr) < 0) {
             mFormat = nullptr; // freed by FFmpeg on failure
             return Fail();
