@@ -132,6 +132,26 @@ double Max(const std::vector<double>& v) {
     return *std::max_element(v.begin(), v.end());
 }
 
+// Every case: one run an iteration, repeated; the minimum, median and maximum of the runs.
+void Repeated(benchmark::internal::Benchmark* b, int runs) {
+    b->Iterations(1)
+        ->Repetitions(runs)
+        ->UseManualTime()
+        ->ComputeStatistics("min", Min)
+        ->ComputeStatistics("max", Max)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+}
+void Runs3(benchmark::internal::Benchmark* b) {
+    Repeated(b, 3);
+}
+void Runs10(benchmark::internal::Benchmark* b) {
+    Repeated(b, 10);
+}
+void Runs20(benchmark::internal::Benchmark* b) {
+    Repeated(b, 20);
+}
+
 // Simulation speed: 3000 frames headless without drawing, the whole process.
 void GameSimulation3000(benchmark::State& state) {
     RunResult run;
@@ -143,14 +163,7 @@ void GameSimulation3000(benchmark::State& state) {
     state.counters["cpu_ms"] = run.cpuMs;
     state.counters["peak_MiB"] = run.peakMiB;
 }
-BENCHMARK(GameSimulation3000)
-    ->Iterations(1)
-    ->Repetitions(10)
-    ->UseManualTime()
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GameSimulation3000)->Apply(Runs10);
 
 // Start-up: process start to the first turn; arg 0 without drawing, 1 on the offscreen context.
 void GameStartToFirstTurn(benchmark::State& state) {
@@ -165,16 +178,7 @@ void GameStartToFirstTurn(benchmark::State& state) {
     state.counters["cpu_ms"] = run.cpuMs; // to the kill just after the first turn
     state.SetLabel(gpu ? "offscreen context" : "no drawing");
 }
-BENCHMARK(GameStartToFirstTurn)
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(1)
-    ->Repetitions(20)
-    ->UseManualTime()
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GameStartToFirstTurn)->Arg(0)->Arg(1)->Apply(Runs20);
 
 // Peak resident memory of 600 frames on the offscreen context (the picture goes to a scratch
 // file), and of the graphics demo drawing one frame there: what the driver takes by itself.
@@ -193,15 +197,6 @@ void GamePeakMemory(benchmark::State& state) {
     state.counters["peak_MiB"] = run.peakMiB;
     state.SetLabel(driverOnly ? "context and one frame only" : "game, 600 frames");
 }
-BENCHMARK(GamePeakMemory)
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->UseManualTime()
-    ->ComputeStatistics("min", Min)
-    ->ComputeStatistics("max", Max)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(GamePeakMemory)->Arg(0)->Arg(1)->Apply(Runs3);
 
 } // namespace
