@@ -107,18 +107,6 @@ TEST_F(DiscStreamTest, EmptyTrackEndsAndTheStreamStops) {
               (std::vector<uint32_t>{dtk::kEventTrackStarted, dtk::kEventTrackEnded, dtk::kEventStopped}));
 }
 
-// The left channel of `blocks` mixed frames.
-std::vector<int16_t> MixLeft(int blocks) {
-    std::vector<int16_t> left;
-    int16_t frame[kFrameSamples * 2];
-    for (int b = 0; b < blocks; ++b) {
-        MixFrame(frame);
-        host::os::PollInterrupts();
-        for (int i = 0; i < kFrameSamples; ++i) left.push_back(frame[2 * i]);
-    }
-    return left;
-}
-
 TEST_F(DiscStreamTest, ARepeatedTrackPlaysTheSameSamplesOnEveryPass) {
     constexpr int kBlocks = 60; // 9,600 frames: the track (about 2,400) three times and more
     dtk::Track track;
@@ -156,6 +144,7 @@ TEST_F(DiscStreamTest, ARepeatedTrackPlaysTheSameSamplesOnEveryPass) {
         expected.push_back(dtk::kEventTrackStarted);
         if (p + 1 < passes) expected.push_back(dtk::kEventTrackEnded);
     }
+    host::os::PollInterrupts(); // the events are posted, not called
     EXPECT_EQ(gEvents, expected);
 }
 
