@@ -2,6 +2,7 @@
 #include "host/audio/AR.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "host/audio/AudioState.h"
@@ -17,8 +18,8 @@ AudioState& S() {
 uint8_t* AramBytes() {
     AudioState& s = S();
     if (!s.aram) {
-        s.aram.reset(new uint8_t[ar::kSize]);
-        std::memset(s.aram.get(), 0, ar::kSize);
+        s.aram.reset(static_cast<uint8_t*>(std::calloc(ar::kSize, 1)));
+        if (!s.aram) host::os::Panic(__FILE__, __LINE__, "AR: cannot reserve auxiliary RAM");
     }
     return s.aram.get();
 }

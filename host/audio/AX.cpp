@@ -380,7 +380,7 @@ void ResetForTests() {
     ResetDtkForTests();
     ResetOutputForTests();
     AudioState& s = S();
-    std::unique_ptr<uint8_t[]> aram = std::move(s.aram);
+    AramBlock aram = std::move(s.aram);
     const uint32_t from = s.aramTouchedFrom, to = s.aramTouchedTo;
     s = AudioState{};
     if (aram) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string>
@@ -49,10 +50,17 @@ struct StreamSlot {
 class OutputSink; // Output.cpp
 struct DtkState;  // DTK.cpp
 
+// Auxiliary RAM comes zeroed from calloc: the system hands out fresh zero pages, so start-up
+// neither writes 16 MiB nor makes resident the pages a game never touches.
+struct FreeBytes {
+    void operator()(uint8_t* bytes) const { std::free(bytes); }
+};
+using AramBlock = std::unique_ptr<uint8_t[], FreeBytes>;
+
 struct AudioState {
     // Auxiliary RAM, made on first use. Every byte outside [aramTouchedFrom, aramTouchedTo) is zero:
     // writes reach it only through ar::Bytes, which widens the range, so a reset clears just that.
-    std::unique_ptr<uint8_t[]> aram;
+    AramBlock aram;
     uint32_t aramTouchedFrom = ar::kSize;
     uint32_t aramTouchedTo = 0;
     bool arInit = false;

@@ -41,6 +41,7 @@ public:
         mBytes = bytes;
         mPos = 0;
         constexpr int kIoBytes = 4096;
+        constexpr int kProbeBytes = 32 * 1024;
         auto* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBytes));
         if (!ioBuffer) return false;
         mIo = avio_alloc_context(ioBuffer, kIoBytes, 0, this, &Decoder::Read, nullptr, &Decoder::Seek);
@@ -51,10 +52,15 @@ public:
         mFormat = avformat_alloc_context();
         if (!mFormat) return Fail();
         mFormat->pb = mIo;
+        // Every known format shows itself in its first few kilobytes. Raw disc-stream ADPCM has
+        // no signature: it never rises above a low score, so the probe would go on doubling its
+        // window up to a megabyte, running every demuxer's test over each, before taking it.
+        mFormat->format_probesize = kProbeBytes;
         if (avformat_open_input(&mFormat, name, format, nullptr) < 0) {
             mFormat = nullptr; // freed by FFmpeg on failure
             return Fail();
         }
+        mDataStart = avio_tell(mFormat->pb);
         if (avformat_find_stream_info(mFormat, nullptr) < 0) return Fail();
         const AVCodec* codec = nullptr;
         mStream = av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -72,6 +78,28 @@ public:
         mPacket = av_packet_alloc();
         mFrame = av_frame_alloc();
         if (!mPacket || !mFrame) return Fail();
+        mEnded = false;
+        mInputDone = false;
+        return true;
+    }
+
+    // Back to the track's first sample without opening it again: probing the format and starting
+    // the codec cost far more than a loop's worth of decoding. The codec and the resampler start
+    // from their power-on state, so every pass plays the same samples as the first. False when
+    // the format cannot seek (the caller opens the track again).
+    bool Rewind() {
+        if (!mFormat || !mCodec || !mSwr) return false;
+        const AVStream* stream = mFormat->streams[mStream];
+        const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        // Raw streams without an index (disc-stream ADPCM has no header at all) seek by bytes
+        // to where their header ended.
+        if (avformat_seek_file(mFormat, mStream, INT64_MIN, start, start, 0) < 0 &&
+            av_seek_frame(mFormat, mStream, mDataStart, AVSEEK_FLAG_BYTE) < 0)
+            return false;
+        avcodec_flush_buffers(mCodec);
+        if (swr_init(mSwr) < 0) return false;
+        mPending.clear();
+        mPendingAt = 0;
         mEnded = false;
         mInputDone = false;
         return true;
@@ -191,6 +219,7 @@ private:
     AVPacket* mPacket = nullptr;
     AVFrame* mFrame = nullptr;
     int mStream = -1;
+    int64_t mDataStart = 0; // where the header ended
     std::vector<int16_t> mPending;
     std::size_t mPendingAt = 0;
     bool mEnded = true;
@@ -295,6 +324,10 @@ void NextTrack(DtkState& d) {
         return;
     }
     d.current = next;
+    if (next == ended && d.decoderOpen && d.decoder.Rewind()) {
+        PostTrackEvent(d.current, dtk::kEventTrackStarted);
+        return;
+    }
     StartCurrent(d);
 }
 

@@ -33,6 +33,15 @@ protected:
         std::filesystem::create_directories(dir / "music");
         // Not music at all; read as disc-stream ADPCM it is noise.
         std::ofstream(dir / "music" / "noise.adp", std::ios::binary) << std::string(4096, '\x5a');
+        // Varied bytes, so that a pass played with the decoder's state left over from the one
+        // before sounds different.
+        std::string varied(4096, '\0');
+        uint32_t seed = 12345;
+        for (char& c : varied) {
+            seed = seed * 1103515245u + 12345u;
+            c = char(seed >> 16);
+        }
+        std::ofstream(dir / "music" / "varied.adp", std::ios::binary) << varied;
         // Nothing to play: it ends at once.
         std::ofstream(dir / "music" / "empty.adp", std::ios::binary);
         host::dvd::Init();
@@ -96,6 +105,47 @@ TEST_F(DiscStreamTest, EmptyTrackEndsAndTheStreamStops) {
     EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped));
     EXPECT_EQ(gEvents,
               (std::vector<uint32_t>{dtk::kEventTrackStarted, dtk::kEventTrackEnded, dtk::kEventStopped}));
+}
+
+TEST_F(DiscStreamTest, ARepeatedTrackPlaysTheSameSamplesOnEveryPass) {
+    constexpr int kBlocks = 60; // 9,600 frames: the track (about 2,400) three times and more
+    dtk::Track track;
+    ASSERT_TRUE(dtk::QueueTrack("music/varied.adp", &track, 0, nullptr));
+    dtk::SetState(dtk::kStateRunning);
+    ASSERT_EQ(dtk::GetState(), uint32_t(dtk::kStateRunning));
+    const std::vector<int16_t> once = MixLeft(kBlocks);
+    EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped));
+    std::size_t heard = once.size();
+    while (heard > 0 && once[heard - 1] == 0) --heard;
+    ASSERT_GT(heard, std::size_t(1000));
+    ASSERT_LT(heard, once.size() / 3);
+
+    dtk::FlushTracks(nullptr);
+    ASSERT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped));
+    ASSERT_TRUE(
+        dtk::QueueTrack("music/varied.adp", &track, dtk::kEventTrackStarted | dtk::kEventTrackEnded, Record));
+    dtk::SetRepeatMode(dtk::kRepeatSingle);
+    dtk::SetState(dtk::kStateRunning);
+    ASSERT_EQ(dtk::GetState(), uint32_t(dtk::kStateRunning));
+    const std::vector<int16_t> repeated = MixLeft(kBlocks);
+
+    // The track's length is the one period (at least what was heard, at most a little silence
+    // more) with which the repeated stream is the single pass over and over.
+    std::size_t length = 0;
+    for (std::size_t l = heard; l < heard + 64 && !length; ++l) {
+        bool periodic = true;
+        for (std::size_t i = 0; i < repeated.size() && periodic; ++i) periodic = repeated[i] == once[i % l];
+        if (periodic) length = l;
+    }
+    ASSERT_NE(length, std::size_t(0)) << "no pass repeats the single one";
+    const std::size_t passes = (repeated.size() + length - 1) / length;
+    std::vector<uint32_t> expected;
+    for (std::size_t p = 0; p < passes; ++p) {
+        expected.push_back(dtk::kEventTrackStarted);
+        if (p + 1 < passes) expected.push_back(dtk::kEventTrackEnded);
+    }
+    host::os::PollInterrupts(); // the events are posted, not called
+    EXPECT_EQ(gEvents, expected);
 }
 
 } // namespace

@@ -884,6 +884,7 @@ bool StartDisplay(Display display, std::string& error) {
     g_display.presentedFrames = 0;
     SetBackend(g_display.gl.get());
     host::vi::SetPresenter(PresentThunk, g_display.gl.get());
+    if (display == Display::Window) host::os::SetDeterministic(false);
     return true;
 }
 

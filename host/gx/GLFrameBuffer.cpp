@@ -162,7 +162,8 @@ bool GLFrameBuffer::Create(int width, int height) {
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glGenFramebuffers(1, &copyFbo_);
     glGenVertexArrays(1, &vao_);
-    if (!complete || !MakeCopyPrograms()) {
+    if (complete) dispProgram_ = MakeProgram(kDisplayFragment);
+    if (!complete || !dispProgram_) {
         host::os::Report("gx: the embedded frame buffer cannot be made\n");
         Destroy();
         return false;
@@ -172,12 +173,9 @@ bool GLFrameBuffer::Create(int width, int height) {
     return true;
 }
 
-bool GLFrameBuffer::MakeCopyPrograms() {
-    blitProgram_ = MakeProgram(kBlitFragment);
-    boxProgram_ = MakeProgram(kBoxFragment);
-    dispProgram_ = MakeProgram(kDisplayFragment);
-    texelProgram_ = MakeProgram(kTexelFragment);
-    return blitProgram_ && boxProgram_ && dispProgram_ && texelProgram_;
+GLuint GLFrameBuffer::CopyProgram(GLuint& program, const char* fragment) const {
+    if (!program) program = MakeProgram(fragment);
+    return program;
 }
 
 void GLFrameBuffer::Destroy() {
@@ -234,6 +232,7 @@ void GLFrameBuffer::CopyToTexture(int srcX, int srcY, int srcW, int srcH, bool b
         dstW = w;
         dstH = h;
     }
+    if (!CopyProgram(boxProgram_, kBoxFragment)) return;
     glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst, 0);
     PlainPipeline();
@@ -290,6 +289,7 @@ void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int s
 }
 
 void GLFrameBuffer::CopyTexels(GLuint src, GLuint dst, int width, int height) {
+    if (!CopyProgram(texelProgram_, kTexelFragment)) return;
     glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst, 0);
     PlainPipeline();
@@ -342,6 +342,7 @@ void GLFrameBuffer::Poke(int x, int y, uint32_t argb) {
 }
 
 void GLFrameBuffer::DrawTexture(GLuint texture) const {
+    if (!CopyProgram(blitProgram_, kBlitFragment)) return;
     PlainPipeline();
     glUseProgram(blitProgram_);
     glActiveTexture(GL_TEXTURE0);

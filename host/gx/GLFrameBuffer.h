@@ -75,7 +75,10 @@ public:
     void DrawTexture(GLuint texture) const;
 
 private:
-    bool MakeCopyPrograms();
+    // The display copy's program is built with the buffer (every frame needs it); the others at
+    // their first use, since each costs a software driver milliseconds of start-up and a
+    // headless run never shows a window. Zero, reported, when it does not build.
+    GLuint CopyProgram(GLuint& program, const char* fragment) const;
 
     int width_ = 0;
     int height_ = 0;
@@ -84,10 +87,10 @@ private:
     GLuint depth_ = 0;
     GLuint copyFbo_ = 0;
     GLuint vao_ = 0;
-    GLuint blitProgram_ = 0;
-    GLuint boxProgram_ = 0;
+    mutable GLuint blitProgram_ = 0;
+    mutable GLuint boxProgram_ = 0;
     GLuint dispProgram_ = 0;
-    GLuint texelProgram_ = 0;
+    mutable GLuint texelProgram_ = 0;
     std::unordered_map<const void*, Picture> pictures_;
     uint64_t nextGeneration_ = 1;
 };

@@ -89,7 +89,9 @@ struct State {
 
     List<CacheHook> cacheHooks;
 
-    bool deterministic = false;
+    // Virtual time until something that shows pictures to a person (a window) asks for the
+    // wall clock: headless runs, tests, benchmarks and fuzz targets never sleep.
+    bool deterministic = true;
     bool clockStarted = false;
     std::chrono::steady_clock::time_point epoch{};
     Time realOffset = 0; // added to the host clock so time never runs backwards across modes

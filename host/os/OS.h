@@ -66,8 +66,9 @@ void RemoveCacheListener(CacheListener listener, void* context);
 constexpr uint32_t kBusClock = 162000000;
 constexpr uint32_t kTimerClock = kBusClock / 4;
 using Time = int64_t;
-// The 64-bit time base. Real mode: a monotonic host clock. Deterministic mode: virtual time
-// that moves only when AdvanceTime is called (one field per retrace wait, by the video stand-in).
+// The 64-bit time base. Deterministic mode (the power-on default): virtual time that moves only
+// when AdvanceTime is called (one field per retrace wait, by the video stand-in). Real mode (a
+// window, which switches to it when it opens): a monotonic host clock.
 Time GetTime();
 uint32_t GetTick();
 void SetDeterministic(bool deterministic);

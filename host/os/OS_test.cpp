@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace os = host::os;
@@ -169,9 +171,10 @@ TEST_F(OSTest, CacheMaintenanceReachesListenersUntilRemoved) {
 // ---- Time -----------------------------------------------------------------------------------------
 
 TEST_F(OSTest, VirtualTimeMovesOnlyWhenAdvanced) {
-    os::SetDeterministic(true);
+    // Power-on time is virtual: nothing sleeps until a window asks for the wall clock.
     EXPECT_TRUE(os::IsDeterministic());
     EXPECT_EQ(os::GetTime(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(os::GetTime(), 0);
     os::AdvanceTime(os::MillisecondsToTicks(16));
     EXPECT_EQ(os::GetTime(), 16 * (os::kTimerClock / 1000));
@@ -180,6 +183,7 @@ TEST_F(OSTest, VirtualTimeMovesOnlyWhenAdvanced) {
 }
 
 TEST_F(OSTest, RealTimeNeverRunsBackwardsAcrossModeChanges) {
+    os::SetDeterministic(false);
     os::Time t0 = os::GetTime();
     os::Time t1 = os::GetTime();
     EXPECT_GE(t1, t0);
