@@ -6,8 +6,8 @@
 #include "engine/core/KedoSphere.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
-#include "engine/scene/KedoPolySoup.h"
-#include "engine/scene/KedoRenderState.h"
+#include "engine/scene/collision/KedoPolySoup.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 
 namespace {
 
