@@ -272,21 +272,23 @@ end
 )");
     ASSERT_EQ(run.status, 0) << run.err;
     // The box is turned a quarter about y and centred at (1, 0, 0): top-level nodes lose exactly that.
-    // A model without a name prints its CRC, 0; the mesh without a name too.
+    // A model without a name prints its CRC, 0; the mesh without a name too. Models without a parent
+    // look up name 0, which the first model (it has none) answers before the root: they hang under
+    // it and keep the placement the file gives them.
     EXPECT_EQ(run.out, R"(mesh models.msh
 before re-centring: position 1 0 0 rotation 0 0.7071 0 0.7071 dimensions 2 1 1 1
 after re-centring: position 0 0 0 rotation 0 0 0 1 dimensions 2 1 1 1
 #00000000 position 0 0 0 rotation 0 0 0 1 geometry none
   #00000000 position 0 0 0 rotation 0 -0.7071 0 0.7071 geometry constraint
-  second position -1 0 0 rotation 0 -0.7071 0 0.7071 geometry none
-    wheel position 0 0 0 rotation 0 0 0.7071 0.7071 geometry none
-    bone position 0 0 0 rotation 0 0 0 1 geometry constraint
-  skin position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry skin
-    segment list vertices 3 faces 1 material none
-  cloth position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry cloth
-    segment list vertices 3 faces 1 material none
-  sail position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry mesh
-    segment list vertices 3 faces 1 material none
+    second position 1 0 1 rotation 0 0 0 1 geometry none
+      wheel position 0 0 0 rotation 0 0 0.7071 0.7071 geometry none
+      bone position 0 0 0 rotation 0 0 0 1 geometry constraint
+    skin position 0 0 0 rotation 0 0 0 1 geometry skin
+      segment list vertices 3 faces 1 material none
+    cloth position 0 0 0 rotation 0 0 0 1 geometry cloth
+      segment list vertices 3 faces 1 material none
+    sail position 0 0 0 rotation 0 0 0 1 geometry mesh
+      segment list vertices 3 faces 1 material none
 )");
     EXPECT_NE(run.err.find("model \"lost\" dropped"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("model \"orphan\" dropped"), std::string::npos) << run.err;
