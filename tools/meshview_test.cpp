@@ -1,7 +1,7 @@
 // The mesh viewer draws the demo disc's meshes offscreen through the console renderer: each picture
 // matches its committed golden one within a tolerance, and bad command lines and meshes are refused.
-#include "PictureCompare_test.h"
-#include "RunTool_test.h"
+#include "host/gx/PictureCompare_test.h"
+#include "tools/RunTool_test.h"
 
 #include <filesystem>
 #include <string>

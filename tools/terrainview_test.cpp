@@ -1,8 +1,8 @@
 // The terrain viewer draws the demo valley offscreen through the console renderer and matches the
 // committed golden pictures; on a small terrain of its own it lists the patches in the order the
 // quad-tree walk must draw them; bad command lines and terrains are refused.
-#include "PictureCompare_test.h"
-#include "RunTool_test.h"
+#include "host/gx/PictureCompare_test.h"
+#include "tools/RunTool_test.h"
 
 #include <sstream>
 #include <string>
