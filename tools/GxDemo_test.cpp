@@ -1,7 +1,7 @@
 // The demonstration program renders its scene offscreen and its screenshot matches the committed
 // golden picture within a tolerance (drivers may round a few pixels differently).
-#include "RunTool_test.h"
 #include "host/gx/PictureCompare_test.h"
+#include "tools/RunTool_test.h"
 
 namespace {
 

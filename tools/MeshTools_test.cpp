@@ -155,7 +155,7 @@ model packed
     n 0 0 1
     c 0xFFFFFFFF
     uv1 0 0
-    tris 0 1 2
+    tris 0 1 2 0 0 0 0 0 0 0 0 0 0 0 0
   end
   segment gseg
     p 0 0 0
@@ -169,9 +169,11 @@ model packed
 end
 )");
     ASSERT_EQ(run.status, 0) << run.err;
-    // Only the first four textures make surfaces; a strip list counts its indices less two; the
-    // second layout's primitives count no faces here; a second-layout segment without indices is
-    // dropped.
+    // Only the first four textures make surfaces. A strip list counts the triangles of each strip
+    // between its markers: 0 1 2 3 gives two, 3 2 1 one. A second-layout list holds one block of
+    // indices per attribute (positions, normals, colours, and two UV sets, since set 1 counts set
+    // 0 in): fifteen indices are three positions, one triangle. A second-layout segment without
+    // indices is dropped.
     EXPECT_EQ(run.out, R"(mesh segments.msh
 before re-centring: position 0.5 0.5 0 rotation 0 0 0 1 dimensions 0.5 0.5 0 1
 after re-centring: position 0 0 0 rotation 0 0 0 1 dimensions 0.5 0.5 0 1
@@ -181,11 +183,11 @@ Chunks position 0 0 0 rotation 0 0 0 1 geometry none
     segment list vertices 3 faces 1 material AdditiveMaterial
   strips position -0.5 -0.5 0 rotation 0 0 0 1 geometry mesh
     segment strip vertices 4 faces 2 material none
-    segment strip vertices 4 faces 5 material none
+    segment strip vertices 4 faces 3 material none
     segment strip vertices 4 faces 2 material none
   packed position -0.5 -0.5 0 rotation 0 0 0 1 geometry mesh
-    segment packed-list vertices 3 faces 0 material none
-    segment packed-strip vertices 3 faces 0 material none
+    segment packed-list vertices 3 faces 1 material none
+    segment packed-strip vertices 3 faces 1 material none
 )");
 }
 
@@ -270,21 +272,23 @@ end
 )");
     ASSERT_EQ(run.status, 0) << run.err;
     // The box is turned a quarter about y and centred at (1, 0, 0): top-level nodes lose exactly that.
-    // A model without a name prints its CRC, 0; the mesh without a name too.
+    // A model without a name prints its CRC, 0; the mesh without a name too. Models without a parent
+    // look up name 0, which the first model (it has none) answers before the root: they hang under
+    // it and keep the placement the file gives them.
     EXPECT_EQ(run.out, R"(mesh models.msh
 before re-centring: position 1 0 0 rotation 0 0.7071 0 0.7071 dimensions 2 1 1 1
 after re-centring: position 0 0 0 rotation 0 0 0 1 dimensions 2 1 1 1
 #00000000 position 0 0 0 rotation 0 0 0 1 geometry none
   #00000000 position 0 0 0 rotation 0 -0.7071 0 0.7071 geometry constraint
-  second position -1 0 0 rotation 0 -0.7071 0 0.7071 geometry none
-    wheel position 0 0 0 rotation 0 0 0.7071 0.7071 geometry none
-    bone position 0 0 0 rotation 0 0 0 1 geometry constraint
-  skin position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry skin
-    segment list vertices 3 faces 1 material none
-  cloth position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry cloth
-    segment list vertices 3 faces 1 material none
-  sail position 0 0 -1 rotation 0 -0.7071 0 0.7071 geometry mesh
-    segment list vertices 3 faces 1 material none
+    second position 1 0 1 rotation 0 0 0 1 geometry none
+      wheel position 0 0 0 rotation 0 0 0.7071 0.7071 geometry none
+      bone position 0 0 0 rotation 0 0 0 1 geometry constraint
+    skin position 0 0 0 rotation 0 0 0 1 geometry skin
+      segment list vertices 3 faces 1 material none
+    cloth position 0 0 0 rotation 0 0 0 1 geometry cloth
+      segment list vertices 3 faces 1 material none
+    sail position 0 0 0 rotation 0 0 0 1 geometry mesh
+      segment list vertices 3 faces 1 material none
 )");
     EXPECT_NE(run.err.find("model \"lost\" dropped"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("model \"orphan\" dropped"), std::string::npos) << run.err;
@@ -361,6 +365,25 @@ TEST_F(MeshToolsTest, BareNamesOnADiscPreferGcmFiles) {
     const Run run = Tool(KEDO_MESHINFO, "--disc disc thing.msh");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\nfromgcm position"), std::string::npos) << run.out;
+}
+
+// The names meshview takes on a disc: a disc path or a bare name, the ".msh" name of a ".gcm"
+// file as well; the same tree each time, and nothing but the loader's reason when there is none.
+TEST_F(MeshToolsTest, NamesOnTheDemoDiscAreTakenAsMeshviewTakesThem) {
+    const std::string disc = std::string("--disc '") + KEDO_DEMO_DISC + "' ";
+    const Run bare = Tool(KEDO_MESHINFO, disc + "crate.gcm");
+    ASSERT_EQ(bare.status, 0) << bare.err;
+    EXPECT_EQ(bare.err, "");
+    const std::string tree = bare.out.substr(bare.out.find('\n'));
+    for (const char* name : {"crate.msh", "Meshes/crate.gcm", "Meshes/crate.msh"}) {
+        const Run run = Tool(KEDO_MESHINFO, disc + name);
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_EQ(run.out, "mesh " + std::string(name) + tree) << name;
+    }
+    const Run stem = Tool(KEDO_MESHINFO, disc + "crate");
+    EXPECT_EQ(stem.status, 1);
+    EXPECT_EQ(stem.err, "Error: File name crate without extension\nError: File crate not found\n"
+                        "meshinfo: crate did not load\n");
 }
 
 TEST_F(MeshToolsTest, MeshpackRejectsWhatItCannotWrite) {

@@ -1,4 +1,5 @@
 // scenedump on the demo disc: the draw order, culling and the particle and sprite batches.
+#include <cstdio>
 #include <string>
 
 #include "tools/RunTool_test.h"
@@ -22,9 +23,20 @@ TEST_F(RenderToolsTest, DrawsWhatTheCameraSeesAndCullsTheRest) {
     const Run ahead = Dump("crate.gcm buggy.gcm");
     ASSERT_EQ(ahead.status, 0) << ahead.err;
     EXPECT_EQ(ahead.out.rfind("camera 0 0 0 yaw 0 pitch 0 fov 60\n", 0), 0u) << ahead.out;
-    EXPECT_NE(ahead.out.find("item 1 00000000 crate\n"), std::string::npos) << ahead.out;
-    EXPECT_NE(ahead.out.find("item 1 00000000 body\n"), std::string::npos) << ahead.out;
+    // Opaque keys: bit 31, the Normal kind's sort id 4 at bit 16, no texture's number.
+    EXPECT_NE(ahead.out.find("item 1 80040000 crate\n"), std::string::npos) << ahead.out;
+    EXPECT_NE(ahead.out.find("item 1 80040000 body\n"), std::string::npos) << ahead.out;
     EXPECT_EQ(Count(ahead.out, "culled"), 0) << ahead.out;
+    // The cabin is glass: its key is its depth over the far distance in 16 bits, shifted by 6. The
+    // buggy stands at z 20 and the cabin 0.2 behind its centre: 65535 x 19.8 / 1000 = 1297.6.
+    // It is drawn after every opaque item and listed as deferred.
+    char cabin[64];
+    std::snprintf(cabin, sizeof cabin, "item 2 %08X cabin\n", 1297u << 6);
+    const size_t deferred = ahead.out.find(cabin);
+    EXPECT_NE(deferred, std::string::npos) << ahead.out;
+    EXPECT_EQ(ahead.out.find("item 1", deferred), std::string::npos) << ahead.out;
+    EXPECT_NE(ahead.out.find("transparent cabin\n"), std::string::npos) << ahead.out;
+    EXPECT_EQ(Count(ahead.out, "transparent"), 1) << ahead.out;
 
     const Run behind = Dump("crate.gcm buggy.gcm --camera 0 0 0 180 0");
     ASSERT_EQ(behind.status, 0) << behind.err;
@@ -55,6 +67,12 @@ TEST_F(RenderToolsTest, BadCommandLinesAndMissingMeshes) {
     const Run missing = Dump("nothing.gcm");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("nothing.gcm"), std::string::npos) << missing.err;
+    // A file that is there but damaged: its fault is the one reason given.
+    Put("junk.gcm", "not a mesh at all");
+    const Run junk = Tool(KEDO_SCENEDUMP, "junk.gcm");
+    EXPECT_EQ(junk.status, 1);
+    EXPECT_NE(junk.err.find("not a mesh file"), std::string::npos) << junk.err;
+    EXPECT_EQ(junk.err.find("not found"), std::string::npos) << junk.err;
 }
 
 } // namespace

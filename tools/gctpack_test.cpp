@@ -199,7 +199,18 @@ TEST(GctFile, RefusesWhatCannotBeWritten) {
     gctpack::GctOptions options;
     options.mips = 6;
     EXPECT_FALSE(gctpack::BuildGct(Make(32, 8, Colourful), nullptr, options, file, error)); // CMPR 4:1
-    EXPECT_NE(error.find("smaller than its tiles"), std::string::npos);
+    // Level 1 is 16 x 4: 32 bytes by the file's rule, two tiles of 32 bytes each.
+    EXPECT_NE(error.find("CMPR level 1 (16 x 4) is not a whole number of 8 x 8 tiles: the file gives it 32 "
+                         "bytes, its 2 x 1 tiles take 64"),
+              std::string::npos)
+        << error;
+    options.mips = 1;
+    EXPECT_FALSE(gctpack::BuildGct(Make(50, 30, Colourful), nullptr, options, file, error));
+    EXPECT_NE(error.find("CMPR level 0 (50 x 30) is not a whole number of 8 x 8 tiles: the file gives it 750 "
+                         "bytes, its 7 x 4 tiles take 896"),
+              std::string::npos)
+        << error;
+    options.mips = 6;
     EXPECT_FALSE(gctpack::BuildGct(Make(2048, 1, Colourful), nullptr, options, file, error));
     options.hasAlpha = true;
     const gctpack::Image small = Make(8, 8, Grey);
@@ -241,7 +252,7 @@ TEST_F(GctpackToolTest, RefusesBadRequests) {
         {"missing.png out.gct", "cannot read PNG"},
         {"in.png out.gct --format DXT1", "unknown format"},
         {"in.png out.gct --mips 0", "--mips"},
-        {"in.png out.gct --mips 6", "smaller than its tiles"},
+        {"in.png out.gct --mips 6", "is not a whole number of 8 x 8 tiles"},
         {"in.png", "usage"},
         {"in.png out.gct --alpha missing.png", "cannot read PNG"},
     };

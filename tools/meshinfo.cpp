@@ -8,7 +8,9 @@
 //     segment PRIMITIVE vertices N faces N material KIND [textures NAME...]     indent per depth
 //     light position X Y Z rotation X Y Z W light KIND colour R G B A
 //
-// A geometry KIND is none, mesh, skin, cloth, constraint, procedural or other. A node without a
+// A segment's faces are the primitives it draws: triangles of a list, of each strip between the
+// strip markers, of the position block of a packed (multi-index) segment. A geometry KIND is none,
+// mesh, skin, cloth, constraint, procedural or other. A node without a
 // known name prints as #XXXXXXXX (its name CRC). Without --disc, FILE is a host path; with it, a
 // disc path or a bare name found anywhere on the disc. Engine messages go to stderr.
 // Exit status: 0 loaded, 1 the file did not load, 2 a wrong command line.
@@ -20,11 +22,11 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
-#include "engine/core/KedoStartup.h"
 #include "engine/render/EngineSteps.h"
 #include "engine/render/NullSegment.h"
 #include "engine/render/NullVideo.h"
 #include "engine/render/T4ObjectContext.h"
+#include "engine/render/gc/gcRenderDescriptor.h"
 #include "engine/scene/cloth/KedoClothGeometry.h"
 #include "engine/scene/cloth/KedoSkinGeometry.h"
 #include "engine/scene/mesh/MeshCache.h"
@@ -130,12 +132,29 @@ const char* LightKind(uint32_t type) {
     }
 }
 
+// The primitives the console draws from the segment: a packed segment's index list holds one block
+// per attribute, of which the first (positions) counts; strips end where the markers start another.
+int DrawnFaces(const NullSegment& segment) {
+    const auto primitive = unsigned(segment.GetPrimitive());
+    const uint16_t* indices = segment.GetIndices();
+    if (!indices) return gcPrimitiveCount(primitive, segment.GetVertexCount());
+    int n = segment.GetIndexCount();
+    if (gcIsMultiIndex(primitive)) {
+        const KedoVertexRecord* record = const_cast<NullSegment&>(segment).AppLock();
+        n /= gcMultiIndexBlocks(record ? record->format : 0u);
+    }
+    if (gxprimitivetype(primitive) != host::gx::TRIANGLESTRIP) return gcPrimitiveCount(primitive, n);
+    int faces = 0;
+    gcForEachStrip(indices, n, [&](int, int length) { faces += gcPrimitiveCount(primitive, length); });
+    return faces;
+}
+
 void PrintSegment(const KedoSegment& s, const std::string& indent) {
     // Every segment of this tool's device is a null segment.
     const auto& segment = static_cast<const NullSegment&>(s);
     std::string line = indent + "segment " + Primitive(segment.GetPrimitive()) + " vertices " +
                        std::to_string(segment.GetVertexCount()) + " faces " +
-                       std::to_string(segment.GetFaceCount());
+                       std::to_string(DrawnFaces(segment));
     const KedoMaterial* m = segment.GetMaterial();
     line += " material " + (m ? NameOf(m->GetNameCRC()) : std::string("none"));
     std::string textures;
@@ -171,7 +190,7 @@ int main(int argc, char** argv) {
     if (!tooldisc::ParseDiscAndFile(argc, argv, disc, file)) return Usage();
 
     RegisterEngineSteps();
-    KedoStartup::InitEngine();
+    tooldisc::StartEngine();
     std::string name;
     if (!tooldisc::UseDiscOrHostFile("meshinfo", disc, file, name)) return 1;
 

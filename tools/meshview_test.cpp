@@ -1,7 +1,7 @@
 // The mesh viewer draws the demo disc's meshes offscreen through the console renderer: each picture
 // matches its committed golden one within a tolerance, and bad command lines and meshes are refused.
-#include "RunTool_test.h"
 #include "host/gx/PictureCompare_test.h"
+#include "tools/RunTool_test.h"
 
 #include <filesystem>
 #include <string>
@@ -118,6 +118,9 @@ TEST_F(MeshViewTest, RefusesBadCommandLinesAndMeshes) {
     if (run.status != 1 && run.err.find("EGL") != std::string::npos) GTEST_SKIP() << run.err;
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("did not load"), std::string::npos) << run.err;
+    // The file was found: its fault is the reason, not a missing file.
+    EXPECT_NE(run.err.find("not a mesh file"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("not found"), std::string::npos) << run.err;
     EXPECT_FALSE(std::ifstream(Path("a.png")).good());
 }
 

@@ -1,13 +1,17 @@
 // scenedump [--disc DIR] MESH... [--camera X Y Z YAW PITCH] [--fov F] [--particles N] [--sprites N]:
-// loads the meshes on the headless video device, places them in a row (10 units apart along x,
-// centred on x = 0, at z = 20), renders the scene once through the scene manager for one camera and
-// prints what the render-item queue drew:
+// loads the meshes on the headless video device with the console's materials, places them in a row
+// (10 units apart along x, centred on x = 0, at z = 20), renders the scene once through the scene
+// manager for one camera and prints what the render-item queue drew:
 //
 //   camera X Y Z yaw Y pitch P fov F
-//   item PASS KEY OBJECT                 each drawn item in order: pass 1 opaque, 2 transparent,
-//                                        the sort key in hex, the object's node name
+//   item PASS KEY OBJECT                 each drawn item in order: pass 1 the opaque items the scene
+//                                        flushes first, 2 what was deferred past them (transparent
+//                                        keys, transparent objects); the sort key in hex as the
+//                                        console material makes it; the item's node name
 //   culled OBJECT                        each placed mesh none of whose items was drawn
-//   transparent OBJECT                   each object the scene deferred to the transparent pass
+//   transparent NODE                     each node with an item deferred to pass 2, in drawing order
+//
+// No textures are loaded: the low bits of a key that name a texture are 0.
 //   particles TEXTURE MODE records R vertices V indices I      each particle batch, in drawing order
 //   sprites TEXTURE sprites S quads Q                          each sprite batch, farthest first
 //
@@ -33,6 +37,7 @@
 #include "engine/render/KedoSpriteCache.h"
 #include "engine/render/NullVideo.h"
 #include "engine/render/T4ObjectContext.h"
+#include "engine/render/gc/gcMaterial.h"
 #include "engine/scene/mesh/KedoEntity.h"
 #include "engine/scene/mesh/MeshCache.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
@@ -81,15 +86,19 @@ const KedoObject* PlacedAncestor(const KedoObject* o, const std::set<const KedoO
     return o;
 }
 
+// The keys are the console materials' keys, so the camera answers the console camera's solid mask:
+// the scene's opaque flush draws the keys with bit 31 and leaves the rest for later.
 class DumpCamera : public KedoCamera {
 public:
     DumpCamera(int width, int height, float fov) : KedoCamera(width, height, 1.0f, 1000.0f, fov, 1.0f) {}
-    void BeginScene() override {
-        ++pass;
-        KedoCamera::BeginScene();
+    unsigned int GetSolidMask() override { return 0x80000000u; }
+    void FlushSolid() override {
+        mOpaque = true;
+        KedoCamera::FlushSolid();
+        mOpaque = false;
     }
     void RenderItem(const KedoRenderItem& item, unsigned int key) override {
-        if (item.object) drawn.push_back({pass, key, item.object});
+        if (item.object) drawn.push_back({mOpaque ? 1 : 2, key, item.object});
         KedoCamera::RenderItem(item, key);
     }
     struct Drawn {
@@ -97,8 +106,10 @@ public:
         unsigned int key;
         const KedoObject* object;
     };
-    int pass = 0;
     std::vector<Drawn> drawn;
+
+private:
+    bool mOpaque = false;
 };
 
 class DumpParticleCache : public KedoParticleCache {
@@ -133,6 +144,9 @@ private:
 
 class DumpVideo : public NullVideo {
 public:
+    KedoMaterial* CreateMaterial(const KedoMaterialDesc& desc) override {
+        return gcMaterials::CreateMaterial(desc);
+    }
     KedoParticleCache* CreateParticleCache(const char* texture, KedoRenderBlendMode mode) override {
         return new (false) DumpParticleCache(this, texture, mode);
     }
@@ -259,19 +273,18 @@ int main(int argc, char** argv) {
     KedoParticleCache::RenderAllDistortion(cam);
     KedoParticleCache::RenderAll(cam);
 
-    std::set<const KedoObject*> seen, deferred;
+    std::set<const KedoObject*> seen, deferredSet;
+    std::vector<const KedoObject*> deferred;
     for (const DumpCamera::Drawn& d : cam->drawn) {
-        const KedoObject* top = PlacedAncestor(d.object, placed);
-        seen.insert(top);
-        if (d.pass > 1) deferred.insert(top);
+        seen.insert(PlacedAncestor(d.object, placed));
+        if (d.pass > 1 && deferredSet.insert(d.object).second) deferred.push_back(d.object);
         char key[16];
         std::snprintf(key, sizeof key, "%08X", d.key);
         std::printf("item %d %s %s\n", d.pass, key, NameOf(d.object->GetNameCRC()).c_str());
     }
     for (const KedoObject* o : held.objects)
         if (!seen.count(o)) std::printf("culled %s\n", NameOf(o->GetNameCRC()).c_str());
-    for (const KedoObject* o : held.objects)
-        if (deferred.count(o)) std::printf("transparent %s\n", NameOf(o->GetNameCRC()).c_str());
+    for (const KedoObject* o : deferred) std::printf("transparent %s\n", NameOf(o->GetNameCRC()).c_str());
     for (const std::string& line : gBatches) std::printf("%s\n", line.c_str());
     return 0;
 }

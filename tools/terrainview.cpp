@@ -183,7 +183,15 @@ int main(int argc, char** argv) {
     std::string name = options.terrain;
     KedoTerrain* terrain = video->CreateTerrain(name.data());
     if (!terrain) {
-        std::fprintf(stderr, "terrainview: terrain %s did not load\n", options.terrain);
+        const std::string file = gcTerrainObj::FileName(options.terrain);
+        std::fprintf(stderr, "terrainview: terrain %s did not load from \"%s\"", options.terrain,
+                     file.c_str());
+        // The terrain file replaces the name's last three characters: a name without a
+        // three-letter extension loses part of itself.
+        const char* dot = std::strrchr(options.terrain, '.');
+        if (!dot || std::strlen(dot) != 4)
+            std::fprintf(stderr, " (give the file's name, as in Meshes/valley.gxw)");
+        std::fprintf(stderr, "\n");
     } else {
         auto* gc = static_cast<gcTerrainObj*>(terrain);
         const KedoHeightMap* map = gc->GetHeightMap();

@@ -1,8 +1,8 @@
 // The terrain viewer draws the demo valley offscreen through the console renderer and matches the
 // committed golden pictures; on a small terrain of its own it lists the patches in the order the
 // quad-tree walk must draw them; bad command lines and terrains are refused.
-#include "RunTool_test.h"
 #include "host/gx/PictureCompare_test.h"
+#include "tools/RunTool_test.h"
 
 #include <sstream>
 #include <string>
@@ -137,6 +137,14 @@ TEST_F(TerrainViewTest, RefusesBadCommandLinesAndTerrains) {
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_NE(run.err.find("did not load"), std::string::npos) << name << ": " << run.err;
     }
+    // A name without its extension: the file it tried is named, with a hint.
+    Run run = View("--disc '" KEDO_DEMO_DISC "' valley --out a.png");
+    if (NoContext(run)) GTEST_SKIP() << run.err;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("terrain valley did not load from \"valgxw\" (give the file's name, as in "
+                           "Meshes/valley.gxw)"),
+              std::string::npos)
+        << run.err;
 }
 
 } // namespace

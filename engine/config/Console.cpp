@@ -103,8 +103,7 @@ void Console::CmdHandler(unsigned int id) {
     case kDumpId: {
         VarSys::VarScope* root = VarSys::gScope;
         if (!root) return;
-        // The root's scopes are listed one level down: their commands, variables and the names of
-        // their own scopes.
+        // The root alone: its commands, its variables, then the names of its scopes.
         constexpr unsigned int kAll = kShowScopes | kShowCommands | kShowVariables;
         for (VarSys::VarItem* item = root->GetChild(); item; item = item->GetSibling())
             if (item->GetType() == VarSys::kCmd) DisplayVarItem(item, 0, kAll);
@@ -112,7 +111,7 @@ void Console::CmdHandler(unsigned int id) {
             if (item->GetType() != VarSys::kCmd && item->GetType() != VarSys::kScope)
                 DisplayVarItem(item, 0, kAll);
         for (VarSys::VarItem* item = root->GetChild(); item; item = item->GetSibling())
-            if (item->GetType() == VarSys::kScope) DisplayVarItem(item, 0, kAll);
+            if (item->GetType() == VarSys::kScope) DisplayVarItem(item, 0, kAll | kNameOnly);
         break;
     }
     case kLogId:

@@ -95,13 +95,17 @@ TEST_F(ConsoleTest, InitPublishesTheConsoleVariables) {
     EXPECT_EQ(Console::kLogId, CalcLowerCRC("console.log", 0));
 }
 
-TEST_F(ConsoleTest, DumpListsTheRootCommandsVariablesThenScopesOneLevelDown) {
+TEST_F(ConsoleTest, DumpListsTheRootCommandsVariablesThenScopeNames) {
     CreateInteger("x", 3, 0);
     VarSys::CreateCmd("quit", 0);
+    CreateInteger("view.fov", 60, 0);
     VarSys::FindVarItem("console.dump")->TriggerCallBack();
+    // Scopes of the root show by name only: their items are listed by dumping them.
     const std::vector<Line> expected = {
-        {"Cmd quit", kDarkCyan},   {"x = 3", kCyan},     {"[console]", kYellow},
-        {"  Cmd dump", kDarkCyan}, {"  log = 0", kCyan},
+        {"Cmd quit", kDarkCyan},
+        {"x = 3", kCyan},
+        {"[console]", kYellow},
+        {"[view]", kYellow},
     };
     EXPECT_EQ(gLines, expected);
 }

@@ -89,9 +89,7 @@ StickConsole* StickConsole::Get() {
 }
 
 StickConsole::StickConsole()
-    : mRoot("", "", kKindSubMenu, 0.0f, 100.0f), mUserRoot("", "", kKindSubMenu, 0.0f, 100.0f) {
-    UseOwnMenu();
-}
+    : mRoot("", "", kKindSubMenu, 0.0f, 100.0f), mUserRoot("", "", kKindSubMenu, 0.0f, 100.0f) {}
 
 StickConsole::~StickConsole() {
     if (mOwnsMenu) delete mMenu;
@@ -102,20 +100,7 @@ StickConsole::~StickConsole() {
 }
 
 void StickConsole::SetMenuHandler(StickConsoleMenu* menu) {
-    // Handing back the active menu (the console's own one included) must not delete it.
-    if (menu && menu == mMenu) return;
     if (mOwnsMenu) delete mMenu;
-    mMenu = nullptr;
+    mMenu = menu;
     mOwnsMenu = false;
-    if (menu)
-        mMenu = menu;
-    else
-        UseOwnMenu();
-}
-
-// The base menu draws nothing and only moves its index: a safe stand-in until the front end's
-// menu is installed.
-void StickConsole::UseOwnMenu() {
-    mMenu = new StickConsoleMenu;
-    mOwnsMenu = true;
 }

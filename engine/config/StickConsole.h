@@ -1,7 +1,7 @@
 // The stick console: a debug menu driven by the pad. This is its framework: the menu base whose
 // virtual operations the pad input calls, the menu entry record, and the console singleton that
 // holds the active menu. The menu that draws the entries lives with the front end, which installs
-// it with SetMenuHandler; until then the console's own base menu keeps everything harmless.
+// it with SetMenuHandler; until then the console has no menu.
 #pragma once
 
 #include <cstdint>
@@ -94,9 +94,9 @@ public:
     // Deletes the active menu when owned; destroys every entry of the two static lists.
     virtual ~StickConsole();
 
-    // A menu owned by the console is deleted first; the new one stays the caller's. Null puts the
-    // console's own do-nothing menu back, so there is always a menu to call.
+    // A menu owned by the console is deleted first; the new one (null for none) stays the caller's.
     void SetMenuHandler(StickConsoleMenu* menu);
+    // Null until the game installs its menu: callers check before they call it.
     StickConsoleMenu* GetMenuHandler() const { return mMenu; }
     bool OwnsMenu() const { return mOwnsMenu; }
 
@@ -106,8 +106,6 @@ public:
     static StickConsoleMenuItemList m_sListUserBadVals;
 
 private:
-    void UseOwnMenu();
-
     StickConsoleMenuItem mRoot;
     StickConsoleMenuItem mUserRoot;
     StickConsoleMenu* mMenu = nullptr;

@@ -118,7 +118,7 @@ TEST(StickConsoleMenuItemTest, DestroyingAnEntryDestroysItsSubtree) {
     ExpectAllFreed();
 }
 
-TEST(StickConsoleTest, NewConsoleHasEmptyRootsAndItsOwnMenu) {
+TEST(StickConsoleTest, NewConsoleHasEmptyRootsAndNoMenu) {
     StickConsole console;
     for (int i = 0; i < 2; ++i) {
         StickConsoleMenuItem* root = console.GetRoot(i);
@@ -129,16 +129,8 @@ TEST(StickConsoleTest, NewConsoleHasEmptyRootsAndItsOwnMenu) {
         EXPECT_EQ(root->mChildren.GetCount(), 0);
     }
     EXPECT_NE(console.GetRoot(0), console.GetRoot(1));
-    // The stand-in menu takes every call and draws nothing.
-    ASSERT_NE(console.GetMenuHandler(), nullptr);
-    EXPECT_TRUE(console.OwnsMenu());
-    StickConsoleMenu* menu = console.GetMenuHandler();
-    SCEditValue value{};
-    EXPECT_TRUE(menu->Init());
-    menu->ShowMenu();
-    menu->OnStickLeft();
-    menu->DrawMenu(console.GetRoot(0), false, value);
-    EXPECT_EQ(menu->GetCurrentIndex(), 0);
+    EXPECT_EQ(console.GetMenuHandler(), nullptr);
+    EXPECT_FALSE(console.OwnsMenu());
 }
 
 TEST(StickConsoleTest, TheCallersMenuIsNeverDeletedByTheConsole) {
@@ -159,16 +151,12 @@ TEST(StickConsoleTest, ReplacingMenus) {
     int destroyed = 0;
     CountingMenu first(&destroyed), second(&destroyed);
     StickConsole console;
-    StickConsoleMenu* own = console.GetMenuHandler();
-    console.SetMenuHandler(own); // its own menu handed back stays and stays owned
-    EXPECT_EQ(console.GetMenuHandler(), own);
-    EXPECT_TRUE(console.OwnsMenu());
-    console.SetMenuHandler(&first); // the own menu is deleted here (the sanitizer sees a leak if not)
+    console.SetMenuHandler(&first);
     console.SetMenuHandler(&second);
     EXPECT_EQ(console.GetMenuHandler(), &second);
-    console.SetMenuHandler(nullptr); // back to a menu of its own
-    ASSERT_NE(console.GetMenuHandler(), nullptr);
-    EXPECT_TRUE(console.OwnsMenu());
+    console.SetMenuHandler(nullptr); // no menu again
+    EXPECT_EQ(console.GetMenuHandler(), nullptr);
+    EXPECT_FALSE(console.OwnsMenu());
     EXPECT_EQ(destroyed, 0);
 }
 
@@ -191,7 +179,6 @@ TEST(StickConsoleTest, GetBuildsOneConsole) {
     StickConsole* console = StickConsole::Get();
     ASSERT_NE(console, nullptr);
     EXPECT_EQ(StickConsole::Get(), console);
-    EXPECT_NE(console->GetMenuHandler(), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,28 @@
 
 constinit const KedoSphere identitySphere;
 
+namespace {
+
+KedoSphere::LineListDrawer sDebugDrawer = nullptr;
+
+} // namespace
+
+void KedoSphere::SetDebugDrawer(LineListDrawer drawer) {
+    sDebugDrawer = drawer;
+}
+
+void KedoSphere::DebugRender(const KedoCamera* camera, const KedoMatrix& world, KedoColor colour) const {
+    if (!sDebugDrawer || !camera) return;
+    const float x = size.x, y = size.y, z = size.z;
+    // Bottom face, then the top face above it, both going round the same way.
+    const KedoVector3 corners[8] = {{-x, -y, -z}, {x, -y, -z}, {x, -y, z}, {-x, -y, z},
+                                    {-x, y, -z},  {x, y, -z},  {x, y, z},  {-x, y, z}};
+    // The four upright edges, then the rest of the two faces.
+    static constexpr uint16_t kEdges[24] = {0, 4, 1, 5, 2, 6, 3, 7, 0, 1, 4, 5,
+                                            7, 6, 3, 2, 1, 2, 5, 6, 4, 7, 0, 3};
+    sDebugDrawer(camera, *this * world, corners, kEdges, colour);
+}
+
 namespace InternalSphere {
 
 void Statistics(KedoSphere& sphere, KedoVector3& eigenvalues, KedoVector3& weights, const float* points,

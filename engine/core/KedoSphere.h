@@ -2,7 +2,12 @@
 // in size) with the radius of the sphere that encloses it.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/core/KedoColor.h"
 #include "engine/core/KedoMatrix.h"
+
+class KedoCamera;
 
 class KedoSphere : public KedoMatrix {
 public:
@@ -27,6 +32,17 @@ public:
     // the entry face's normal in the box's own axes; 1.1 and normal untouched when it does not enter at
     // or after p0. The result is not limited to 1: callers compare it with their own bound.
     float RayBoxHit(const KedoVector3& p0, const KedoVector3& p1, KedoVector3& normal) const;
+
+    // Draws the box's twelve edges in one colour, placed by this box's matrix times world. Nothing is
+    // drawn until the renderer has registered its line drawing.
+    void DebugRender(const KedoCamera* camera, const KedoMatrix& world, KedoColor colour) const;
+
+    // What the box drawing needs of the renderer, which this library does not link: one indexed
+    // line list (eight corners, twelve edges as index pairs) placed by the drawing matrix.
+    using LineListDrawer = void (*)(const KedoCamera* camera, const KedoMatrix& drawing,
+                                    const KedoVector3 (&corners)[8], const uint16_t (&edges)[24],
+                                    KedoColor colour);
+    static void SetDebugDrawer(LineListDrawer drawer);
 };
 
 extern const KedoSphere identitySphere;

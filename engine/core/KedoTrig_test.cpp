@@ -26,8 +26,24 @@ TEST(KedoTrig, TableIsExactAtTheQuarterTurns) {
     EXPECT_EQ(SinCosTable[6144], -1.0f);
 }
 
+// The index is the float product of the angle and 1303.7972 (8192 / 2 pi rounded to float),
+// truncated. Around each step the angles are taken where that product first reaches the step: the
+// one below reads the entry before. Some of those lower angles would already reach the step with
+// the scale kept exact, so a scale that is not the float one reads other entries there.
 TEST(KedoTrig, ScaleIsStepsPerRadianRoundedToFloat) {
-    EXPECT_EQ(InternalTrig::kStepsPerRadian, 1303.7972f);
+    constexpr float kScale = 1303.7972f;
+    const double exactScale = 8192.0 / (2.0 * kPi);
+    int telling = 0;
+    for (int i = 1; i < 6000; i += 13) {
+        float a = float(i) / kScale;
+        while (a * kScale < float(i)) a = std::nextafter(a, 10.0f);
+        while (std::nextafter(a, 0.0f) * kScale >= float(i)) a = std::nextafter(a, 0.0f);
+        const float below = std::nextafter(a, 0.0f);
+        ASSERT_EQ(Kedo_sin(a), SinCosTable[size_t(i)]) << "step " << i;
+        ASSERT_EQ(Kedo_sin(below), SinCosTable[size_t(i - 1)]) << "step " << i;
+        if (double(below) * exactScale >= double(i)) ++telling;
+    }
+    EXPECT_GT(telling, 0);
 }
 
 TEST(KedoTrig, SineReadsTheEntryOfTheTruncatedIndex) {

@@ -2,6 +2,7 @@
 #include "engine/render/EngineSteps.h"
 
 #include "engine/core/KedoStartup.h"
+#include "engine/render/KedoDebugDraw.h"
 #include "engine/render/KedoVideoConstructor.h"
 #include "engine/render/texfile/GCT_BITMAP.h"
 #include "engine/scene/collision/KedoAABB.h"
@@ -31,4 +32,6 @@ void RegisterEngineSteps() {
     KedoStartup::RegisterStep(KedoStartup::kVideo, InternalVideo::Startup);
     KedoStartup::RegisterStep(KedoStartup::kObjects, InternalObject::Startup);
     KedoStartup::RegisterStep(KedoStartup::kCollision, InternalAABB::Startup);
+    // Not a step: the libraries below only need to know how to draw their debug lines.
+    InstallDebugDrawing();
 }

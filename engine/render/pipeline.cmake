@@ -6,6 +6,7 @@ target_sources(engine_render PRIVATE
   KedoParticleCache.cpp
   KedoSpriteCache.cpp
   KedoTextureOverlay.cpp
+  KedoDebugDraw.cpp
   KedoTxLight.cpp
   KedoTerrain.cpp
   RendererSceneHooks.cpp

@@ -1,5 +1,6 @@
-// Pictures of the console particle and sprite batches through the offscreen OpenGL back end,
-// compared with the committed golden pictures (written instead when KEDO_UPDATE_GOLDEN=1).
+// Pictures of the console particle and sprite batches and of the debug boxes and outlines through
+// the offscreen OpenGL back end, compared with the committed golden pictures (written instead when
+// KEDO_UPDATE_GOLDEN=1).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/KedoStartup.h"
+#include "engine/render/KedoDebugDraw.h"
 #include "engine/render/NullVideo.h"
 #include "engine/render/gc/gcCamera.h"
 #include "engine/render/gc/gcLight.h"
@@ -19,6 +21,10 @@
 #include "engine/render/gc/gcRenderState.h"
 #include "engine/render/gc/gcSpriteCache.h"
 #include "engine/render/gc/gcSurface.h"
+#include "engine/scene/collision/KedoAABB.h"
+#include "engine/scene/collision/KedoCollision.h"
+#include "engine/scene/collision/KedoRigidBody.h"
+#include "engine/scene/mesh/KedoEntity.h"
 #include "host/gx/GLPng.h"
 #include "host/gx/GLTestFixture.h"
 #include "host/gx/PictureCompare_test.h"
@@ -205,6 +211,64 @@ TEST_F(BatchPictureTest, SpritesFromTheirHeadingsWithShadows) {
     KedoSpriteCache::RenderAll(camera);
     ExpectGolden("batch_sprites");
     units->Release();
+}
+
+// Turned about y, then about x, standing at p.
+KedoMatrix Placed(float yaw, float pitch, const KedoVector3& p) {
+    return PitchYawRollMatrix(pitch, yaw, 0.0f, p);
+}
+
+TEST_F(BatchPictureTest, DebugBoxesOfSpheresShapesAndBodiesAndSoupOutlines) {
+    InstallDebugDrawing();
+    // Top left: a box turned about two axes, in red.
+    KedoSphere box;
+    box = Placed(0.5f, 0.35f, KedoVector3(-5.0f, 2.5f, 16.0f));
+    box.size = KedoVector3(1.5f, 1.0f, 0.8f);
+    box.DebugRender(camera, identityMatrix, KedoColor(255, 60, 60, 255));
+
+    // Top middle: a sphere shape whose box stands off its owner's origin, placed by the owner's
+    // matrix (a quarter turn about z), in green; the bare shape beside it is a point and shows nothing.
+    KedoSphereCollision shape;
+    KedoSphere local;
+    local.position = KedoVector4(0.0f, 1.0f, 0.0f, 1.0f);
+    local.size = KedoVector3(0.5f, 1.5f, 0.5f);
+    shape.SetSphere(local);
+    shape.DebugRender(camera, PitchYawRollMatrix(0.0f, 0.0f, 0.785398f, KedoVector3(0.0f, 1.5f, 16.0f)),
+                      KedoColor(60, 230, 60, 255));
+    KedoCollision bare;
+    bare.DebugRender(camera, Placed(0.0f, 0.0f, KedoVector3(2.5f, 0.0f, 16.0f)),
+                     KedoColor(255, 255, 255, 255));
+
+    // Top right: a rigid body's owner, its dimensions the box's half sizes, in yellow; the matrix
+    // handed in is not the body's and is not used.
+    KedoEntity* owner = new (false) KedoEntity();
+    owner->SetDimensions(KedoVector4(1.0f, 0.6f, 1.8f, 1.0f));
+    owner->SetObjectMatrix(Placed(-0.6f, 0.4f, KedoVector3(5.5f, 2.5f, 16.0f)));
+    KedoRigidBody body(owner, KedoRigidBodyDesc{1.0f});
+    body.DebugRender(camera, Placed(0.0f, 0.0f, KedoVector3(-50.0f, 0.0f, 0.0f)),
+                     KedoColor(250, 220, 60, 255));
+
+    // Below: a soup of a row of four unit squares, outlined in the soup's own translucent red.
+    KedoPolySoupBuilder floor;
+    for (int i = 0; i < 4; ++i) {
+        const float x = -4.0f + 2.2f * float(i);
+        const int first = int(floor.vertices.size());
+        floor.vertices.insert(floor.vertices.end(), {{x, 0, 0}, {x, 0, 2}, {x + 2, 0, 2}, {x + 2, 0, 0}});
+        floor.faceWords.push_back(5);
+        floor.indices.insert(floor.indices.end(), {i, first, first + 1, first + 2, first + 3});
+    }
+    floor.faceCount = 4;
+    floor.vertexCount = int(floor.vertices.size());
+    floor.indexCount = int(floor.indices.size());
+    KedoAABB* soup = new (false) KedoAABB();
+    soup->Create___(floor, nullptr);
+    KedoPolyCollision outline;
+    outline.AttachSoup(soup);
+    soup->Release();
+    outline.DebugRender(camera, Placed(0.0f, 0.0f, KedoVector3(0.0f, -4.0f, 12.0f)), KedoColor(0, 0, 0, 0));
+
+    ExpectGolden("debug_boxes");
+    owner->Release();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/KedoSphere.h"
+#include "engine/render/KedoDebugDraw.h"
 #include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/KedoTextureOverlay.h"
 #include "engine/render/gc/gcBuffer.h"
@@ -417,6 +419,36 @@ TEST_F(ConsoleTest, DebugLinesDrawThroughTheConsoleCamera) {
     EXPECT_FLOAT_EQ(draw.vertices[1].position[0], 4.0f);
     EXPECT_FLOAT_EQ(draw.vertices[1].color[0][0], 1.0f);
     EXPECT_FLOAT_EQ(draw.vertices[1].color[0][1], 0.0f);
+}
+
+// A bounding box draws its twelve edges as a line list, placed by its own matrix times the one
+// given, in one colour, and gives its buffers back.
+TEST_F(ConsoleTest, DebugBoxesDrawTheirTwelveEdgesThroughTheConsoleCamera) {
+    InstallDebugDrawing();
+    const int live = gcBuffer::LiveCount();
+    KedoSphere box;
+    box.position = KedoVector4(1.0f, 2.0f, 3.0f, 1.0f);
+    box.size = KedoVector3(1.0f, 2.0f, 4.0f);
+    KedoMatrix world;
+    world.position = KedoVector4(10.0f, 0.0f, 0.0f, 1.0f);
+    box.DebugRender(camera, world, KedoColor{0, 255, 0, 255});
+    EXPECT_EQ(gcBuffer::LiveCount(), live);
+    EXPECT_FLOAT_EQ(gcCamera::CachedLocalToWorldMatrix.position.x, 11.0f);
+    EXPECT_FLOAT_EQ(gcCamera::CachedLocalToWorldMatrix.position.z, 3.0f);
+    ASSERT_EQ(backend.draws.size(), 1u);
+    const auto& draw = backend.draws[0];
+    EXPECT_EQ(draw.primitive, gx::LINES);
+    ASSERT_EQ(draw.vertices.size(), 24u);
+    // Corners by their signs along x, y and z; the edges as the box's drawing lists them.
+    const float corner[8][3] = {{-1, -2, -4}, {1, -2, -4}, {1, -2, 4}, {-1, -2, 4},
+                                {-1, 2, -4},  {1, 2, -4},  {1, 2, 4},  {-1, 2, 4}};
+    const int edges[24] = {0, 4, 1, 5, 2, 6, 3, 7, 0, 1, 4, 5, 7, 6, 3, 2, 1, 2, 5, 6, 4, 7, 0, 3};
+    for (int i = 0; i < 24; ++i) {
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(draw.vertices[size_t(i)].position[k], corner[edges[i]][k]) << i << " " << k;
+        EXPECT_FLOAT_EQ(draw.vertices[size_t(i)].color[0][1], 1.0f) << i;
+        EXPECT_FLOAT_EQ(draw.vertices[size_t(i)].color[0][0], 0.0f) << i;
+    }
 }
 
 } // namespace

@@ -31,15 +31,55 @@ gcMaterial* Make(uint32_t key, uint32_t attributes = 0, KedoSurface* s0 = nullpt
 
 // ---- Kind table ---------------------------------------------------------------------------------
 
-TEST(MaterialKinds, KeysAreTheNameIdsOfTheKindNames) {
-    const gcMaterialKind* kinds = gcMaterials::GetKinds();
-    for (int i = 0; i < gcMaterials::kKindCount; ++i) {
-        const std::string name = kinds[i].name;
-        // Normal is the default and has no key; Interface is selected by its key alone.
-        if (name == "NormalMaterial" || name == "InterfaceMaterial") continue;
-        EXPECT_EQ(kinds[i].key, CalcLowerCRC(name.c_str(), 0)) << name;
+// The kind table as the material descriptor defines it: each key (the name id of the kind's name,
+// Interface's chosen on its own) selects the kind with its material id and sort id.
+TEST(MaterialKinds, EveryKeyOfTheTableSelectsItsKind) {
+    struct Row {
+        const char* name;
+        uint32_t key, id, sort;
+    };
+    const Row rows[] = {
+        {"InterfaceMaterial", 0xA9AAAE1E, 2, 8},
+        {"AdditiveMaterial", 0xC19F3A92, 3, 12},
+        {"HardEdgedMaterial", 0x42C60DC5, 4, 2},
+        {"ParticleMaterial", 0xABDFDF42, 5, 15},
+        {"TransparentMaterial", 0xD665CA09, 6, 17},
+        {"LightmapMaterial", 0x3AFB379F, 7, 18},
+        {"SplatMaterial", 0x1CC3D89E, 8, 50},
+        {"RotatingMaterial", 0x3DC8E6A7, 9, 10},
+        {"AdditiveRotatingMaterial", 0xBC7623E8, 10, 12},
+        {"ScrollingMaterial", 0xDF9E3D7C, 11, 10},
+        {"Scrolling2VMaterial", 0xEB4FE4D2, 12, 10},
+        {"AdditiveScrollingMaterial", 0x0C968F25, 13, 10},
+        {"AdditiveScrolling2VMaterial", 0xDE6E797E, 14, 10},
+        {"AnimatedMaterial", 0x14778953, 15, 10},
+        {"DetailedMaterial", 0xA83FA7A2, 16, 10},
+        {"PlanarReflectiveMaterial", 0x87653926, 17, 20},
+        {"CurvedReflectiveMaterial", 0x555731BF, 18, 20},
+        {"NormalMapFadeMaterial", 0xA02F8DFD, 19, 20},
+        {"NormalMapInvFadeMaterial", 0xE5D0907D, 20, 20},
+        {"IceReflectionMaterial", 0x28E5B0B6, 21, 20},
+        {"IceRefractionMaterial", 0xE7933D96, 22, 200},
+        {"EmbossMaterial", 0x9B25D68B, 23, 20},
+        {"HeatMaterial", 0xF1891D9C, 24, 20},
+        {"WaterMaterial", 0x946CA5D5, 25, 20},
+        {"GlossMaterial", 0xA98F8D29, 26, 20},
+        {"WireframeMaterial", 0x77825A3B, 27, 20},
+        {"EnergyMaterial", 0x987191F2, 28, 200},
+        {"FlexibleMaterial", 0x5C786763, 0, 20},
+    };
+    for (const Row& row : rows) {
+        const gcMaterialKind& kind = gcMaterials::FindKind(row.key);
+        EXPECT_STREQ(kind.name, row.name) << std::hex << row.key;
+        EXPECT_EQ(kind.key, row.key) << row.name;
+        EXPECT_EQ(kind.materialID, row.id) << row.name;
+        EXPECT_EQ(kind.sortId, row.sort) << row.name;
+        if (std::string(row.name) != "InterfaceMaterial")
+            EXPECT_EQ(CalcLowerCRC(row.name, 0), row.key) << row.name;
     }
-    EXPECT_EQ(CalcLowerCRC("HardEdgedMaterial", 0), 0x42C60DC5u);
+    // With Normal, the default, the table has every kind once.
+    EXPECT_EQ(int(sizeof rows / sizeof rows[0]) + 1, gcMaterials::kKindCount);
+    EXPECT_STREQ(gcMaterials::GetKinds()[0].name, "NormalMaterial");
 }
 
 TEST(MaterialKinds, EveryKeySelectsItsRowAndUnknownKeysSelectNormal) {

@@ -208,9 +208,12 @@ bool GCT_BITMAP::Validate(const uint8_t* bytes, std::size_t size, const char* na
         for (uint32_t i = 0; i < levels; ++i) {
             const uint32_t w = header.width >> i, h = header.height >> i;
             const uint32_t tiles = TileBytes(*FindTile(kCmpr), w ? w : 1, h ? h : 1);
-            if (LevelBytes(w, h, kCmpr) < tiles) {
+            const uint32_t bytes = LevelBytes(w, h, kCmpr);
+            if (bytes < tiles) {
                 error = "CMPR level " + std::to_string(i) + " (" + std::to_string(w) + " x " +
-                        std::to_string(h) + ") is smaller than its tiles";
+                        std::to_string(h) + ") is not a whole number of 8 x 8 tiles: the file gives it " +
+                        std::to_string(bytes) + " bytes, its " + std::to_string((w + 7) / 8) + " x " +
+                        std::to_string((h + 7) / 8) + " tiles take " + std::to_string(tiles);
                 return false;
             }
         }

@@ -170,13 +170,14 @@ TEST(GctValidate, EveryImageMustLieInsideTheFile) {
     }
 }
 
-TEST(GctValidate, RefusesCmprLevelsSmallerThanTheirTiles) {
+TEST(GctValidate, RefusesCmprLevelsThatAreNotWholeTiles) {
     // 32 x 8: its 16 x 4 level is 32 bytes in the file's rule but two tiles (64 bytes) wide.
     const std::vector<uint8_t> wide = Header(32, 8, 6, kCMPR, GCT_BITMAP::kNoAlpha, 4096);
     GCT_HEADER header;
     std::string error;
     EXPECT_FALSE(GCT_BITMAP::Validate(wide.data(), wide.size(), "a.gct", header, error));
-    EXPECT_NE(error.find("smaller than its tiles"), std::string::npos);
+    EXPECT_NE(error.find("CMPR level 1 (16 x 4) is not a whole number of 8 x 8 tiles"), std::string::npos)
+        << error;
     // 16 x 8 halves into levels that each fit their tiles.
     const std::vector<uint8_t> fine = Header(16, 8, 5, kCMPR, GCT_BITMAP::kNoAlpha, 4096);
     EXPECT_TRUE(GCT_BITMAP::Validate(fine.data(), fine.size(), "a.gct", header, error)) << error;

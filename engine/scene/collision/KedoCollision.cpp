@@ -13,7 +13,9 @@ KedoCollision* KedoCollision::CreateClone(KedoObject* owner, bool side) {
 
 // The sphere's box is KedoSphere's to draw, and it cannot draw itself yet; until it can, shapes
 // without a soup draw nothing.
-void KedoCollision::DebugRender(const KedoCamera*, const KedoMatrix&, KedoColor) const {}
+void KedoCollision::DebugRender(const KedoCamera* camera, const KedoMatrix& matrix, KedoColor colour) const {
+    GetSphere().DebugRender(camera, matrix, colour);
+}
 
 KedoCollision* KedoSphereCollision::CreateClone(KedoObject* owner, bool side) {
     KedoSphereCollision* copy = new (side) KedoSphereCollision(owner);

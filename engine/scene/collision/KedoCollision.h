@@ -33,6 +33,8 @@ public:
     virtual void ForAllSectors(const KedoVector3&, const KedoVector3&, KedoSectorCallback, void*) const {}
     // The bounding sphere, its centre in the owner's frame.
     virtual const KedoSphere& GetSphere() const { return identitySphere; }
+    // The box of GetSphere() placed by matrix (a bare shape's is a point); the polygon kind draws
+    // its soup's outlines instead.
     virtual void DebugRender(const KedoCamera* camera, const KedoMatrix& matrix, KedoColor colour) const;
     virtual void DebugRenderBsp(const KedoCamera*, const KedoMatrix&, KedoColor) const {}
 

@@ -8,6 +8,7 @@
 #include "engine/scene/collision/KedoAABB.h"
 #include "engine/scene/collision/KedoAABBBlock_test.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
+#include "engine/render/KedoCamera.h"
 
 namespace {
 
@@ -130,8 +131,41 @@ TEST_F(OutlineTest, PolygonWithoutIndicesAddsNothing) {
     EXPECT_EQ(context.count, 0);
 }
 
+// Counts every call a drawing makes on a camera.
+class CountingCamera : public KedoCamera {
+public:
+    CountingCamera() : KedoCamera(640, 480, 1.0f, 1000.0f, 1.0f, 1.0f) {}
+    void SetWorldMatrix(int, const KedoMatrix**) override { ++calls; }
+    void Lock(KedoRenderDescriptor&, bool) override { ++calls; }
+    void Unlock(KedoRenderDescriptor&) override { ++calls; }
+    void Render(const KedoRenderDescriptor&) override { ++calls; }
+    void SetRenderStates(KedoRenderState*) override { ++calls; }
+    void SetTextureStages(int, KedoSurface*, KedoSurfaceStage*, bool) override { ++calls; }
+    int calls = 0;
+};
+
+// Without the renderer's hooks, or with the box but not the line drawing, the outline drawing
+// touches no camera and asks for no lines.
 TEST(KedoPolySoup, WithoutARendererNothingIsDrawn) {
     KedoAABB* soup = Squares(3);
-    soup->DebugRender(nullptr, identityMatrix, KedoColor(0, 0, 0, 0));
+    CountingCamera camera;
+    KedoPolySoup::SetDrawHooks({});
+    soup->DebugRender(&camera, identityMatrix, KedoColor(0, 0, 0, 0));
+    EXPECT_EQ(camera.calls, 0);
+
+    static int boxAsked = 0;
+    boxAsked = 0;
+    KedoPolySoup::DrawHooks boxOnly;
+    boxOnly.worldBox = [](const KedoCamera*, KedoVector3& min, KedoVector3& max) {
+        ++boxAsked;
+        min = KedoVector3(-10, -10, -10);
+        max = KedoVector3(10, 10, 10);
+        return true;
+    };
+    KedoPolySoup::SetDrawHooks(boxOnly);
+    soup->DebugRender(&camera, identityMatrix, KedoColor(0, 0, 0, 0));
+    KedoPolySoup::SetDrawHooks({});
+    EXPECT_EQ(boxAsked, 1);
+    EXPECT_EQ(camera.calls, 0);
     soup->Release();
 }

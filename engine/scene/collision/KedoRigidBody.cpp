@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/KedoSphere.h"
 #include "engine/core/KedoTrig.h"
 #include "engine/scene/objects/KedoObject.h"
 #include "host/os/OS.h"
@@ -162,4 +163,15 @@ void KedoRigidBody::SetCollisionMatrix(KedoMatrix& k, const KedoVector3& r) {
         k(i, i) = k(i, i) + mMassInv;
     }
     k.position = KedoVector4(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void KedoRigidBody::DebugRender(const KedoCamera* camera, const KedoMatrix&, KedoColor colour) const {
+    if (!mOwner) return;
+    KedoSphere box;
+    box = mOwner->GetObjectMatrix();
+    const KedoVector4& d = mOwner->GetDimensions();
+    box.size = KedoVector3(d.x, d.y, d.z);
+    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+    box.radius = length > 0.0f ? length : 0.0f;
+    box.DebugRender(camera, identityMatrix, colour);
 }

@@ -51,6 +51,9 @@ public:
     // point's velocity: (1/m)Id - S I^-1 S, S being r's cross-product matrix. Its 3x3 part and a 1
     // at the end of each of its first three rows; the last row is (0, 0, 0, 1).
     void SetCollisionMatrix(KedoMatrix& k, const KedoVector3& r) override;
+    // The owner's box (its own rotation and position, its dimensions as half sizes) in world space;
+    // the matrix argument is not used.
+    void DebugRender(const KedoCamera* camera, const KedoMatrix& matrix, KedoColor colour) const override;
 
     // The world inverse inertia from the owner's current rotation.
     void UpdateInertiaMatrix();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/core/KedoAllocator.h"
+#include "engine/core/KedoFile.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/mesh/KedoMeshContext.h"
 #include "engine/scene/mesh/MSH.h"
@@ -28,10 +29,17 @@ KedoEntity::KedoEntity() = default;
 KedoEntity::KedoEntity(const char* name, KedoMeshContext* context) {
     if (!name) name = "";
     if (!std::strchr(name, '.')) host::os::Report("Error: File name %s without extension\n", name);
-    KedoObject* root = MSH::Load(name, context);
-    if (!root) {
-        host::os::Report("Error: File %s not found\n", name);
-    } else {
+    // A file that is there but cannot be read has had its fault reported by the reader; "not found"
+    // would be a second, false reason.
+    KedoObject* root = nullptr;
+    {
+        KedoFile file(name, "rb");
+        if (file.GetEntry() < 0)
+            host::os::Report("Error: File %s not found\n", name);
+        else
+            root = MSH::Load(file, name, context);
+    }
+    if (root) {
         mRotation = root->GetRotation();
         mPosition = root->GetPosition();
         SetDimensions(root->GetDimensions());

@@ -91,6 +91,26 @@ TEST_F(KedoEntityTest, MissingMeshGivesAnEmptyEntityAndAMessage) {
     e->Release();
 }
 
+// A file that is there but cannot be read gives the reader's reason only: it was found.
+TEST_F(KedoEntityTest, DamagedMeshIsReportedOnceForWhatIsWrong) {
+    Put("junk.msh", "not a mesh at all");
+    Put("empty.msh", Header(Mesh("")));
+    Mount();
+    KedoFile::AddPath("/", true);
+    KedoMeshContext context;
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {{"junk.msh", "Mesh junk.msh: chunk"}, {"empty.msh", "Mesh empty.msh: no model"}};
+    for (const auto& c : cases) {
+        KedoEntity* e = LoadEntity(c.name, &context);
+        EXPECT_NE(messages.find(c.reason), std::string::npos) << messages;
+        EXPECT_EQ(messages.find("not found"), std::string::npos) << messages;
+        EXPECT_EQ(e->GetChild(), nullptr);
+        e->Release();
+    }
+}
+
 // A record that copies itself and remembers what it was fixed up against.
 class Tag : public KedoUserData {
 public:

@@ -155,7 +155,9 @@ KedoObject* MSH::Load(KedoFile& file, const char* name, const KedoMeshContext* c
             file.SeekCur(top.End() - file.Tell());
         }
     }
-    if (!ok || !root->GetChild() || !BindSkinsAndCloth(root, name ? name : "?")) {
+    // Every way a file that was read fails is reported here: its loader says no more.
+    if (ok && !root->GetChild()) ok = reader.Fail(Chunk{0, 0, 0}, "no model");
+    if (!ok || !BindSkinsAndCloth(root, name ? name : "?")) {
         root->Release();
         return nullptr;
     }

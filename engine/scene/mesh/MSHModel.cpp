@@ -27,7 +27,6 @@
 bool MSH::ParseMODL(const Chunk& chunk) {
     uint32_t type = 0, flags = 0;
     unsigned int nameId = 0, parentId = 0;
-    bool hasParent = false;
     char name[kMaxName] = {}, parentName[kMaxName] = {};
     KedoQuaternion rotation;
     KedoVector3 position(0.0f, 0.0f, 0.0f);
@@ -39,12 +38,10 @@ bool MSH::ParseMODL(const Chunk& chunk) {
         case MSHTag("NAME"):
             return ReadName(c, name, nameId);
         case MSHTag("PRNT"):
-            hasParent = true;
             return ReadName(c, parentName, parentId);
         case MSHTag("PARN"):
             return ForChildren(c, [&](const Chunk& p) {
                 if (p.tag != MSHTag("NAME")) return true;
-                hasParent = true;
                 return ReadName(p, parentName, parentId);
             });
         case MSHTag("FLGS"):
@@ -96,9 +93,9 @@ bool MSH::ParseMODL(const Chunk& chunk) {
         object->AttachGeometry(geometry);
         geometry->Release();
     }
-    // A model without a parent hangs under the root. Looking up name 0 instead would hand it to the
-    // first earlier model that has no name either.
-    KedoBaseNode* parent = hasParent ? mRoot->Find(parentId) : mRoot;
+    // A model without a parent looks up name 0: the root, which has no name until the file is read,
+    // unless an earlier model without a name comes first in the walk; then it hangs under that one.
+    KedoBaseNode* parent = mRoot->Find(parentId);
     if (!parent)
         host::os::Report("Mesh %s: model \"%s\" dropped: its parent \"%s\" is not in the file\n", mName, name,
                          parentName);

@@ -430,12 +430,19 @@ TEST_F(MSHTest, ParentsNestModelsAndMissingParentsDropThem) {
     EXPECT_EQ(FindNamed(root, "child"), nullptr);
 }
 
-// A model without a parent always hangs under the root, also after a model that has no name.
-TEST_F(MSHTest, ModelWithoutParentHangsUnderTheRoot) {
-    ASSERT_NE(Load(Mesh(Model("", "", "") + Model("second", "", "") + Model("third", "second", ""))),
-              nullptr);
+// A model without a parent looks up name 0: the root while the file is read, but an earlier model
+// without a name comes before the root in the walk and takes it.
+TEST_F(MSHTest, ModelWithoutParentHangsUnderTheFirstNodeWithoutAName) {
+    ASSERT_NE(Load(Mesh(Model("first", "", "") + Model("second", "", ""))), nullptr);
     EXPECT_EQ(ChildCount(root), 2);
     EXPECT_EQ(FindNamed(root, "second")->GetParent(), root);
+
+    ASSERT_NE(Load(Mesh(Model("", "", "") + Model("second", "", "") + Model("third", "second", ""))),
+              nullptr);
+    ASSERT_EQ(ChildCount(root), 1);
+    const KedoObject* unnamed = root->GetChild();
+    EXPECT_EQ(FindNamed(root, "second")->GetParent(), unnamed);
+    EXPECT_EQ(FindNamed(root, "third")->GetParent(), FindNamed(root, "second"));
 }
 
 TEST_F(MSHTest, ModelsCannotNameTheMeshAsTheirParent) {

@@ -93,9 +93,11 @@ void KedoMeshGeometry::FlatFaceArray(const KedoMatrix& m, float* vertices, int s
         const KedoStridedArray& positions = record->streams[KEDO_STREAM_POSITION];
         m.TransformVectors(reinterpret_cast<char*>(vertices) + vertexCount * strideBytes, strideBytes,
                            positions.data, positions.stride * 4, segmentVertices, 0);
-        segment->GetFaceTable(faces + faceCount, unsigned(vertexCount));
+        // Only triangle lists write faces; a strip counts faces it never writes, and adding its count
+        // would hand records nobody filled to whoever builds collision from the array.
+        const int written = segment->GetFaceTable(faces + faceCount, unsigned(vertexCount));
         vertexCount += segmentVertices;
-        faceCount += segmentFaces;
+        faceCount += written;
         segment->AppUnlock();
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/scene/objects/KedoObject.h"
@@ -306,6 +307,43 @@ TEST(KedoMeshGeometry, FlatFaceArrayAppendsTransformedVerticesAndOffsetFaces) {
     EXPECT_EQ(vertexCount, 3);
     EXPECT_EQ(faceCount, 1);
     EXPECT_EQ(SegmentAt(mesh, 1)->locks, SegmentAt(mesh, 1)->unlocks);
+    mesh->Release();
+}
+
+TEST(KedoMeshGeometry, FlatFaceArrayCountsTheFacesTheSegmentsWrote) {
+    // A list, a strip (four vertices, two faces counted, none written) and another list.
+    KedoMeshGeometry* mesh = MakeMesh({3, 4, 3});
+    SegmentAt(mesh, 1)->writesFaces = false;
+    float vertices[3 * 16] = {};
+    const KedoFace untouched = {{99u, 99u, 99u}};
+    KedoFace faces[8];
+    for (KedoFace& f : faces) f = untouched;
+    int vertexCount = 0, faceCount = 0;
+    mesh->FlatFaceArray(identityMatrix, vertices, 12, vertexCount, 16, faces, faceCount, 8);
+    EXPECT_EQ(vertexCount, 3 + 4 + 3);
+    ASSERT_EQ(faceCount, 2);
+    // The second list's face follows the first at once, its indices past the strip's vertices.
+    const unsigned int expected[2][3] = {{0u, 1u, 2u}, {7u, 8u, 9u}};
+    for (int f = 0; f < 2; ++f)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(faces[f].index[k], expected[f][k]) << f << " " << k;
+    for (int f = 2; f < 8; ++f) EXPECT_EQ(faces[f].index[0], 99u) << f;
+    mesh->Release();
+}
+
+TEST(KedoMeshGeometry, FlatFaceArraySaysWhichSegmentStoppedIt) {
+    KedoMeshGeometry* mesh = MakeMesh({3, 3, 3});
+    SegmentAt(mesh, 1)->Compress();
+    float vertices[3 * 16] = {};
+    KedoFace faces[8] = {};
+    int vertexCount = 0, faceCount = 0;
+    testing::internal::CaptureStderr();
+    mesh->FlatFaceArray(identityMatrix, vertices, 12, vertexCount, 16, faces, faceCount, 8);
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message,
+              "FlatFaceArray: segment 1 has no float positions (compressed or missing); it and the 1 "
+              "segments after it give no collision faces\n");
+    EXPECT_EQ(vertexCount, 3);
+    EXPECT_EQ(faceCount, 1);
     mesh->Release();
 }
 

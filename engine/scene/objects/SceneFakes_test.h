@@ -80,6 +80,7 @@ public:
     int GetFaceCount() const override { return mFaces; }
     int GetVertexCount() const override { return mVertices; }
     int GetFaceTable(KedoFace* out, unsigned int first) const override {
+        if (!writesFaces) return 0;
         for (int i = 0; i < mFaces; ++i) out[i] = {{first + i, first + i + 1, first + i + 2}};
         return mFaces;
     }
@@ -99,6 +100,8 @@ public:
     const float* Normals() const { return mNormals.data(); }
 
     KedoMaterial* material = nullptr;
+    // False for a segment that counts faces but writes none, as the console's strips do.
+    bool writesFaces = true;
     std::vector<float> scaledBy;
     int locks = 0, unlocks = 0, priorityCalls = 0;
 

@@ -23,13 +23,6 @@ namespace {
 
 constexpr uint32_t kMinVersion = 3;
 
-std::string TerrainFileName(const char* name) {
-    std::string file = name ? name : "";
-    // The last three characters give way to the terrain file's extension.
-    if (file.size() >= 3) file.resize(file.size() - 3);
-    return file + "gxw";
-}
-
 // A 32-byte name field that may lack its terminator keeps all 32 bytes.
 void CopyName(char (&out)[gcTerrainObj::kNameBytes + 1], const uint8_t* field) {
     std::memcpy(out, field, gcTerrainObj::kNameBytes);
@@ -42,6 +35,13 @@ bool Need(std::size_t size, std::size_t offset, uint64_t count) {
 
 } // namespace
 
+std::string gcTerrainObj::FileName(const char* name) {
+    std::string file = name ? name : "";
+    // The last three characters give way to the terrain file's extension.
+    if (file.size() >= 3) file.resize(file.size() - 3);
+    return file + "gxw";
+}
+
 int32_t gcTerrainObj::MapSize(int32_t n) {
     int32_t m = 2;
     while (m < n) m *= 2;
@@ -50,7 +50,7 @@ int32_t gcTerrainObj::MapSize(int32_t n) {
 
 gcTerrainObj::gcTerrainObj(KedoVideo* video, const char* name)
     : KedoTerrain("Preview Terrain"), mVideo(video) {
-    const std::string file = TerrainFileName(name);
+    const std::string file = FileName(name);
     KedoFile in(file.c_str(), "rb");
     if (in.GetEntry() < 0 || !in.GetData()) {
         Fail("cannot open terrain file \"" + file + "\"");

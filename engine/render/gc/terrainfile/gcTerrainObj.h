@@ -49,9 +49,12 @@ public:
     static constexpr int32_t kMinSamples = 2;
     static constexpr int32_t kMaxSamples = 1024;
 
-    // Loads NAME with its last three characters replaced by "gxw". Ok() is false, with a message
-    // reported, when the file is missing or malformed.
+    // Loads FileName(name). Ok() is false, with a message reported, when the file is missing or
+    // malformed.
     gcTerrainObj(KedoVideo* video, const char* name);
+    // The terrain file of a name: its last three characters replaced by "gxw", so a three-letter
+    // extension becomes "gxw" (and "valley" becomes "valgxw").
+    static std::string FileName(const char* name);
     // Loads a terrain file already in memory (tests and fuzzing).
     gcTerrainObj(KedoVideo* video, const uint8_t* bytes, std::size_t size);
     ~gcTerrainObj() override;
