@@ -21,3 +21,26 @@ add_test(NAME AppHeadlessRunIsAudible
 set_tests_properties(AppTurnChecksumsRepeat AppJournalReplaysTheRun AppTamperedJournalStops
   AppHeadlessRunIsAudible PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+
+# What cannot be done ends with a message and a non-zero exit: --help, screenshots, the sound
+# output, discs without missions, journals of another run.
+foreach(mode help screenshot audio disc journal)
+  add_test(NAME AppExits_${mode}
+    COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> -DDISC=${CMAKE_BINARY_DIR}/disc
+      -DWORK=${APP_WORK}/exits_${mode} -DMODE=${mode} -P ${CMAKE_CURRENT_SOURCE_DIR}/app_exits.cmake)
+  set_tests_properties(AppExits_${mode} PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+endforeach()
+
+# Pads that change during a recorded run replay from the journal alone.
+add_test(NAME AppJournalReplaysChangingPads
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/pads
+    -DMODE=pads -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+set_tests_properties(AppJournalReplaysChangingPads PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+
+# A build with nothing changed lays out no part of the demo disc again.
+add_test(NAME DemoDiscIsLaidOutOnlyWhenItChanges
+  COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target disc -- -n)
+set_tests_properties(DemoDiscIsLaidOutOnlyWhenItChanges PROPERTIES
+  FAIL_REGULAR_EXPRESSION "demo disc|Laying out")
