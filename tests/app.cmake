@@ -44,3 +44,15 @@ add_test(NAME DemoDiscIsLaidOutOnlyWhenItChanges
   COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target disc -- -n)
 set_tests_properties(DemoDiscIsLaidOutOnlyWhenItChanges PROPERTIES
   FAIL_REGULAR_EXPRESSION "demo disc|Laying out")
+
+# Without an OpenGL driver the picture tests and a headless screenshot fail; none skips or passes.
+foreach(program host_gx_gl_tests engine_render_gc_tests engine_render_gc_shadow_tests)
+  add_test(NAME ${program}_FailWithoutAContext
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -P ${CMAKE_CURRENT_SOURCE_DIR}/no_context.cmake)
+endforeach()
+add_test(NAME AppScreenshotFailsWithoutAContext
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--frames;3;--screenshot;2:${APP_WORK}/nocontext.png;demo.wld"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/no_context.cmake)
+set_tests_properties(AppScreenshotFailsWithoutAContext PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
