@@ -49,6 +49,8 @@ set_tests_properties(DemoDiscIsLaidOutOnlyWhenItChanges PROPERTIES
 foreach(program host_gx_gl_tests engine_render_gc_tests engine_render_gc_shadow_tests)
   add_test(NAME ${program}_FailWithoutAContext
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -P ${CMAKE_CURRENT_SOURCE_DIR}/no_context.cmake)
+  set_tests_properties(${program}_FailWithoutAContext PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
 endforeach()
 add_test(NAME AppScreenshotFailsWithoutAContext
   COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:game>
