@@ -126,12 +126,12 @@ TEST_F(DiscStreamTest, DamagedTrackIsReportedAndPlaysAsSilence) {
         dtk::Init();
         dtk::Track track;
         ASSERT_TRUE(dtk::QueueTrack((std::string("music/") + c.name).c_str(), &track, 0, nullptr)) << c.name;
-        testing::internal::CaptureStderr();
+        ::testing::internal::CaptureStderr();
         dtk::SetState(dtk::kStateRunning);
         dtk::GetState();
         int16_t frame[kFrameSamples * 2];
         MixFrame(frame);
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find(std::string("\"music/") + c.name + "\": " + c.why), std::string::npos) << err;
         for (int16_t sample : frame) EXPECT_EQ(sample, 0) << c.name;
         dtk::FlushTracks(nullptr);
