@@ -49,23 +49,21 @@ public:
         }
     }
     void Read(void* data, int size) override {
-        if (size <= 0) return;
+        if (size <= 0 || !mGood) return;
         uint8_t header[5];
         size_t got = std::fread(header, 1, 5, mShared->file);
-        if (got == 0 && std::feof(mShared->file)) {
-            // The recording ends here (a run cut short): the live values stand from now on.
-            mGood = false;
-            if (!mShared->ended) {
-                mShared->ended = true;
-                std::fprintf(stderr, "game: journal '%s' ends at turn %u; the run goes on with live input\n",
-                             mShared->path.c_str(), gTurn);
-            }
-            return;
-        }
         int recorded = got == 5 ? (header[1] << 24) | (header[2] << 16) | (header[3] << 8) | header[4] : -1;
-        if (got != 5 || header[0] != mTag || recorded != size ||
-            std::fread(data, 1, size_t(size), mShared->file) != size_t(size)) {
+        if (got == 5 && (header[0] != mTag || recorded != size))
             host::os::Panic("KedoRecord", 249, "Journal out of sync");
+        if (got == 5 && std::fread(data, 1, size_t(size), mShared->file) == size_t(size)) return;
+        if (!std::feof(mShared->file)) host::os::Panic("KedoRecord", 249, "Journal out of sync");
+        // The recording ends here, maybe inside a record that a crash cut short: the live values
+        // stand from now on.
+        mGood = false;
+        if (!mShared->ended) {
+            mShared->ended = true;
+            std::fprintf(stderr, "game: journal '%s' ends at turn %u; the run goes on with live input\n",
+                         mShared->path.c_str(), gTurn);
         }
     }
 

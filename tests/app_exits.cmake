@@ -5,8 +5,8 @@
 #               frame never reached fails the run; no picture is written unless asked for
 #   audio:      --audio-out into a missing folder fails at start
 #   disc:       an empty disc folder, and a disc without "MissionButtons.cfg" and no mission named
-#   journal:    a journal recorded on another world or not a journal is refused; one that ends
-#               early says at which turn
+#   journal:    a journal recorded on another world or not a journal is refused; one cut short
+#               says at which turn it ends
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -98,16 +98,30 @@ elseif(MODE STREQUAL "journal")
   file(WRITE ${WORK}/not.journal "J\n")
   run(notjournal ${RUN} --frames 200 --journal-play ${WORK}/not.journal)
   expect_failure(notjournal 2 "not a journal file")
-  # A recording that ends before the replay does says where.
-  run(longer ${RUN} --frames 400 --journal-play ${WORK}/run.journal)
-  if(NOT longer_rc EQUAL 0 OR NOT longer_err MATCHES "journal '[^']*' ends at turn [0-9]+")
-    message(FATAL_ERROR "a journal that ends early (${longer_rc}) said:\n${longer_err}")
+  # A recording cut short (a crash, here inside a record) says at which turn it ends, and what it
+  # holds up to there replays as recorded.
+  file(SIZE ${WORK}/run.journal size)
+  math(EXPR half "${size} / 2 + 3")
+  execute_process(COMMAND head -c ${half} ${WORK}/run.journal OUTPUT_FILE ${WORK}/cut.journal)
+  file(SIZE ${WORK}/cut.journal cut)
+  if(NOT cut EQUAL half)
+    message(FATAL_ERROR "could not cut the journal (${cut} of ${half} bytes)")
   endif()
-  string(REGEX MATCH "ends at turn ([0-9]+)" ended "${longer_err}")
-  string(REGEX MATCHALL "turn [0-9]+ checksum" recorded "${record_out}")
+  run(cut ${RUN} --frames 200 --journal-play ${WORK}/cut.journal)
+  if(NOT cut_rc EQUAL 0 OR NOT cut_err MATCHES "game: journal '[^']*cut.journal' ends at turn ([0-9]+);")
+    message(FATAL_ERROR "a journal cut short (${cut_rc}) said:\n${cut_err}")
+  endif()
+  set(ended ${CMAKE_MATCH_1})
+  string(REGEX MATCHALL "turn [0-9]+ checksum [0-9a-f]+" recorded "${record_out}")
+  string(REGEX MATCHALL "turn [0-9]+ checksum [0-9a-f]+" replayed "${cut_out}")
   list(LENGTH recorded turns)
-  if(NOT CMAKE_MATCH_1 EQUAL turns)
-    message(FATAL_ERROR "playback ended at turn ${CMAKE_MATCH_1}; the recording has ${turns} turns")
+  if(ended LESS 1 OR NOT ended LESS turns)
+    message(FATAL_ERROR "playback ended at turn ${ended}; the whole recording has ${turns} turns")
+  endif()
+  list(SUBLIST recorded 0 ${ended} recorded)
+  list(SUBLIST replayed 0 ${ended} replayed)
+  if(NOT recorded STREQUAL replayed)
+    message(FATAL_ERROR "the turns before the cut replayed differently")
   endif()
 else()
   message(FATAL_ERROR "unknown MODE '${MODE}'")
