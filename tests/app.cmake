@@ -1,7 +1,7 @@
 # app
 # The game run whole on the demo disc: turn checksums repeat from run to run and through a recorded
-# journal, a tampered journal stops the run, a headless run writes its screenshot, and a short run
-# is audible.
+# journal (idle pads and pads a script moves), a tampered journal stops the run, a short run is
+# audible, and what cannot be done (below) fails with a message.
 set(APP_GAME_ARGS --disc ${CMAKE_BINARY_DIR}/disc --no-gpu --frames 600 --checksums demo.wld)
 set(APP_WORK ${CMAKE_BINARY_DIR}/tests/app)
 add_test(NAME AppTurnChecksumsRepeat
