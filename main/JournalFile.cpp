@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace host::main {
 namespace {
@@ -173,7 +174,9 @@ bool BindJournalMission(const std::string& mission, uint32_t worldHash, std::str
         return true;
     }
     if (run.mission.size() >= kMissionBytes) run.mission.resize(kMissionBytes - 1);
-    if (run.mission != s->header.mission || run.worldHash != s->header.worldHash) {
+    // Disc names ignore letter case.
+    if (strcasecmp(run.mission.c_str(), s->header.mission.c_str()) != 0 ||
+        run.worldHash != s->header.worldHash) {
         error = "journal '" + s->path + "' was recorded on mission " + Describe(s->header) +
                 ", not on this run's " + Describe(run) + "; it cannot be replayed";
         return false;
