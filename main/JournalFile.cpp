@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace host::main {
 namespace {
@@ -128,6 +129,13 @@ bool OpenJournal(const std::string& path, bool record, std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), record ? "wb" : "rb");
     if (!file) {
         error = "cannot open journal '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    // A folder opens for reading on this system; only reading it fails.
+    struct stat info {};
+    if (fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        error = "journal '" + path + "' is a folder, not a file";
+        std::fclose(file);
         return false;
     }
     uint8_t bytes[kJournalHeaderSize];

@@ -98,6 +98,8 @@ elseif(MODE STREQUAL "journal")
   file(WRITE ${WORK}/not.journal "J\n")
   run(notjournal ${RUN} --frames 200 --journal-play ${WORK}/not.journal)
   expect_failure(notjournal 2 "not a journal file")
+  run(folder ${RUN} --frames 200 --journal-play ${WORK})
+  expect_failure(folder 2 "is a folder, not a file")
   # A recording cut short (a crash, here inside a record) says at which turn it ends, and what it
   # holds up to there replays as recorded.
   file(SIZE ${WORK}/run.journal size)
