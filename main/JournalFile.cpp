@@ -114,7 +114,12 @@ bool DecodeJournalHeader(const uint8_t* bytes, size_t size, JournalHeader& heade
         return false;
     }
     const char* name = reinterpret_cast<const char*>(bytes + 8);
-    header.mission.assign(name, strnlen(name, kMissionBytes));
+    const size_t length = strnlen(name, kMissionBytes);
+    if (length == kMissionBytes) {
+        error = "the journal's mission name has no end";
+        return false;
+    }
+    header.mission.assign(name, length);
     header.worldHash = Get32(bytes + 40);
     return true;
 }

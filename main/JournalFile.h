@@ -5,7 +5,8 @@
 // The header (44 bytes, numbers big-endian):
 //   0  4  "KJNL"
 //   4  4  version (1)
-//   8 32  the first mission's world file name, zero-padded (all zero until the mission is known)
+//   8 32  the first mission's world file name, zero-padded, at most 31 bytes (all zero until the
+//         mission is known)
 //  40  4  FNV-1a hash of that world file's bytes
 #pragma once
 

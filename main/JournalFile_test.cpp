@@ -47,6 +47,11 @@ TEST(JournalFileTest, RefusesOtherFilesAndVersions) {
     other[7] = 2;
     EXPECT_FALSE(DecodeJournalHeader(other, sizeof other, header, error));
     EXPECT_NE(error.find("journal version 2"), std::string::npos) << error;
+    // A name field without its terminator.
+    std::memcpy(other, bytes, sizeof other);
+    std::memset(other + 8, 'm', 32);
+    EXPECT_FALSE(DecodeJournalHeader(other, sizeof other, header, error));
+    EXPECT_NE(error.find("mission name has no end"), std::string::npos) << error;
 }
 
 TEST(JournalFileTest, WorldHashIsFnv1a) {
