@@ -15,8 +15,11 @@ release: deps
 	@ln -sfn release/bin build/bin
 	@ln -sfn release/disc build/disc
 
+# Without a display the game runs headless; the picture of its last frame is then asked for.
+RUN_HEADLESS = $(if $(DISPLAY)$(WAYLAND_DISPLAY),,--headless --frames 300 --screenshot 300:build/game-headless.png)
+
 run: release
-	./build/release/bin/game --disc build/release/disc
+	./build/release/bin/game --disc build/release/disc $(RUN_HEADLESS)
 
 test: deps
 	cmake --preset test >/dev/null

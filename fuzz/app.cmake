@@ -1,3 +1,5 @@
 # app
 kedo_fuzz(worldfile fuzz_worldfile.cpp LIBS game_app_loop)
 kedo_fuzz(objectclass fuzz_objectclass.cpp LIBS game_objects)
+kedo_fuzz(pad_script fuzz_pad_script.cpp ${CMAKE_SOURCE_DIR}/main/PadScript.cpp LIBS host_pad host_os)
+kedo_fuzz(journal_header fuzz_journal_header.cpp ${CMAKE_SOURCE_DIR}/main/JournalFile.cpp LIBS engine_core)

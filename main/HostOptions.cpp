@@ -20,6 +20,24 @@ bool ParseCount(std::string_view text, int& out) {
 
 } // namespace
 
+const char* const kHostOptionsHelp =
+    "usage: game [HOST OPTIONS] [GAME OPTIONS] [MISSION.wld]\n"
+    "host options:\n"
+    "  --disc DIR                 the folder that stands for the disc (default build/disc)\n"
+    "  --card-dir DIR             memory-card slots A and B are DIR/A and DIR/B\n"
+    "  --user-dir DIR             where the game writes outside the memory card\n"
+    "  --headless                 no window; deterministic virtual time\n"
+    "  --no-gpu                   keep graphics state, draw nothing\n"
+    "  --frames N                 quit after N frames\n"
+    "  --screenshot FRAME:FILE    write a PNG of frame FRAME\n"
+    "  --audio-out FILE           write the mixed sound to a WAV file\n"
+    "  --journal-record FILE      record the run's input journal\n"
+    "  --journal-play FILE        replay a recorded input journal\n"
+    "  --checksums                print the checksum of every lock-step turn\n"
+    "  --trace-objects N          list the live objects after every N-th turn\n"
+    "  --pad-script FILE          drive the pads from a script of timed states\n"
+    "  --help                     print this and exit\n";
+
 std::string DefaultUserDir(const char* xdgDataHome, const char* home) {
     if (xdgDataHome && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/" + std::string(kProgram);
     std::string base = home && home[0] ? std::string(home) + "/.local/share" : std::string(".local/share");
@@ -48,6 +66,8 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
         {"--journal-play", Kind::Text, nullptr, &options.journalPlay},
         {"--checksums", Kind::Flag, &options.checksums},
         {"--trace-objects", Kind::Count, nullptr, nullptr, &options.traceObjects},
+        {"--pad-script", Kind::Text, nullptr, &options.padScript},
+        {"--help", Kind::Flag, &options.help},
     };
 
     int kept = argc > 0 ? 1 : 0;

@@ -25,7 +25,12 @@ struct HostOptions {
     std::string journalPlay;
     bool checksums = false;
     int traceObjects = 0; // 0: off; N: the live objects after every N-th turn
+    std::string padScript;
+    bool help = false;
 };
+
+// The host options, one a line, as --help prints them.
+extern const char* const kHostOptionsHelp;
 
 // Takes every "--" option out of argv and leaves argv[0] and the game's own command line (options
 // starting with "/", "-" or "+", and a mission name) in their order; argc shrinks to match and

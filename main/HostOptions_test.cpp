@@ -70,7 +70,10 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
                       "--journal-play",
                       "run.jnl",
                       "--trace-objects",
-                      "60"});
+                      "60",
+                      "--pad-script",
+                      "pads.txt",
+                      "--help"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.rest, (std::vector<std::string>{"game", "/nosound", "-windowed", "+fast", "mission01.wld"}));
     const HostOptions& o = p.options;
@@ -90,6 +93,27 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
     EXPECT_EQ(o.journalPlay, "run.jnl");
     EXPECT_TRUE(o.journalRecord.empty());
     EXPECT_EQ(o.traceObjects, 60);
+    EXPECT_EQ(o.padScript, "pads.txt");
+    EXPECT_TRUE(o.help);
+}
+
+// --help lists every option the parser takes.
+TEST(HostOptionsTest, HelpNamesEveryOptionTheParserTakes) {
+    const std::string help = host::main::kHostOptionsHelp;
+    for (const char* option : {"--disc", "--card-dir", "--user-dir", "--headless", "--no-gpu", "--frames",
+                               "--screenshot", "--audio-out", "--journal-record", "--journal-play",
+                               "--checksums", "--trace-objects", "--pad-script", "--help"}) {
+        EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
+        std::vector<std::string> args{option};
+        if (help.find(std::string(option) + " FILE") != std::string::npos ||
+            help.find(std::string(option) + " DIR") != std::string::npos)
+            args.push_back("x");
+        else if (help.find(std::string(option) + " N") != std::string::npos)
+            args.push_back("1");
+        else if (help.find(std::string(option) + " FRAME:FILE") != std::string::npos)
+            args.push_back("1:x");
+        EXPECT_TRUE(Parse(args).ok) << option;
+    }
 }
 
 TEST(HostOptionsTest, RefusesUnknownOptionsAndMalformedValues) {

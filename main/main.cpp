@@ -1,10 +1,14 @@
 // The program's entry: applies the host options (display, sound output, memory card, pads,
 // journal), mounts the disc and runs the game's own main with the rest of the command line.
+#include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/gc/gcVideo.h"
+#include "game/app/GameFeature.h"
+#include "game/app/GameGlobals.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/objects/ObjectTrace.h"
+#include "game/shell/ShellState.h"
 #include "host/audio/Output.h"
 #include "host/card/CARD.h"
 #include "host/dvd/DVD.h"
@@ -15,7 +19,10 @@
 #include "host/vi/VI.h"
 #include "main/HostOptions.h"
 #include "main/JournalFile.h"
+#include "main/PadScript.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,24 +31,45 @@ namespace {
 
 int gFrameLimit = -1;
 int gFrames = 0;
+bool gChecksums = false;
+host::main::PadScript gPadScript;
 
-// One presented frame: wait for the retrace (which moves virtual time in a headless run) and
-// count frames against --frames.
+// One presented frame: wait for the retrace (which moves virtual time in a headless run), count
+// frames against --frames and move the pad script on.
 void PresentFrame() {
     host::vi::Flush();
     host::vi::WaitForRetrace();
     ++gFrames;
+    gPadScript.Apply(gFrames);
     if (gFrameLimit >= 0 && gFrames >= gFrameLimit) host::os::RequestQuit();
 }
 
-bool gPrintChecksums = false;
 int gTraceObjects = 0;
 
-// After each lock-step turn: its checksum, then every N-th turn the live objects.
-void PrintTurn(unsigned int turn, int checksum) {
-    if (gPrintChecksums) std::printf("turn %u checksum %08x\n", turn, unsigned(checksum));
+// After each lock-step turn: the journal's turn, its checksum, then every N-th turn the live objects.
+void OnTurn(unsigned int turn, int checksum) {
+    host::main::SetJournalTurn(turn);
+    if (gChecksums) std::printf("turn %u checksum %08x\n", turn, unsigned(checksum));
     if (gTraceObjects > 0 && turn % unsigned(gTraceObjects) == 0) ObjectTrace::Print(stdout, turn);
 }
+
+// Before the first mission loads: ties a journal to the mission and world file it was recorded on.
+void BindJournal() {
+    uint32_t hash = 0;
+    if (loadFilename[0] && KedoFile::FindCookie(loadFilename) >= 0) {
+        KedoFile world(loadFilename, "rb");
+        if (world.GetData()) hash = host::main::HashWorld(world.GetData(), size_t(world.Size()));
+    }
+    std::string error;
+    if (!host::main::BindJournalMission(loadFilename, hash, error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        std::fflush(stdout);
+        std::exit(1);
+    }
+}
+
+// The host hook that runs before every other pre-load hook.
+constexpr int kJournalHookKey = INT_MIN;
 
 } // namespace
 
@@ -51,12 +79,25 @@ int main(int argc, char** argv) {
     host::main::HostOptions options;
     std::string error;
     if (!host::main::ParseHostOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "game: %s\n", error.c_str());
+        std::fprintf(stderr, "game: %s\n%s", error.c_str(), host::main::kHostOptionsHelp);
         return 2;
+    }
+    if (options.help) {
+        std::fputs(host::main::kHostOptionsHelp, stdout);
+        return 0;
     }
     if (!host::dvd::Mount(options.disc, options.userDir)) {
         std::fprintf(stderr, "disc: cannot read folder '%s'\n", options.disc.c_str());
         return 2;
+    }
+    if (host::dvd::FileCount() == 0) {
+        std::fprintf(stderr, "disc: folder '%s' holds no files; a disc needs at least its mission files\n",
+                     options.disc.c_str());
+        return 1;
+    }
+    if (!options.padScript.empty() && !gPadScript.Load(options.padScript, error)) {
+        std::fprintf(stderr, "game: %s\n", error.c_str());
+        return 1;
     }
 
     // The display: a window when one can be opened, else an offscreen context.
@@ -86,48 +127,69 @@ int main(int argc, char** argv) {
         // A headless run without a frame count would never end.
         if (options.frames < 0) options.frames = 300;
         std::printf("game: running headless for %d frames\n", options.frames);
-        if (options.screenshots.empty() && display != host::gx::Display::None) {
-            options.screenshots.push_back({options.frames, "build/game-headless.png"});
-        }
     }
     for (const auto& shot : options.screenshots) host::gx::ScheduleScreenshot(shot.frame, shot.file);
     gFrameLimit = options.frames;
 
+    // Sound the player asked to keep must be kept: a WAV file that cannot be made is an error. A
+    // missing sound device only costs the sound.
     host::audio::Output output = host::audio::Output::Discard;
     if (!options.audioOut.empty())
         output = host::audio::Output::Wav;
     else if (display == host::gx::Display::Window)
         output = host::audio::Output::Device;
     if (!host::audio::StartOutput(output, options.audioOut, error)) {
+        if (output == host::audio::Output::Wav) {
+            std::fprintf(stderr, "game: --audio-out: %s\n", error.c_str());
+            host::gx::StopDisplay();
+            return 1;
+        }
         std::fprintf(stderr, "game: sound output: %s; sound is discarded\n", error.c_str());
         host::audio::StartOutput(host::audio::Output::Discard, "", error);
     }
     if (!options.cardDir.empty()) host::card::SetRootFolder(options.cardDir);
     host::dvd::SetUserFolder(options.userDir);
     host::pad::StartDevices(!headless);
+    gPadScript.Apply(0);
 
     if (!options.journalRecord.empty() || !options.journalPlay.empty()) {
         bool record = !options.journalRecord.empty();
         if (!host::main::OpenJournal(record ? options.journalRecord : options.journalPlay, record, error)) {
             std::fprintf(stderr, "game: %s\n", error.c_str());
+            host::audio::StopOutput();
+            host::gx::StopDisplay();
             return 2;
         }
+        GameFeature::PreLoadAdd(kJournalHookKey, BindJournal);
     }
 
     KedoStartup::InitEngine();
     gcVideo::SetPresentHook(PresentFrame);
-    gPrintChecksums = options.checksums;
+    gChecksums = options.checksums;
     gTraceObjects = options.traceObjects;
-    if (gPrintChecksums || gTraceObjects > 0) RunState::SetTurnHook(PrintTurn);
+    RunState::SetTurnHook(OnTurn);
 
     int result = GameMain(argc, argv);
+    if (ShellState::nothingToRun) result = 1;
 
     host::pad::StopDevices();
     std::fflush(stdout);
-    host::audio::StopOutput();
+    if (!host::audio::StopOutput()) {
+        std::fprintf(stderr, "game: --audio-out: cannot write '%s'\n", options.audioOut.c_str());
+        result = 1;
+    }
     host::gx::StopDisplay();
-    if (headless && display != host::gx::Display::None) {
-        for (const auto& shot : options.screenshots) std::printf("game: screenshot %s\n", shot.file.c_str());
+    // Every screenshot asked for must exist; the display has said why one does not.
+    const std::vector<std::string>& written = host::gx::WrittenScreenshots();
+    for (const auto& shot : options.screenshots) {
+        if (std::find(written.begin(), written.end(), shot.file) != written.end()) {
+            std::printf("game: screenshot %s\n", shot.file.c_str());
+        } else {
+            if (display == host::gx::Display::None)
+                std::fprintf(stderr, "game: no screenshot %s: nothing is drawn in this run\n",
+                             shot.file.c_str());
+            result = 1;
+        }
     }
     return result;
 }

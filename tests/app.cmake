@@ -1,7 +1,7 @@
 # app
 # The game run whole on the demo disc: turn checksums repeat from run to run and through a recorded
-# journal, a tampered journal stops the run, a headless run writes its screenshot, and a short run
-# is audible.
+# journal (idle pads and pads a script moves), a tampered journal stops the run, a short run is
+# audible, and what cannot be done (below) fails with a message.
 set(APP_GAME_ARGS --disc ${CMAKE_BINARY_DIR}/disc --no-gpu --frames 600 --checksums demo.wld)
 set(APP_WORK ${CMAKE_BINARY_DIR}/tests/app)
 add_test(NAME AppTurnChecksumsRepeat
@@ -34,4 +34,41 @@ add_test(NAME AppTraceObjectsListsTheProps
     "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--frames;120;--trace-objects;60;demo.wld"
     -DFIRST_TURN=60 "-DEXPECTED=${APP_TRACE_EXPECTED}" -P ${CMAKE_CURRENT_SOURCE_DIR}/trace_objects.cmake)
 set_tests_properties(AppTraceObjectsListsTheProps PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+
+# What cannot be done ends with a message and a non-zero exit: --help, screenshots, the sound
+# output, discs without missions, journals of another run.
+foreach(mode help screenshot audio disc journal)
+  add_test(NAME AppExits_${mode}
+    COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> -DDISC=${CMAKE_BINARY_DIR}/disc
+      -DWORK=${APP_WORK}/exits_${mode} -DMODE=${mode} -P ${CMAKE_CURRENT_SOURCE_DIR}/app_exits.cmake)
+  set_tests_properties(AppExits_${mode} PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+endforeach()
+
+# Pads that change during a recorded run replay from the journal alone.
+add_test(NAME AppJournalReplaysChangingPads
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/pads
+    -DMODE=pads -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+set_tests_properties(AppJournalReplaysChangingPads PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+
+# A build with nothing changed lays out no part of the demo disc again.
+add_test(NAME DemoDiscIsLaidOutOnlyWhenItChanges
+  COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target disc -- -n)
+set_tests_properties(DemoDiscIsLaidOutOnlyWhenItChanges PROPERTIES
+  FAIL_REGULAR_EXPRESSION "demo disc|Laying out")
+
+# Without an OpenGL driver the picture tests and a headless screenshot fail; none skips or passes.
+foreach(program host_gx_gl_tests engine_render_gc_tests engine_render_gc_shadow_tests)
+  add_test(NAME ${program}_FailWithoutAContext
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -P ${CMAKE_CURRENT_SOURCE_DIR}/no_context.cmake)
+  set_tests_properties(${program}_FailWithoutAContext PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+endforeach()
+add_test(NAME AppScreenshotFailsWithoutAContext
+  COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--frames;3;--screenshot;2:${APP_WORK}/nocontext.png;demo.wld"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/no_context.cmake)
+set_tests_properties(AppScreenshotFailsWithoutAContext PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)

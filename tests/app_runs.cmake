@@ -2,6 +2,8 @@
 #   repeat:  two runs print the same turn lines
 #   journal: a run recorded with --journal-record and replayed with --journal-play print the same
 #   tamper:  a replay of a journal with one byte changed stops with "Journal out of sync"
+#   pads:    a run recorded while a pad script moves pad 0 replays, without the script, to the same
+#            turn lines, which differ from those of a run with idle pads
 #   audible: two runs writing their sound to WAV files print the same turn lines and write the same
 #            sound, which holds at least 1,000 samples of 256 or more in magnitude (MIN_TURNS:
 #            fewer turn lines are enough for a short run)
@@ -101,6 +103,28 @@ elseif(MODE STREQUAL "tamper")
   run_game(b rc_b err_b --journal-play ${WORK}/tampered.journal)
   if(rc_b EQUAL 0 OR NOT err_b MATCHES "Journal out of sync")
     message(FATAL_ERROR "a tampered journal did not stop the run (${rc_b}):\n${err_b}")
+  endif()
+elseif(MODE STREQUAL "pads")
+  # Pad 0: the stick pushed about and buttons pressed and let go over the first seconds.
+  file(WRITE ${WORK}/pads.txt "# frame pad buttons stick-x stick-y
+0 0 0 0 0
+20 0 0x0100 100 0
+60 0 0 0 -100
+90 0 0x0600 -90 90 30 -30 200 0
+150 0 0x1000 0 0
+180 0 0 0 0
+")
+  run_game(idle rc_i err_i)
+  run_game(a rc_a err_a --pad-script ${WORK}/pads.txt --journal-record ${WORK}/run.journal)
+  run_game(b rc_b err_b --journal-play ${WORK}/run.journal)
+  expect_turns("${idle}" "${rc_i}" "${err_i}" "idle run")
+  expect_turns("${a}" "${rc_a}" "${err_a}" "recorded run with pad input")
+  expect_turns("${b}" "${rc_b}" "${err_b}" "replayed run")
+  if(a STREQUAL idle)
+    message(FATAL_ERROR "the pad script changed no turn checksum: the pads did not reach the game")
+  endif()
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "the replay printed other turn checksums than the recording with pad input")
   endif()
 else()
   message(FATAL_ERROR "unknown MODE '${MODE}'")

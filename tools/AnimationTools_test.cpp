@@ -224,8 +224,9 @@ TEST(AnimationWriter, DescriptionsThatWouldNotPlayAreRefused) {
 // The demo figure's file: its skeleton, and cycles whose sets follow the effectors and which start
 // and end on the same pose.
 TEST(AnimationWriter, DemoFigureCyclesLoadAndLoop) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path().parent_path() /
-                     "data/demo/Meshes/figure.anim.txt");
+    // The source tree is named by the build: a compiler cache may compile with relative paths, so
+    // that __FILE__ would name it relative to the build folder.
+    std::ifstream in(std::filesystem::path(KEDO_SOURCE_DIR) / "data/demo/Meshes/figure.anim.txt");
     ASSERT_TRUE(in);
     animdesc::Description d;
     ASSERT_TRUE(animdesc::Parse("figure.anim.txt", in, d));

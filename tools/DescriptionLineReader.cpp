@@ -1,6 +1,8 @@
 // The line reader under the packers' text forms.
 #include "tools/DescriptionLineReader.h"
 
+#include "host/os/HostFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -71,6 +73,17 @@ RawChunk LineReader::Raw() {
         }
     }
     return raw;
+}
+
+bool ReadText(const char* tool, const std::string& path, std::string& text) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!host::os::ReadHostFile(path, bytes, error)) {
+        std::fprintf(stderr, "%s: %s\n", tool, error.c_str());
+        return false;
+    }
+    text.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 } // namespace textdesc

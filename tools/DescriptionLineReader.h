@@ -47,4 +47,8 @@ private:
     bool mFailed = false;
 };
 
+// Reads a whole description file into text; false after a message ("TOOL: <why>") when it is
+// missing, a folder or unreadable.
+bool ReadText(const char* tool, const std::string& path, std::string& text);
+
 } // namespace textdesc

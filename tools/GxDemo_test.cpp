@@ -12,8 +12,6 @@ protected:
 
 TEST_F(GxDemoTest, HeadlessScreenshotMatchesTheGoldenPicture) {
     Run run = Tool(KEDO_GXDEMO, "--headless --frames 31 --screenshot 30:shot.png");
-    // Machines without an offscreen context say so (every such message names EGL).
-    if (run.status != 0 && run.err.find("EGL") != std::string::npos) GTEST_SKIP() << run.err;
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesGolden(Path("shot.png"), KEDO_GXDEMO_GOLDEN));
 }

@@ -395,13 +395,21 @@ TEST_F(MeshToolsTest, MeshpackRejectsWhatItCannotWrite) {
         "material\n  texture 10 x.gct\nend\n",
         "header bare\nextra ABCD\n",
         "widget\n",
+        "",                                      // nothing at all: a header that never loads
+        "# only a comment\n\n  # and another\n", // the same
     };
     for (const char* text : cases) {
         Put("in.txt", text);
         const Run run = Tool(KEDO_MESHPACK, "in.txt out.msh");
         EXPECT_EQ(run.status, 1) << text;
         EXPECT_NE(run.err.find("meshpack: in.txt"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.msh"))) << text;
     }
+    std::filesystem::create_directories(Path("folder.txt"));
+    const Run run = Tool(KEDO_MESHPACK, "folder.txt out.msh");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("folder.txt\" is a folder"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.msh")));
 }
 
 TEST_F(MeshToolsTest, DemoDiscCrate) {

@@ -128,6 +128,17 @@ TEST_F(AnimToolsTest, AnimpackWritesTheFileOrSaysWhy) {
     run = Tool(KEDO_ANIMPACK, "bad.txt out.skl");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("bad.txt:2"), std::string::npos) << run.err;
+
+    // Nothing to pack (an empty "HEDR" that never loads), or a folder: a message, nothing written.
+    std::filesystem::create_directories(Path("folder.txt"));
+    Put("empty.txt", "");
+    Put("comments.txt", "# a skeleton, some day\n\n");
+    for (const char* in : {"empty.txt", "comments.txt", "folder.txt"}) {
+        run = Tool(KEDO_ANIMPACK, std::string(in) + " out.skl");
+        EXPECT_EQ(run.status, 1) << in;
+        EXPECT_NE(run.err.find(in), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.skl"))) << in;
+    }
 }
 
 // The numbers of an output line after its first `skip` words.

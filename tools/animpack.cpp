@@ -33,22 +33,30 @@
 //   chunk TAG [HEX...]         a raw chunk of the header; each HEX word is whole bytes
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "tools/AnimDescription.h"
+#include "tools/DescriptionLineReader.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
         std::fprintf(stderr, "usage: animpack INPUT OUTPUT\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "animpack: cannot read %s\n", argv[1]);
-        return 1;
-    }
+    std::string text;
+    if (!textdesc::ReadText("animpack", argv[1], text)) return 1;
+    std::istringstream in(text);
     animdesc::Description description;
     if (!animdesc::Parse(argv[1], in, description)) return 1;
+    // A file of nothing but an empty "HEDR" chunk would be written, and never load.
+    if (description.items.empty()) {
+        std::fprintf(stderr,
+                     "animpack: %s describes no skeleton, animation, blend or chunk; nothing written\n",
+                     argv[1]);
+        return 1;
+    }
     const std::vector<uint8_t> bytes = animdesc::Write(description);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

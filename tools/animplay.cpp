@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--dt") == 0) {
             if (++i >= argc || !ParseSeconds(argv[i], dt)) return Usage();
+        } else if (std::strncmp(argv[i], "--", 2) == 0) {
+            return Usage();
         } else if (given < 5) {
             args[given++] = argv[i];
         } else {

@@ -25,6 +25,7 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/scene/collision/KedoAABB.h"
 #include "host/os/Endian.h"
+#include "tools/DescriptionLineReader.h"
 
 namespace {
 
@@ -53,11 +54,9 @@ bool ParseInt(const std::string& word, long min, long max, long& value) {
 }
 
 bool ReadSoup(const std::string& path, KedoPolySoupBuilder& soup) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "clsnpack: cannot read %s\n", path.c_str());
-        return false;
-    }
+    std::string whole;
+    if (!textdesc::ReadText("clsnpack", path, whole)) return false;
+    std::istringstream in(whole);
     std::string text;
     for (int line = 1; std::getline(in, text); ++line) {
         std::istringstream words(text);

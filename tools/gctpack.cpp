@@ -28,7 +28,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr, "usage: gctpack IN.png OUT.gct [--format CMPR|RGBA8|RGB565|I8|IA8] [--mips N] "
                          "[--alpha ALPHA.png] [--alpha-format F]\n");
-    return 1;
+    return 2;
 }
 
 } // namespace
@@ -42,19 +42,19 @@ int main(int argc, char** argv) {
         if (arg == "--format" && hasValue) {
             if (!gctpack::ParseFormat(argv[++i], options.format)) {
                 std::fprintf(stderr, "gctpack: unknown format \"%s\"\n", argv[i]);
-                return 1;
+                return Usage();
             }
         } else if (arg == "--alpha-format" && hasValue) {
             if (!gctpack::ParseFormat(argv[++i], options.alphaFormat)) {
                 std::fprintf(stderr, "gctpack: unknown format \"%s\"\n", argv[i]);
-                return 1;
+                return Usage();
             }
         } else if (arg == "--mips" && hasValue) {
             char* end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
             if (*end || n < 1 || n > 11) {
                 std::fprintf(stderr, "gctpack: --mips takes 1 to 11\n");
-                return 1;
+                return Usage();
             }
             options.mips = uint32_t(n);
         } else if (arg == "--alpha" && hasValue) {

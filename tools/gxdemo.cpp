@@ -11,6 +11,7 @@
 #include "host/os/OS.h"
 #include "host/vi/VI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,11 @@ bool ParseScreenshot(const char* arg, int& frame, std::string& path) {
     return true;
 }
 
+int Usage() {
+    std::fprintf(stderr, "usage: gxdemo [--headless] [--frames N] [--screenshot FRAME:FILE]...\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -48,19 +54,18 @@ int main(int argc, char** argv) {
             frames = std::strtol(argv[++i], &end, 10);
             if (*end || frames < 0) {
                 std::fprintf(stderr, "gxdemo: --frames needs a count\n");
-                return 2;
+                return Usage();
             }
         } else if (a == "--screenshot" && i + 1 < argc) {
             int frame = 0;
             std::string path;
             if (!ParseScreenshot(argv[++i], frame, path)) {
                 std::fprintf(stderr, "gxdemo: --screenshot needs FRAME:FILE\n");
-                return 2;
+                return Usage();
             }
             shots.emplace_back(frame, path);
         } else {
-            std::fprintf(stderr, "usage: gxdemo [--headless] [--frames N] [--screenshot FRAME:FILE]...\n");
-            return 2;
+            return Usage();
         }
     }
     host::os::Init();
@@ -105,5 +110,9 @@ int main(int argc, char** argv) {
         host::vi::WaitForRetrace();
     }
     gx::StopDisplay();
+    // A screenshot asked for and not made fails the run; the display has said why.
+    const std::vector<std::string>& written = gx::WrittenScreenshots();
+    for (auto& [frame, path] : shots)
+        if (std::find(written.begin(), written.end(), path) == written.end()) return 1;
     return 0;
 }

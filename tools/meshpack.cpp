@@ -59,22 +59,29 @@
 //   end
 #include <cstdio>
 #include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "tools/DescriptionLineReader.h"
 #include "tools/MeshDescription.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
         std::fprintf(stderr, "usage: meshpack INPUT OUTPUT\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "meshpack: cannot read %s\n", argv[1]);
-        return 1;
-    }
+    std::string text;
+    if (!textdesc::ReadText("meshpack", argv[1], text)) return 1;
+    std::istringstream in(text);
     meshdesc::Mesh mesh;
     if (!meshdesc::Parse(argv[1], in, mesh)) return 1;
+    // A file of nothing but its header would be written, and never load.
+    if (mesh.items.empty() && mesh.materials.empty()) {
+        std::fprintf(stderr, "meshpack: %s describes no material, model, light or chunk; nothing written\n",
+                     argv[1]);
+        return 1;
+    }
     if (mesh.bare && !mesh.extras.empty()) {
         std::fprintf(stderr, "meshpack: %s: extra chunks need the header\n", argv[1]);
         return 1;

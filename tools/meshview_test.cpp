@@ -39,8 +39,6 @@ TEST_F(MeshViewTest, PicturesMatchTheGoldenOnes) {
         for (const Angle& angle : kAngles) {
             const std::string name = std::string(mesh) + "_" + angle.name;
             Run run = View(std::string(mesh) + ".gcm", angle.options, name);
-            // Machines without an offscreen context say so (every such message names EGL).
-            if (run.status != 0 && run.err.find("EGL") != std::string::npos) GTEST_SKIP() << run.err;
             ASSERT_EQ(run.status, 0) << name << ": " << run.err;
             EXPECT_EQ(run.err, "") << name;
             EXPECT_TRUE(picturetest::MatchesGolden(Path(name + ".png"), Golden(mesh, angle.name))) << name;
@@ -52,7 +50,6 @@ TEST_F(MeshViewTest, PicturesMatchTheGoldenOnes) {
 TEST_F(MeshViewTest, LightDirectionOfAnyLengthGivesTheSamePicture) {
     for (const char* light : {"4e30 -7e30 6e30", "4e-30 -7e-30 6e-30"}) {
         Run run = View("crate.gcm", std::string("--yaw 30 --pitch 20 --light ") + light, "shot");
-        if (run.status != 0 && run.err.find("EGL") != std::string::npos) GTEST_SKIP() << run.err;
         ASSERT_EQ(run.status, 0) << light << ": " << run.err;
         EXPECT_TRUE(picturetest::MatchesGolden(Path("shot.png"), Golden("crate", "front"))) << light;
     }
@@ -73,14 +70,12 @@ TEST_F(MeshViewTest, DifferentPicturesDoNotMatch) {
     };
     for (const Case& c : cases) {
         Run run = View(c.mesh, c.options, "shot");
-        if (run.status != 0 && run.err.find("EGL") != std::string::npos) GTEST_SKIP() << run.err;
         ASSERT_EQ(run.status, 0) << c.options << ": " << run.err;
         EXPECT_FALSE(picturetest::MatchesGolden(Path("shot.png"), Golden("crate", c.golden))) << c.options;
     }
     // The crate alone in a folder without its texture: it loads and draws untextured.
     std::filesystem::copy_file(std::string(KEDO_DEMO_DISC) + "/Meshes/crate.gcm", Path("crate.gcm"));
     Run run = Tool(KEDO_MESHVIEW, "crate.gcm --out shot.png --yaw 30 --pitch 20");
-    if (run.status != 0 && run.err.find("EGL") != std::string::npos) GTEST_SKIP() << run.err;
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_FALSE(picturetest::MatchesGolden(Path("shot.png"), Golden("crate", "front")));
 }
@@ -108,14 +103,12 @@ TEST_F(MeshViewTest, RefusesBadCommandLinesAndMeshes) {
     };
     for (const Case& c : cases) {
         Run run = Tool(KEDO_MESHVIEW, c.arguments);
-        if (run.status != c.status && run.err.find("EGL") != std::string::npos) GTEST_SKIP() << run.err;
         EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.err;
         EXPECT_NE(run.err, "") << c.arguments;
     }
     // A file that is not a mesh.
     Put("junk.gcm", "not a mesh at all");
     Run run = Tool(KEDO_MESHVIEW, "junk.gcm --out a.png");
-    if (run.status != 1 && run.err.find("EGL") != std::string::npos) GTEST_SKIP() << run.err;
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.err.find("did not load"), std::string::npos) << run.err;
     // The file was found: its fault is the reason, not a missing file.

@@ -67,9 +67,9 @@ gctpack::Image Crate() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: meshview_textures OUTDIR\n");
-        return 1;
+        return 2;
     }
     std::string error;
     if (!gctpack::WritePng(std::string(argv[1]) + "/crate.png", Crate(), error)) {

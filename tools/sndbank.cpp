@@ -15,22 +15,15 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/audio/Wav.h"
+#include "host/os/HostFile.h"
 #include "tools/sndbank_encode.h"
 
 namespace {
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return true;
-}
 
 bool WriteFile(const std::string& path, const void* data, std::size_t size) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -41,10 +34,7 @@ bool WriteFile(const std::string& path, const void* data, std::size_t size) {
 bool LoadWav(const std::string& path, uint32_t& rate, uint16_t& channels, std::vector<int16_t>& samples,
              std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!ReadFile(path, bytes)) {
-        error = "cannot read \"" + path + "\"";
-        return false;
-    }
+    if (!host::os::ReadHostFile(path, bytes, error)) return false;
     if (!host::audio::ReadWav(bytes, rate, channels, samples, error)) {
         error = "\"" + path + "\": " + error;
         return false;
@@ -78,11 +68,13 @@ int BuildMusic(const std::string& in, const std::string& out) {
 }
 
 int BuildBank(const std::string& listPath, const std::string& outDir) {
-    std::ifstream list(listPath);
-    if (!list) {
-        std::fprintf(stderr, "sndbank: cannot read \"%s\"\n", listPath.c_str());
+    std::vector<uint8_t> listBytes;
+    std::string readError;
+    if (!host::os::ReadHostFile(listPath, listBytes, readError)) {
+        std::fprintf(stderr, "sndbank: %s\n", readError.c_str());
         return 1;
     }
+    std::istringstream list(std::string(listBytes.begin(), listBytes.end()));
     const std::filesystem::path folder = std::filesystem::path(listPath).parent_path();
     std::vector<sndbank::Sample> samples;
     std::string line;
@@ -132,6 +124,11 @@ int BuildBank(const std::string& listPath, const std::string& outDir) {
             s.samples[i] = int16_t(sum / int32_t(channels));
         }
         samples.push_back(std::move(s));
+    }
+    // An empty bank would load as a disc without sounds.
+    if (samples.empty()) {
+        std::fprintf(stderr, "sndbank: %s names no sample; nothing written\n", listPath.c_str());
+        return 1;
     }
     sndbank::Bank bank;
     std::string error;

@@ -19,7 +19,10 @@ bool Write(const std::string& path, const std::vector<int16_t>& samples, uint32_
         return false;
     }
     w.Write(samples.data(), samples.size());
-    w.Finish();
+    if (!w.Finish()) {
+        std::fprintf(stderr, "sndbank_gen: cannot write \"%s\"\n", path.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -96,7 +99,7 @@ std::vector<int16_t> Tune(uint32_t rate) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: sndbank_gen OUTDIR\n");
         return 2;
     }

@@ -170,7 +170,7 @@ TEST_F(SndBankTest, BadListsAreRefusedWithTheLine) {
     } cases[] = {
         {"a tone.wav\nb tone.wav stereo\n", "(2): unknown word \"stereo\""},
         {"a\n", "(1): no WAV file after \"a\""},
-        {"a missing.wav\n", "(1): cannot read"},
+        {"a missing.wav\n", "missing.wav\" does not exist"},
         {"a bad.wav\n", "(1): "},
         {"a tone.wav loop=x\n", "(1): bad loop start \"loop=x\""},
         {"a tone.wav loop=100\n", "loop start 100 lies past its 100 samples"},
@@ -183,6 +183,38 @@ TEST_F(SndBankTest, BadListsAreRefusedWithTheLine) {
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
     }
     EXPECT_EQ(Run("", nullptr), 2);
+}
+
+// An empty bank or a cut-off track would be written and then play nothing: refused, nothing written.
+TEST_F(SndBankTest, NothingToPackWritesNothing) {
+    std::filesystem::create_directories(dir / "folder.txt");
+    std::vector<int16_t> stereo = Tone(4800, 440, 48000, 8000, 2);
+    PutWav("whole.wav", stereo, 48000, 2);
+    std::vector<uint8_t> whole = Get("whole.wav");
+    std::ofstream(dir / "half.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size() / 2));
+    struct Case {
+        const char* list; // null: the arguments alone
+        std::string arguments;
+        const char* message;
+    };
+    const std::string out = (dir / "out").string();
+    const Case cases[] = {
+        {"", (dir / "list.txt").string() + " " + out, "names no sample"},
+        {"# only a comment\n\n", (dir / "list.txt").string() + " " + out, "names no sample"},
+        {nullptr, (dir / "folder.txt").string() + " " + out, "is a folder"},
+        {nullptr, (dir / "missing.txt").string() + " " + out, "does not exist"},
+        {nullptr, "--adp " + (dir / "half.wav").string() + " " + out + ".adp", "cut short"},
+        {nullptr, "--adp " + (dir / "folder.txt").string() + " " + out + ".adp", "is a folder"},
+    };
+    for (const Case& c : cases) {
+        if (c.list) Put("list.txt", c.list);
+        std::string err;
+        EXPECT_EQ(Run(c.arguments, &err), 1) << c.arguments;
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out")) << c.arguments;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.adp")) << c.arguments;
+    }
 }
 
 TEST_F(SndBankTest, MusicTrackDecodesThroughTheDiscStream) {

@@ -23,7 +23,7 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: terraininfo NAME [--disc DIR]\n");
-    return 1;
+    return 2;
 }
 
 void Print(const gcTerrainObj& terrain, const char* name) {

@@ -32,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,11 +107,9 @@ std::vector<uint8_t> EncodeMap(const gctpack::Image& top, bool mipmapped) {
 }
 
 bool ReadDescription(const std::string& path, Description& d) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "terrainpack: cannot open \"%s\"\n", path.c_str());
-        return false;
-    }
+    std::string text;
+    if (!textdesc::ReadText("terrainpack", path, text)) return false;
+    std::istringstream in(text);
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     auto local = [&](const std::string& name) { return (folder / name).string(); };
     textdesc::LineReader r("terrainpack", path.c_str(), in);
@@ -246,9 +245,9 @@ void WriteNode(std::vector<uint8_t>& out, const Description& d, uint32_t m, uint
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    if (argc != 3 || argv[1][0] == '-' || argv[2][0] == '-') {
         std::fprintf(stderr, "usage: terrainpack DESCRIPTION.txt OUT.gxw\n");
-        return 1;
+        return 2;
     }
     Description d;
     if (!ReadDescription(argv[1], d)) return 1;

@@ -60,9 +60,9 @@ gctpack::Image Tile(uint32_t seed, float r, float g, float b, float spread) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
+    if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: terrainpack_valley OUTDIR\n");
-        return 1;
+        return 2;
     }
     const std::string dir = argv[1];
     std::string error;

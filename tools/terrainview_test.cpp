@@ -17,10 +17,6 @@ protected:
     TerrainViewTest() : ToolFolderTest("terrainview") {}
 
     Run View(const std::string& arguments) { return Tool(KEDO_TERRAINVIEW, arguments); }
-
-    static bool NoContext(const Run& run) {
-        return run.status != 0 && run.err.find("EGL") != std::string::npos;
-    }
 };
 
 std::string Golden(const std::string& name) {
@@ -41,7 +37,6 @@ TEST_F(TerrainViewTest, ValleyPicturesMatchTheGoldenOnes) {
     for (const Shot& shot : kShots) {
         Run run =
             View("--disc '" KEDO_DEMO_DISC "' Meshes/valley.gxw --out shot.png " + std::string(shot.camera));
-        if (NoContext(run)) GTEST_SKIP() << run.err;
         ASSERT_EQ(run.status, 0) << shot.name << ": " << run.err;
         EXPECT_EQ(run.err, "") << shot.name;
         EXPECT_TRUE(picturetest::MatchesGolden(Path("shot.png"), Golden(shot.name))) << shot.name;
@@ -87,7 +82,6 @@ std::string SmallTerrain() {
 TEST_F(TerrainViewTest, PatchesAreListedInDrawingOrder) {
     Put("small.gxw", SmallTerrain());
     Run run = View("--disc . small.gxw --patches --camera -20 120 -20 0 89");
-    if (NoContext(run)) GTEST_SKIP() << run.err;
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<Line> lines = Lines(run.out);
     ASSERT_FALSE(lines.empty()) << run.out;
@@ -133,7 +127,6 @@ TEST_F(TerrainViewTest, RefusesBadCommandLinesAndTerrains) {
     Put("broken.gxw", "not a terrain");
     for (const char* name : {"broken.gxw", "missing.gxw"}) {
         Run run = View(std::string("--disc . ") + name + " --out a.png");
-        if (NoContext(run)) GTEST_SKIP() << run.err;
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_NE(run.err.find("did not load"), std::string::npos) << name << ": " << run.err;
     }

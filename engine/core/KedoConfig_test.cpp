@@ -27,28 +27,37 @@ TEST_F(ConfigTest, ReadsDefaultSectionIntegers) {
     struct Case {
         const char* text;
         int expected;
+        const char* says; // on stderr; empty: nothing
     };
+    const char* const kBadValue = "config.ini: \"lagTurns\" is not followed by \" = \" and a whole number";
+    const char* const kNoSection = "config.ini: no \"[default]\" section";
     const Case cases[] = {
-        {"[default]\nlagTurns = 3\n", 3},
-        {"[default]\nlagTurns=3\n", 3},
-        {"[default]\r\nlagTurns\t=\t-12\r\n", -12},
-        {"lagTurns = 4\n[default]\nother = 1\n", 4},        // above the section: found by wrap-around
-        {"[default]\nlagTurnsX = 1\n", 0},                  // another key
-        {"[default]\nlagTurns_old = 5\n", 0},               // the key matches, but "_old" is not " = "
-        {"[default]\nlagTurns_old = 5\nlagTurns = 3\n", 0}, // and the search stops there
-        {"[default]\n  lagTurns = 3\n", 0},                 // keys start their line
-        {"[default]\nlagTurns = many\n", 0},                // not a number
-        {"[default]\nlagTurns\n", 0},                       // no value
-        {"[default]\nlagTurns =", 0},                       // file ends in the line
-        {"lagTurns = 3\n", 0},                              // no section
-        {"", 0},
-        {"\xFF\xFEgarbage\n[default]\nlagTurns = 8", 8},
+        {"[default]\nlagTurns = 3\n", 3, ""},
+        {"[default]\nlagTurns=3\n", 3, ""},
+        {"[default]\r\nlagTurns\t=\t-12\r\n", -12, ""},
+        {"lagTurns = 4\n[default]\nother = 1\n", 4, ""}, // above the section: found by wrap-around
+        {"[default]\nlagTurnsX = 1\n", 0, ""},           // another key
+        {"[default]\nlagTurns_old = 5\n", 0, kBadValue}, // the key matches, but "_old" is not " = "
+        {"[default]\nlagTurns_old = 5\nlagTurns = 3\n", 0, kBadValue}, // and the search stops there
+        {"[default]\n  lagTurns = 3\n", 0, ""},                        // keys start their line
+        {"[default]\nlagTurns = many\n", 0, kBadValue},                // not a number
+        {"[default]\nlagTurns\n", 0, kBadValue},                       // no value
+        {"[default]\nlagTurns =", 0, kBadValue},                       // file ends in the line
+        {"lagTurns = 3\n", 0, kNoSection},                             // no section
+        {"", 0, kNoSection},
+        {"\xFF\xFEgarbage\n[default]\nlagTurns = 8", 8, ""},
     };
     for (const Case& c : cases) {
         DiscTest::TearDown();
         DiscTest::SetUp();
         WithConfig(c.text);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(GetConfigInt("lagTurns", false), c.expected) << c.text;
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (*c.says)
+            EXPECT_NE(err.find(c.says), std::string::npos) << c.text << " -> " << err;
+        else
+            EXPECT_EQ(err, "") << c.text;
     }
 }
 

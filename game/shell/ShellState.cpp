@@ -2,6 +2,7 @@
 
 #include "engine/config/FScope.h"
 #include "game/app/GameGlobals.h"
+#include "host/os/OS.h"
 #include "platform/sound/SoundBuffer.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@ int MissionTables::mpCount = 0;
 MissionDescriptor MissionTables::sp[MissionTables::kMax];
 MissionDescriptor MissionTables::mp[MissionTables::kMax];
 bool ShellState::exitOnFirstUpdate = false;
+bool ShellState::nothingToRun = false;
 
 namespace {
 
@@ -47,6 +49,11 @@ bool ShellState::Process() {
         // The load screen frees every sound buffer before a game loads.
         SoundBufferManager::ForciblyDeleteAllBuffers();
         std::snprintf(loadFilename, sizeof loadFilename, "%s.wld", MissionTables::sp[0].name);
+    } else if (!exitOnFirstUpdate) {
+        // Without a front end there is nothing else to offer: the program ends, and says why.
+        host::os::Report("shell: no mission to run: none was named and \"MissionButtons.cfg\" lists none "
+                         "(the disc has no such file, or it is empty)\n");
+        nothingToRun = true;
     }
     return false;
 }

@@ -59,11 +59,13 @@ public:
     static void PostInit() {}
     static void Enter() {}
     // The shell is not built: it leaves on its first frame with the first single-player mission
-    // chosen, or, when asked to end the program at once, with none.
+    // chosen, or, when asked to end the program at once, with none. With no mission to choose it
+    // says so and sets nothingToRun, and the program ends without running one.
     static bool Process();
     static void Exit() {}
     static void Done() {}
     static bool exitOnFirstUpdate;
+    static bool nothingToRun;
 };
 
 class SaveGameManager {

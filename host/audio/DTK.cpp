@@ -11,8 +11,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -32,8 +34,38 @@ public:
     // The format is probed from the content (the name only helps as a hint). Content that the
     // probe cannot place, such as a track that starts with a long silence, is read as the
     // disc-stream ADPCM that this player exists for.
-    bool Open(const std::vector<uint8_t>* bytes, const char* name) {
-        return OpenAs(bytes, name, nullptr) || OpenAs(bytes, name, av_find_input_format("adp"));
+    bool Open(const std::vector<uint8_t>* bytes, const char* name, std::string& why) {
+        // The probe takes the name's ".adp" as a hint, so it may pick the raw format too.
+        if (OpenAs(bytes, name, nullptr) && std::strcmp(mFormat->iformat->name, "adp") != 0) return true;
+        Close();
+        // Raw ADPCM has no signature, so any bytes would decode: check its frames first.
+        if (!CheckDiscStream(*bytes, why)) return false;
+        if (OpenAs(bytes, name, av_find_input_format("adp"))) return true;
+        why = "the decoder refuses it";
+        return false;
+    }
+
+    // Disc-stream ADPCM: whole 32-byte frames, each starting with the left and right channels'
+    // headers stored twice; a header's high nibble picks one of 4 filters, its low one a shift of
+    // at most 12.
+    static bool CheckDiscStream(const std::vector<uint8_t>& bytes, std::string& why) {
+        if (bytes.size() % 32 != 0) {
+            why = std::to_string(bytes.size()) + " bytes are not whole 32-byte frames";
+            return false;
+        }
+        for (std::size_t at = 0; at < bytes.size(); at += 32) {
+            const uint8_t* f = bytes.data() + at;
+            const bool repeated = f[0] == f[2] && f[1] == f[3];
+            const bool valid = (f[0] >> 4) < 4 && (f[0] & 15) <= 12 && (f[1] >> 4) < 4 && (f[1] & 15) <= 12;
+            if (!repeated || !valid) {
+                char header[32];
+                std::snprintf(header, sizeof header, "%02x %02x %02x %02x", f[0], f[1], f[2], f[3]);
+                why = "frame " + std::to_string(at / 32) + " has the headers " + header +
+                      " (not a disc-stream track, or damaged)";
+                return false;
+            }
+        }
+        return true;
     }
 
     bool OpenAs(const std::vector<uint8_t>* bytes, const char* name, const AVInputFormat* format) {
@@ -296,10 +328,12 @@ void StartCurrent(DtkState& d) {
     d.decoderOpen = false;
     if (!d.current) return;
     const std::vector<uint8_t>* bytes = FileOf(d, d.current);
-    if (bytes && d.decoder.Open(bytes, d.current->fileName)) {
+    std::string why = "it cannot be read";
+    if (bytes && d.decoder.Open(bytes, d.current->fileName, why)) {
         d.decoderOpen = true;
     } else {
-        host::os::Report("DTK: cannot decode \"%s\"; it plays as silence\n", d.current->fileName);
+        host::os::Report("DTK: cannot decode \"%s\": %s; it plays as silence\n", d.current->fileName,
+                         why.c_str());
     }
     PostTrackEvent(d.current, dtk::kEventTrackStarted);
 }
@@ -395,6 +429,9 @@ namespace host::audio::dtk {
 
 void Init() {
     DtkState& d = *D();
+    // FFmpeg's warnings (a format found "with low score, misdetection possible") are the library
+    // talking to itself; the player reports what it cannot play in its own words.
+    av_log_set_level(AV_LOG_ERROR);
     host::os::AddPollSource(PollDtk);
     RegisterPolling();
     if (!d.init) {

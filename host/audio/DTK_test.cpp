@@ -148,5 +148,46 @@ TEST_F(DiscStreamTest, ARepeatedTrackPlaysTheSameSamplesOnEveryPass) {
     EXPECT_EQ(gEvents, expected);
 }
 
+// Raw disc-stream ADPCM has no signature: damage shows only in its frames, and is reported with the
+// file's name instead of being played as noise.
+TEST_F(DiscStreamTest, DamagedTrackIsReportedAndPlaysAsSilence) {
+    std::string good(64, '\0');
+    good[0] = good[2] = 0x2c; // filter 2, shift 12: the largest of each
+    good[1] = good[3] = 0x01;
+    good[5] = 0x77;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"cut.adp", good.substr(0, 50), "50 bytes are not whole 32-byte frames"},
+        {"filter.adp", good.substr(0, 32) + std::string("\x40\x00\x40\x00", 4) + good.substr(36, 28),
+         "frame 1 has the headers 40 00 40 00"},
+        {"shift.adp", std::string("\x0d\x00\x0d\x00", 4) + good.substr(4),
+         "frame 0 has the headers 0d 00 0d 00"},
+        {"twice.adp", std::string("\x01\x02\x01\x03", 4) + good.substr(4),
+         "frame 0 has the headers 01 02 01 03"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir / "music" / c.name, std::ios::binary) << c.bytes;
+        host::dvd::Init();
+        ASSERT_TRUE(host::dvd::Mount(dir.string()));
+        dtk::Init();
+        dtk::Track track;
+        ASSERT_TRUE(dtk::QueueTrack((std::string("music/") + c.name).c_str(), &track, 0, nullptr)) << c.name;
+        ::testing::internal::CaptureStderr();
+        dtk::SetState(dtk::kStateRunning);
+        dtk::GetState();
+        int16_t frame[kFrameSamples * 2];
+        MixFrame(frame);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(std::string("\"music/") + c.name + "\": " + c.why), std::string::npos) << err;
+        for (int16_t sample : frame) EXPECT_EQ(sample, 0) << c.name;
+        dtk::FlushTracks(nullptr);
+        dtk::GetState();
+    }
+}
+
 } // namespace
 } // namespace host::audio

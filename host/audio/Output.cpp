@@ -77,12 +77,13 @@ public:
         return true;
     }
 
-    void Close() {
+    // False when the WAV file could not be written whole.
+    bool Close() {
         if (device != 0) SDL_CloseAudioDevice(device);
         device = 0;
         if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlStarted = false;
-        wav.Finish();
+        return wav.Finish();
     }
 
     // Frames the device ring wants to stay kDeviceLeadFrames ahead.
@@ -173,12 +174,14 @@ bool StartOutput(Output output, const std::string& wavPath, std::string& error) 
     return true;
 }
 
-void StopOutput() {
+bool StopOutput() {
     AudioState& s = S();
+    bool ok = !s.sink || s.sink->Close();
     delete s.sink;
     s.sink = nullptr;
     s.output = Output::Discard;
     s.outputStarted = false;
+    return ok;
 }
 
 uint64_t MixedFrames() {

@@ -16,8 +16,9 @@ enum class Output { Device, Wav, Discard };
 // Replaces any output started before. Device fails (false, error set) when SDL has no audio
 // device; Wav fails when the file cannot be created. Without StartOutput the mix is discarded.
 bool StartOutput(Output output, const std::string& wavPath, std::string& error);
-// Closes the device or finishes the WAV file (its header gets the final length).
-void StopOutput();
+// Closes the device or finishes the WAV file (its header gets the final length). False when the
+// WAV file could not be written whole.
+bool StopOutput();
 
 // Stereo frames mixed since the output started (tests).
 uint64_t MixedFrames();

@@ -143,6 +143,12 @@ TEST(Wav, ReaderRefusesWhatIsNotSixteenBitPcm) {
         std::vector<uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(n));
         ReadWav(cut, rate, channels, samples, error); // never reads past the end
     }
+    // Cut inside the samples: refused, not read as a shorter sound.
+    for (std::size_t n = 44; n < good.size(); ++n) {
+        std::vector<uint8_t> cut(good.begin(), good.begin() + std::ptrdiff_t(n));
+        EXPECT_FALSE(ReadWav(cut, rate, channels, samples, error)) << n;
+        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+    }
 }
 
 } // namespace

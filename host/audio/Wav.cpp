@@ -43,7 +43,7 @@ bool WavWriter::Open(const std::string& path, uint32_t sampleRate, uint16_t chan
     mDataBytes = 0;
     uint8_t h[44];
     Header(h, sampleRate, channels, 0);
-    std::fwrite(h, 1, sizeof h, mFile);
+    mFailed = std::fwrite(h, 1, sizeof h, mFile) != sizeof h;
     return true;
 }
 
@@ -53,23 +53,24 @@ void WavWriter::Write(const int16_t* samples, std::size_t count) {
     while (count > 0) {
         std::size_t n = count < sizeof block / 2 ? count : sizeof block / 2;
         for (std::size_t i = 0; i < n; ++i) host::os::StoreLE16(block + 2 * i, uint16_t(samples[i]));
-        std::fwrite(block, 2, n, mFile);
+        if (std::fwrite(block, 2, n, mFile) != n) mFailed = true;
         samples += n;
         count -= n;
         mDataBytes += 2 * n;
     }
 }
 
-void WavWriter::Finish() {
-    if (!mFile) return;
+bool WavWriter::Finish() {
+    if (!mFile) return true;
     // A RIFF size field holds 32 bits; a longer recording keeps its data and a capped size.
     uint32_t dataBytes = mDataBytes > 0xFFFFFFD0u ? 0xFFFFFFD0u : uint32_t(mDataBytes);
     uint8_t h[44];
     Header(h, mSampleRate, mChannels, dataBytes);
-    std::fseek(mFile, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, mFile);
-    std::fclose(mFile);
+    bool ok =
+        !mFailed && std::fseek(mFile, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, mFile) == sizeof h;
+    if (std::fclose(mFile) != 0) ok = false;
     mFile = nullptr;
+    return ok;
 }
 
 bool ReadWav(const std::vector<uint8_t>& bytes, uint32_t& sampleRate, uint16_t& channels,
@@ -105,6 +106,13 @@ bool ReadWav(const std::vector<uint8_t>& bytes, uint32_t& sampleRate, uint16_t& 
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) {
                 error = "data chunk before the format chunk";
+                return false;
+            }
+            // A file cut short is refused rather than read as a shorter sound; a streaming
+            // writer's "unknown" size (all ones) reads to the end of the file.
+            if (size > available && size != 0xFFFFFFFFu) {
+                error = "the data chunk holds " + std::to_string(size) + " bytes but the file ends after " +
+                        std::to_string(available) + " (cut short)";
                 return false;
             }
             std::size_t n = (size < available ? size : available) / 2;

@@ -14,7 +14,8 @@ public:
     ~WavWriter();
     bool Open(const std::string& path, uint32_t sampleRate, uint16_t channels, std::string& error);
     void Write(const int16_t* samples, std::size_t count);
-    void Finish();
+    // Closes the file; false when any write since Open, or the close, failed (a full disk).
+    bool Finish();
     bool IsOpen() const { return mFile != nullptr; }
 
 private:
@@ -22,6 +23,7 @@ private:
     uint32_t mSampleRate = 0;
     uint16_t mChannels = 0;
     uint64_t mDataBytes = 0;
+    bool mFailed = false;
 };
 
 // Reads a 16-bit PCM WAV file (the "fmt " and "data" chunks; others skipped). False with a

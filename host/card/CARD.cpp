@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 struct Slot {
     bool pulled = false; // a test pulled the card; its folder stays
     bool mounted = false;
+    // Mount found damage: the console then allows only Format to lay out anything new.
+    bool broken = false;
     CardImage image; // valid while mounted
     Callback detach = nullptr;
     int32_t result = kResultReady;
@@ -231,6 +233,8 @@ int32_t Mount(int32_t chan, void* workArea, Callback detachCallback) {
     if (!Present(chan)) return Finish(chan, kResultNoCard);
     if (InjectedFailure(slot)) return Finish(chan, kResultIOError);
     std::string error;
+    // A write cut short leaves its new file beside the old one; the old one is the card's.
+    RemoveStrayNewFiles(SlotFolder(chan));
     CardImage image;
     if (!LoadCard(SlotFolder(chan), image, error)) {
         os::Report("card: %s\n", error.c_str());
@@ -240,8 +244,9 @@ int32_t Mount(int32_t chan, void* workArea, Callback detachCallback) {
     slot.image = std::move(image);
     slot.mounted = true;
     slot.detach = detachCallback;
+    slot.broken = slot.image.HasDamage();
     if (slot.image.Header().encoding != kEncodingHere) return Finish(chan, kResultEncoding);
-    if (slot.image.HasDamage()) return Finish(chan, kResultBroken);
+    if (slot.broken) return Finish(chan, kResultBroken);
     return Finish(chan, kResultReady);
 }
 
@@ -250,6 +255,7 @@ int32_t Unmount(int32_t chan) {
     Slot& slot = State().slots[chan];
     bool wasMounted = slot.mounted;
     slot.mounted = false;
+    slot.broken = false;
     slot.detach = nullptr;
     slot.busy = false;
     slot.pending = nullptr;
@@ -309,6 +315,7 @@ int32_t Format(int32_t chan) {
         return Finish(chan, kResultIOError);
     }
     slot.image = std::move(blank);
+    slot.broken = false;
     return Finish(chan, kResultReady);
 }
 
@@ -322,6 +329,7 @@ int32_t Create(int32_t chan, const char* fileName, uint32_t size, FileInfo* file
     if (gate != kResultReady) return ValidChan(chan) ? Finish(chan, gate) : gate;
     if (!fileInfo || !fileName) return Finish(chan, kResultFatalError);
     Slot& slot = State().slots[chan];
+    if (slot.broken) return Finish(chan, kResultBroken);
     int32_t fileNo = -1;
     int32_t planned = slot.image.PlanCreate(fileName, size, dvd::GameCode(), dvd::MakerCode(), &fileNo);
     if (planned != kResultReady) return Finish(chan, planned);

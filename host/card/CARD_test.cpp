@@ -308,9 +308,58 @@ TEST_F(CardTest, DamagedStatusRecordIsReportedAndLeftAlone) {
     card::FreeBlocks(card::kSlotA, &freeBytes, &freeFiles);
     EXPECT_EQ(freeBytes, 249 * 8192);
     EXPECT_EQ(freeFiles, 125);
+    // Nothing new is laid out on a broken card until it is formatted; its files stay as they are.
+    const auto filesBefore = std::distance(fs::directory_iterator(root / "A"), fs::directory_iterator());
     card::FileInfo fresh;
-    ASSERT_EQ(card::Create(card::kSlotA, "fresh", 8192, &fresh), card::kResultReady);
-    EXPECT_NE(fresh.fileNo, bad.fileNo);
+    EXPECT_EQ(card::Create(card::kSlotA, "fresh", 8192, &fresh), card::kResultBroken);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "A"), fs::directory_iterator()), filesBefore);
     EXPECT_TRUE(fs::exists(record));
     EXPECT_EQ(fs::file_size(root / "A" / name), dataBefore);
+    ASSERT_EQ(card::Format(card::kSlotA), card::kResultReady);
+    EXPECT_EQ(card::Create(card::kSlotA, "fresh", 8192, &fresh), card::kResultReady);
+}
+
+// A folder where one of the card's files belongs is a damaged card or file, never a crash.
+TEST_F(CardTest, FolderInPlaceOfACardFileIsDamage) {
+    ASSERT_EQ(card::Mount(card::kSlotA, work, Record), card::kResultReady);
+    card::FileInfo good = MakeFile("good", 1, 0x77);
+    card::FileInfo victim = MakeFile("victim", 1, 0x88);
+    card::Unmount(card::kSlotA);
+    char name[16];
+    for (const char* ext : {"sta", "dat"}) {
+        std::snprintf(name, sizeof name, "%04d.%s", int(victim.fileNo), ext);
+        fs::path file = root / "A" / name;
+        fs::path saved = root / "saved";
+        fs::rename(file, saved);
+        fs::create_directory(file);
+        card::ResetForTests();
+        card::SetRootFolder(root.string());
+        EXPECT_EQ(card::Mount(card::kSlotA, work, Record), card::kResultBroken) << ext;
+        card::Stat stat;
+        EXPECT_EQ(card::GetStatus(card::kSlotA, victim.fileNo, &stat), card::kResultBroken) << ext;
+        ASSERT_EQ(card::Open(card::kSlotA, "good", &good), card::kResultReady) << ext;
+        card::Unmount(card::kSlotA);
+        fs::remove(file);
+        fs::rename(saved, file);
+    }
+    fs::rename(root / "A" / "card.bin", root / "card.bin");
+    fs::create_directory(root / "A" / "card.bin");
+    card::ResetForTests();
+    card::SetRootFolder(root.string());
+    EXPECT_EQ(card::ProbeEx(card::kSlotA, nullptr, nullptr), card::kResultBroken);
+    EXPECT_EQ(card::Mount(card::kSlotA, work, Record), card::kResultBroken);
+}
+
+TEST_F(CardTest, MountRemovesNewFilesThatAWriteCutShortLeft) {
+    ASSERT_EQ(card::Mount(card::kSlotA, work, Record), card::kResultReady);
+    card::FileInfo info = MakeFile("f", 1, 0x33);
+    char name[16];
+    std::snprintf(name, sizeof name, "%04d.dat.new", int(info.fileNo));
+    std::ofstream(root / "A" / name) << "half";
+    std::ofstream(root / "A" / "card.bin.new") << "half";
+    Remount();
+    EXPECT_FALSE(fs::exists(root / "A" / name));
+    EXPECT_FALSE(fs::exists(root / "A" / "card.bin.new"));
+    ASSERT_EQ(card::Open(card::kSlotA, "f", &info), card::kResultReady);
+    EXPECT_EQ(ReadAll(info), std::vector<uint8_t>(8192, 0x33));
 }

@@ -1,6 +1,7 @@
 // The memory card's host files, each replaced atomically.
 #include "host/card/CardStorage.h"
 
+#include "host/os/HostFile.h"
 #include "host/os/OS.h"
 
 #include <cerrno>
@@ -8,8 +9,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,13 +23,6 @@ std::string EntryPath(const std::string& folder, int32_t fileNo, const char* ext
     char name[16];
     std::snprintf(name, sizeof name, "%04d.%s", int(fileNo), ext);
     return folder + "/" + name;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, std::size_t size) {
@@ -86,8 +78,9 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* bytes, std::size_t 
 
 bool LoadCard(const std::string& folder, CardImage& image, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(folder + "/card.bin", bytes)) {
-        error = "no card header in " + folder;
+    std::string why;
+    if (!os::ReadHostFile(folder + "/card.bin", bytes, why)) {
+        error = "no card header in " + folder + ": " + why;
         return false;
     }
     CardHeader header;
@@ -102,16 +95,17 @@ bool LoadCard(const std::string& folder, CardImage& image, std::string& error) {
         std::error_code ec;
         if (!fs::exists(statPath, ec)) continue; // a data file alone is a creation cut short
         CardEntry& entry = image.Entry(i);
-        std::string why;
+        why.clear();
         std::vector<uint8_t> record;
         Stat stat;
         std::vector<uint8_t> data;
-        if (!ReadWholeFile(statPath, record)) {
-            why = "cannot be read";
+        std::string readError;
+        if (!os::ReadHostFile(statPath, record, readError)) {
+            why = readError;
         } else if (!DecodeStatusRecord(record.data(), record.size(), header.sectorSize, capacity, stat,
                                        why)) {
-        } else if (!ReadWholeFile(EntryPath(folder, i, "dat"), data)) {
-            why = "its data file is missing";
+        } else if (!os::ReadHostFile(EntryPath(folder, i, "dat"), data, readError)) {
+            why = "its data file cannot be read: " + readError;
         } else if (data.size() != stat.length) {
             why = "its data file has " + std::to_string(data.size()) + " bytes, the record says " +
                   std::to_string(stat.length);
@@ -130,6 +124,16 @@ bool LoadCard(const std::string& folder, CardImage& image, std::string& error) {
         }
     }
     return true;
+}
+
+void RemoveStrayNewFiles(const std::string& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& path = it->path();
+        if (path.extension() != ".new" || !it->is_regular_file(ec)) continue;
+        if (::unlink(path.c_str()) != 0)
+            os::Report("card: cannot remove %s: %s\n", path.c_str(), std::strerror(errno));
+    }
 }
 
 bool StoreFormatted(const std::string& folder, const CardImage& image, std::string& error) {

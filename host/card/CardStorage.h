@@ -13,6 +13,8 @@ namespace host::card {
 // damaged status record or a data file that does not match it leaves that entry damaged (and is
 // reported); nothing on the host is changed.
 bool LoadCard(const std::string& folder, CardImage& image, std::string& error);
+// Removes the new files that writes cut short left in `folder` (their old files stand).
+void RemoveStrayNewFiles(const std::string& folder);
 // Writes a whole freshly formatted card (the folder is made; old card files are removed).
 bool StoreFormatted(const std::string& folder, const CardImage& image, std::string& error);
 bool StoreData(const std::string& folder, int32_t fileNo, const std::vector<uint8_t>& data,

@@ -13,8 +13,15 @@ void SetUserFolder(const std::string& folder);
 const std::string& GetUserFolder();
 
 // Opens a game path ("addon\\user_input.cfg": "\" or "/" separate folders, letter case kept)
-// under the user folder for writing text, making its folders. Null, with a report, when there is
-// no user folder, the path is absolute, leaves the folder ("..") or cannot be opened.
+// under the user folder for writing text, making its folders. The text goes to a new file beside
+// the old one; CloseUserFile puts it in place, so the old file stands until the new one is whole.
+// Null, with a report, when there is no user folder, the path is absolute, leaves the folder
+// ("..") or cannot be opened.
 std::FILE* OpenUserFile(const char* path);
+
+// Flushes and closes a file from OpenUserFile and renames it over the old one. False, with a
+// report, when any of that fails (a full disk, a write error): the old file is then left as it
+// was and the new one removed.
+bool CloseUserFile(std::FILE* file);
 
 } // namespace host::dvd

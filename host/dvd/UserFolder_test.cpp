@@ -22,6 +22,12 @@ protected:
         host::dvd::SetUserFolder("");
         std::filesystem::remove_all(mRoot);
     }
+    static std::string Read(const std::filesystem::path& path) {
+        std::ifstream in(path);
+        std::stringstream read;
+        read << in.rdbuf();
+        return read.str();
+    }
     std::filesystem::path mRoot;
 };
 
@@ -29,11 +35,38 @@ TEST_F(UserFolderTest, WritesGamePathsUnderTheFolder) {
     std::FILE* file = host::dvd::OpenUserFile("addon\\user_input.cfg");
     ASSERT_NE(file, nullptr);
     std::fputs("text\n", file);
-    std::fclose(file);
-    std::ifstream in(mRoot / "user" / "addon" / "user_input.cfg");
-    std::stringstream read;
-    read << in.rdbuf();
-    EXPECT_EQ(read.str(), "text\n");
+    EXPECT_TRUE(host::dvd::CloseUserFile(file));
+    EXPECT_EQ(Read(mRoot / "user" / "addon" / "user_input.cfg"), "text\n");
+    EXPECT_FALSE(std::filesystem::exists(mRoot / "user" / "addon" / "user_input.cfg.new"));
+}
+
+// A save stopped half way (a crash, a full disk) must leave the last whole file to be read.
+TEST_F(UserFolderTest, OldFileStandsUntilTheNewOneIsClosed) {
+    const auto saved = mRoot / "user" / "addon" / "user_input.cfg";
+    std::FILE* file = host::dvd::OpenUserFile("addon/user_input.cfg");
+    ASSERT_NE(file, nullptr);
+    std::fputs("old\n", file);
+    ASSERT_TRUE(host::dvd::CloseUserFile(file));
+    file = host::dvd::OpenUserFile("addon/user_input.cfg");
+    ASSERT_NE(file, nullptr);
+    std::fputs("new, and longer than the old\n", file);
+    std::fflush(file);
+    EXPECT_EQ(Read(saved), "old\n");
+    EXPECT_TRUE(host::dvd::CloseUserFile(file));
+    EXPECT_EQ(Read(saved), "new, and longer than the old\n");
+}
+
+TEST_F(UserFolderTest, FailedSaveSaysSoAndLeavesNoNewFile) {
+    // A folder that is not empty where the file goes: the rename over it fails.
+    std::filesystem::create_directories(mRoot / "user" / "addon" / "user_input.cfg" / "inside");
+    std::FILE* file = host::dvd::OpenUserFile("addon/user_input.cfg");
+    ASSERT_NE(file, nullptr);
+    std::fputs("text\n", file);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(host::dvd::CloseUserFile(file));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(mRoot / "user" / "addon" / "user_input.cfg.new"));
+    EXPECT_TRUE(std::filesystem::is_directory(mRoot / "user" / "addon" / "user_input.cfg" / "inside"));
 }
 
 TEST_F(UserFolderTest, RefusesPathsOutsideTheFolderAndMissingFolders) {

@@ -410,6 +410,7 @@ struct DisplayState {
     Display display = Display::None;
     std::unique_ptr<GLBackendImpl> gl;
     std::vector<std::pair<int, std::string>> screenshots;
+    std::vector<std::string> written; // since the last StartDisplay, in writing order
     int presentedFrames = 0;
 };
 DisplayState g_display;
@@ -789,8 +790,12 @@ void GLBackendImpl::Present(const void* frameBuffer) {
                 std::vector<uint32_t> rgba;
                 int w = 0, h = 0;
                 std::string error;
-                if (Grab(rgba, w, h) && !WritePng(it->second, rgba, w, h, error))
+                if (!Grab(rgba, w, h))
+                    host::os::Report("gx: no screenshot %s: nothing to grab\n", it->second.c_str());
+                else if (!WritePng(it->second, rgba, w, h, error))
                     host::os::Report("gx: screenshot: %s\n", error.c_str());
+                else
+                    g_display.written.push_back(it->second);
                 it = pending.erase(it);
             } else {
                 ++it;
@@ -869,6 +874,7 @@ void KeepLargeBlocksOnHeap() {
 
 bool StartDisplay(Display display, std::string& error) {
     StopDisplay();
+    g_display.written.clear();
     if (display == Display::None) return true;
     KeepLargeBlocksOnHeap();
     auto kind = display == Display::Window ? GLContext::Kind::Window : GLContext::Kind::Headless;
@@ -912,6 +918,10 @@ void ScheduleScreenshot(int frame, const std::string& pngPath) {
 bool GrabPicture(std::vector<uint32_t>& rgba, int& width, int& height) {
     if (!g_display.gl) return false;
     return g_display.gl->Grab(rgba, width, height);
+}
+
+const std::vector<std::string>& WrittenScreenshots() {
+    return g_display.written;
 }
 
 Display CurrentDisplay() {

@@ -36,6 +36,10 @@ void StopDisplay();
 // is written with Display::None.
 void ScheduleScreenshot(int frame, const std::string& pngPath);
 
+// The files of the screenshots written since the last StartDisplay, in writing order (kept after
+// StopDisplay, so that a program can check that every screenshot it asked for was made).
+const std::vector<std::string>& WrittenScreenshots();
+
 // The last presented picture as RGBA bytes R,G,B,A in memory order (one uint32_t a pixel), top row
 // first. False when nothing has been presented yet or there is no context.
 bool GrabPicture(std::vector<uint32_t>& rgba, int& width, int& height);

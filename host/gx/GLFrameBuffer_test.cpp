@@ -174,7 +174,7 @@ TEST_F(GLCopyTest, PeekSeesPokesAndDrawing) {
 
 TEST(GLDisplayHeadless, LastCopyCountsAsPresentedWhenTheRunStops) {
     std::string error;
-    if (!StartDisplay(Display::Headless, error)) GTEST_SKIP() << error;
+    ASSERT_TRUE(StartDisplay(Display::Headless, error)) << error;
     alignas(32) static uint8_t fifo[1024];
     alignas(32) static uint8_t xfb[640 * 480 * 2];
     Init(fifo, sizeof fifo);

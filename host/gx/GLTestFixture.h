@@ -36,12 +36,12 @@ protected:
         host::vi::Init();
         std::string error;
         started_ = StartDisplay(Display::Headless, error);
-        if (!started_) skipReason_ = "no offscreen OpenGL context: " + error;
+        if (!started_) noContext_ = "no offscreen OpenGL context: " + error;
     }
     static void TearDownTestSuite() { StopDisplay(); }
 
     void SetUp() override {
-        if (!started_) GTEST_SKIP() << skipReason_;
+        ASSERT_TRUE(started_) << noContext_;
         Init(fifo_, sizeof fifo_);
         SetViewport(0, 0, 640, 480, 0, 1);
         SetScissor(0, 0, 640, 480);
@@ -129,7 +129,7 @@ protected:
     alignas(32) static inline uint8_t fifo_[4096];
     alignas(32) static inline uint8_t scratch_[640 * 480 * 2];
     static inline bool started_ = false;
-    static inline std::string skipReason_;
+    static inline std::string noContext_;
 };
 
 } // namespace host::gx::gltest

@@ -288,6 +288,8 @@ void SetSoundTrack(uint32_t trackCount, const uint32_t*) {
 }
 
 Movie* Open(const char* path, uint32_t) {
+    // FFmpeg's warnings are the library talking to itself; what fails is reported below.
+    av_log_set_level(AV_LOG_ERROR);
     if (!path) return nullptr;
     void* storage = Library().alloc ? Library().alloc(sizeof(Movie)) : nullptr;
     Movie* m = storage ? new (storage) Movie() : Library().alloc ? nullptr : new (std::nothrow) Movie();

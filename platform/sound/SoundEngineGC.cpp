@@ -94,6 +94,45 @@ uint8_t* ReadWhole(const char* name, uint32_t& size) {
     return data;
 }
 
+// Bytes of sample data an entry's inclusive end address reaches (addresses count nibbles for
+// ADPCM, samples for PCM16, bytes for PCM8); 0 for an unknown type.
+uint64_t BytesUpToEnd(const uint8_t* entry) {
+    const uint64_t end = host::os::LoadBE32(entry + 16);
+    switch (host::os::LoadBE32(entry)) {
+    case sp::kAdpcm:
+    case sp::kAdpcmLooped:
+        return end / 2 + 1;
+    case sp::kPcm16:
+    case sp::kPcm16Looped:
+        return (end + 1) * 2;
+    case sp::kPcm8:
+    case sp::kPcm8Looped:
+        return end + 1;
+    default:
+        return 0;
+    }
+}
+
+// A data file shorter than the table says (cut short, or from another bank) would play whatever
+// lies after it in audio RAM: the player is told which entries reach past it.
+void CheckSampleData(const uint8_t* table, uint32_t count, uint32_t dataSize, const char* dataFile) {
+    uint32_t outside = 0, first = 0;
+    uint64_t reach = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t bytes = BytesUpToEnd(table + sp::kHeaderBytes + i * sp::kEntryBytes);
+        if (bytes <= dataSize) continue;
+        if (outside++ == 0) {
+            first = i;
+            reach = bytes;
+        }
+    }
+    if (outside)
+        host::os::Report("Sound bank: \"%s\" holds %u bytes, but %u entries reach past it (the first, entry "
+                         "%u, to byte %llu): it is cut short or belongs to another bank\n",
+                         dataFile, unsigned(dataSize), unsigned(outside), unsigned(first),
+                         static_cast<unsigned long long>(reach));
+}
+
 } // namespace
 
 // ---- Creation ---------------------------------------------------------------------------------
@@ -161,6 +200,7 @@ bool SoundEngineGC::Load() {
         host::os::Report("Sound bank: \"%s\" is missing or unreadable\n", kDataFile);
         return false;
     }
+    CheckSampleData(soundTable, tableCount, dataSize, kDataFile);
     const uint32_t aramBytes = RoundUp32(dataSize);
     const uint32_t address =
         aramBytes && SampleGC::sAllocator ? SampleGC::sAllocator->Allocate(aramBytes) : 0;

@@ -89,6 +89,37 @@ TEST_F(SoundEngineGCTest, TruncatedTableKeepsTheEntriesItHolds) {
     testing::internal::GetCapturedStderr();
 }
 
+TEST_F(SoundEngineGCTest, DataFileShorterThanItsTableIsReported) {
+    Bank bank;
+    bank.Add("a", Tone(100)); // bytes 0..199
+    bank.Add("b", Tone(100)); // bytes 224..423
+    bank.Add("c", Tone(100)); // bytes 448..647
+    struct Case {
+        std::size_t bytes;
+        const char* says; // empty: nothing
+    };
+    const Case cases[] = {
+        {648, ""},
+        {647, "sound.spd\" holds 647 bytes, but 1 entries reach past it (the first, entry 2, to byte 648)"},
+        {300, "sound.spd\" holds 300 bytes, but 2 entries reach past it (the first, entry 1, to byte 424)"},
+    };
+    for (const Case& c : cases) {
+        SoundGCTest::TearDown();
+        SoundGCTest::SetUp();
+        Put("data/sounds/sound.spt", bank.Table());
+        Put("data/sounds/sound.spd", bank.Data().substr(0, c.bytes));
+        Put("data/sounds/sound.inc", bank.Names());
+        Put("script.ssc", "category(\"non-vo\", 1.0, \"root\");\n");
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(Mount2()) << c.bytes; // the bank still loads, as it always has
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (*c.says)
+            EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        else
+            EXPECT_EQ(err.find("reach past"), std::string::npos) << err;
+    }
+}
+
 TEST_F(SoundEngineGCTest, EntriesWithoutLengthOrWithAbsurdRatesAreRefused) {
     Bank bank;
     bank.Add("fine", Tone(100), 48000);

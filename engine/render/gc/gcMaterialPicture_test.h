@@ -67,7 +67,7 @@ protected:
         host::os::SetDeterministic(true);
         std::string error;
         sStarted = host::gx::StartDisplay(host::gx::Display::Headless, error);
-        if (!sStarted) sSkipReason = "no offscreen OpenGL context: " + error;
+        if (!sStarted) sNoContext = "no offscreen OpenGL context: " + error;
         RegisterEngineSteps();
         KedoStartup::InitEngine();
     }
@@ -78,7 +78,7 @@ protected:
     }
 
     void SetUp() override {
-        if (!sStarted) GTEST_SKIP() << sSkipReason;
+        ASSERT_TRUE(sStarted) << sNoContext;
         video = new (false) gcVideo();
         SetDefaultRenderStates();
         gcVideo::SetClearColor(KedoColor(48, 56, 72, 255));
@@ -365,5 +365,5 @@ private:
     std::vector<KedoMaterial*> materials;
     std::vector<KedoSurface*> surfaces;
     static inline bool sStarted = false;
-    static inline std::string sSkipReason;
+    static inline std::string sNoContext;
 };

@@ -244,6 +244,7 @@ void ResetCommandLineState() {
     ResetProgramSettings();
     gcTerrainObj::SetLodIndices(false);
     ShellState::exitOnFirstUpdate = false;
+    ShellState::nothingToRun = false;
     gShellSettings = ShellSettings{};
     GameKeyHandler::SetInitialInvincible(false);
     GameKeyHandler::SetInitialUnlimitedAmmo(false);
@@ -409,7 +410,7 @@ void ImageLoop() {
             }
             ShellState::Exit();
             ShellState::Done();
-            if (ShellState::exitOnFirstUpdate || host::os::QuitRequested()) break;
+            if (ShellState::exitOnFirstUpdate || ShellState::nothingToRun || host::os::QuitRequested()) break;
         }
         FastLoad::SetSaveState(reinterpret_cast<char*>(&gShellSettings), int(sizeof gShellSettings));
         FastLoad::Load(loadFilename);
@@ -452,7 +453,8 @@ void WinLoop() {
                 first = false;
             }
             (void)first;
-            if (ShellState::exitOnFirstUpdate || host::os::QuitRequested()) quitFlag = 1;
+            if (ShellState::exitOnFirstUpdate || ShellState::nothingToRun || host::os::QuitRequested())
+                quitFlag = 1;
             ShellState::Exit();
             ShellState::Done();
             shellTurn = false;

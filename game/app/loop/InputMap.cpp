@@ -412,7 +412,7 @@ void write_mapping_table() {
                          nameOr(Input::GetButtonName(source)));
         }
     }
-    std::fclose(file);
+    host::dvd::CloseUserFile(file);
 }
 
 // ---- Interactive binding --------------------------------------------------------------------

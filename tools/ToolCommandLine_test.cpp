@@ -1,0 +1,95 @@
+// Every tool answers a command line it cannot take the same way: its usage line on stderr and exit
+// status 2, with nothing made.
+#include "tools/RunTool_test.h"
+
+namespace {
+
+class ToolCommandLineTest : public tooltest::ToolFolderTest {
+protected:
+    ToolCommandLineTest() : ToolFolderTest("kedo-toolcli") {}
+};
+
+struct ToolInfo {
+    const char* name;
+    bool runsWithoutArguments; // gxdemo draws its scene
+};
+
+const ToolInfo kTools[] = {
+    {"animpack", false},
+    {"animplay", false},
+    {"cfgbin", false},
+    {"cfgdump", false},
+    {"clsnpack", false},
+    {"clsnray", false},
+    {"gctpack", false},
+    {"gxdemo", true},
+    {"meshinfo", false},
+    {"meshpack", false},
+    {"meshview", false},
+    {"meshview_textures", false},
+    {"scenedump", false},
+    {"sndbank", false},
+    {"sndbank_gen", false},
+    {"sndscene", false},
+    {"terraininfo", false},
+    {"terrainpack", false},
+    {"terrainpack_valley", false},
+    {"terrainview", false},
+};
+
+TEST_F(ToolCommandLineTest, EveryToolGivesItsUsageAndTwoForACommandLineItCannotTake) {
+    for (const ToolInfo& tool : kTools) {
+        const std::string program = std::string(KEDO_TOOL_BIN) + "/" + tool.name;
+        std::vector<std::string> lines = {"--no-such-option", "--help", "--no-such-option out"};
+        if (!tool.runsWithoutArguments) lines.push_back("");
+        for (const std::string& arguments : lines) {
+            const Run run = Tool(program.c_str(), arguments);
+            EXPECT_EQ(run.status, 2) << tool.name << " " << arguments << "\n" << run.err;
+            EXPECT_EQ(run.err.rfind(std::string("usage: ") + tool.name + " "), run.err.find("usage: "))
+                << tool.name << " " << arguments << "\n"
+                << run.err;
+            EXPECT_NE(run.err.find(std::string("usage: ") + tool.name + " "), std::string::npos)
+                << tool.name << " " << arguments << "\n"
+                << run.err;
+            EXPECT_EQ(run.out, "") << tool.name << " " << arguments;
+        }
+        // Nothing was made in the folder but the two captured outputs ("--help" is no output
+        // folder either).
+        std::vector<std::string> made;
+        for (const auto& entry : std::filesystem::directory_iterator(mDir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "stdout" && name != "stderr") made.push_back(name);
+        }
+        EXPECT_TRUE(made.empty()) << tool.name << " made " << made.front();
+    }
+}
+
+// A wrong value of a known option is a wrong command line too.
+TEST_F(ToolCommandLineTest, BadOptionValuesAreUsageErrors) {
+    struct Case {
+        const char* tool;
+        const char* arguments;
+    };
+    const Case cases[] = {
+        {"gctpack", "in.png out.gct --format PAL8"},
+        {"gctpack", "in.png out.gct --mips 12"},
+        {"gctpack", "in.png out.gct --alpha-format X"},
+        {"gxdemo", "--frames many"},
+        {"gxdemo", "--screenshot 3"},
+        {"animplay", "a b c d many"},
+        {"meshview", "crate.msh --pitch 90"},
+        {"terrainview", "valley.gxw"},
+        {"sndscene", "--disc d --out o.wav --seconds 0"},
+        {"clsnray", "f 0 0 0 1 1 x"},
+    };
+    for (const Case& c : cases) {
+        const std::string program = std::string(KEDO_TOOL_BIN) + "/" + c.tool;
+        const Run run = Tool(program.c_str(), c.arguments);
+        EXPECT_EQ(run.status, 2) << c.tool << " " << c.arguments << "\n" << run.err;
+        EXPECT_NE(run.err.find(std::string("usage: ") + c.tool + " "), std::string::npos)
+            << c.tool << " " << c.arguments << "\n"
+            << run.err;
+    }
+}
+
+} // namespace
