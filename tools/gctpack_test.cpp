@@ -245,21 +245,23 @@ TEST_F(GctpackToolTest, WritesEveryFormatFromPng) {
 TEST_F(GctpackToolTest, RefusesBadRequests) {
     std::string error;
     ASSERT_TRUE(gctpack::WritePng(Path("in.png"), Make(32, 8, Colourful), error));
+    // A command line the tool cannot take is a usage error (2); input it cannot use is a failure (1).
     struct Case {
         const char* arguments;
         const char* message;
+        int status;
     } cases[] = {
-        {"missing.png out.gct", "cannot read PNG"},
-        {"in.png out.gct --format DXT1", "unknown format"},
-        {"in.png out.gct --mips 0", "--mips"},
-        {"in.png out.gct --mips 6", "is not a whole number of 8 x 8 tiles"},
-        {"in.png", "usage"},
-        {"in.png out.gct --alpha missing.png", "cannot read PNG"},
+        {"missing.png out.gct", "cannot read PNG", 1},
+        {"in.png out.gct --format DXT1", "unknown format", 2},
+        {"in.png out.gct --mips 0", "--mips", 2},
+        {"in.png out.gct --mips 6", "is not a whole number of 8 x 8 tiles", 1},
+        {"in.png", "usage", 2},
+        {"in.png out.gct --alpha missing.png", "cannot read PNG", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         const Run run = Tool(KEDO_GCTPACK, c.arguments);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
 }

@@ -132,7 +132,6 @@ TEST_F(TerrainViewTest, RefusesBadCommandLinesAndTerrains) {
     }
     // A name without its extension: the file it tried is named, with a hint.
     Run run = View("--disc '" KEDO_DEMO_DISC "' valley --out a.png");
-    if (NoContext(run)) GTEST_SKIP() << run.err;
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("terrain valley did not load from \"valgxw\" (give the file's name, as in "
                            "Meshes/valley.gxw)"),

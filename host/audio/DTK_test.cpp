@@ -41,6 +41,15 @@ protected:
             seed = seed * 1103515245u + 12345u;
             c = char(seed >> 16);
         }
+        // Each 32-byte frame starts with its two channels' headers stored twice: a filter of 0 to 3
+        // and a shift of at most 12, or the track is refused as damaged.
+        for (std::size_t at = 0; at < varied.size(); at += 32) {
+            for (int channel = 0; channel < 2; ++channel) {
+                const uint8_t v = uint8_t(varied[at + channel]);
+                const char header = char(((v >> 4) & 3) << 4 | (v & 15) % 13);
+                varied[at + channel] = varied[at + 2 + channel] = header;
+            }
+        }
         std::ofstream(dir / "music" / "varied.adp", std::ios::binary) << varied;
         // Nothing to play: it ends at once.
         std::ofstream(dir / "music" / "empty.adp", std::ios::binary);
