@@ -16,12 +16,27 @@ namespace {
 std::string EveryKey() {
     std::string text = "[GameObjectClass]\nclassLabel = \"gameobject\"\npointValue = 3\nobjectFlags = 5\n"
                        "targetPriority = 0.5\n";
-    for (const char* flag :
-         {"flagNoRadar", "flagInvisible", "flagStrafeTarget", "flagIgnoreObstacle", "flagNoReticle",
-          "flagFlyerControls", "flagStatic", "flagRescuer", "flagImportant", "flagOnlyOne", "flagDirectControls",
-          "flagCastShadow", "flagApplyLeveling", "flagCastStaticShadow", "flagReceiveStaticShadow",
-          "flagReceiveDynamicShadow", "flagNoTargetBox", "flagOrganic", "flagReceiveTerrainLight",
-          "flagReceiveTerrainShadow", "flagWaitForTurret"})
+    for (const char* flag : {"flagNoRadar",
+                             "flagInvisible",
+                             "flagStrafeTarget",
+                             "flagIgnoreObstacle",
+                             "flagNoReticle",
+                             "flagFlyerControls",
+                             "flagStatic",
+                             "flagRescuer",
+                             "flagImportant",
+                             "flagOnlyOne",
+                             "flagDirectControls",
+                             "flagCastShadow",
+                             "flagApplyLeveling",
+                             "flagCastStaticShadow",
+                             "flagReceiveStaticShadow",
+                             "flagReceiveDynamicShadow",
+                             "flagNoTargetBox",
+                             "flagOrganic",
+                             "flagReceiveTerrainLight",
+                             "flagReceiveTerrainShadow",
+                             "flagWaitForTurret"})
         text += std::string(flag) + (std::string(flag) == "flagOnlyOne" ? " = 0\n" : " = 1\n");
     text += "[Physics]\ncollisionPos = 0 1 0\ncollisionSize = 1 2 3 4\ncollisionGenerator = 1\n"
             "collisionRecipient = 1\napplyDynamics = 0\nmovablePhysics = 0\nbaseSound = \"engine\"\n"

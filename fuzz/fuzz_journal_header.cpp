@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t bytes[host::main::kJournalHeaderSize];
     host::main::EncodeJournalHeader(header, bytes);
     host::main::JournalHeader again;
-    if (!host::main::DecodeJournalHeader(bytes, sizeof bytes, again, error) || again.mission != header.mission ||
-        again.worldHash != header.worldHash)
+    if (!host::main::DecodeJournalHeader(bytes, sizeof bytes, again, error) ||
+        again.mission != header.mission || again.worldHash != header.worldHash)
         std::abort();
     return 0;
 }

@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The class file stays; only the world file takes each input's bytes.
     static const bool mounted = [] {
         static const char kUnit[] = "[GameObjectClass]\nclassLabel = \"gameobject\"\n";
-        return fuzzdisc::MountFiles({{"fuzzunit.odf", std::vector<uint8_t>(kUnit, kUnit + std::strlen(kUnit))},
-                                     {"fuzz.wld", {}}});
+        return fuzzdisc::MountFiles(
+            {{"fuzzunit.odf", std::vector<uint8_t>(kUnit, kUnit + std::strlen(kUnit))}, {"fuzz.wld", {}}});
     }();
     if (!mounted || !fuzzdisc::SetFile("fuzz.wld", data, size)) return 0;
     version = 0;

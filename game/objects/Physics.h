@@ -20,10 +20,11 @@ extern const KedoVector3 GravityVector;
     X(VelocForward)                                                                                          \
     X(VelocReverse)                                                                                          \
     X(VelocStrafe)                                                                                           \
-    X(OmegaSpin) X(OmegaTurn) X(AlphaSteer) X(AccelThrust) X(GravityScale) X(Altitude) X(MaxAltitude)        \
-        X(GravityScaleFly) X(VelocForwardFly) X(AccelThrustFly) X(VelocBoost) X(AccelBoost) X(VelocBoostFly) \
-            X(AccelBoostFly) X(AccelSpring) X(AccelSpringFly) X(AccelDamp) X(AccelDampFly) X(FlattenTrack)   \
-                X(AlphaTrack) X(AlphaTrackFly) X(AlphaDamp) X(AlphaDampFly) X(AccelCurve) X(AccelCurveFly)   \
+    X(OmegaSpin)                                                                                             \
+    X(OmegaTurn) X(AlphaSteer) X(AccelThrust) X(GravityScale) X(Altitude) X(MaxAltitude) X(GravityScaleFly)  \
+        X(VelocForwardFly) X(AccelThrustFly) X(VelocBoost) X(AccelBoost) X(VelocBoostFly) X(AccelBoostFly)   \
+            X(AccelSpring) X(AccelSpringFly) X(AccelDamp) X(AccelDampFly) X(FlattenTrack) X(AlphaTrack)      \
+                X(AlphaTrackFly) X(AlphaDamp) X(AlphaDampFly) X(AccelCurve) X(AccelCurveFly)                 \
                     X(VelocReverseFly) X(VelocStrafeFly) X(AccelDrag) X(AccelDragFly) X(AccelJump)           \
                         X(AccelJumpFly) X(OmegaSpinFly) X(OmegaTurnFly) X(AlphaSteerFly) X(PitchPitch)       \
                             X(PitchPitchFly) X(PitchThrust) X(PitchThrustFly) X(RollSteer) X(RollSteerFly)   \

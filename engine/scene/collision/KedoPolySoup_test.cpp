@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "engine/render/KedoCamera.h"
 #include "engine/scene/collision/KedoAABB.h"
 #include "engine/scene/collision/KedoAABBBlock_test.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
-#include "engine/render/KedoCamera.h"
 
 namespace {
 
