@@ -2,10 +2,10 @@
 // "sound.inc" (its first byte gives the table's share in 256ths), with a small fixed "sound.spd";
 // the console sound engine loads them and every name of the name table is made into a sample and
 // played for a few audio frames.
+#include "engine/memory/ARAM_Queue.h"
 #include "fuzz/FuzzDisc.h"
 #include "host/audio/AX.h"
 #include "host/os/OS.h"
-#include "platform/memory/ARAM_Queue.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundCategory.h"
 #include "platform/sound/SoundEngineGC.h"

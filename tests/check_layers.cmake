@@ -13,7 +13,7 @@ set(kLayers
   "engine/config       30"
   "engine/scene        40"
   "engine/render       50"
-  "platform/memory     55"
+  "engine/memory     55"
   "engine/render/gc    60"
   "platform            70"
   "game                80"

@@ -16,22 +16,20 @@ extern const KedoVector3 GravityVector;
 
 // The tuning values a script may set, each named after its "[Physics]" class key; a kind that has
 // the value stores it, the base ignores it.
-#define KEDO_PHYSICS_TUNING(X)                                                                               \
-    X(VelocForward)                                                                                          \
-    X(VelocReverse)                                                                                          \
-    X(VelocStrafe)                                                                                           \
-    X(OmegaSpin)                                                                                             \
-    X(OmegaTurn) X(AlphaSteer) X(AccelThrust) X(GravityScale) X(Altitude) X(MaxAltitude) X(GravityScaleFly)  \
-        X(VelocForwardFly) X(AccelThrustFly) X(VelocBoost) X(AccelBoost) X(VelocBoostFly) X(AccelBoostFly)   \
-            X(AccelSpring) X(AccelSpringFly) X(AccelDamp) X(AccelDampFly) X(FlattenTrack) X(AlphaTrack)      \
-                X(AlphaTrackFly) X(AlphaDamp) X(AlphaDampFly) X(AccelCurve) X(AccelCurveFly)                 \
-                    X(VelocReverseFly) X(VelocStrafeFly) X(AccelDrag) X(AccelDragFly) X(AccelJump)           \
-                        X(AccelJumpFly) X(OmegaSpinFly) X(OmegaTurnFly) X(AlphaSteerFly) X(PitchPitch)       \
-                            X(PitchPitchFly) X(PitchThrust) X(PitchThrustFly) X(RollSteer) X(RollSteerFly)   \
-                                X(RollStrafe) X(RollStrafeFly) X(LandAltitude) X(TakeoffAltitude)            \
-                                    X(VelocVertical) X(VelocVerticalFly) X(VelocMinimum) X(VelocMinimumFly)  \
-                                        X(VelocNeutral) X(VelocNeutralFly) X(VelocMaximum)                   \
-                                            X(VelocMaximumFly)
+// clang-format off
+#define KEDO_PHYSICS_TUNING(X) \
+    X(VelocForward) X(VelocReverse) X(VelocStrafe) X(OmegaSpin) X(OmegaTurn) \
+    X(AlphaSteer) X(AccelThrust) X(GravityScale) X(Altitude) X(MaxAltitude) \
+    X(GravityScaleFly) X(VelocForwardFly) X(AccelThrustFly) X(VelocBoost) X(AccelBoost) \
+    X(VelocBoostFly) X(AccelBoostFly) X(AccelSpring) X(AccelSpringFly) X(AccelDamp) \
+    X(AccelDampFly) X(FlattenTrack) X(AlphaTrack) X(AlphaTrackFly) X(AlphaDamp) \
+    X(AlphaDampFly) X(AccelCurve) X(AccelCurveFly) X(VelocReverseFly) X(VelocStrafeFly) \
+    X(AccelDrag) X(AccelDragFly) X(AccelJump) X(AccelJumpFly) X(OmegaSpinFly) \
+    X(OmegaTurnFly) X(AlphaSteerFly) X(PitchPitch) X(PitchPitchFly) X(PitchThrust) \
+    X(PitchThrustFly) X(RollSteer) X(RollSteerFly) X(RollStrafe) X(RollStrafeFly) \
+    X(LandAltitude) X(TakeoffAltitude) X(VelocVertical) X(VelocVerticalFly) X(VelocMinimum) \
+    X(VelocMinimumFly) X(VelocNeutral) X(VelocNeutralFly) X(VelocMaximum) X(VelocMaximumFly)
+// clang-format on
 
 class Physics : public KedoRigidBody {
 public:

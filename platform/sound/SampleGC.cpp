@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "engine/memory/ARAM_Allocater.h"
 #include "host/audio/AX.h"
 #include "host/audio/MIX.h"
 #include "host/audio/SP.h"
 #include "host/os/OS.h"
 #include "platform/disc/GCFile.h"
-#include "platform/memory/ARAM_Allocater.h"
 #include "platform/sound/SoundBufferGC.h"
 #include "platform/sound/SoundController.h"
 #include "platform/sound/SoundEngineGC.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/memory/ARAM_Queue.h"
+#include "engine/memory/ARAM_Queue.h"
 #include "platform/sound/SampleGC.h"
 #include "platform/sound/SoundBuffer.h"
 #include "platform/sound/StreamBufferManager.h"

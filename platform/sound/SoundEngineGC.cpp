@@ -4,6 +4,7 @@
 
 #include "engine/config/FScope.h"
 #include "engine/core/KedoPlatform.h"
+#include "engine/memory/ARAM_Allocater.h"
 #include "host/audio/AI.h"
 #include "host/audio/AR.h"
 #include "host/audio/AX.h"
@@ -13,7 +14,6 @@
 #include "host/os/OS.h"
 #include "host/vi/VI.h"
 #include "platform/disc/GCFile.h"
-#include "platform/memory/ARAM_Allocater.h"
 #include "platform/sound/MusicControllerGC.h"
 #include "platform/sound/SoundBuffer.h"
 #include "platform/sound/SoundBufferGC.h"

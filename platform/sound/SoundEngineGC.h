@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "engine/memory/ARAM_Queue.h"
 #include "host/audio/SP.h"
-#include "platform/memory/ARAM_Queue.h"
 #include "platform/sound/SampleGC.h"
 #include "platform/sound/SoundEngine.h"
 

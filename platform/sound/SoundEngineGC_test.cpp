@@ -1,6 +1,6 @@
 #include "platform/sound/SoundEngineGC.h"
 
-#include "platform/memory/ARAM_Allocater.h"
+#include "engine/memory/ARAM_Allocater.h"
 #include "platform/sound/SoundController.h"
 #include "platform/sound/SoundGCTestSupport_test.h"
 #include "platform/sound/StreamBufferManager.h"

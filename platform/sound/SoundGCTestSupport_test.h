@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "engine/core/KedoDiscFixture_test.h"
+#include "engine/memory/ARAM_Queue.h"
 #include "host/audio/AR.h"
 #include "host/audio/AX.h"
 #include "host/audio/MIX.h"
 #include "host/os/Endian.h"
 #include "host/os/OS.h"
-#include "platform/memory/ARAM_Queue.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundBufferGC.h"
 #include "platform/sound/SoundCategory.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "platform/memory/ARAM_Allocater.h"
+#include "engine/memory/ARAM_Allocater.h"
 #include "platform/sound/SampleGC.h"
 
 StreamBufferManager* StreamBufferManager::sInstance = nullptr;

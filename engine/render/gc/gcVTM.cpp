@@ -11,11 +11,11 @@
 
 #include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoCRC.h"
+#include "engine/memory/ARAM_Allocater.h"
+#include "engine/memory/ARAM_Queue.h"
 #include "engine/render/gc/gcSurface.h"
 #include "host/gx/GX.h"
 #include "host/os/OS.h"
-#include "platform/memory/ARAM_Allocater.h"
-#include "platform/memory/ARAM_Queue.h"
 
 namespace gx = host::gx;
 

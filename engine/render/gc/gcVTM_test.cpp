@@ -10,14 +10,14 @@
 
 #include "engine/core/KedoDiscFixture_test.h"
 #include "engine/core/KedoStartup.h"
+#include "engine/memory/ARAM_Allocater.h"
+#include "engine/memory/ARAM_Queue.h"
 #include "engine/render/gc/gcNativeSurface.h"
 #include "engine/render/gc/gcSurface.h"
 #include "engine/render/texfile/GCT_BITMAP.h"
 #include "host/audio/AX.h"
 #include "host/gx/GXTestBackend.h"
 #include "host/os/OS.h"
-#include "platform/memory/ARAM_Allocater.h"
-#include "platform/memory/ARAM_Queue.h"
 
 namespace gx = host::gx;
 

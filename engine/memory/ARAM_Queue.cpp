@@ -1,4 +1,4 @@
-#include "platform/memory/ARAM_Queue.h"
+#include "engine/memory/ARAM_Queue.h"
 
 #include "host/os/OS.h"
 

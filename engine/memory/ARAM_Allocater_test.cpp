@@ -1,4 +1,4 @@
-#include "platform/memory/ARAM_Allocater.h"
+#include "engine/memory/ARAM_Allocater.h"
 
 #include <gtest/gtest.h>
 

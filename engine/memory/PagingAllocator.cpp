@@ -1,5 +1,5 @@
 // The paged memory's region allocator and its size-class sub-allocator.
-#include "platform/memory/PagingAllocator.h"
+#include "engine/memory/PagingAllocator.h"
 
 #include <cstdlib>
 #include <cstring>

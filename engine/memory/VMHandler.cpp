@@ -1,6 +1,6 @@
 // The paged memory's fast-loader hooks. Each acts on the page frames added to the paged memory;
 // a PC build adds none (the paged span is resident host memory), so each finds nothing to do.
-#include "platform/memory/VMHandler.h"
+#include "engine/memory/VMHandler.h"
 
 void VMHandler::Init() {}
 

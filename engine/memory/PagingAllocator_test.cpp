@@ -1,4 +1,4 @@
-#include "platform/memory/PagingAllocator.h"
+#include "engine/memory/PagingAllocator.h"
 
 #include <gtest/gtest.h>
 
