@@ -9,3 +9,13 @@ KedoUserData* StatusData::CreateClone(KedoObject* owner) {
     copy->SetOwner(owner);
     return copy;
 }
+
+void StatusData::ApplyDamage(float damage) {
+    if (damage < shield) {
+        shield -= damage;
+        return;
+    }
+    hull -= damage - shield;
+    shield = 0.0f;
+    if (hull < 0.0f) exploded = true;
+}

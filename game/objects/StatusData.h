@@ -28,6 +28,9 @@ public:
 
     void SetHull(float value) { hull = value; }
     float GetHull() const { return hull; }
+    // The shield absorbs first, the rest comes off the hull; a hull below 0 sets the exploded flag.
+    void ApplyDamage(float damage);
+    bool IsExploded() const { return exploded; }
 
     float hull = 0.0f;
     float maxHull = 0.0f;
@@ -36,4 +39,5 @@ public:
     float ammo[kAmmoKinds] = {};
     float maxAmmo[kAmmoKinds] = {};
     float invincibleTime = 0.0f;
+    bool exploded = false;
 };
