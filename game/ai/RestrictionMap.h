@@ -6,5 +6,9 @@ class RestrictionMap {
 public:
     // Builds the 1024 x 1024 bit map from layer 0 of the terrain's no-go zone grid.
     static void Init(unsigned char* noGoGrid) { (void)noGoGrid; }
-    static bool GetCellRestriction(float, float) { return false; }
+    // Whether the world position lies in a restricted cell or outside the map. (Stand-in: a query
+    // that a test may install; without one nothing is restricted.)
+    static bool GetCellRestriction(float x, float z) { return sQuery && sQuery(x, z); }
+    using Query = bool (*)(float x, float z);
+    static inline Query sQuery = nullptr;
 };

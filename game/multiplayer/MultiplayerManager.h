@@ -7,6 +7,7 @@ public:
     static void ResettingMission() { ++resets; }
     static bool IsGameOver() { return false; }
     // True while a multiplayer match is set up and running.
-    static bool IsEnabled() { return false; }
+    static bool IsEnabled() { return enabled; }
+    static inline bool enabled = false;
     static int resets;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 class KedoCamera;
+class KedoObject;
 
 class ViewManager {
 public:
@@ -52,8 +53,36 @@ public:
     static bool GetToggle(int player) { return player >= 0 && player < 4 && toggle[player]; }
     // Copied from the viewed unit's OBJECT_FLAG_DIRECTCONTROLS.
     static bool GetDirectControls(int player) { return player >= 0 && player < 4 && directControls[player]; }
+    // One step of the chase camera that follows the unit. (Stand-in: the last unit and step are
+    // recorded and the steps counted.)
+    static void Update(int player, const KedoObject* unit, float dt) {
+        if (player < 0 || player >= 4) return;
+        updateCount[player] += 1;
+        lastUnit[player] = unit;
+        lastStep[player] = dt;
+    }
+    // Starts a shake of the player's camera. (Stand-in: the last shake is recorded.)
+    static void ApplyShake(int player, float time, float fadeTime, float strength) {
+        if (player < 0 || player >= 4) return;
+        shakeTime[player] = time;
+        shakeFadeTime[player] = fadeTime;
+        shakeStrength[player] = strength;
+    }
+    static void ResetRecords() {
+        for (int p = 0; p < 4; ++p) {
+            updateCount[p] = 0;
+            lastUnit[p] = nullptr;
+            lastStep[p] = shakeTime[p] = shakeFadeTime[p] = shakeStrength[p] = 0.0f;
+        }
+    }
     static inline bool toggle[4] = {};
     static inline bool directControls[4] = {};
+    static inline int updateCount[4] = {};
+    static inline const KedoObject* lastUnit[4] = {};
+    static inline float lastStep[4] = {};
+    static inline float shakeTime[4] = {};
+    static inline float shakeFadeTime[4] = {};
+    static inline float shakeStrength[4] = {};
 };
 
 // Screen transitions. (Stand-in: whether the picture is showing in, and the last transition out.)
