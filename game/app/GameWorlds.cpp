@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoJournal.h"
+#include "engine/core/KedoProfiler.h"
 #include "engine/render/gc/gcBuffer.h"
 #include "engine/render/gc/gcFrameBufferTexture.h"
 #include "engine/render/gc/gcVideo.h"
@@ -22,6 +23,7 @@ GameSimWorld* gameSimWorld = nullptr;
 GameVisWorld* gameVisWorld = nullptr;
 
 unsigned int GameSimWorld::CRC_CONTROLLER = 0;
+GameSimWorld::PhysicsUpdateFunction GameSimWorld::sPhysicsUpdate = nullptr;
 
 GameSimWorld::GameSimWorld(const char* name) {
     SetName(name);
@@ -85,8 +87,11 @@ void GameSimWorld::RemoveControl(KedoObject* obj) {
 }
 
 void GameSimWorld::PhysicsUpdate(float dt) {
-    // The physics manager is not built yet: nothing moves.
-    (void)dt;
+    if (dt <= 0.0001f || !sPhysicsUpdate) return;
+    if (dt > 0.08f) dt = 0.08f;
+    KedoProfiler::Start("Physics");
+    sPhysicsUpdate(dt);
+    KedoProfiler::End("Physics");
 }
 
 namespace {

@@ -40,7 +40,11 @@ public:
     void TeamControlInitialize();
     void TeamControlCleanup();
     void RemoveControl(KedoObject* obj);
+    // Advances physics by dt, at most 0.08 s; nothing for 0.0001 s or less.
     void PhysicsUpdate(float dt);
+    // The physics world's clock, which lives above the application core and registers itself.
+    using PhysicsUpdateFunction = void (*)(float dt);
+    static PhysicsUpdateFunction sPhysicsUpdate;
 
     float simTime = 0.0f;
     float fixedStep = 0.05f;

@@ -1,9 +1,43 @@
 #include "game/objects/PhysicsManager.h"
 
+#include "engine/core/KedoJournal.h"
+#include "engine/core/KedoQuaternion.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/objects/KedoTransform.h"
+#include "engine/scene/scenemanager/TreeGrid.h"
+#include "game/ai/RestrictionMap.h"
+#include "game/app/Controller.h"
+#include "game/app/GameWorlds.h"
+#include "game/missions/TurnAroundRegionManager.h"
+#include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/PhysicsContacts.h"
+#include "game/objects/PhysicsManagerObject.h"
+#include "game/objects/PhysicsQueries.h"
+#include "game/views/ViewManager.h"
+#include "host/os/OS.h"
+
+bool gFixedDtFlag = false;
+float gCineractiveUpdateTime = 0.0f;
+int gNumPhysicsObjects = 0;
 
 int PhysicsManager::sCurrentPrio = 2;
+PhysicsManager::KillFunction PhysicsManager::sRegisterKill = nullptr;
+
+namespace {
+
+// The simulation world steps physics through this; set once the manager is linked in.
+void StepWorld(float dt) {
+    PhysicsManager::Get()->Update(dt);
+}
+[[maybe_unused]] const bool kStepHooked = (GameSimWorld::sPhysicsUpdate = StepWorld, true);
+
+int PlayerIndexOf(const KedoObject* o) {
+    return o->IsTypeID(GameObject::rtti) ? static_cast<const GameObject*>(o)->GetPlayerIndex() : -1;
+}
+
+} // namespace
 
 PhysicsManager* PhysicsManager::Get() {
     // Never destroyed: the mission clean-up empties it.
@@ -11,58 +45,310 @@ PhysicsManager* PhysicsManager::Get() {
     return manager;
 }
 
-void PhysicsManager::Add(GameObject* object) {
-    if (!object) return;
-    object->AddRef();
-    mObjects.Append(Entry{object, false});
+PhysicsManager::PhysicsManager()
+    : mTreeGrid(new TreeGrid(KedoVector3(-kWorldHalfSize, 0.0f, -kWorldHalfSize),
+                             KedoVector3(kWorldHalfSize, 0.0f, kWorldHalfSize), kMinCellSize, kMaxRecords)) {}
+
+PhysicsManager::~PhysicsManager() {
+    RemoveAll();
+    delete mTreeGrid;
+}
+
+PhysicsManagerObject* PhysicsManager::Find(const KedoObject* object) const {
+    for (auto* n = mObjects.GetFirst(); n; n = n->GetNext())
+        if (n->GetValue()->GetObject() == object) return n->GetValue();
+    return nullptr;
+}
+
+bool PhysicsManager::Add(GameObject* object) {
+    if (!object || !object->GetTransform()) return false;
+    if (Find(object)) {
+        host::os::Report("Physics: object %u added twice; the second is ignored\n", object->GetSeqNo());
+        return false;
+    }
+    auto* record = new (true) PhysicsManagerObject(object);
+    if (!record) return false;
+    record->important = false;
+    // A record without an id cannot be filed, and a list the grid cannot reach would be corrupted.
+    if (!mTreeGrid->SetId(record)) {
+        host::os::Report("Physics: no free grid id (%d objects); object %u is not added\n", int(kMaxRecords),
+                         object->GetSeqNo());
+        record->Release();
+        return false;
+    }
+    const KedoCollision* shape = object->GetCollision();
+    if (shape && shape->GetNameCRC() == kShapePoint) {
+        static const unsigned int ordnance = CalcLowerCRC("OrdnancePhysics", 0);
+        Physics* body = object->GetPhysics();
+        if (body && body->IsTypeID(ordnance))
+            record->ignoreObject =
+                gameSimWorld ? gameSimWorld->GetObjectList().FindSequence(body->GetOwnerSeq()) : nullptr;
+    }
+    const bool player = object->GetPlayerIndex() >= 0;
+    auto* node = player ? mObjects.Append(record) : mObjects.Prepend(record);
+    if (!node) {
+        host::os::Report("Physics: out of list storage; object %u is not added\n", object->GetSeqNo());
+        mTreeGrid->ReleaseId(record);
+        record->Release();
+        return false;
+    }
+    mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
+    lastObj = record;
+    return true;
+}
+
+void PhysicsManager::Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* node, bool kill) {
+    PhysicsManagerObject* record = node->GetValue();
+    mObjects.Remove(node);
+    mTreeGrid->ReleaseId(record);
+    if (lastObj == record) lastObj = nullptr;
+    if (kill) record->Kill();
+    record->Release();
 }
 
 bool PhysicsManager::Remove(KedoObject* object) {
     for (auto* n = mObjects.GetFirst(); n; n = n->GetNext()) {
-        if (n->GetValue().object != object) continue;
-        GameObject* held = n->GetValue().object;
-        mObjects.Remove(n);
-        held->Release();
+        if (n->GetValue()->GetObject() != object) continue;
+        Unregister(n, false);
         return true;
     }
     return false;
 }
 
 void PhysicsManager::RemoveAll() {
-    while (auto* n = mObjects.GetFirst()) {
-        GameObject* held = n->GetValue().object;
-        mObjects.Remove(n);
-        held->Release();
+    while (auto* n = mObjects.GetFirst()) Unregister(n, true);
+    lastObj = nullptr;
+    mAccumulator = 0.0f;
+}
+
+bool PhysicsManager::AddControl(Controller* controller, KedoObject* object) {
+    PhysicsManagerObject* record = Find(object);
+    if (record && controller) {
+        controller->AddRef();
+        record->controllers.Append(controller);
     }
-    mPending = 0.0f;
+    return true;
+}
+
+bool PhysicsManager::RemoveControl(Controller* controller, KedoObject* object) {
+    PhysicsManagerObject* record = Find(object);
+    if (!record) return false;
+    for (auto* n = record->controllers.GetFirst(); n; n = n->GetNext()) {
+        if (n->GetValue() != controller) continue;
+        record->controllers.Remove(n);
+        controller->Release();
+        break;
+    }
+    return true;
+}
+
+bool PhysicsManager::AddChild(KedoObject* child, KedoObject* object) {
+    PhysicsManagerObject* record = Find(object);
+    if (record && child) {
+        child->AddRef();
+        record->children.Append(child);
+    }
+    return true;
+}
+
+bool PhysicsManager::RemoveChild(KedoObject* child, KedoObject* object) {
+    PhysicsManagerObject* record = Find(object);
+    if (!record) return false;
+    for (auto* n = record->children.GetFirst(); n; n = n->GetNext()) {
+        if (n->GetValue() != child) continue;
+        record->children.Remove(n);
+        child->Release();
+        break;
+    }
+    return true;
+}
+
+bool PhysicsManager::SnapOnto(KedoObject* object, KedoObject* target) {
+    PhysicsManagerObject* record = Find(object);
+    if (!record) return false;
+    record->SetSnapTarget(target);
+    return true;
+}
+
+void PhysicsManager::SetFrozenFlag(KedoObject* object, bool frozen) {
+    for (auto* n = mObjects.GetFirst(); n; n = n->GetNext())
+        if (n->GetValue()->GetObject() == object) n->GetValue()->frozen = frozen;
+}
+
+bool PhysicsManager::GetFrozenFlag(const KedoObject* object) const {
+    const PhysicsManagerObject* record = Find(object);
+    return record ? record->frozen : true;
 }
 
 void PhysicsManager::SetImportantFlag(KedoObject* object, bool important) {
-    for (auto* n = mObjects.GetFirst(); n; n = n->GetNext())
-        if (n->GetValue().object == object) n->GetValue().important = important;
-}
-
-bool PhysicsManager::Contains(const KedoObject* object) const {
-    for (auto* n = mObjects.GetFirst(); n; n = n->GetNext())
-        if (n->GetValue().object == object) return true;
-    return false;
+    if (PhysicsManagerObject* record = Find(object)) record->important = important;
 }
 
 bool PhysicsManager::GetImportantFlag(const KedoObject* object) const {
-    for (auto* n = mObjects.GetFirst(); n; n = n->GetNext())
-        if (n->GetValue().object == object) return n->GetValue().important;
-    return false;
+    const PhysicsManagerObject* record = Find(object);
+    return record && record->important;
+}
+
+void PhysicsManager::PhysicsMove(KedoObject* object, const KedoMatrix& matrix) {
+    PhysicsManagerObject* record = Find(object);
+    if (!record) return;
+    mTreeGrid->Remove(record);
+    object->SetRotation(KedoQuaternion(matrix));
+    object->SetPosition(matrix.position);
+    mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
 }
 
 void PhysicsManager::Update(float dt) {
-    mPending += dt;
-    while (mPending >= kFixedStep) {
-        mPending -= kFixedStep;
-        for (auto* n = mObjects.GetFirst(); n; n = n->GetNext()) {
-            KedoTransform* body = n->GetValue().object->GetTransform();
-            if (!body || !n->GetValue().object->IsLive()) continue;
-            body->ApplyDynamics(kFixedStep);
-            body->ApplyKinematics(kFixedStep);
+    mAccumulator += dt;
+    const int ticks = int(mAccumulator / kFixedStep);
+    if (ticks <= 0) {
+        gCineractiveUpdateTime = 0.0f;
+        return;
+    }
+    const float step = float(ticks) * kFixedStep;
+    mAccumulator -= step;
+    gCineractiveUpdateTime = step;
+    UpdateChunks(step);
+    UpdateHulks(step);
+    if (mObjects.GetCount() == 0) return;
+    gNumPhysicsObjects = 0;
+
+    const KedoCamera* camera = gameVisWorld ? gameVisWorld->GetCurrentCamera() : nullptr;
+    KedoValue::Record(camera ? gameVisWorld->GetNameCRC() : 0u, KedoValue::kUnchecked);
+    if (!camera) return;
+    const KedoMatrix view(camera->GetRotation(), camera->GetPosition());
+    mCameraPos = camera->GetPosition();
+    mApex = mCameraPos - view.front * 50.0f;
+    mSide1 = Normalize(view.front + view.right * 0.7f);
+    mSide2 = Normalize(view.front - view.right * 0.7f);
+
+    // The next node is held across the step, so that a record removed meanwhile (a collision, a
+    // death) cannot leave the walk on freed storage; a removed node ends the walk.
+    auto* node = mObjects.GetFirst();
+    if (node) node->AddRef();
+    while (node) {
+        auto* next = node->IsLive() ? node->GetNext() : nullptr;
+        if (next) next->AddRef();
+        if (node->IsLive()) UpdateRecord(node, ticks, step);
+        node->Release();
+        node = next;
+    }
+}
+
+void PhysicsManager::UpdateRecord(KedoList<PhysicsManagerObject*>::KedoListNode* node, int ticks, float) {
+    PhysicsManagerObject* record = node->GetValue();
+    KedoObject* o = record->GetObject();
+    const int player = PlayerIndexOf(o);
+    if (!o->IsLive()) {
+        Unregister(node, true);
+        return;
+    }
+    if (record->frozen) return;
+    const KedoTransform* body = o->GetTransform();
+    if ((!body || !body->IsActive()) && record->children.GetCount() == 0) return;
+
+    int priority = 2;
+    if (player < 0 && !MultiplayerManager::IsEnabled() && !gFixedDtFlag) {
+        const KedoVector3& pos = o->GetPosition();
+        const float dx = pos.x - mCameraPos.x, dz = pos.z - mCameraPos.z;
+        const float d2 = dx * dx + dz * dz;
+        const float reduced = 5.0f * o->GetDimensions().z + 600.0f;
+        if (d2 > 1000000.0f)
+            priority = 0;
+        else if (d2 > reduced * reduced)
+            priority = 1;
+        else if (DotProduct(pos - mApex, mSide1) < 0.0f || DotProduct(pos - mApex, mSide2) < 0.0f)
+            priority = 1;
+    }
+    sCurrentPrio = priority;
+    if (priority == 0 && !record->important) return;
+    record->tickCounter += ticks;
+    if (priority != 2 && record->tickCounter <= 2) return;
+
+    gNumPhysicsObjects += 1;
+    KedoVector3 lastGood = o->GetPosition();
+    const bool perTick = !gFixedDtFlag && player >= 0;
+    const int count = perTick ? ticks : 1;
+    const float length = perTick ? kFixedStep : float(record->tickCounter) * kFixedStep;
+
+    record->AddRef();
+    for (auto* n = record->controllers.GetFirst(); n; n = n->GetNext())
+        if (n->GetValue()->IsLive()) n->GetValue()->Update(float(record->tickCounter) * kFixedStep);
+    record->tickCounter = 0;
+    for (int i = 0; i < count && o->IsLive(); ++i) SubStep(record, player, length, lastGood);
+    record->Release();
+}
+
+void PhysicsManager::SubStep(PhysicsManagerObject* record, int player, float t, KedoVector3& lastGood) {
+    KedoObject* o = record->GetObject();
+    const bool local = player >= 0;
+    if (!gFixedDtFlag && local) TurnAroundRegionManager::UpdateObject(static_cast<GameObject*>(o));
+    if (KedoTransform* body = o->GetTransform()) body->ApplyDynamics(t);
+
+    if (KedoObject* target = record->GetSnapTarget()) {
+        if (target->IsLive()) {
+            const KedoObject* last = o->GetChild();
+            while (last && last->GetSibling()) last = last->GetSibling();
+            if (last) o->SetObjectMatrix(last->GetObjectMatrix().Inverse() * target->GetWorldMatrix());
+        } else {
+            record->SetSnapTarget(nullptr);
         }
     }
+    PhysicsContacts::UpdateObject(o, record->ignoreObject, t, record);
+    if (o->IsLive()) mTreeGrid->Add(record, o->GetPosition(), record->gridRadius);
+
+    if (o->IsLive()) {
+        for (auto* n = record->children.GetFirst(); n; n = n->GetNext()) {
+            KedoObject* child = n->GetValue();
+            if (child->IsLive() && child->GetTransform()) child->GetTransform()->ApplyDynamics(t);
+        }
+        for (auto* n = record->children.GetFirst(); n; n = n->GetNext()) {
+            KedoObject* child = n->GetValue();
+            if (child->IsLive() && child->GetTransform()) child->GetTransform()->ApplyKinematics(t);
+        }
+    }
+    if (local) {
+        const KedoVector3 pos = o->GetPosition();
+        if (RestrictionMap::GetCellRestriction(pos.x, pos.z)) {
+            o->SetPosition(lastGood);
+            if (KedoTransform* body = o->GetTransform()) body->SetVelocity(body->GetVelocity() * -0.2f);
+        } else {
+            lastGood = pos;
+        }
+        GameCamera::Update(player, o, t);
+    }
+}
+
+float PhysicsManager::RayHit(const KedoObject* ignore, KedoObject** hit, const KedoVector3& start,
+                             const KedoVector3& end, KedoVector3& normal) const {
+    return PhysicsQueries::RayHit(*mTreeGrid, ignore, hit, start, end, normal);
+}
+
+bool PhysicsManager::RayTest(const KedoObject* ignore, const KedoVector3& start,
+                             const KedoVector3& end) const {
+    return PhysicsQueries::RayTest(*mTreeGrid, ignore, start, end);
+}
+
+int PhysicsManager::GetObjectsInRange(const KedoObject* excluded, const KedoVector3& centre, float radius,
+                                      KedoObject** out, int capacity) const {
+    return PhysicsQueries::GetObjectsInRange(*mTreeGrid, excluded, centre, radius, out, capacity);
+}
+
+int PhysicsManager::GetOrdnanceInRange(const KedoObject* excluded, const KedoVector3& centre, float radius,
+                                       KedoObject** out, int capacity) const {
+    return PhysicsQueries::GetOrdnanceInRange(*mTreeGrid, excluded, centre, radius, out, capacity);
+}
+
+bool PhysicsManager::CheckInitialCollision(GameObject* shot, KedoObject* firer) {
+    lastObj = Find(shot);
+    return PhysicsQueries::CheckInitialCollision(*this, shot, firer);
+}
+
+bool PhysicsManager::Presimulate(GameObject* object, float seconds) {
+    PhysicsManagerObject* record = lastObj && lastObj->GetObject() == object ? lastObj : Find(object);
+    // Meant for an object just added; one without a record is not moved at all.
+    if (!record) return true;
+    lastObj = record;
+    PhysicsQueries::Presimulate(object, seconds, record);
+    return true;
 }

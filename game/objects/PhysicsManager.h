@@ -1,42 +1,132 @@
-// The physics manager: the objects that take part in physics, stepped on a fixed clock of 1/60 s,
-// controllers before dynamics. (Stand-in: keeps the objects added to physics and their important
-// flags and steps their bodies; priorities, contacts, the spatial grid and the world queries come
-// with the physics manager itself.)
+// The physics world of a mission: a record for every simulated object, filed in a grid for spatial
+// queries, and a fixed clock of 1/60 s. Time is gathered and the world moves by the whole ticks it
+// holds: each update first advances the wrecks and debris, then steps every object in list order,
+// its controllers before its dynamics, its movement with contacts and then its children. Objects far
+// from the camera or outside its view are stepped less often or not at all unless important; the
+// objects of local players are stepped tick by tick, kept out of restricted cells and followed by
+// their cameras.
+//
+// Invariants: every record in the list holds a grid id and is filed in the grid; an object has at
+// most one record (a second Add is refused); the one-entry look-up cache never names a record that
+// has left the list.
 #pragma once
 
 #include "engine/core/KedoList.h"
+#include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoVector.h"
 
+class Controller;
 class GameObject;
 class KedoObject;
+class PhysicsManagerObject;
+class TreeGrid;
+
+// Set by the cut-scene view while a cut-scene plays: no culling, no player sub-steps, no turn-around.
+extern bool gFixedDtFlag;
+// Time advanced by the last update (whole ticks × 1/60), 0 when no tick elapsed.
+extern float gCineractiveUpdateTime;
+// Objects stepped by the last update.
+extern int gNumPhysicsObjects;
 
 class PhysicsManager {
 public:
-    static constexpr float kFixedStep = 1.0f / 60.0f;
+    // 1/60 s in single precision.
+    static constexpr float kFixedStep = 0.016666668f;
+    // Collision shapes are told apart by the CRC of their name.
+    static constexpr unsigned int kShapeSphere = 0x83B41B3B;
+    static constexpr unsigned int kShapePoint = 0x5FE84C61;
+    static constexpr unsigned int kShapeMesh = 0x9805A0A6;
+    static constexpr unsigned int kShapeTerrain = 0xB31C6654;
+    // The grid's extent, smallest cell and number of ids, hence the most records at once.
+    static constexpr float kWorldHalfSize = 4000.0f;
+    static constexpr float kMinCellSize = 40.0f;
+    static constexpr short kMaxRecords = 4000;
 
-    // The priority of the object being stepped: 2 is full priority, at which the kinds do their
-    // optional work (sounds, effects).
+    // The priority of the object being stepped: 2 full, 1 reduced, 0 far. The kinds do their
+    // optional work (sounds, effects, animation) only at 2.
     static int sCurrentPrio;
+
+    // Counts a kill; the application core registers its statistics here at start-up.
+    using KillFunction = void (*)(const KedoObject* killer, const KedoObject* victim);
+    static KillFunction sRegisterKill;
+    static void RegisterKill(const KedoObject* killer, const KedoObject* victim) {
+        if (sRegisterKill) sRegisterKill(killer, victim);
+    }
 
     // The manager of the simulation world, made on first use.
     static PhysicsManager* Get();
 
-    // Holds a reference on the object while it takes part in physics. An object is added once.
-    void Add(GameObject* object);
-    bool Contains(const KedoObject* object) const;
+    PhysicsManager();
+    ~PhysicsManager();
+    PhysicsManager(const PhysicsManager&) = delete;
+    PhysicsManager& operator=(const PhysicsManager&) = delete;
+
+    // Registers the object. False, with nothing filed, when it has no physics body, is already
+    // registered, or the grid has no free id (reported).
+    bool Add(GameObject* object);
+    // Unfiles and releases the object's record; false when it has none.
     bool Remove(KedoObject* object);
-    void RemoveAll();
+    bool Contains(const KedoObject* object) const { return Find(object) != nullptr; }
+    // True also without a record (then nothing is added).
+    bool AddControl(Controller* controller, KedoObject* object);
+    // False without a record; true otherwise, whether the controller was attached or not.
+    bool RemoveControl(Controller* controller, KedoObject* object);
+    bool AddChild(KedoObject* child, KedoObject* object);
+    bool RemoveChild(KedoObject* child, KedoObject* object);
+    // The object is placed each step so that its last child node meets the target; null clears it.
+    bool SnapOnto(KedoObject* object, KedoObject* target);
+    void SetFrozenFlag(KedoObject* object, bool frozen);
+    // True for an object without a record.
+    bool GetFrozenFlag(const KedoObject* object) const;
     void SetImportantFlag(KedoObject* object, bool important);
     bool GetImportantFlag(const KedoObject* object) const;
-    // Runs every whole fixed step that dt and the time left over from before make up: each object's
-    // dynamics, then its kinematics.
+    // Puts the object at the matrix's rotation and position and files it there; velocities stay.
+    void PhysicsMove(KedoObject* object, const KedoMatrix& matrix);
+    void SetTimeScale(KedoObject*, float) {}
+    // Kills and drops every record.
+    void RemoveAll();
+    // Advances the world by dt seconds on the fixed clock.
     void Update(float dt);
+
     int GetCount() const { return mObjects.GetCount(); }
+    // The first record of the object, or null.
+    PhysicsManagerObject* Find(const KedoObject* object) const;
+    TreeGrid& GetTreeGrid() const { return *mTreeGrid; }
+    // The record most recently added or looked up by the services for new shots.
+    PhysicsManagerObject* GetLastObj() const { return lastObj; }
+    void SetLastObj(PhysicsManagerObject* record) { lastObj = record; }
+    // Time gathered and not yet consumed by whole ticks.
+    float GetAccumulator() const { return mAccumulator; }
+    // Seconds the wrecks and debris have been advanced by.
+    float GetWreckTime() const { return mWreckTime; }
+
+    // Services for the world (see PhysicsQueries).
+    float RayHit(const KedoObject* ignore, KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
+                 KedoVector3& normal) const;
+    bool RayTest(const KedoObject* ignore, const KedoVector3& start, const KedoVector3& end) const;
+    int GetObjectsInRange(const KedoObject* excluded, const KedoVector3& centre, float radius,
+                          KedoObject** out, int capacity) const;
+    int GetOrdnanceInRange(const KedoObject* excluded, const KedoVector3& centre, float radius,
+                           KedoObject** out, int capacity) const;
+    bool CheckInitialCollision(GameObject* shot, KedoObject* firer);
+    bool Presimulate(GameObject* object, float seconds);
 
 private:
-    struct Entry {
-        GameObject* object;
-        bool important;
-    };
-    KedoSimList<Entry> mObjects;
-    float mPending = 0.0f;
+    void UpdateRecord(KedoList<PhysicsManagerObject*>::KedoListNode* node, int ticks, float step);
+    void SubStep(PhysicsManagerObject* record, int player, float t, KedoVector3& lastGood);
+    void Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* node, bool kill);
+    // Wrecks and debris clusters: not built yet, so their clock only advances.
+    void UpdateChunks(float step) { mWreckTime += step; }
+    void UpdateHulks(float) {}
+
+    KedoSimList<PhysicsManagerObject*> mObjects;
+    TreeGrid* mTreeGrid;
+    PhysicsManagerObject* lastObj = nullptr;
+    float mAccumulator = 0.0f;
+    float mWreckTime = 0.0f;
+    // The view wedge of the current update.
+    KedoVector3 mApex{0.0f, 0.0f, 0.0f};
+    KedoVector3 mSide1{0.0f, 0.0f, 0.0f};
+    KedoVector3 mSide2{0.0f, 0.0f, 0.0f};
+    KedoVector3 mCameraPos{0.0f, 0.0f, 0.0f};
 };

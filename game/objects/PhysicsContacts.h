@@ -1,0 +1,61 @@
+// Moving one simulated object through one step and resolving what it runs into. A shot (a "point"
+// shape) travels along a ray and stops at the first thing it meets; every other body moves by its
+// own kinematics, is tested against the nearby objects of the grid with a test chosen by the two
+// shapes, put back at a safe point on contact and given an impulse. Fast movers are split into
+// smaller steps so that they cannot pass through thin things.
+//
+// A contact test leaves its result in the values below, which the impulse that follows reads; one
+// contact is handled at a time and nothing else may run in between.
+#pragma once
+
+#include "engine/core/KedoVector.h"
+#include "engine/scene/collision/KedoPolySoup.h"
+
+class KedoObject;
+class PhysicsManagerObject;
+
+class PhysicsContacts {
+public:
+    // Kinds of response to a contact.
+    enum ImpulseType { kPointContact = 0, kFixedSurface = 1, kTwoBodies = 2 };
+
+    static KedoVector3 mCollisionPoint;
+    // Unit normal from the surface that was hit toward the moving object.
+    static KedoVector3 mCollisionNormal;
+    // Where the moving object no longer touches.
+    static KedoVector3 mSafePoint;
+    // Kept between tests: an impulse after a ray contact uses the kind of the last test.
+    static int mImpulseType;
+    // The sphere-against-mesh walk: whether a polygon was accepted, the sphere's radius, the
+    // accepted polygon's closest point and unit face normal and the mover's movement (all in the
+    // mesh object's space) and the accepted polygon's squared distance.
+    static bool gCheckSphereCollisionFlag;
+    static float gCheckSphereRadius;
+    static KedoVector3 gCheckSphereCollisionPoint;
+    static KedoVector3 gCheckSphereCollisionNormal;
+    static KedoVector3 gCheckSphereCollisionMoveDir;
+    static float sShortestDist;
+
+    // The ground's height and unit normal under a world position; the terrain registers it. Without
+    // it nothing touches the ground.
+    using GroundFunction = bool (*)(const KedoObject* terrain, float x, float z, float& height,
+                                    KedoVector3& normal);
+    static GroundFunction sGround;
+
+    // Moves the object over dt with contacts. The ignore object is never hit by a shot's ray; the
+    // record (may be null) gives the half-size of the contact query. Always 0.
+    static float UpdateObject(KedoObject* object, KedoObject* ignore, float dt, PhysicsManagerObject* record);
+    // Whether the object, having moved from `from` to where it is, touches the other; on true the
+    // contact values are set.
+    static bool CheckCollision(KedoObject* object, KedoObject* other, const KedoVector3& from);
+    // One polygon of the sphere-against-mesh walk; the context is the sphere centre in the mesh's
+    // space. Keeps the nearest polygon within the radius that faces the movement.
+    static KedoIntersectStatus SphereBspCallBack(void* context, const int* indices, int count,
+                                                 const float* vertices, int stride);
+    // Applies the response to the contact held in the contact values; false for an unknown kind.
+    static bool ApplyImpulse(KedoObject* object, KedoObject* other);
+
+private:
+    static void ShotPath(KedoObject* object, KedoObject* ignore, float dt);
+    static void BodyPath(KedoObject* object, float dt, PhysicsManagerObject* record);
+};

@@ -1,0 +1,229 @@
+#include "game/objects/PhysicsQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/KedoCRC.h"
+#include "engine/scene/collision/KedoCollision.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/objects/KedoTransform.h"
+#include "engine/scene/scenemanager/TreeGrid.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/PhysicsContacts.h"
+#include "game/objects/PhysicsManager.h"
+#include "game/objects/PhysicsManagerObject.h"
+
+namespace {
+
+struct RangeContext {
+    const KedoObject* excluded;
+    KedoObject** out;
+    int count;
+    int capacity;
+    KedoVector3 min;
+    KedoVector3 max;
+};
+
+struct RayHitContext {
+    const KedoObject* excluded;
+    KedoObject* hit;
+    KedoVector3 start;
+    KedoVector3 direction;
+    float remaining;
+    float fraction;
+    KedoVector3 normal;
+};
+
+struct RayTestContext {
+    const KedoObject* excluded;
+    KedoObject* hit;
+    KedoVector3 start;
+    KedoVector3 offset;
+};
+
+// The grid ignores height: the box of a segment spans its X and Z only.
+void SegmentBox(const KedoVector3& a, const KedoVector3& b, KedoVector3& min, KedoVector3& max) {
+    min = KedoVector3(std::min(a.x, b.x), 0.0f, std::min(a.z, b.z));
+    max = KedoVector3(std::max(a.x, b.x), 0.0f, std::max(a.z, b.z));
+}
+
+// The record's object when it is live and a collision recipient, else null.
+KedoObject* Recipient(const TreeGridObject* filed, const KedoObject* excluded) {
+    KedoObject* o = static_cast<const PhysicsManagerObject*>(filed)->GetObject();
+    if (o == excluded || !o->IsLive()) return nullptr;
+    const KedoTransform* body = o->GetTransform();
+    return body && body->IsCollidable() ? o : nullptr;
+}
+
+bool IsOrdnance(const KedoObject* o) {
+    static const unsigned int ordnance = CalcLowerCRC("OrdnancePhysics", 0);
+    const KedoTransform* body = o->GetTransform();
+    return body && body->IsTypeID(ordnance);
+}
+
+} // namespace
+
+float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,
+                             const KedoVector3& start, const KedoVector3& end, KedoVector3& normal) {
+    RayHitContext context{ignore, nullptr, start, KedoVector3(0.0f, 1.0f, 0.0f), 0.0f, 1.0f, normal};
+    const KedoVector3 d = end - start;
+    const float length = std::sqrt(DotProduct(d, d));
+    if (length > 0.0001f) context.direction = d * (1.0f / length);
+    context.remaining = length;
+    KedoVector3 min, max;
+    SegmentBox(start, end, min, max);
+    grid.Get(min, max, RayHitCallback, &context);
+    if (!context.hit) return 1.0f;
+    if (hit) *hit = context.hit;
+    normal = context.normal;
+    return context.fraction;
+}
+
+bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
+    auto& context = *static_cast<RayHitContext*>(data);
+    KedoObject* o = Recipient(filed, context.excluded);
+    if (!o) return true;
+    // Far candidates cost one distance test against the segment cut back to the nearest contact.
+    const KedoVector3& c = o->GetPosition();
+    const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
+    const KedoVector3 off = c - (context.start + context.direction * along);
+    const float reach = 0.5f + static_cast<const PhysicsManagerObject*>(filed)->reachRadius;
+    if (DotProduct(off, off) > reach * reach) return true;
+
+    float f = 0.0f;
+    // Without a shape the object counts as met where the segment starts; facing back along the
+    // segment is the only normal it can give.
+    KedoVector3 worldNormal = -context.direction;
+    if (const KedoCollision* shape = o->GetCollision()) {
+        const KedoVector3 from = o->GetLocalPosition(context.start);
+        const KedoVector3 to = o->GetLocalPosition(context.start + context.direction * context.remaining);
+        KedoVector3 local(0.0f, 0.0f, 0.0f);
+        f = shape->RayHit(from, to, local);
+        if (f >= 0.0f && f < 1.0f && DotProduct(local, local) > 0.0f)
+            worldNormal = o->GetWorldDirection(Normalize(local));
+    }
+    if (f >= 0.0f && f < 1.0f) {
+        context.remaining *= f;
+        context.fraction *= f;
+        context.hit = o;
+        context.normal = worldNormal;
+    }
+    return context.fraction > 0.0f;
+}
+
+bool PhysicsQueries::RayTest(const TreeGrid& grid, const KedoObject* ignore, const KedoVector3& start,
+                             const KedoVector3& end) {
+    RayTestContext context{ignore, nullptr, start, end - start};
+    KedoVector3 min, max;
+    SegmentBox(start, end, min, max);
+    grid.Get(min, max, RayTestCallback, &context);
+    return context.hit != nullptr;
+}
+
+bool PhysicsQueries::RayTestCallback(const TreeGridObject* filed, void* data) {
+    auto& context = *static_cast<RayTestContext*>(data);
+    KedoObject* o = Recipient(filed, context.excluded);
+    const KedoCollision* shape = o ? o->GetCollision() : nullptr;
+    if (!shape) return true;
+    if (!shape->RayTest(o->GetLocalPosition(context.start),
+                        o->GetLocalPosition(context.start + context.offset)))
+        return true;
+    context.hit = o;
+    return false;
+}
+
+int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* excluded,
+                                      const KedoVector3& centre, float radius, KedoObject** out,
+                                      int capacity) {
+    if (!out || capacity < 1) return 0;
+    const KedoVector3 r(radius, radius, radius);
+    RangeContext context{excluded, out, 0, capacity, centre - r, centre + r};
+    grid.Get(context.min, context.max, PM_GetObjectsInRangeCallback, &context);
+    return context.count;
+}
+
+bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, void* data) {
+    auto& context = *static_cast<RangeContext*>(data);
+    KedoObject* o = Recipient(filed, context.excluded);
+    if (!o) return true;
+    const KedoVector3& p = o->GetPosition();
+    const float g = static_cast<const PhysicsManagerObject*>(filed)->gridRadius;
+    if (p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
+        p.z - g <= context.max.z)
+        context.out[context.count++] = o;
+    return context.count < context.capacity;
+}
+
+int PhysicsQueries::GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded,
+                                       const KedoVector3& centre, float radius, KedoObject** out,
+                                       int capacity) {
+    if (!out || capacity < 1) return 0;
+    const KedoVector3 r(radius, radius, radius);
+    RangeContext context{excluded, out, 0, capacity, centre - r, centre + r};
+    grid.Get(context.min, context.max, PM_GetOrdnanceInRangeCallback, &context);
+    return context.count;
+}
+
+bool PhysicsQueries::PM_GetOrdnanceInRangeCallback(const TreeGridObject* filed, void* data) {
+    auto& context = *static_cast<RangeContext*>(data);
+    KedoObject* o = static_cast<const PhysicsManagerObject*>(filed)->GetObject();
+    if (o == context.excluded || !o->IsLive() || !IsOrdnance(o)) return true;
+    const KedoVector3 p = o->GetCollisionWorldPosition();
+    const float g = static_cast<const PhysicsManagerObject*>(filed)->gridRadius;
+    if (p.x + g > context.min.x && p.z + g > context.min.z && p.x - g < context.max.x &&
+        p.z - g < context.max.z)
+        context.out[context.count++] = o;
+    return context.count < context.capacity;
+}
+
+bool PhysicsQueries::CheckInitialCollision(PhysicsManager& manager, GameObject* shot, KedoObject* firer) {
+    if (!shot || !firer) return true;
+    const KedoVector3 p = shot->GetPosition();
+    KedoVector3 o = firer->GetWorldPosition();
+    if (const KedoCollision* shape = firer->GetCollision()) o.y += shape->GetSphere().position.y;
+
+    // Is anything between the firer's centre and the shot?
+    PhysicsContacts::mCollisionPoint = p;
+    KedoObject* hit = nullptr;
+    const float f = manager.RayHit(firer, &hit, o, p, PhysicsContacts::mCollisionNormal);
+    if (f < 1.0f) {
+        PhysicsContacts::ApplyImpulse(shot, hit);
+        return true;
+    }
+    const KedoCollision* shape = shot->GetCollision();
+    if (!shape) return true; // nothing to test it with
+    if (shape->GetNameCRC() == PhysicsManager::kShapePoint) return false;
+
+    // A shot with a body of its own may start inside something: test it as if it had come in from
+    // far along the line back to the firer.
+    const KedoVector3 d = o - p;
+    const KedoVector3 direction = d.x == 0.0f && d.y == 0.0f ? KedoVector3(0.0f, 0.0f, 1.0f) : Normalize(d);
+    const KedoVector3 away = p + direction * 1000.0f;
+    const float r = 1.5f * shape->GetSphere().radius;
+    shot->AddRef();
+    KedoObject* found[50];
+    const int n = manager.GetObjectsInRange(shot, p, r, found, 50);
+    for (int i = n - 1; i >= 0 && shot->IsLive(); --i) {
+        KedoObject* c = found[i];
+        if (c == shot || c == firer) continue;
+        const KedoTransform* body = c->GetTransform();
+        if (!body || !body->IsCollidable()) continue;
+        if (PhysicsContacts::CheckCollision(shot, c, away)) {
+            shot->SetPosition(PhysicsContacts::mSafePoint);
+            PhysicsContacts::ApplyImpulse(shot, c);
+        }
+    }
+    shot->Release();
+    return true;
+}
+
+void PhysicsQueries::Presimulate(GameObject* object, float seconds, PhysicsManagerObject* record) {
+    if (!(seconds > 0.0f) || !std::isfinite(seconds)) return;
+    const int n = int(50.0f * seconds);
+    if (n <= 0) return;
+    const float sub = seconds / float(n);
+    for (int i = 0; i < n; ++i) {
+        if (KedoTransform* body = object->GetTransform()) body->ApplyDynamics(sub);
+        PhysicsContacts::UpdateObject(object, record->ignoreObject, sub, record);
+    }
+}

@@ -1,0 +1,44 @@
+// The world's spatial questions, answered from the physics manager's grid: the nearest object hit
+// along a segment, whether a segment hits anything, the objects or shots near a point; and the two
+// services that prepare a newly fired shot (resolving a shot that starts inside or behind
+// something, and advancing it by the part of a step that passed before it was fired).
+//
+// Every query sees only registered objects whose body is a collision recipient, except the shot
+// query, which sees every registered shot.
+#pragma once
+
+#include "engine/core/KedoVector.h"
+
+class GameObject;
+class KedoObject;
+class PhysicsManager;
+class PhysicsManagerObject;
+class TreeGrid;
+class TreeGridObject;
+
+class PhysicsQueries {
+public:
+    // The fraction of the segment at the nearest contact, below 1, with the object and its world
+    // normal written; 1 when nothing is hit, and then both outputs are left as they were.
+    static float RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,
+                        const KedoVector3& start, const KedoVector3& end, KedoVector3& normal);
+    // Whether some object's shape is crossed.
+    static bool RayTest(const TreeGrid& grid, const KedoObject* ignore, const KedoVector3& start,
+                        const KedoVector3& end);
+    // Recipients whose square of half-size their grid radius overlaps the square around the centre,
+    // at most capacity of them, in grid order; height is not tested. Returns how many were written.
+    static int GetObjectsInRange(const TreeGrid& grid, const KedoObject* excluded, const KedoVector3& centre,
+                                 float radius, KedoObject** out, int capacity);
+    // The same for shots, by the centre of their collision shape and with strict comparisons.
+    static int GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded, const KedoVector3& centre,
+                                  float radius, KedoObject** out, int capacity);
+    // False only for a "point" shot whose path from the firer is clear.
+    static bool CheckInitialCollision(PhysicsManager& manager, GameObject* shot, KedoObject* firer);
+    // Advances the object by seconds in sub-steps of about 1/50 s.
+    static void Presimulate(GameObject* object, float seconds, PhysicsManagerObject* record);
+
+    static bool RayHitCallback(const TreeGridObject* object, void* context);
+    static bool RayTestCallback(const TreeGridObject* object, void* context);
+    static bool PM_GetObjectsInRangeCallback(const TreeGridObject* object, void* context);
+    static bool PM_GetOrdnanceInRangeCallback(const TreeGridObject* object, void* context);
+};
