@@ -1,0 +1,222 @@
+// The physics manager: registration, the fixed clock, priorities, player sub-steps and the
+// restriction map, and what it refuses.
+#include "game/objects/PhysicsManager.h"
+
+#include "engine/scene/scenemanager/TreeGrid.h"
+#include "game/objects/PhysicsWorld_test.h"
+
+#include <gtest/gtest.h>
+
+using namespace physicstest;
+
+namespace {
+
+constexpr float kTick = PhysicsManager::kFixedStep;
+
+class PhysicsManagerTest : public PhysicsWorldTest {};
+
+} // namespace
+
+TEST_F(PhysicsManagerTest, UpdatesShorterThanATickGatherUntilOneElapses) {
+    GameObject* o = Add("o", {0, 0, 10}, {6, 0, 0});
+    manager->Update(0.01f);
+    EXPECT_TRUE(BodyOf(o)->dynamics.empty());
+    EXPECT_EQ(gCineractiveUpdateTime, 0.0f);
+    manager->Update(0.01f);
+    ASSERT_EQ(BodyOf(o)->dynamics.size(), 1u);
+    EXPECT_FLOAT_EQ(BodyOf(o)->dynamics[0], kTick);
+    EXPECT_FLOAT_EQ(gCineractiveUpdateTime, kTick);
+    EXPECT_NEAR(manager->GetAccumulator(), 0.02f - kTick, 1e-6f);
+    EXPECT_NEAR(o->GetPosition().x, 6.0f * kTick, 1e-5f);
+}
+
+TEST_F(PhysicsManagerTest, ThreeTicksAtOnceSubStepOnlyTheLocalPlayer) {
+    GameObject* player = Add("player", {0, 0, 10}, {0, 0, 0}, {}, 0);
+    GameObject* other = Add("other", {5, 0, 10});
+    GameObject* child = Make("child", {0, 0, 0});
+    auto* playerControl = new (true) LoggingController(player, "player");
+    auto* otherControl = new (true) LoggingController(other, "other");
+    EXPECT_TRUE(manager->AddControl(playerControl, player));
+    EXPECT_TRUE(manager->AddControl(otherControl, other));
+    EXPECT_TRUE(manager->AddChild(child, player));
+
+    manager->Update(0.06f);
+
+    // Non-players first; each object's controllers, then its dynamics and movement, then its children.
+    const std::vector<std::string> expected = {
+        "other controller", "other dynamics",    "other kinematics", "player controller",
+        "player dynamics",  "player kinematics", "child dynamics",   "child kinematics",
+        "player dynamics",  "player kinematics", "child dynamics",   "child kinematics",
+        "player dynamics",  "player kinematics", "child dynamics",   "child kinematics"};
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(playerControl->steps, std::vector<float>{3 * kTick});
+    EXPECT_EQ(otherControl->steps, std::vector<float>{3 * kTick});
+    EXPECT_EQ(BodyOf(player)->dynamics, std::vector<float>(3, kTick));
+    EXPECT_EQ(BodyOf(other)->dynamics, std::vector<float>{3 * kTick});
+    EXPECT_NEAR(manager->GetAccumulator(), 0.06f - 3 * kTick, 1e-6f);
+    EXPECT_EQ(gNumPhysicsObjects, 2);
+    // The player's camera follows each sub-step.
+    EXPECT_EQ(GameCamera::updateCount[0], 3);
+    EXPECT_EQ(GameCamera::lastUnit[0], player);
+    playerControl->Release();
+    otherControl->Release();
+}
+
+TEST_F(PhysicsManagerTest, PriorityFollowsDistanceViewAndImportance) {
+    struct Case {
+        const char* what;
+        KedoVector3 position;
+        float zExtent;
+        bool important, multiplayer, cutScene;
+        int steps;    // over six updates of one tick
+        float step;   // length of each step
+        int priority; // while stepped
+    };
+    const Case cases[] = {
+        {"far, not important", {0, 0, 1001}, 1, false, false, false, 0, 0, 0},
+        {"far, important", {0, 0, 1001}, 1, true, false, false, 2, 3 * kTick, 0},
+        {"700 with z extent 10", {0, 0, 700}, 10, false, false, false, 2, 3 * kTick, 1},
+        {"600 in front", {0, 0, 600}, 0, false, false, false, 6, kTick, 2},
+        {"600 behind", {0, 0, -600}, 0, false, false, false, 2, 3 * kTick, 1},
+        {"beside the view wedge", {300, 0, 10}, 1, false, false, false, 2, 3 * kTick, 1},
+        {"far in multiplayer", {0, 0, 1001}, 1, false, true, false, 6, kTick, 2},
+        {"far in a cut-scene", {0, 0, 1001}, 1, false, false, true, 6, kTick, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* o = Make("o", c.position, {0, 0, 0}, {PhysicsManager::kShapeSphere, 1, c.zExtent});
+        o->SetDimensions(KedoVector4(1, 1, c.zExtent, 2));
+        ASSERT_TRUE(manager->Add(o));
+        manager->SetImportantFlag(o, c.important);
+        MultiplayerManager::enabled = c.multiplayer;
+        gFixedDtFlag = c.cutScene;
+        for (int i = 0; i < 6; ++i) manager->Update(kTick);
+        EXPECT_EQ(int(BodyOf(o)->dynamics.size()), c.steps);
+        for (float dt : BodyOf(o)->dynamics) EXPECT_NEAR(dt, c.step, 1e-6f);
+        for (int p : BodyOf(o)->priorities) EXPECT_EQ(p, c.priority);
+        if (c.steps == 0) {
+            EXPECT_EQ(manager->Find(o)->tickCounter, 0);
+        }
+        manager->Remove(o);
+    }
+}
+
+TEST_F(PhysicsManagerTest, FrozenObjectsAndWorldsWithoutACameraAreNotStepped) {
+    GameObject* frozen = Add("frozen", {0, 0, 10});
+    GameObject* loose = Add("loose", {0, 0, 20});
+    manager->SetFrozenFlag(frozen, true);
+    EXPECT_TRUE(manager->GetFrozenFlag(frozen));
+    EXPECT_FALSE(manager->GetFrozenFlag(loose));
+    EXPECT_TRUE(manager->GetFrozenFlag(Make("unregistered", {0, 0, 0})));
+    manager->Update(kTick);
+    EXPECT_TRUE(BodyOf(frozen)->dynamics.empty());
+    EXPECT_EQ(BodyOf(loose)->dynamics.size(), 1u);
+
+    KedoCamera* camera = gameVisWorld->GetCurrentCamera();
+    gameVisWorld->SetCurrentCamera(nullptr);
+    const float wrecks = manager->GetWreckTime();
+    manager->Update(2 * kTick);
+    gameVisWorld->SetCurrentCamera(camera);
+    EXPECT_EQ(BodyOf(loose)->dynamics.size(), 1u);
+    EXPECT_FLOAT_EQ(gCineractiveUpdateTime, 2 * kTick);
+    EXPECT_NEAR(manager->GetWreckTime() - wrecks, 2 * kTick, 1e-6f);
+}
+
+TEST_F(PhysicsManagerTest, ControllersAndChildrenComeAndGo) {
+    GameObject* o = Add("o", {0, 0, 10});
+    GameObject* stranger = Make("stranger", {0, 0, 0});
+    auto* attached = new (true) LoggingController(o, "attached");
+    auto* loose = new (true) LoggingController(o, "loose");
+    EXPECT_TRUE(manager->AddControl(attached, o));
+    EXPECT_TRUE(manager->AddControl(attached, stranger)); // no record: nothing added, still true
+    EXPECT_TRUE(manager->RemoveControl(loose, o));        // not attached: true, nothing changes
+    EXPECT_EQ(manager->Find(o)->controllers.GetCount(), 1);
+    EXPECT_FALSE(manager->RemoveControl(attached, stranger));
+    EXPECT_TRUE(manager->RemoveControl(attached, o));
+    EXPECT_EQ(manager->Find(o)->controllers.GetCount(), 0);
+    manager->Update(kTick);
+    EXPECT_TRUE(attached->steps.empty());
+    EXPECT_FALSE(manager->RemoveChild(stranger, stranger));
+    EXPECT_TRUE(manager->RemoveChild(stranger, o));
+    attached->Release();
+    loose->Release();
+}
+
+TEST_F(PhysicsManagerTest, APlayerEnteringARestrictedCellGoesBackAndBounces) {
+    RestrictionMap::sQuery = [](float x, float) { return x > 1.0f; };
+    GameObject* player = Add("player", {0.5f, 0, 10}, {60, 0, 0}, {}, 0);
+    GameObject* other = Add("other", {0.5f, 0, 20}, {60, 0, 0});
+    manager->Update(kTick);
+    ExpectVector(player->GetPosition(), {0.5f, 0, 10});
+    ExpectVector(player->GetTransform()->GetVelocity(), {-12, 0, 0});
+    // Only players are held inside the map.
+    ExpectVector(other->GetPosition(), {1.5f, 0, 20});
+}
+
+TEST_F(PhysicsManagerTest, MovedAndDeadObjectsKeepTheGridTrue) {
+    GameObject* o = Add("o", {0, 0, 10});
+    KedoMatrix m;
+    m.position = KedoVector4(100, 5, 200, 1);
+    manager->PhysicsMove(o, m);
+    ExpectVector(o->GetPosition(), {100, 5, 200});
+    KedoObject* found[4];
+    EXPECT_EQ(manager->GetObjectsInRange(nullptr, {100, 0, 200}, 1, found, 4), 1);
+    EXPECT_EQ(manager->GetObjectsInRange(nullptr, {0, 0, 10}, 1, found, 4), 0);
+
+    // A dead object leaves at the next update, its record killed with it.
+    o->Kill();
+    manager->Update(kTick);
+    EXPECT_FALSE(manager->Contains(o));
+    EXPECT_FALSE(o->GetTransform()->IsLive());
+    EXPECT_EQ(manager->GetTreeGrid().GetFirstFreeId(), 0);
+}
+
+TEST_F(PhysicsManagerTest, RefusesWhatItCannotHold) {
+    // No body.
+    auto* bare = new (true) GameObject(nullptr);
+    EXPECT_FALSE(manager->Add(bare));
+    bare->Release();
+
+    // Twice.
+    GameObject* o = Add("o", {0, 0, 10});
+    EXPECT_FALSE(manager->Add(o));
+    EXPECT_EQ(manager->GetCount(), 1);
+    EXPECT_TRUE(manager->Remove(o));
+    EXPECT_FALSE(manager->Contains(o));
+    EXPECT_FALSE(manager->Remove(o));
+
+    // More than the grid has ids: the last is refused and every filed record still holds an id.
+    for (int i = 0; i < PhysicsManager::kMaxRecords; ++i)
+        ASSERT_TRUE(manager->Add(Make("many", {10.0f * float(i % 100), 0, 10.0f * float(i / 100)})));
+    GameObject* extra = Make("extra", {0, 0, 0});
+    EXPECT_FALSE(manager->Add(extra));
+    EXPECT_FALSE(manager->Contains(extra));
+    EXPECT_EQ(manager->GetCount(), PhysicsManager::kMaxRecords);
+    KedoObject* found[8];
+    EXPECT_EQ(manager->GetObjectsInRange(nullptr, {0, 0, 0}, 0.1f, found, 8), 1);
+    manager->RemoveAll();
+    EXPECT_EQ(manager->GetCount(), 0);
+    EXPECT_TRUE(manager->Add(extra));
+}
+
+TEST_F(PhysicsManagerTest, TheLookUpCacheForgetsRemovedRecords) {
+    GameObject* a = Add("a", {0, 0, 10});
+    EXPECT_EQ(manager->GetLastObj(), manager->Find(a));
+    manager->Remove(a);
+    EXPECT_EQ(manager->GetLastObj(), nullptr);
+    GameObject* b = Add("b", {0, 0, 10});
+    b->Kill();
+    manager->Update(kTick);
+    EXPECT_EQ(manager->GetLastObj(), nullptr);
+}
+
+TEST_F(PhysicsManagerTest, ShapelessObjectsUseTheirDimensionsAndOnlyMove) {
+    GameObject* o = Add("o", {0, 0, 10}, {30, 0, 0}, {0, 2, 1});
+    const PhysicsManagerObject* record = manager->Find(o);
+    EXPECT_FLOAT_EQ(record->gridRadius, 2.0f);
+    EXPECT_FLOAT_EQ(record->reachRadius, o->GetDimensions().w);
+    Add("wall", {0.6f, 0, 10}, {0, 0, 0}, {PhysicsManager::kShapeSphere, 1, 1});
+    manager->Update(kTick);
+    ExpectVector(o->GetPosition(), {0.5f, 0, 10});
+    ExpectVector(o->GetTransform()->GetVelocity(), {30, 0, 0});
+}
