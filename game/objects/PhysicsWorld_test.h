@@ -121,6 +121,7 @@ protected:
         Log().clear();
         Kills().clear();
         GameCamera::ResetRecords();
+        PhysicsContacts::mImpulseType = PhysicsContacts::kPointContact;
         PhysicsManager::sRegisterKill = [](const KedoObject* killer, const KedoObject* victim) {
             Kills().push_back({killer, victim});
         };

@@ -1,0 +1,165 @@
+// The world's queries: nearest hit along a segment, range queries, and the services for new shots.
+#include "game/objects/PhysicsQueries.h"
+
+#include "engine/core/KedoCRC.h"
+#include "game/objects/PhysicsWorld_test.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace physicstest;
+
+namespace {
+
+class PhysicsQueriesTest : public PhysicsWorldTest {
+protected:
+    // A box of half-size 1 that queries see.
+    GameObject* AddBox(const char* name, const KedoVector3& position) { return Add(name, position); }
+};
+
+} // namespace
+
+TEST_F(PhysicsQueriesTest, RayHitReportsTheNearerObjectWhateverTheGridOrder) {
+    for (bool nearFirst : {true, false}) {
+        SCOPED_TRACE(nearFirst);
+        GameObject* near = nullptr;
+        GameObject* far = nullptr;
+        if (nearFirst) {
+            near = AddBox("near", {5, 0, 0});
+            far = AddBox("far", {10, 0, 0});
+        } else {
+            far = AddBox("far", {10, 0, 0});
+            near = AddBox("near", {5, 0, 0});
+        }
+        KedoObject* hit = nullptr;
+        KedoVector3 normal(9, 9, 9);
+        EXPECT_FLOAT_EQ(manager->RayHit(nullptr, &hit, {0, 0, 0}, {20, 0, 0}, normal), 4.0f / 20.0f);
+        EXPECT_EQ(hit, near);
+        ExpectVector(normal, {-1, 0, 0});
+
+        // The ignored object is never reported, even when the segment starts inside it.
+        hit = nullptr;
+        EXPECT_FLOAT_EQ(manager->RayHit(near, &hit, {5, 0, 0}, {20, 0, 0}, normal), 4.0f / 15.0f);
+        EXPECT_EQ(hit, far);
+        EXPECT_TRUE(manager->RayTest(near, {5, 0, 0}, {20, 0, 0}));
+        EXPECT_FALSE(manager->RayTest(far, {11.5f, 0, 0}, {20, 0, 0}));
+        manager->RemoveAll();
+    }
+}
+
+TEST_F(PhysicsQueriesTest, RayHitOfNothingLeavesTheOutputsAlone) {
+    AddBox("box", {10, 0, 0});
+    GameObject* ghost = AddBox("ghost", {5, 0, 0});
+    ghost->GetTransform()->SetFlags(KedoTransform::kActive); // not a recipient
+    KedoObject* hit = ghost;
+    KedoVector3 normal(9, 9, 9);
+    EXPECT_EQ(manager->RayHit(nullptr, &hit, {0, 0, 5}, {20, 0, 5}, normal), 1.0f);
+    EXPECT_EQ(hit, ghost);
+    ExpectVector(normal, {9, 9, 9});
+    EXPECT_FALSE(manager->RayTest(nullptr, {0, 0, 0}, {7, 0, 0}));
+}
+
+TEST_F(PhysicsQueriesTest, ATinySegmentPointsUp) {
+    // A shapeless object is met where the segment starts, facing back along it: so its normal
+    // shows the direction the segment was given.
+    struct Case {
+        KedoVector3 end;
+        KedoVector3 normal;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, -1, 0}}, {{0.00005f, 0, 0}, {0, -1, 0}}, {{0.5f, 0, 0}, {-1, 0, 0}}};
+    GameObject* o = Add("shapeless", {0, 0, 0}, {0, 0, 0}, {0, 1, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end.x);
+        KedoObject* hit = nullptr;
+        KedoVector3 normal(9, 9, 9);
+        EXPECT_EQ(manager->RayHit(nullptr, &hit, {0, 0, 0}, c.end, normal), 0.0f);
+        EXPECT_EQ(hit, o);
+        ExpectVector(normal, c.normal);
+    }
+}
+
+TEST_F(PhysicsQueriesTest, GetObjectsInRangeStopsAtCapacityAndIgnoresHeight) {
+    GameObject* centre = AddBox("centre", {0, 0, 0});
+    for (int i = 0; i < 5; ++i) AddBox("around", {float(i) - 2.0f, 0, 3});
+    GameObject* high = AddBox("high", {0, 15, -3});
+    GameObject* ghost = AddBox("ghost", {1, 0, 0});
+    ghost->GetTransform()->SetFlags(KedoTransform::kActive);
+    GameObject* far = AddBox("far", {0, 0, 40});
+
+    KedoObject* found[16] = {};
+    EXPECT_EQ(manager->GetObjectsInRange(centre, {0, 0, 0}, 5, found, 3), 3);
+    EXPECT_EQ(found[3], nullptr);
+    const int n = manager->GetObjectsInRange(centre, {0, 0, 0}, 5, found, 16);
+    EXPECT_EQ(n, 6);
+    const std::vector<KedoObject*> listed(found, found + n);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), high), listed.end());
+    for (KedoObject* o :
+         {static_cast<KedoObject*>(centre), static_cast<KedoObject*>(ghost), static_cast<KedoObject*>(far)})
+        EXPECT_EQ(std::find(listed.begin(), listed.end(), o), listed.end());
+    EXPECT_EQ(manager->GetObjectsInRange(nullptr, {0, 0, 0}, 5, found, 0), 0);
+}
+
+TEST_F(PhysicsQueriesTest, GetOrdnanceInRangeSeesOnlyShots) {
+    class ShotBody : public Body {
+    public:
+        using Body::Body;
+        bool IsTypeID(unsigned int id) const override {
+            return id == CalcLowerCRC("OrdnancePhysics", 0) || Body::IsTypeID(id);
+        }
+    };
+    GameObject* shot = Make("shot", {1, 0, 0}, {0, 0, 0}, {PhysicsManager::kShapePoint, 0.1f, 0.1f});
+    auto* body = new (true) ShotBody(shot, "shot");
+    body->SetFlags(KedoTransform::kActive); // shots are seen whether recipients or not
+    shot->AttachTransform(body);
+    body->Release();
+    ASSERT_TRUE(manager->Add(shot));
+    AddBox("box", {0, 0, 0});
+    KedoObject* found[4] = {};
+    EXPECT_EQ(manager->GetOrdnanceInRange(nullptr, {0, 0, 0}, 5, found, 4), 1);
+    EXPECT_EQ(found[0], shot);
+    EXPECT_EQ(manager->GetOrdnanceInRange(shot, {0, 0, 0}, 5, found, 4), 0);
+}
+
+TEST_F(PhysicsQueriesTest, AShotFiredFromBehindAWallIsStopped) {
+    GameObject* firer = AddBox("firer", {0, 0, 0});
+    // A ray contact keeps the kind of the last contact test.
+    PhysicsContacts::mImpulseType = PhysicsContacts::kFixedSurface;
+    for (bool wall : {true, false}) {
+        SCOPED_TRACE(wall);
+        if (wall) AddBox("wall", {5, 0, 0});
+        GameObject* shot = Make("shot", {10, 0, 0}, {60, 0, 0}, {PhysicsManager::kShapePoint, 0.1f, 0.1f});
+        // Shots are not recipients: nothing tests against them.
+        shot->GetTransform()->SetFlags(KedoTransform::kActive | KedoTransform::kDynamic);
+        ASSERT_TRUE(manager->Add(shot));
+        EXPECT_EQ(manager->CheckInitialCollision(shot, firer), wall);
+        EXPECT_EQ(manager->GetLastObj(), manager->Find(shot));
+        // Stopped: the impulse of the contact on the wall's near face turned it back.
+        EXPECT_EQ(BodyOf(shot)->impulses.empty(), !wall);
+        manager->RemoveAll();
+        ASSERT_TRUE(manager->Add(firer));
+    }
+}
+
+TEST_F(PhysicsQueriesTest, PresimulateMovesANewShotInFiftiethsOfASecond) {
+    struct Case {
+        float seconds;
+        std::vector<float> steps;
+    };
+    const Case cases[] = {{0.019f, {}}, {0.05f, {0.025f, 0.025f}}, {0.0f, {}}, {-1.0f, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        GameObject* shot = Add("shot", {0, 0, 0}, {10, 0, 0}, {PhysicsManager::kShapePoint, 0.1f, 0.1f});
+        EXPECT_TRUE(manager->Presimulate(shot, c.seconds));
+        EXPECT_EQ(BodyOf(shot)->dynamics, c.steps);
+        EXPECT_EQ(BodyOf(shot)->kinematics, c.steps);
+        EXPECT_NEAR(shot->GetPosition().x, 10.0f * 0.025f * float(c.steps.size()), 1e-5f);
+        manager->RemoveAll();
+    }
+    // Without a record nothing moves.
+    GameObject* loose = Make("loose", {0, 0, 0}, {10, 0, 0}, {PhysicsManager::kShapePoint, 0.1f, 0.1f});
+    EXPECT_TRUE(manager->Presimulate(loose, 0.05f));
+    EXPECT_TRUE(BodyOf(loose)->dynamics.empty());
+    EXPECT_FLOAT_EQ(loose->GetPosition().x, 0.0f);
+}
