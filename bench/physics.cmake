@@ -1,0 +1,2 @@
+# physics
+kedo_bench(physics bench_physics.cpp LIBS game_objects)
