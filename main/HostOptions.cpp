@@ -35,6 +35,7 @@ const char* const kHostOptionsHelp =
     "  --journal-play FILE        replay a recorded input journal\n"
     "  --checksums                print the checksum of every lock-step turn\n"
     "  --trace-objects N          list the live objects after every N-th turn\n"
+    "  --trace-events             print a line for every game event as it happens\n"
     "  --pad-script FILE          drive the pads from a script of timed states\n"
     "  --help                     print this and exit\n";
 
@@ -66,6 +67,7 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
         {"--journal-play", Kind::Text, nullptr, &options.journalPlay},
         {"--checksums", Kind::Flag, &options.checksums},
         {"--trace-objects", Kind::Count, nullptr, nullptr, &options.traceObjects},
+        {"--trace-events", Kind::Flag, &options.traceEvents},
         {"--pad-script", Kind::Text, nullptr, &options.padScript},
         {"--help", Kind::Flag, &options.help},
     };

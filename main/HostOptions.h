@@ -25,6 +25,7 @@ struct HostOptions {
     std::string journalPlay;
     bool checksums = false;
     int traceObjects = 0; // 0: off; N: the live objects after every N-th turn
+    bool traceEvents = false;
     std::string padScript;
     bool help = false;
 };

@@ -40,6 +40,7 @@ TEST(HostOptionsTest, DefaultsWithNoOptions) {
     EXPECT_FALSE(p.options.headless);
     EXPECT_EQ(p.options.frames, -1);
     EXPECT_EQ(p.options.traceObjects, 0);
+    EXPECT_FALSE(p.options.traceEvents);
     EXPECT_TRUE(p.options.screenshots.empty());
     EXPECT_FALSE(p.options.userDir.empty());
     EXPECT_EQ(p.rest, std::vector<std::string>{"game"});
@@ -71,6 +72,7 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
                       "run.jnl",
                       "--trace-objects",
                       "60",
+                      "--trace-events",
                       "--pad-script",
                       "pads.txt",
                       "--help"});
@@ -93,6 +95,7 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
     EXPECT_EQ(o.journalPlay, "run.jnl");
     EXPECT_TRUE(o.journalRecord.empty());
     EXPECT_EQ(o.traceObjects, 60);
+    EXPECT_TRUE(o.traceEvents);
     EXPECT_EQ(o.padScript, "pads.txt");
     EXPECT_TRUE(o.help);
 }
@@ -100,9 +103,10 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
 // --help lists every option the parser takes.
 TEST(HostOptionsTest, HelpNamesEveryOptionTheParserTakes) {
     const std::string help = host::main::kHostOptionsHelp;
-    for (const char* option : {"--disc", "--card-dir", "--user-dir", "--headless", "--no-gpu", "--frames",
-                               "--screenshot", "--audio-out", "--journal-record", "--journal-play",
-                               "--checksums", "--trace-objects", "--pad-script", "--help"}) {
+    for (const char* option :
+         {"--disc", "--card-dir", "--user-dir", "--headless", "--no-gpu", "--frames", "--screenshot",
+          "--audio-out", "--journal-record", "--journal-play", "--checksums", "--trace-objects",
+          "--trace-events", "--pad-script", "--help"}) {
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
         std::vector<std::string> args{option};
         if (help.find(std::string(option) + " FILE") != std::string::npos ||

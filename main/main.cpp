@@ -3,6 +3,7 @@
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/gc/gcVideo.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameGlobals.h"
 #include "game/app/loop/GameMain.h"
@@ -167,6 +168,7 @@ int main(int argc, char** argv) {
     gcVideo::SetPresentHook(PresentFrame);
     gChecksums = options.checksums;
     gTraceObjects = options.traceObjects;
+    if (options.traceEvents) EventTrace::SetOutput(stdout);
     RunState::SetTurnHook(OnTurn);
 
     int result = GameMain(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoJournal.h"
+#include "game/app/EventTrace.h"
 #include "game/objects/GameObject.h"
 
 ObjectList::~ObjectList() {
@@ -12,6 +13,7 @@ bool ObjectList::Add(GameObject* obj) {
     KedoValue::Record(obj->GetNameCRC(), KedoValue::kTurnExtra);
     if (!Insert(obj, obj->GetSeqNo())) return false;
     obj->AddRef();
+    EventTrace::Build(*obj);
     return true;
 }
 
@@ -34,6 +36,8 @@ GameObject* ObjectList::FindName(const char* name) const {
 
 void ObjectList::Reap(KedoTreeNode* node) {
     GameObject* obj = node->GetValue();
+    // Only the dead are reaped as an event; emptying the registry between missions is not one.
+    if (!obj->IsLive()) EventTrace::Remove(*obj);
     Remove(node);
     obj->Release();
 }

@@ -1,6 +1,6 @@
 #include "game/objects/ObjectTrace.h"
 
-#include "engine/core/KedoCRC.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
@@ -9,13 +9,7 @@
 
 void ObjectTrace::FormatObject(const GameObject& o, char* line, int size) {
     char cls[72] = "-";
-    if (const GameObjectClass* c = o.GetClass()) {
-        // The text of the class's name when the name table has it, as the configuration tools print.
-        if (const char* text = InvertCRC(c->GetNameCRC()))
-            std::snprintf(cls, sizeof cls, "%s", text);
-        else
-            std::snprintf(cls, sizeof cls, "#%08X", c->GetNameCRC());
-    }
+    if (const GameObjectClass* c = o.GetClass()) EventTrace::FormatName(c->GetNameCRC(), cls, sizeof cls);
     KedoVector3 vel(0.0f, 0.0f, 0.0f);
     if (const Physics* p = o.GetPhysics()) vel = p->GetVelocity();
     char status[64] = "hull - shield -";

@@ -1,0 +1,50 @@
+#include "game/app/EventTrace.h"
+
+#include "engine/core/KedoCRC.h"
+#include "game/app/GameWorlds.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/GameObjectClass.h"
+
+#include <cstdarg>
+
+std::FILE* EventTrace::sOut = nullptr;
+
+void EventTrace::Write(const char* kind, const char* format, ...) {
+    if (!sOut) return;
+    // A new world starts its turns from 0, so the loading of a world reports turn 0.
+    std::fprintf(sOut, "event %u %s", gameSimWorld ? gameSimWorld->turnNumber : 0u, kind);
+    if (format) {
+        std::fputc(' ', sOut);
+        va_list args;
+        va_start(args, format);
+        std::vfprintf(sOut, format, args);
+        va_end(args);
+    }
+    std::fputc('\n', sOut);
+}
+
+void EventTrace::FormatName(unsigned int crc, char* text, int size) {
+    if (const char* name = InvertCRC(crc))
+        std::snprintf(text, size_t(size), "%s", name);
+    else
+        std::snprintf(text, size_t(size), "#%08X", crc);
+}
+
+void EventTrace::Build(const GameObject& object) {
+    if (!sOut) return;
+    char cls[72] = "-";
+    if (const GameObjectClass* c = object.GetClass()) FormatName(c->GetNameCRC(), cls, sizeof cls);
+    Write("build", "%u %s team %d", object.GetSeqNo(), cls, object.GetTeam());
+}
+
+void EventTrace::Remove(const GameObject& object) {
+    Write("remove", "%u", object.GetSeqNo());
+}
+
+void EventTrace::Explode(const GameObject* object) {
+    Write("explode", "%u", object ? object->GetSeqNo() : 0u);
+}
+
+void EventTrace::Kill(const GameObject* killer, const GameObject* victim) {
+    Write("kill", "%u %u", killer ? killer->GetSeqNo() : 0u, victim ? victim->GetSeqNo() : 0u);
+}

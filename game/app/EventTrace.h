@@ -1,0 +1,30 @@
+// Game events as text, one line each at the moment they happen, for headless runs that compare
+// what the game did: "event <turn> <kind> <fields>", <turn> being the turn under simulation (0
+// while a world loads). Off until an output is given.
+#pragma once
+
+#include <cstdio>
+
+class GameObject;
+
+class EventTrace {
+public:
+    // Where the lines go; null turns the trace off.
+    static void SetOutput(std::FILE* out) { sOut = out; }
+    static bool IsOn() { return sOut != nullptr; }
+    // One line of the given kind; the fields as printf formats them (none when format is null).
+    static void Write(const char* kind, const char* format = nullptr, ...)
+        __attribute__((format(printf, 2, 3)));
+
+    // The kinds the application core and the object model report.
+    static void Build(const GameObject& object);
+    static void Remove(const GameObject& object);
+    static void Explode(const GameObject* object);
+    static void Kill(const GameObject* killer, const GameObject* victim);
+
+    // The text of a name CRC when the name table has it, else "#" and its eight hex digits.
+    static void FormatName(unsigned int crc, char* text, int size);
+
+private:
+    static std::FILE* sOut;
+};
