@@ -45,6 +45,7 @@ public:
     void SetOutputPort(MessagePort* port, unsigned int id);
     MessagePort* GetOutputPort(unsigned int id) const;
     int GetOutputCount() const { return outputs.GetCount(); }
+    const MessagePortList& GetOutputs() const { return outputs; }
     MessagePort& GetPort() { return port; }
     KedoObject* GetObject() const { return object; }
 

@@ -1,13 +1,25 @@
-// Multiplayer rules. (Stand-in: no players, no match.)
+// Multiplayer rules. (Stand-in: no players and no match of its own; whether a match runs, its game
+// mode, round and wave are plain settings that tests and callers set.)
 #pragma once
 
 class MultiplayerManager {
 public:
+    // The game mode of the academy, in which waves of enemies come one after another.
+    static constexpr int kModeAcademy = 3;
+
     static void ClearPlayerData() {}
     static void ResettingMission() { ++resets; }
     static bool IsGameOver() { return false; }
     // True while a multiplayer match is set up and running.
     static bool IsEnabled() { return enabled; }
-    static inline bool enabled = false;
+    static int GetGameMode() { return gameMode; }
+    static bool IsGladiatorRound() { return gladiatorRound; }
+    // The current wave of the academy, counted from 1.
+    static int GetWave() { return wave; }
     static int resets;
+
+    static inline bool enabled = false;
+    static inline int gameMode = 0;
+    static inline bool gladiatorRound = false;
+    static inline int wave = 1;
 };

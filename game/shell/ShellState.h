@@ -27,6 +27,8 @@ struct PlayerProfile {
     uint8_t missionIndex = 0;
     uint8_t cameraOption = 0;
     uint8_t crossHairOption = 1;
+    // How hard the game is: 1 easy, 2 normal, 4 hard.
+    uint8_t difficulty = 2;
 };
 // Null while no profile is loaded.
 extern PlayerProfile* gCurrentProfile;

@@ -1,9 +1,11 @@
 #include "game/app/loop/PlayerStatistics.h"
 
+#include "game/app/EventTrace.h"
 #include "game/app/GameFeature.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/StatusData.h"
 #include "game/views/ViewManager.h"
 
 #include "host/os/OS.h"
@@ -27,9 +29,11 @@ bool ValidPlayer(int p) {
     return p >= 0 && p < 4;
 }
 
-// Each mission starts from zero and the time advances once per turn.
+// Each mission starts from zero and the time advances once per turn. Kills found by the object
+// model and the weapons reach the statistics through the status data's hook.
 struct Registration {
     Registration() {
+        StatusData::sRegisterKill = PlayerStatistics::RegisterKill;
         GameFeature::PostLoadAdd(321, PlayerStatistics::Clear);
         GameFeature::SimulateAdd(321, PlayerStatistics::UpdateTime);
     }
@@ -53,8 +57,10 @@ void PlayerStatistics::RegisterShot(int player) {
 }
 
 void PlayerStatistics::RegisterKill(const KedoObject* killer, const KedoObject* victim) {
-    if (InCutscene() || sDisableKillCount || !killer || !victim) return;
+    if (InCutscene() || sDisableKillCount) return;
     const GameObject* k = KedoCast<const GameObject>(killer);
+    EventTrace::Kill(k, KedoCast<const GameObject>(victim));
+    if (!killer || !victim) return;
     int player = k ? k->GetPlayerIndex() : -1;
     if (!ValidPlayer(player)) return;
     if (killer != victim) ++mData[player].kills;

@@ -1,8 +1,10 @@
 #include "game/app/loop/PlayerStatistics.h"
 
 #include "engine/core/KedoStartup.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameFeature.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/StatusData.h"
 #include "game/views/ViewManager.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,28 @@ TEST_F(Statistics, KillsShotsAndTime) {
     PlayerStatistics::UpdateTime(0.5f);
     EXPECT_FLOAT_EQ(PlayerStatistics::GetTime(3), 0.5f);
     EXPECT_EQ(PlayerStatistics::GetPlayerStatistics(4), nullptr);
+}
+
+// The object model reports kills through the status data's hook; each registered kill is an event,
+// whether or not a player is credited, and none while kills are not counted.
+TEST_F(Statistics, KillsOfTheObjectModelAreCountedAndTraced) {
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EventTrace::SetOutput(out);
+    player->SetSeqNo(12);
+    enemy->SetSeqNo(30);
+    StatusData::RegisterKill(player, enemy);
+    StatusData::RegisterKill(nullptr, enemy);
+    SimSetCurrentView(VIEW_CINEMATIC);
+    StatusData::RegisterKill(player, enemy);
+    SimClearCurrentView(VIEW_CINEMATIC);
+    EventTrace::SetOutput(nullptr);
+    EXPECT_EQ(PlayerStatistics::GetKillCount(1), 1);
+    std::rewind(out);
+    char text[128] = "";
+    const size_t n = std::fread(text, 1, sizeof text - 1, out);
+    std::fclose(out);
+    EXPECT_EQ(std::string(text, n), "event 0 kill 12 30\nevent 0 kill 0 30\n");
 }
 
 TEST_F(Statistics, NothingCountsDuringACutscene) {
