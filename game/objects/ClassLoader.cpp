@@ -1,12 +1,14 @@
 #include "game/objects/ClassLoader.h"
 
 #include "engine/core/KedoFile.h"
+#include "game/objects/ChunkClass.h"
 #include "game/objects/CollisionGeometryCache.h"
 
 #include <cstdio>
 
 bool ClassLoader::inMission = true;
 ClassLoader* ClassLoader::sLoader = nullptr;
+GameObjectClass* const ClassLoader::sKinds[] = {&gGameObjectClass, &chunkClass};
 
 ClassLoader* ClassLoader::GetLoader() {
     // Never destroyed: static prototypes of other files may outlive any static of this one.

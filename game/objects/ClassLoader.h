@@ -30,6 +30,9 @@ public:
 
     // Set while a mission is being played; cleared between missions.
     static bool inMission;
+    // The prototypes of the kinds class files may name. Each registers itself when constructed;
+    // listing them here links them into every program that loads classes.
+    static GameObjectClass* const sKinds[];
 
 private:
     ClassLoader() : KedoBaseCache<GameObjectClass>("ClassLoader") {}
