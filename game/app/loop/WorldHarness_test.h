@@ -1,0 +1,124 @@
+// Tests only: a world of the demo disc loaded headless and run turn by turn as the game runs it,
+// with the object and event traces collected as text. Tests set named objects moving through their
+// bodies. Two hooks stay open for what later tests install: a mission script before the world
+// loads, and the pads' states before every frame.
+#pragma once
+
+#include "engine/scene/objects/KedoTransform.h"
+#include "game/app/EventTrace.h"
+#include "game/app/GameWorlds.h"
+#include "game/app/loop/LoopTestFixture_test.h"
+#include "game/app/loop/MissionHandler.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/ObjectTrace.h"
+#include "host/os/OS.h"
+#include "host/pad/PAD.h"
+#include "platform/input/Input.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class WorldHarness : public LoopTest {
+protected:
+    // One frame, and so one turn, of 1/60 s.
+    static constexpr host::os::Time kFrameTicks = host::os::kTimerClock / 60;
+
+    void SetUp() override {
+        LoopTest::SetUp();
+        // The demo disc as built, copied so that a test may add files of its own before Load.
+        std::filesystem::copy(KEDO_DEMO_DISC, mRoot, std::filesystem::copy_options::recursive);
+        trace = std::tmpfile();
+        ASSERT_NE(trace, nullptr);
+        sCurrent = this;
+    }
+    void TearDown() override {
+        if (loaded) {
+            MissionHandler::Exit();
+            MissionHandler::Done();
+            Input::Done();
+            host::pad::StopDevices();
+            host::pad::ResetForTests();
+        }
+        RunState::SetTurnHook(nullptr);
+        EventTrace::SetOutput(nullptr);
+        sCurrent = nullptr;
+        std::fclose(trace);
+        LoopTest::TearDown();
+        host::os::SetDeterministic(false);
+    }
+
+    // Loads the world file and enters its mission, tracing events from the first object built.
+    void Load(const char* world) {
+        StartWorlds();
+        // The game's search paths: add-ons first, then the data folders, then the disc's root.
+        KedoFile::ClearPaths();
+        KedoFile::AddPath("Addon", true);
+        KedoFile::AddPath("Data", true);
+        KedoFile::AddPath(".", false);
+        host::os::SetDeterministic(true);
+        host::pad::ResetForTests();
+        host::pad::StartDevices(false);
+        Input::Init(0, 0, 640, 480);
+        if (installMissionScript) installMissionScript();
+        std::snprintf(loadFilename, sizeof loadFilename, "%s", world);
+        EventTrace::SetOutput(trace);
+        RunState::SetTurnHook(OnTurn);
+        MissionHandler::Init();
+        MissionHandler::Enter();
+        loaded = true;
+        ASSERT_TRUE(MissionHandler::Process());
+    }
+    // The object of that name in the live-object registry, or null.
+    static GameObject* Object(const char* name) {
+        return gameSimWorld ? gameSimWorld->GetObjectList().FindName(name) : nullptr;
+    }
+    // Sets the named object's body moving; false when there is no such object or body.
+    static bool Drive(const char* name, const KedoVector3& velocity,
+                      const KedoVector3& spin = {0.0f, 0.0f, 0.0f}) {
+        GameObject* object = Object(name);
+        KedoTransform* body = object ? object->GetTransform() : nullptr;
+        if (!body) return false;
+        body->SetVelocity(velocity);
+        body->SetOmega(spin);
+        return true;
+    }
+    // Runs frames of 1/60 s until `turns` more turns have run (or the mission ends).
+    void Run(int turns) {
+        const unsigned int until = gameSimWorld->turnNumber + unsigned(turns);
+        while (gameSimWorld->turnNumber < until) {
+            if (padStates) padStates(frame);
+            ++frame;
+            host::os::AdvanceTime(kFrameTicks);
+            if (!MissionHandler::Process()) return;
+        }
+    }
+    // Every line traced so far.
+    std::string Lines() {
+        std::fflush(trace);
+        std::string text;
+        std::rewind(trace);
+        for (int c; (c = std::fgetc(trace)) != EOF;) text += char(c);
+        std::fseek(trace, 0, SEEK_END);
+        return text;
+    }
+
+    // The object trace every so many turns, as --trace-objects prints it; 0 for none.
+    int traceObjectsEvery = 0;
+    // Called once before the world loads, to put a mission script in place.
+    std::function<void()> installMissionScript;
+    // Called before every frame with its number from 0, to set the pads.
+    std::function<void(int frame)> padStates;
+
+private:
+    static void OnTurn(unsigned int turn, int) {
+        if (sCurrent && sCurrent->traceObjectsEvery > 0 && turn % unsigned(sCurrent->traceObjectsEvery) == 0)
+            ObjectTrace::Print(sCurrent->trace, turn);
+    }
+
+    static inline WorldHarness* sCurrent = nullptr;
+    std::FILE* trace = nullptr;
+    bool loaded = false;
+    int frame = 0;
+};
