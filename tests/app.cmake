@@ -2,14 +2,17 @@
 # The game run whole on the demo disc: turn checksums repeat from run to run and through a recorded
 # journal (idle pads and pads a script moves), a tampered journal stops the run, a short run is
 # audible, and what cannot be done (below) fails with a message.
-set(APP_GAME_ARGS --disc ${CMAKE_BINARY_DIR}/disc --no-gpu --frames 600 --checksums demo.wld)
+set(APP_GAME_ARGS --disc ${CMAKE_BINARY_DIR}/disc --no-gpu --frames 600 --checksums --trace-objects 60
+  --trace-events demo.wld)
+# Every run of the demo world builds its five props while the world loads.
+set(APP_DEMO_EVENTS "event 0 build 100 crate_small team 0" "event 0 build 104 buggy_wreck team 1")
 set(APP_WORK ${CMAKE_BINARY_DIR}/tests/app)
 add_test(NAME AppTurnChecksumsRepeat
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/repeat
-    -DMODE=repeat -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+    "-DEXPECT_EVENTS=${APP_DEMO_EVENTS}" -DMODE=repeat -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
 add_test(NAME AppJournalReplaysTheRun
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/journal
-    -DMODE=journal -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+    "-DEXPECT_EVENTS=${APP_DEMO_EVENTS}" -DMODE=journal -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
 add_test(NAME AppTamperedJournalStops
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/tamper
     -DMODE=tamper -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)

@@ -1,4 +1,7 @@
 # Runs the game (GAME with ARGS) as MODE asks and compares what it prints; WORK is a scratch folder.
+# "Turn lines" are the turn checksums; the object and event traces (--trace-objects,
+# --trace-events) that ARGS ask for are compared alongside them wherever turn lines are compared.
+# Each regular expression of EXPECT_EVENTS must match a whole event line of the first run.
 #   repeat:  two runs print the same turn lines
 #   journal: a run recorded with --journal-record and replayed with --journal-play print the same
 #   tamper:  a replay of a journal with one byte changed stops with "Journal out of sync"
@@ -13,12 +16,28 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
+# out_var: the turn lines; out_var_trace: the object and event trace lines, in order.
 function(run_game out_var rc_var err_var)
   execute_process(COMMAND ${GAME} ${ARGS} ${ARGN} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
   string(REGEX MATCHALL "turn [0-9]+ checksum [0-9a-f]+" turns "${out}")
+  # A leading line break lets every traced line be matched from the start of its line.
+  string(REGEX MATCHALL "\nobjects [0-9]+ [0-9]+(\n  [^\n]*)*|\nevent [0-9]+ [^\n]*" trace "\n${out}")
   set(${out_var} "${turns}" PARENT_SCOPE)
+  set(${out_var}_trace "${trace}" PARENT_SCOPE)
   set(${rc_var} "${rc}" PARENT_SCOPE)
   set(${err_var} "${err}" PARENT_SCOPE)
+endfunction()
+
+# Two runs traced the same objects and events; the expected events are among the first's.
+function(expect_same_trace a b what)
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "${what}: the object and event traces differ:\n${a}\n---\n${b}")
+  endif()
+  foreach(pattern ${EXPECT_EVENTS})
+    if(NOT a MATCHES "\n${pattern}(\n|;|$)")
+      message(FATAL_ERROR "${what}: no event line matches '${pattern}' in:\n${a}")
+    endif()
+  endforeach()
 endfunction()
 
 function(expect_turns turns rc err what)
@@ -44,6 +63,7 @@ if(MODE STREQUAL "repeat")
   if(NOT a STREQUAL b)
     message(FATAL_ERROR "two runs printed different turn checksums")
   endif()
+  expect_same_trace("${a_trace}" "${b_trace}" "two runs")
 elseif(MODE STREQUAL "audible")
   run_game(a rc_a err_a --audio-out ${WORK}/a.wav)
   run_game(b rc_b err_b --audio-out ${WORK}/b.wav)
@@ -52,6 +72,7 @@ elseif(MODE STREQUAL "audible")
   if(NOT a STREQUAL b)
     message(FATAL_ERROR "two runs with sound output printed different turn checksums")
   endif()
+  expect_same_trace("${a_trace}" "${b_trace}" "two runs with sound output")
   foreach(wav a b)
     file(READ ${WORK}/${wav}.wav head LIMIT 4 HEX)
     if(NOT head STREQUAL "52494646") # "RIFF"
@@ -81,6 +102,7 @@ elseif(MODE STREQUAL "journal")
   if(NOT a STREQUAL b)
     message(FATAL_ERROR "the replay printed other turn checksums than the recording")
   endif()
+  expect_same_trace("${a_trace}" "${b_trace}" "recording and replay")
 elseif(MODE STREQUAL "tamper")
   run_game(a rc_a err_a --journal-record ${WORK}/run.journal)
   expect_turns("${a}" "${rc_a}" "${err_a}" "recorded run")
@@ -126,6 +148,7 @@ elseif(MODE STREQUAL "pads")
   if(NOT a STREQUAL b)
     message(FATAL_ERROR "the replay printed other turn checksums than the recording with pad input")
   endif()
+  expect_same_trace("${a_trace}" "${b_trace}" "recording with pad input and replay")
 else()
   message(FATAL_ERROR "unknown MODE '${MODE}'")
 endif()
