@@ -16,6 +16,21 @@ add_test(NAME AppJournalReplaysTheRun
 add_test(NAME AppTamperedJournalStops
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_GAME_ARGS}" -DWORK=${APP_WORK}/tamper
     -DMODE=tamper -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+# The debris world: a row of chunks falls, each removed about three seconds (180 turns) after it
+# was built, the same in two runs and through a recorded journal.
+set(APP_DEBRIS_ARGS --disc ${CMAKE_BINARY_DIR}/disc --no-gpu --frames 240 --checksums --trace-objects 60
+  --trace-events debris.wld)
+set(APP_DEBRIS_EVENTS)
+foreach(seq 200 201 202 203 204)
+  list(APPEND APP_DEBRIS_EVENTS "event 0 build ${seq} debris_chunk team 0" "event 18[0-3] remove ${seq}")
+endforeach()
+foreach(mode repeat journal)
+  add_test(NAME AppDebrisChunks_${mode}
+    COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_DEBRIS_ARGS}" -DWORK=${APP_WORK}/debris_${mode}
+      "-DEXPECT_EVENTS=${APP_DEBRIS_EVENTS}" -DMODE=${mode} -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+  set_tests_properties(AppDebrisChunks_${mode} PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+endforeach()
 # A short headless run of the demo mission mixes its music into the sound output.
 add_test(NAME AppHeadlessRunIsAudible
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>

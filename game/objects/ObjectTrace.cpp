@@ -1,17 +1,18 @@
 #include "game/objects/ObjectTrace.h"
 
+#include "engine/scene/objects/KedoTransform.h"
 #include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
-#include "game/objects/Physics.h"
 #include "game/objects/StatusData.h"
 
 void ObjectTrace::FormatObject(const GameObject& o, char* line, int size) {
     char cls[72] = "-";
     if (const GameObjectClass* c = o.GetClass()) EventTrace::FormatName(c->GetNameCRC(), cls, sizeof cls);
     KedoVector3 vel(0.0f, 0.0f, 0.0f);
-    if (const Physics* p = o.GetPhysics()) vel = p->GetVelocity();
+    // Every body has a velocity, the generic physics and the kinds' own bodies alike.
+    if (const KedoTransform* body = o.GetTransform()) vel = body->GetVelocity();
     char status[64] = "hull - shield -";
     if (const StatusData* s = StatusData::Get(&o))
         std::snprintf(status, sizeof status, "hull %.2f shield %.2f", double(s->hull), double(s->shield));

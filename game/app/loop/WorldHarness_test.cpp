@@ -31,7 +31,31 @@ TEST_F(WorldRun, TheDebrisWorldBuildsItsRowOfChunks) {
         EXPECT_NE(lines.find("event 0 build " + std::to_string(seq) + " debris_chunk team 0\n"),
                   std::string::npos)
             << lines;
-    EXPECT_NE(Object("chunk3"), nullptr);
-    EXPECT_TRUE(Drive("chunk3", {1.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}));
     EXPECT_FALSE(Drive("nosuchobject", {1.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(WorldRun, ChunksFallAndAreRemovedThreeSecondsLater) {
+    traceObjectsEvery = 60;
+    Load("debris.wld");
+    // Sent sideways at 6 m/s: after 60 turns of 1/60 s it is 6 m along, as its trace line shows.
+    ASSERT_TRUE(Drive("chunk3", {6.0f, 0.0f, 0.0f}, {0.0f, 50.0f, 0.0f}));
+    Run(200);
+    const std::string lines = Lines();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        lines, m, std::regex("\n  202 debris_chunk team 0 player -1 pos (-?[0-9.]+) (-?[0-9.]+) ")))
+        << lines;
+    EXPECT_NEAR(std::stof(m[1]), 6.0f, 0.15f);
+    EXPECT_LT(std::stof(m[2]), 10.0f - 4.0f); // a second of falling takes it about 4.9 m down
+    for (unsigned seq = 200; seq < 205; ++seq) {
+        // Killed in the 180th step of 1/60 s (the 181st when the sum of steps rounds short), reaped
+        // in the same turn; the clock may hold one step back.
+        ASSERT_TRUE(
+            std::regex_search(lines, m, std::regex("event ([0-9]+) remove " + std::to_string(seq) + "\n")))
+            << lines;
+        const int turn = std::stoi(m[1]);
+        EXPECT_GE(turn, 180) << seq;
+        EXPECT_LE(turn, 182) << seq;
+    }
+    EXPECT_EQ(Object("chunk1"), nullptr);
 }
