@@ -1,6 +1,12 @@
-// Debris chunks in the physics manager: one fixed tick of 200 tumbling chunks falling under gravity.
-// Chunks live three seconds, so the set is made anew (outside the timing) before any of them dies.
+// Debris chunks in the physics manager: one fixed tick of 200 tumbling chunks falling under gravity,
+// every one stepped at full priority (culling is off, as while a cut-scene plays). Chunks live three
+// seconds, so the set is made anew (outside the timing) before any of them dies.
+#include "bench/BenchDisc.h"
+#include "engine/config/VarSys.h"
+#include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
+#include "engine/render/KedoCamera.h"
+#include "game/app/GameWorlds.h"
 #include "game/objects/ChunkPhysics.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
@@ -15,11 +21,12 @@ constexpr int kChunks = 200;
 // Fewer ticks than a chunk's 180-step life.
 constexpr int kTicksPerSet = 170;
 
-std::vector<GameObject*> MakeChunks() {
+// A grid of 20 x 10 chunks, `spacing` metres apart.
+std::vector<GameObject*> MakeChunks(float spacing) {
     std::vector<GameObject*> chunks;
     for (int i = 0; i < kChunks; ++i) {
         auto* object = new (true) GameObject;
-        object->SetPosition(KedoVector3(float(i % 20) * 2.0f, 50.0f, float(i / 20) * 2.0f));
+        object->SetPosition(KedoVector3(float(i % 20) * spacing, 50.0f, float(i / 20) * spacing));
         auto* body =
             new (true) ChunkPhysics(object, KedoRigidBodyDesc{ChunkPhysics::UnitMassDensity(object)});
         body->SetVelocity(KedoVector3(float(i % 7) - 3.0f, 5.0f, float(i % 5) - 2.0f));
@@ -38,15 +45,27 @@ void Drop(std::vector<GameObject*>& chunks) {
     chunks.clear();
 }
 
+// The argument is the spacing in metres: 2 keeps the whole set in one cell of the physics grid, as
+// the debris of one unit lies; 40 gives each its own cell.
 void ChunksTick(benchmark::State& state) {
+    const float spacing = float(state.range(0));
     KedoStartup::InitEngine();
-    std::vector<GameObject*> chunks = MakeChunks();
+    BenchDisc disc("chunks");
+    disc.Mount();
+    KedoFile::ClearPaths();
+    KedoFile::AddPath("/", false);
+    VarSys::Init();
+    gameVisWorld = new GameVisWorld(nullptr, 0, "");
+    gameSimWorld = new GameSimWorld("");
+    gameVisWorld->GetCurrentCamera()->SetPosition(KedoVector3(0.0f, 50.0f, -20.0f));
+    gFixedDtFlag = true;
+    std::vector<GameObject*> chunks = MakeChunks(spacing);
     int ticks = 0;
     for (auto _ : state) {
         if (ticks == kTicksPerSet) {
             state.PauseTiming();
             Drop(chunks);
-            chunks = MakeChunks();
+            chunks = MakeChunks(spacing);
             ticks = 0;
             state.ResumeTiming();
         }
@@ -54,9 +73,17 @@ void ChunksTick(benchmark::State& state) {
         ++ticks;
     }
     benchmark::DoNotOptimize(chunks.front()->GetPosition());
+    // The first chunk starts at x = 0 drifting at -3 m/s.
+    if (chunks.front()->GetPosition().x == 0.0f) state.SkipWithError("the chunks were not stepped");
     Drop(chunks);
+    gFixedDtFlag = false;
+    gameSimWorld->Release();
+    gameSimWorld = nullptr;
+    gameVisWorld->Release();
+    gameVisWorld = nullptr;
+    VarSys::Done();
     state.SetItemsProcessed(state.iterations() * kChunks);
 }
-BENCHMARK(ChunksTick);
+BENCHMARK(ChunksTick)->Arg(2)->Arg(40);
 
 } // namespace
