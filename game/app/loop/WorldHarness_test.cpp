@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 
 namespace {
@@ -58,4 +59,38 @@ TEST_F(WorldRun, ChunksFallAndAreRemovedThreeSecondsLater) {
         EXPECT_LE(turn, 182) << seq;
     }
     EXPECT_EQ(Object("chunk1"), nullptr);
+}
+
+TEST_F(WorldRun, TwoBodiesDrivenAtEachOtherMeetAndLoseClosingSpeed) {
+    traceObjectsEvery = 1;
+    Load("collide.wld");
+    // Two crates of radius 1, 20 m apart, closing at 10 m/s.
+    ASSERT_TRUE(Drive("left", {5.0f, 0.0f, 0.0f}));
+    ASSERT_TRUE(Drive("right", {-5.0f, 0.0f, 0.0f}));
+    Run(130);
+    const std::string lines = Lines();
+    // The first turn whose trace shows the left crate's driven velocity changed.
+    const std::regex pair(
+        "objects ([0-9]+) 2\\n"
+        "  300 crate_rolling team 0 player -1 pos (-?[0-9.]+) 0.00 20.00 vel (-?[0-9.]+) 0.00 0.00 [^\\n]*\\n"
+        "  301 crate_rolling team 0 player -1 pos (-?[0-9.]+) 0.00 20.00 vel (-?[0-9.]+) 0.00 0.00 ");
+    bool met = false;
+    for (std::sregex_iterator it(lines.begin(), lines.end(), pair), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        // Loading ran one turn before the crates were driven.
+        if (std::stof(m[3]) == 5.0f || std::stof(m[3]) == 0.0f) continue;
+        met = true;
+        // Put apart at the sum of the radii plus 0.02.
+        EXPECT_NEAR(std::stof(m[4]) - std::stof(m[2]), 2.02f, 0.011f) << m.str();
+        // Equal masses: j = -0.7 x (closing speed) / (2 / m), so every contact leaves 0.3 of the
+        // closing speed, shared equally: 1.5 m/s each after the first, 0.45 after a second within
+        // the same turn.
+        const float left = std::stof(m[3]);
+        EXPECT_EQ(std::stof(m[5]), -left) << m.str();
+        EXPECT_TRUE(std::fabs(left - 1.5f) < 0.006f || std::fabs(left - 0.45f) < 0.006f) << m.str();
+        // They meet after about (20 - 2.02) / 10 s.
+        EXPECT_NEAR(std::stoi(m[1]), 108, 2) << m.str();
+        break;
+    }
+    EXPECT_TRUE(met) << lines;
 }
