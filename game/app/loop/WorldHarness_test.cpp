@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 
 namespace {
 
@@ -42,20 +41,19 @@ TEST_F(WorldRun, ChunksFallAndAreRemovedThreeSecondsLater) {
     ASSERT_TRUE(Drive("chunk3", {6.0f, 0.0f, 0.0f}, {0.0f, 50.0f, 0.0f}));
     Run(200);
     const std::string lines = Lines();
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        lines, m, std::regex("\n  202 debris_chunk team 0 player -1 pos (-?[0-9.]+) (-?[0-9.]+) ")))
-        << lines;
-    EXPECT_NEAR(std::stof(m[1]), 6.0f, 0.15f);
-    EXPECT_LT(std::stof(m[2]), 10.0f - 4.0f); // a second of falling takes it about 4.9 m down
+    bool seen = false;
+    for (const Traced& t : ObjectLines(lines)) {
+        if (t.turn != 60 || t.seq != 202) continue;
+        seen = true;
+        EXPECT_NEAR(t.position.x, 6.0f, 0.15f);
+        EXPECT_LT(t.position.y, 10.0f - 4.0f); // a second of falling takes it about 4.9 m down
+    }
+    EXPECT_TRUE(seen) << lines;
     for (unsigned seq = 200; seq < 205; ++seq) {
         // Killed in the 180th step of 1/60 s (the 181st when the sum of steps rounds short), reaped
         // in the same turn; the clock may hold one step back.
-        ASSERT_TRUE(
-            std::regex_search(lines, m, std::regex("event ([0-9]+) remove " + std::to_string(seq) + "\n")))
-            << lines;
-        const int turn = std::stoi(m[1]);
-        EXPECT_GE(turn, 180) << seq;
+        const int turn = EventTurn(lines, "remove " + std::to_string(seq));
+        EXPECT_GE(turn, 180) << seq << "\n" << lines;
         EXPECT_LE(turn, 182) << seq;
     }
     EXPECT_EQ(Object("chunk1"), nullptr);
@@ -69,28 +67,28 @@ TEST_F(WorldRun, TwoBodiesDrivenAtEachOtherMeetAndLoseClosingSpeed) {
     ASSERT_TRUE(Drive("right", {-5.0f, 0.0f, 0.0f}));
     Run(130);
     const std::string lines = Lines();
-    // The first turn whose trace shows the left crate's driven velocity changed.
-    const std::regex pair(
-        "objects ([0-9]+) 2\\n"
-        "  300 crate_rolling team 0 player -1 pos (-?[0-9.]+) 0.00 20.00 vel (-?[0-9.]+) 0.00 0.00 [^\\n]*\\n"
-        "  301 crate_rolling team 0 player -1 pos (-?[0-9.]+) 0.00 20.00 vel (-?[0-9.]+) 0.00 0.00 ");
+    const std::vector<Traced> traced = ObjectLines(lines);
     bool met = false;
-    for (std::sregex_iterator it(lines.begin(), lines.end(), pair), end; it != end; ++it) {
-        const std::smatch& m = *it;
-        // Loading ran one turn before the crates were driven.
-        if (std::stof(m[3]) == 5.0f || std::stof(m[3]) == 0.0f) continue;
+    // Each trace lists the left crate (300) and then the right one (301).
+    for (size_t i = 0; i + 1 < traced.size() && !met; i += 2) {
+        const Traced& left = traced[i];
+        const Traced& right = traced[i + 1];
+        ASSERT_EQ(left.seq, 300u);
+        ASSERT_EQ(right.seq, 301u);
+        // Loading ran one turn before the crates were driven; look for the first driven velocity
+        // that changed.
+        if (left.velocity.x == 5.0f || left.velocity.x == 0.0f) continue;
         met = true;
         // Put apart at the sum of the radii plus 0.02.
-        EXPECT_NEAR(std::stof(m[4]) - std::stof(m[2]), 2.02f, 0.011f) << m.str();
+        EXPECT_NEAR(right.position.x - left.position.x, 2.02f, 0.011f) << left.turn;
         // Equal masses: j = -0.7 x (closing speed) / (2 / m), so every contact leaves 0.3 of the
         // closing speed, shared equally: 1.5 m/s each after the first, 0.45 after a second within
         // the same turn.
-        const float left = std::stof(m[3]);
-        EXPECT_EQ(std::stof(m[5]), -left) << m.str();
-        EXPECT_TRUE(std::fabs(left - 1.5f) < 0.006f || std::fabs(left - 0.45f) < 0.006f) << m.str();
+        EXPECT_EQ(right.velocity.x, -left.velocity.x) << left.turn;
+        EXPECT_TRUE(std::fabs(left.velocity.x - 1.5f) < 0.006f || std::fabs(left.velocity.x - 0.45f) < 0.006f)
+            << left.velocity.x;
         // They meet after about (20 - 2.02) / 10 s.
-        EXPECT_NEAR(std::stoi(m[1]), 108, 2) << m.str();
-        break;
+        EXPECT_NEAR(int(left.turn), 108, 2);
     }
     EXPECT_TRUE(met) << lines;
 }

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class WorldHarness : public LoopTest {
 protected:
@@ -102,6 +103,48 @@ protected:
         for (int c; (c = std::fgetc(trace)) != EOF;) text += char(c);
         std::fseek(trace, 0, SEEK_END);
         return text;
+    }
+
+    // One object line of the object trace, with the turn of the trace it belongs to.
+    struct Traced {
+        unsigned int turn = 0;
+        unsigned int seq = 0;
+        KedoVector3 position{0.0f, 0.0f, 0.0f};
+        KedoVector3 velocity{0.0f, 0.0f, 0.0f};
+    };
+    static std::vector<Traced> ObjectLines(const std::string& lines) {
+        std::vector<Traced> out;
+        unsigned int turn = 0;
+        for (size_t at = 0; at < lines.size();) {
+            size_t end = lines.find('\n', at);
+            if (end == std::string::npos) end = lines.size();
+            const std::string line = lines.substr(at, end - at);
+            at = end + 1;
+            unsigned int count = 0;
+            Traced t;
+            if (std::sscanf(line.c_str(), "objects %u %u", &turn, &count) == 2) continue;
+            if (std::sscanf(line.c_str(), "  %u %*s team %*d player %*d pos %f %f %f vel %f %f %f", &t.seq,
+                            &t.position.x, &t.position.y, &t.position.z, &t.velocity.x, &t.velocity.y,
+                            &t.velocity.z) == 7) {
+                t.turn = turn;
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
+    // The turn of the first event line "event <turn> <what>", or -1.
+    static int EventTurn(const std::string& lines, const std::string& what) {
+        for (size_t at = lines.find(" " + what + "\n"); at != std::string::npos;
+             at = lines.find(" " + what + "\n", at + 1)) {
+            const size_t start = lines.rfind('\n', at);
+            const size_t from = start == std::string::npos ? 0 : start + 1;
+            int turn = -1;
+            char rest[8];
+            if (std::sscanf(lines.c_str() + from, "event %d %7s", &turn, rest) == 2 &&
+                lines.compare(from, at - from, "event " + std::to_string(turn)) == 0)
+                return turn;
+        }
+        return -1;
     }
 
     // The object trace every so many turns, as --trace-objects prints it; 0 for none.
