@@ -1,6 +1,6 @@
 // The application core's hot paths: one lock-step turn of an empty world (hooks, live-object pass,
 // checksum), packing and unpacking a move, and loading a world file of 5,000 entries.
-#include "bench/BenchDisc.h"
+#include "bench/BenchWorlds.h"
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoJournal.h"
@@ -23,26 +23,6 @@ namespace {
 
 void Hook(float) {}
 
-// Both worlds over a disc that holds only what the benchmark writes.
-struct Worlds {
-    explicit Worlds(BenchDisc& disc) {
-        KedoStartup::InitEngine();
-        disc.Mount();
-        KedoFile::ClearPaths();
-        KedoFile::AddPath("/", false);
-        VarSys::Init();
-        gameVisWorld = new GameVisWorld(nullptr, 0, "");
-        gameSimWorld = new GameSimWorld("");
-    }
-    ~Worlds() {
-        gameSimWorld->Release();
-        gameSimWorld = nullptr;
-        gameVisWorld->Release();
-        gameVisWorld = nullptr;
-        VarSys::Done();
-    }
-};
-
 // A class of plain game objects without a mesh.
 constexpr const char* kPlainClass = "[GameObjectClass]\nclassLabel = \"gameobject\"\n";
 
@@ -57,7 +37,7 @@ void FlushWorlds() {
 // The turn loop of a running frame, without the frame's reading of pads and drawing.
 void EmptyWorldTurn(benchmark::State& state) {
     BenchDisc disc("app-turn");
-    Worlds worlds(disc);
+    BenchWorlds worlds(disc);
     for (int key = 1; key <= 8; ++key) GameFeature::SimulateAdd(1000 + key, Hook);
     NetGame::Move move{};
     for (auto _ : state) {
@@ -137,7 +117,7 @@ void WorldFileLoad5000(benchmark::State& state) {
     const std::string text = LargeWorld();
     disc.Put("large.wld", text.data(), text.size());
     disc.Put("benchunit.odf", kPlainClass, std::strlen(kPlainClass));
-    Worlds worlds(disc);
+    BenchWorlds worlds(disc);
     for (auto _ : state) {
         LoadGame("large.wld");
         state.PauseTiming();
@@ -171,7 +151,7 @@ void WorldLoad1000Objects20Classes(benchmark::State& state) {
         text += line;
     }
     disc.Put("classes.wld", text.data(), text.size());
-    Worlds worlds(disc);
+    BenchWorlds worlds(disc);
     for (auto _ : state) {
         LoadGame("classes.wld");
         state.PauseTiming();

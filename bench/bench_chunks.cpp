@@ -1,12 +1,8 @@
 // Debris chunks in the physics manager: one fixed tick of 200 tumbling chunks falling under gravity,
 // every one stepped at full priority (culling is off, as while a cut-scene plays). Chunks live three
 // seconds, so the set is made anew (outside the timing) before any of them dies.
-#include "bench/BenchDisc.h"
-#include "engine/config/VarSys.h"
-#include "engine/core/KedoFile.h"
-#include "engine/core/KedoStartup.h"
+#include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
-#include "game/app/GameWorlds.h"
 #include "game/objects/ChunkPhysics.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
@@ -49,14 +45,8 @@ void Drop(std::vector<GameObject*>& chunks) {
 // the debris of one unit lies; 40 gives each its own cell.
 void ChunksTick(benchmark::State& state) {
     const float spacing = float(state.range(0));
-    KedoStartup::InitEngine();
     BenchDisc disc("chunks");
-    disc.Mount();
-    KedoFile::ClearPaths();
-    KedoFile::AddPath("/", false);
-    VarSys::Init();
-    gameVisWorld = new GameVisWorld(nullptr, 0, "");
-    gameSimWorld = new GameSimWorld("");
+    BenchWorlds worlds(disc);
     gameVisWorld->GetCurrentCamera()->SetPosition(KedoVector3(0.0f, 50.0f, -20.0f));
     gFixedDtFlag = true;
     std::vector<GameObject*> chunks = MakeChunks(spacing);
@@ -77,11 +67,6 @@ void ChunksTick(benchmark::State& state) {
     if (chunks.front()->GetPosition().x == 0.0f) state.SkipWithError("the chunks were not stepped");
     Drop(chunks);
     gFixedDtFlag = false;
-    gameSimWorld->Release();
-    gameSimWorld = nullptr;
-    gameVisWorld->Release();
-    gameVisWorld = nullptr;
-    VarSys::Done();
     state.SetItemsProcessed(state.iterations() * kChunks);
 }
 BENCHMARK(ChunksTick)->Arg(2)->Arg(40);
