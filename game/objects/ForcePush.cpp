@@ -40,6 +40,9 @@ void ForcePush(const KedoObject* source, const KedoVector3& origin, const KedoVe
         // axis rather than by a division by zero.
         const KedoVector3 u = distance > 0.0f ? d * (1.0f / distance) : direction;
         if (DotProduct(u, direction) < edge) continue;
+        // The search takes a square around the centre: its corners lie beyond the range, where
+        // the fall-off would turn negative and pull objects in and heal them.
+        if (distance > range) continue;
         const float falloff = 1.0f - distance / range;
         KedoTransform* body = object->GetTransform();
         if (body && body->IsActive() && body->IsPushable()) {

@@ -71,6 +71,14 @@ TEST_F(ForcePushTest, PushAndDamageFallOffWithDistance) {
     }
 }
 
+TEST_F(ForcePushTest, ACornerOfTheSearchSquareBeyondTheRangeIsLeftAlone) {
+    // Inside the square the range query searches, but 25.5 units from the centre of a push of 20.
+    GameObject* corner = Unit("corner", {18.0f, 0.0f, 18.0f});
+    ForcePush(nullptr, kOrigin, kAlongZ, 20.0f, kHalfSpace, 40.0f, 2.0f, 0.0f);
+    ExpectVector(Velocity(corner), {0.0f, 0.0f, 0.0f});
+    EXPECT_FLOAT_EQ(Hull(corner), 100.0f);
+}
+
 TEST_F(ForcePushTest, ABroadSideFacingThePushMovesFasterThanANarrowEnd) {
     // Two long boxes (half-sizes 0.5 x 0.5 x 3), both along z, at the same distance: the push meets
     // one end-on and the other side-on.
