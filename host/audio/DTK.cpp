@@ -2,13 +2,7 @@
 // it is queued and decoded while it plays, resampled to 32 kHz stereo.
 #include "host/audio/DTK.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "host/audio/AvLibrary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +20,11 @@ namespace host::audio {
 
 namespace {
 
+// FFmpeg, once a decoder has been opened (which loads it).
+const AvLibrary& Av() {
+    return *AvLibrary::Get();
+}
+
 // One track's decoder: FFmpeg reading from the file's bytes in memory.
 class Decoder {
 public:
@@ -35,12 +34,16 @@ public:
     // probe cannot place, such as a track that starts with a long silence, is read as the
     // disc-stream ADPCM that this player exists for.
     bool Open(const std::vector<uint8_t>* bytes, const char* name, std::string& why) {
+        if (!AvLibrary::Get()) {
+            why = "FFmpeg cannot be loaded";
+            return false;
+        }
         // The probe takes the name's ".adp" as a hint, so it may pick the raw format too.
         if (OpenAs(bytes, name, nullptr) && std::strcmp(mFormat->iformat->name, "adp") != 0) return true;
         Close();
         // Raw ADPCM has no signature, so any bytes would decode: check its frames first.
         if (!CheckDiscStream(*bytes, why)) return false;
-        if (OpenAs(bytes, name, av_find_input_format("adp"))) return true;
+        if (OpenAs(bytes, name, Av().av_find_input_format("adp"))) return true;
         why = "the decoder refuses it";
         return false;
     }
@@ -74,41 +77,41 @@ public:
         mPos = 0;
         constexpr int kIoBytes = 4096;
         constexpr int kProbeBytes = 32 * 1024;
-        auto* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBytes));
+        auto* ioBuffer = static_cast<uint8_t*>(Av().av_malloc(kIoBytes));
         if (!ioBuffer) return false;
-        mIo = avio_alloc_context(ioBuffer, kIoBytes, 0, this, &Decoder::Read, nullptr, &Decoder::Seek);
+        mIo = Av().avio_alloc_context(ioBuffer, kIoBytes, 0, this, &Decoder::Read, nullptr, &Decoder::Seek);
         if (!mIo) {
-            av_free(ioBuffer);
+            Av().av_free(ioBuffer);
             return false;
         }
-        mFormat = avformat_alloc_context();
+        mFormat = Av().avformat_alloc_context();
         if (!mFormat) return Fail();
         mFormat->pb = mIo;
         // Every known format shows itself in its first few kilobytes. Raw disc-stream ADPCM has
         // no signature: it never rises above a low score, so the probe would go on doubling its
         // window up to a megabyte, running every demuxer's test over each, before taking it.
         mFormat->format_probesize = kProbeBytes;
-        if (avformat_open_input(&mFormat, name, format, nullptr) < 0) {
+        if (Av().avformat_open_input(&mFormat, name, format, nullptr) < 0) {
             mFormat = nullptr; // freed by FFmpeg on failure
             return Fail();
         }
-        mDataStart = avio_tell(mFormat->pb);
-        if (avformat_find_stream_info(mFormat, nullptr) < 0) return Fail();
+        mDataStart = Av().avio_seek(mFormat->pb, 0, SEEK_CUR);
+        if (Av().avformat_find_stream_info(mFormat, nullptr) < 0) return Fail();
         const AVCodec* codec = nullptr;
-        mStream = av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        mStream = Av().av_find_best_stream(mFormat, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (mStream < 0 || !codec) return Fail();
-        mCodec = avcodec_alloc_context3(codec);
-        if (!mCodec || avcodec_parameters_to_context(mCodec, mFormat->streams[mStream]->codecpar) < 0 ||
-            avcodec_open2(mCodec, codec, nullptr) < 0)
+        mCodec = Av().avcodec_alloc_context3(codec);
+        if (!mCodec || Av().avcodec_parameters_to_context(mCodec, mFormat->streams[mStream]->codecpar) < 0 ||
+            Av().avcodec_open2(mCodec, codec, nullptr) < 0)
             return Fail();
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        if (mCodec->ch_layout.nb_channels <= 0) av_channel_layout_default(&mCodec->ch_layout, 2);
-        if (swr_alloc_set_opts2(&mSwr, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &mCodec->ch_layout,
-                                mCodec->sample_fmt, mCodec->sample_rate, 0, nullptr) < 0 ||
-            swr_init(mSwr) < 0)
+        if (mCodec->ch_layout.nb_channels <= 0) Av().av_channel_layout_default(&mCodec->ch_layout, 2);
+        if (Av().swr_alloc_set_opts2(&mSwr, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &mCodec->ch_layout,
+                                     mCodec->sample_fmt, mCodec->sample_rate, 0, nullptr) < 0 ||
+            Av().swr_init(mSwr) < 0)
             return Fail();
-        mPacket = av_packet_alloc();
-        mFrame = av_frame_alloc();
+        mPacket = Av().av_packet_alloc();
+        mFrame = Av().av_frame_alloc();
         if (!mPacket || !mFrame) return Fail();
         mEnded = false;
         mInputDone = false;
@@ -125,11 +128,11 @@ public:
         const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
         // Raw streams without an index (disc-stream ADPCM has no header at all) seek by bytes
         // to where their header ended.
-        if (avformat_seek_file(mFormat, mStream, INT64_MIN, start, start, 0) < 0 &&
-            av_seek_frame(mFormat, mStream, mDataStart, AVSEEK_FLAG_BYTE) < 0)
+        if (Av().avformat_seek_file(mFormat, mStream, INT64_MIN, start, start, 0) < 0 &&
+            Av().av_seek_frame(mFormat, mStream, mDataStart, AVSEEK_FLAG_BYTE) < 0)
             return false;
-        avcodec_flush_buffers(mCodec);
-        if (swr_init(mSwr) < 0) return false;
+        Av().avcodec_flush_buffers(mCodec);
+        if (Av().swr_init(mSwr) < 0) return false;
         mPending.clear();
         mPendingAt = 0;
         mEnded = false;
@@ -156,15 +159,15 @@ public:
     }
 
     void Close() {
-        if (mSwr) swr_free(&mSwr);
-        if (mCodec) avcodec_free_context(&mCodec);
-        if (mFormat) avformat_close_input(&mFormat);
+        if (mSwr) Av().swr_free(&mSwr);
+        if (mCodec) Av().avcodec_free_context(&mCodec);
+        if (mFormat) Av().avformat_close_input(&mFormat);
         if (mIo) {
-            av_freep(&mIo->buffer);
-            avio_context_free(&mIo);
+            Av().av_freep(&mIo->buffer);
+            Av().avio_context_free(&mIo);
         }
-        if (mPacket) av_packet_free(&mPacket);
-        if (mFrame) av_frame_free(&mFrame);
+        if (mPacket) Av().av_packet_free(&mPacket);
+        if (mFrame) Av().av_frame_free(&mFrame);
         mPending.clear();
         mPendingAt = 0;
         mEnded = true;
@@ -202,11 +205,11 @@ private:
     // Converts every frame the codec has ready; false when nothing more will come.
     bool Drain() {
         bool got = false;
-        while (avcodec_receive_frame(mCodec, mFrame) == 0) {
-            int capacity = swr_get_out_samples(mSwr, mFrame->nb_samples);
+        while (Av().avcodec_receive_frame(mCodec, mFrame) == 0) {
+            int capacity = Av().swr_get_out_samples(mSwr, mFrame->nb_samples);
             if (capacity > 0)
                 Convert(const_cast<const uint8_t**>(mFrame->extended_data), mFrame->nb_samples, capacity);
-            av_frame_unref(mFrame);
+            Av().av_frame_unref(mFrame);
             got = true;
         }
         return got;
@@ -216,7 +219,7 @@ private:
         std::size_t at = mPending.size();
         mPending.resize(at + std::size_t(capacity) * 2);
         uint8_t* outPlanes[1] = {reinterpret_cast<uint8_t*>(mPending.data() + at)};
-        int n = swr_convert(mSwr, outPlanes, capacity, in, inSamples);
+        int n = Av().swr_convert(mSwr, outPlanes, capacity, in, inSamples);
         mPending.resize(at + std::size_t(n > 0 ? n : 0) * 2);
     }
 
@@ -224,19 +227,19 @@ private:
         while (mPending.empty()) {
             if (mInputDone) {
                 Drain();
-                int capacity = swr_get_out_samples(mSwr, 0);
+                int capacity = Av().swr_get_out_samples(mSwr, 0);
                 if (capacity > 0) Convert(nullptr, 0, capacity);
                 mEnded = true;
                 return !mPending.empty();
             }
-            int r = av_read_frame(mFormat, mPacket);
+            int r = Av().av_read_frame(mFormat, mPacket);
             if (r < 0) {
-                avcodec_send_packet(mCodec, nullptr);
+                Av().avcodec_send_packet(mCodec, nullptr);
                 mInputDone = true;
                 continue;
             }
-            if (mPacket->stream_index == mStream) avcodec_send_packet(mCodec, mPacket);
-            av_packet_unref(mPacket);
+            if (mPacket->stream_index == mStream) Av().avcodec_send_packet(mCodec, mPacket);
+            Av().av_packet_unref(mPacket);
             Drain();
         }
         return true;
@@ -429,9 +432,6 @@ namespace host::audio::dtk {
 
 void Init() {
     DtkState& d = *D();
-    // FFmpeg's warnings (a format found "with low score, misdetection possible") are the library
-    // talking to itself; the player reports what it cannot play in its own words.
-    av_log_set_level(AV_LOG_ERROR);
     host::os::AddPollSource(PollDtk);
     RegisterPolling();
     if (!d.init) {

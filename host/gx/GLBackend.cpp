@@ -399,7 +399,12 @@ private:
     // EFB read-back kept between peeks until anything changes the EFB.
     std::vector<uint32_t> peekCopy_;
     bool peekValid_ = false;
-    // The presented picture and what it showed.
+    // The presented picture: read from its external frame buffer's copy while that copy lasts,
+    // and kept apart in `presented_` only when the game copies over it again (with two frame
+    // buffers it never does), which spares the software rasteriser a pass every frame.
+    void KeepShown();
+    const void* shown_ = nullptr;
+    bool shownKept_ = false;
     GLuint presented_ = 0;
     int presentedW_ = 0, presentedH_ = 0;
     uint64_t lastGeneration_ = 0;
@@ -717,6 +722,7 @@ void GLBackendImpl::CopyDisp(void* dest, bool clear, const State& state) {
     float scale = state.dispCopyYScale > 0.0f ? state.dispCopyYScale : 1.0f;
     int lines = int(std::lround(src[3] * scale));
     if (state.dispCopyDstHeight) lines = std::min<int>(lines, state.dispCopyDstHeight);
+    if (dest == shown_ && !shownKept_) KeepShown();
     fb_.CopyToPicture(dest, src[0], src[1], src[2], src[3], std::max(lines, 1),
                       state.verticalFilter ? state.vfilter : kNoFilter, GammaValue(state.dispCopyGamma));
     if (clear) ClearSource(src, state);
@@ -766,22 +772,8 @@ void GLBackendImpl::Present(const void* frameBuffer) {
     bool fresh = picture && picture->generation > lastGeneration_;
     if (fresh) {
         lastGeneration_ = picture->generation;
-        if (!presented_ || presentedW_ != picture->width || presentedH_ != picture->height) {
-            if (presented_) glDeleteTextures(1, &presented_);
-            glGenTextures(1, &presented_);
-            glBindTexture(GL_TEXTURE_2D, presented_);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            presentedW_ = picture->width;
-            presentedH_ = picture->height;
-        }
-        // Keep the picture as shown: the game may copy into the same buffer again later.
-        fb_.CopyTexels(picture->texture, presented_, picture->width, picture->height);
+        shown_ = frameBuffer;
+        shownKept_ = false;
         havePicture_ = true;
         int frame = ++g_display.presentedFrames;
         auto& pending = g_display.screenshots;
@@ -833,15 +825,42 @@ void GLBackendImpl::PresentLast() {
     if (picture && picture->generation > lastGeneration_) Present(latest);
 }
 
+void GLBackendImpl::KeepShown() {
+    const GLFrameBuffer::Picture* picture = fb_.FindPicture(shown_);
+    if (!picture) return;
+    if (!presented_ || presentedW_ != picture->width || presentedH_ != picture->height) {
+        if (presented_) glDeleteTextures(1, &presented_);
+        glGenTextures(1, &presented_);
+        glBindTexture(GL_TEXTURE_2D, presented_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        presentedW_ = picture->width;
+        presentedH_ = picture->height;
+    }
+    fb_.CopyTexels(picture->texture, presented_, picture->width, picture->height);
+    shownKept_ = true;
+}
+
 bool GLBackendImpl::Grab(std::vector<uint32_t>& rgba, int& width, int& height) {
     if (!havePicture_) return false;
     GLFrameBuffer::Picture p;
-    p.texture = presented_;
-    p.width = presentedW_;
-    p.height = presentedH_;
+    if (shownKept_) {
+        p.texture = presented_;
+        p.width = presentedW_;
+        p.height = presentedH_;
+    } else if (const GLFrameBuffer::Picture* picture = fb_.FindPicture(shown_)) {
+        p = *picture;
+    } else {
+        return false;
+    }
     fb_.ReadPicture(p, rgba);
-    width = presentedW_;
-    height = presentedH_;
+    width = p.width;
+    height = p.height;
     return true;
 }
 

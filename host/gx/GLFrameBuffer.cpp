@@ -191,6 +191,7 @@ void GLFrameBuffer::Destroy() {
     if (dispProgram_) glDeleteProgram(dispProgram_);
     if (texelProgram_) glDeleteProgram(texelProgram_);
     fbo_ = copyFbo_ = color_ = depth_ = vao_ = blitProgram_ = boxProgram_ = dispProgram_ = texelProgram_ = 0;
+    clear_.waiting = false;
     width_ = height_ = 0;
 }
 
@@ -204,17 +205,31 @@ void GLFrameBuffer::Resize(int width, int height) {
 
 void GLFrameBuffer::Bind() const {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    Settle();
 }
 
 void GLFrameBuffer::ClearRect(int x, int y, int w, int h, const float rgba[4], float depth,
                               bool keepAlphaOpaque) {
-    Bind();
+    Settle();
+    clear_.waiting = true;
+    clear_.x = x, clear_.y = y, clear_.w = w, clear_.h = h;
+    for (int i = 0; i < 4; ++i) clear_.rgba[i] = rgba[i];
+    clear_.depth = depth;
+    clear_.keepAlphaOpaque = keepAlphaOpaque;
+}
+
+// The state the clear changes (scissor, write masks) is applied again before every draw.
+void GLFrameBuffer::Settle() const {
+    if (!clear_.waiting) return;
+    clear_.waiting = false;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
+    glScissor(clear_.x, clear_.y, clear_.w, clear_.h);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
-    glClearColor(rgba[0], rgba[1], rgba[2], keepAlphaOpaque ? 1.0f : rgba[3]);
-    glClearDepth(depth);
+    glClearColor(clear_.rgba[0], clear_.rgba[1], clear_.rgba[2],
+                 clear_.keepAlphaOpaque ? 1.0f : clear_.rgba[3]);
+    glClearDepth(clear_.depth);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -233,6 +248,7 @@ void GLFrameBuffer::CopyToTexture(int srcX, int srcY, int srcW, int srcH, bool b
         dstH = h;
     }
     if (!CopyProgram(boxProgram_, kBoxFragment)) return;
+    Settle();
     glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst, 0);
     PlainPipeline();
@@ -270,6 +286,7 @@ void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int s
         picture.height = dstHeight;
     }
     picture.generation = nextGeneration_++;
+    Settle();
     glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
     PlainPipeline();
@@ -329,7 +346,7 @@ void GLFrameBuffer::ReadPicture(const Picture& picture, std::vector<uint32_t>& r
 uint32_t GLFrameBuffer::Peek(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     uint8_t p[4] = {};
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    Bind();
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
@@ -337,6 +354,7 @@ uint32_t GLFrameBuffer::Peek(int x, int y) const {
 void GLFrameBuffer::Poke(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     uint8_t p[4] = {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
+    Settle();
     glBindTexture(GL_TEXTURE_2D, color_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
 }

@@ -28,9 +28,12 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     GLuint Fbo() const { return fbo_; }
+    // Binds the EFB for drawing or reading, with any clear still waiting done first.
     void Bind() const;
 
     // Clears the rectangle's colour and depth (depth in 0..1) with the given write masks ignored.
+    // The clear waits for the EFB's next use (every entry point here does it first), so that a
+    // software rasteriser does it with the next frame's drawing rather than in a pass of its own.
     void ClearRect(int x, int y, int w, int h, const float rgba[4], float depth, bool keepAlphaOpaque);
 
     // How a texture copy stores the EFB's colour: what sampling the copied format gives back.
@@ -79,6 +82,16 @@ private:
     // their first use, since each costs a software driver milliseconds of start-up and a
     // headless run never shows a window. Zero, reported, when it does not build.
     GLuint CopyProgram(GLuint& program, const char* fragment) const;
+    // Does the clear that ClearRect left waiting, if any.
+    void Settle() const;
+
+    struct PendingClear {
+        bool waiting = false;
+        int x = 0, y = 0, w = 0, h = 0;
+        float rgba[4] = {};
+        float depth = 1.0f;
+        bool keepAlphaOpaque = false;
+    };
 
     int width_ = 0;
     int height_ = 0;
@@ -91,6 +104,7 @@ private:
     mutable GLuint boxProgram_ = 0;
     GLuint dispProgram_ = 0;
     mutable GLuint texelProgram_ = 0;
+    mutable PendingClear clear_;
     std::unordered_map<const void*, Picture> pictures_;
     uint64_t nextGeneration_ = 1;
 };

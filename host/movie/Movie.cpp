@@ -3,6 +3,7 @@
 // frame pacing against the host clock.
 #include "host/movie/Movie.h"
 
+#include "host/audio/AvLibrary.h"
 #include "host/audio/Stream.h"
 #include "host/dvd/DVD.h"
 #include "host/os/OS.h"
@@ -16,16 +17,17 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 namespace host::movie {
 
 namespace {
+
+// FFmpeg, once a movie has been opened (which loads it).
+const audio::AvLibrary& Av() {
+    return *audio::AvLibrary::Get();
+}
 
 constexpr int kSampleRate = 32000;
 constexpr int kIoBytes = 32768;
@@ -141,13 +143,13 @@ std::size_t PullSound(void* user, int16_t* out, std::size_t frames) {
 }
 
 void QueueSound(Movie* m, const AVFrame* decoded) {
-    int outSamples = swr_get_out_samples(m->swr, decoded->nb_samples);
+    int outSamples = Av().swr_get_out_samples(m->swr, decoded->nb_samples);
     if (outSamples <= 0) return;
     std::size_t at = m->sound.size();
     m->sound.resize(at + std::size_t(outSamples) * 2);
     uint8_t* out = reinterpret_cast<uint8_t*>(m->sound.data() + at);
-    int got = swr_convert(m->swr, &out, outSamples, const_cast<const uint8_t**>(decoded->extended_data),
-                          decoded->nb_samples);
+    int got = Av().swr_convert(m->swr, &out, outSamples, const_cast<const uint8_t**>(decoded->extended_data),
+                               decoded->nb_samples);
     m->sound.resize(at + std::size_t(std::max(got, 0)) * 2);
     std::size_t queued = (m->sound.size() - m->soundRead) / 2;
     if (queued > kMaxQueuedSoundFrames) m->soundRead += (queued - kMaxQueuedSoundFrames) * 2;
@@ -158,44 +160,44 @@ void QueueSound(Movie* m, const AVFrame* decoded) {
 }
 
 void DecodeSound(Movie* m, const AVPacket* packet) {
-    if (!m->audio || avcodec_send_packet(m->audio, packet) < 0) return;
-    while (avcodec_receive_frame(m->audio, m->soundFrame) == 0) {
+    if (!m->audio || Av().avcodec_send_packet(m->audio, packet) < 0) return;
+    while (Av().avcodec_receive_frame(m->audio, m->soundFrame) == 0) {
         QueueSound(m, m->soundFrame);
-        av_frame_unref(m->soundFrame);
+        Av().av_frame_unref(m->soundFrame);
     }
 }
 
 // The next picture in decoding order into m->frame; false at the end of the data.
 bool DecodeNext(Movie* m) {
     for (;;) {
-        int r = avcodec_receive_frame(m->video, m->frame);
+        int r = Av().avcodec_receive_frame(m->video, m->frame);
         if (r == 0) return true;
         if (r != AVERROR(EAGAIN)) return false; // drained, or the decoder gave up
         if (m->inputEnded) {
             if (m->drained) return false;
             m->drained = true;
-            avcodec_send_packet(m->video, nullptr);
+            Av().avcodec_send_packet(m->video, nullptr);
             continue;
         }
-        if (av_read_frame(m->format, m->packet) < 0) {
+        if (Av().av_read_frame(m->format, m->packet) < 0) {
             m->inputEnded = true;
             continue;
         }
         if (m->packet->stream_index == m->videoIndex)
-            avcodec_send_packet(m->video, m->packet); // a damaged packet is skipped
+            Av().avcodec_send_packet(m->video, m->packet); // a damaged packet is skipped
         else if (m->packet->stream_index == m->audioIndex)
             DecodeSound(m, m->packet);
-        av_packet_unref(m->packet);
+        Av().av_packet_unref(m->packet);
     }
 }
 
 void Rewind(Movie* m) {
-    if (av_seek_frame(m->format, -1, 0, AVSEEK_FLAG_BACKWARD) < 0) {
+    if (Av().av_seek_frame(m->format, -1, 0, AVSEEK_FLAG_BACKWARD) < 0) {
         // Not seekable by time: start the file over.
-        avio_seek(m->format->pb, 0, SEEK_SET);
+        Av().avio_seek(m->format->pb, 0, SEEK_SET);
     }
-    avcodec_flush_buffers(m->video);
-    if (m->audio) avcodec_flush_buffers(m->audio);
+    Av().avcodec_flush_buffers(m->video);
+    if (m->audio) Av().avcodec_flush_buffers(m->audio);
     m->inputEnded = false;
     m->drained = false;
     m->decodedFrameNum = 0;
@@ -203,23 +205,23 @@ void Rewind(Movie* m) {
 
 uint32_t CountVideoPackets(Movie* m) {
     uint32_t count = 0;
-    while (av_read_frame(m->format, m->packet) >= 0) {
+    while (Av().av_read_frame(m->format, m->packet) >= 0) {
         count += m->packet->stream_index == m->videoIndex;
-        av_packet_unref(m->packet);
+        Av().av_packet_unref(m->packet);
     }
-    av_seek_frame(m->format, -1, 0, AVSEEK_FLAG_BACKWARD);
+    Av().av_seek_frame(m->format, -1, 0, AVSEEK_FLAG_BACKWARD);
     return count;
 }
 
 AVCodecContext* OpenDecoder(AVStream* stream) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* codec = Av().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) return nullptr;
-    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVCodecContext* context = Av().avcodec_alloc_context3(codec);
     if (!context) return nullptr;
     context->thread_count = 1; // one core, and the same pictures on every run
-    if (avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
-        avcodec_open2(context, codec, nullptr) < 0) {
-        avcodec_free_context(&context);
+    if (Av().avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+        Av().avcodec_open2(context, codec, nullptr) < 0) {
+        Av().avcodec_free_context(&context);
         return nullptr;
     }
     return context;
@@ -227,18 +229,18 @@ AVCodecContext* OpenDecoder(AVStream* stream) {
 
 void Destroy(Movie* m) {
     if (m->streamId) audio::RemoveStream(m->streamId);
-    sws_freeContext(m->sws);
-    swr_free(&m->swr);
-    avcodec_free_context(&m->video);
-    avcodec_free_context(&m->audio);
-    av_packet_free(&m->packet);
-    av_frame_free(&m->frame);
-    av_frame_free(&m->shown);
-    av_frame_free(&m->soundFrame);
-    avformat_close_input(&m->format);
+    Av().sws_freeContext(m->sws);
+    Av().swr_free(&m->swr);
+    Av().avcodec_free_context(&m->video);
+    Av().avcodec_free_context(&m->audio);
+    Av().av_packet_free(&m->packet);
+    Av().av_frame_free(&m->frame);
+    Av().av_frame_free(&m->shown);
+    Av().av_frame_free(&m->soundFrame);
+    Av().avformat_close_input(&m->format);
     if (m->io) {
-        av_freep(&m->io->buffer);
-        avio_context_free(&m->io);
+        Av().av_freep(&m->io->buffer);
+        Av().avio_context_free(&m->io);
     }
     dvd::Close(&m->file);
     FreeFn free = Library().free;
@@ -260,13 +262,14 @@ bool Convert(Movie* m) {
     if (m->rgbValid) return true;
     if (!m->havePicture) return false;
     AVFrame* f = m->shown;
-    m->sws = sws_getCachedContext(m->sws, f->width, f->height, AVPixelFormat(f->format), int(m->width),
+    m->sws =
+        Av().sws_getCachedContext(m->sws, f->width, f->height, AVPixelFormat(f->format), int(m->width),
                                   int(m->height), AV_PIX_FMT_RGB565, SWS_POINT, nullptr, nullptr, nullptr);
     if (!m->sws) return false;
     m->rgb.resize(std::size_t(m->width) * m->height);
     uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(m->rgb.data())};
     int strides[1] = {int(m->width * 2)};
-    sws_scale(m->sws, f->data, f->linesize, 0, f->height, planes, strides);
+    Av().sws_scale(m->sws, f->data, f->linesize, 0, f->height, planes, strides);
     m->rgbValid = true;
     return true;
 }
@@ -288,9 +291,11 @@ void SetSoundTrack(uint32_t trackCount, const uint32_t*) {
 }
 
 Movie* Open(const char* path, uint32_t) {
-    // FFmpeg's warnings are the library talking to itself; what fails is reported below.
-    av_log_set_level(AV_LOG_ERROR);
     if (!path) return nullptr;
+    if (!audio::AvLibrary::Get()) {
+        os::Report("movie: cannot open '%s': FFmpeg cannot be loaded\n", path);
+        return nullptr;
+    }
     void* storage = Library().alloc ? Library().alloc(sizeof(Movie)) : nullptr;
     Movie* m = storage ? new (storage) Movie() : Library().alloc ? nullptr : new (std::nothrow) Movie();
     if (!m) {
@@ -300,24 +305,24 @@ Movie* Open(const char* path, uint32_t) {
     m->path = path;
     if (!dvd::Open(path, &m->file)) return Fail(m, "is not on the disc");
     m->fileLength = m->file.length;
-    uint8_t* ioBuffer = static_cast<uint8_t*>(av_malloc(kIoBytes));
+    uint8_t* ioBuffer = static_cast<uint8_t*>(Av().av_malloc(kIoBytes));
     if (!ioBuffer) return Fail(m, "cannot be read (no memory)");
-    m->io = avio_alloc_context(ioBuffer, kIoBytes, 0, m, ReadPacket, nullptr, SeekPacket);
+    m->io = Av().avio_alloc_context(ioBuffer, kIoBytes, 0, m, ReadPacket, nullptr, SeekPacket);
     if (!m->io) {
-        av_free(ioBuffer);
+        Av().av_free(ioBuffer);
         return Fail(m, "cannot be read (no memory)");
     }
-    m->format = avformat_alloc_context();
+    m->format = Av().avformat_alloc_context();
     if (!m->format) return Fail(m, "cannot be read (no memory)");
     m->format->pb = m->io;
     // The format comes from the content; the name is only a hint.
-    if (avformat_open_input(&m->format, path, nullptr, nullptr) < 0) {
+    if (Av().avformat_open_input(&m->format, path, nullptr, nullptr) < 0) {
         m->format = nullptr; // freed by FFmpeg on failure
         return Fail(m, "is not a movie this program can read");
     }
-    if (avformat_find_stream_info(m->format, nullptr) < 0)
+    if (Av().avformat_find_stream_info(m->format, nullptr) < 0)
         return Fail(m, "is damaged (no stream information)");
-    m->videoIndex = av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m->videoIndex = Av().av_find_best_stream(m->format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (m->videoIndex < 0) return Fail(m, "has no picture track");
     AVStream* stream = m->format->streams[m->videoIndex];
     m->video = OpenDecoder(stream);
@@ -326,32 +331,34 @@ Movie* Open(const char* path, uint32_t) {
     m->height = uint32_t(std::max(m->video->height, 0));
     if (m->width == 0 || m->height == 0 || m->width > 4096 || m->height > 4096)
         return Fail(m, "has no usable picture size");
-    m->packet = av_packet_alloc();
-    m->frame = av_frame_alloc();
-    m->shown = av_frame_alloc();
-    m->soundFrame = av_frame_alloc();
+    m->packet = Av().av_packet_alloc();
+    m->frame = Av().av_frame_alloc();
+    m->shown = Av().av_frame_alloc();
+    m->soundFrame = Av().av_frame_alloc();
     if (!m->packet || !m->frame || !m->shown || !m->soundFrame) return Fail(m, "cannot be read (no memory)");
 
-    AVRational rate = av_guess_frame_rate(m->format, stream, nullptr);
+    AVRational rate = Av().av_guess_frame_rate(m->format, stream, nullptr);
     if (rate.num <= 0 || rate.den <= 0) rate = AVRational{30, 1};
     m->ticksPerFrame = os::Time(double(os::kTimerClock) * rate.den / rate.num);
     m->frames = stream->nb_frames > 0 ? uint32_t(stream->nb_frames) : CountVideoPackets(m);
     if (m->frames == 0) return Fail(m, "holds no pictures");
 
     if (Library().soundTracks > 0) {
-        m->audioIndex = av_find_best_stream(m->format, AVMEDIA_TYPE_AUDIO, -1, m->videoIndex, nullptr, 0);
+        m->audioIndex =
+            Av().av_find_best_stream(m->format, AVMEDIA_TYPE_AUDIO, -1, m->videoIndex, nullptr, 0);
         if (m->audioIndex >= 0) {
             m->audio = OpenDecoder(m->format->streams[m->audioIndex]);
             AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
             if (m->audio && m->audio->ch_layout.nb_channels <= 0)
-                av_channel_layout_default(&m->audio->ch_layout, 2);
+                Av().av_channel_layout_default(&m->audio->ch_layout, 2);
             if (!m->audio ||
-                swr_alloc_set_opts2(&m->swr, &stereo, AV_SAMPLE_FMT_S16, kSampleRate, &m->audio->ch_layout,
-                                    m->audio->sample_fmt, m->audio->sample_rate, 0, nullptr) < 0 ||
-                swr_init(m->swr) < 0) {
+                Av().swr_alloc_set_opts2(&m->swr, &stereo, AV_SAMPLE_FMT_S16, kSampleRate,
+                                         &m->audio->ch_layout, m->audio->sample_fmt, m->audio->sample_rate, 0,
+                                         nullptr) < 0 ||
+                Av().swr_init(m->swr) < 0) {
                 os::Report("movie: '%s': its sound cannot be decoded; playing it silent\n", path);
-                avcodec_free_context(&m->audio);
-                swr_free(&m->swr);
+                Av().avcodec_free_context(&m->audio);
+                Av().swr_free(&m->swr);
                 m->audioIndex = -1;
             } else {
                 m->streamId = audio::AddStream(PullSound, m);
@@ -405,8 +412,8 @@ int DoFrame(Movie* m) {
         }
         return 1;
     }
-    av_frame_unref(m->shown);
-    av_frame_move_ref(m->shown, m->frame);
+    Av().av_frame_unref(m->shown);
+    Av().av_frame_move_ref(m->shown, m->frame);
     m->havePicture = true;
     m->rgbValid = false;
     m->decodedFrameNum = m->frameNum;
