@@ -136,6 +136,7 @@ void KedoFile::OpenFile(const char* name, const char* mode) {
 }
 
 void KedoFile::CloseFile() {
+    DropLines();
     if (!data) return;
     KedoFree(data);
     data = nullptr;

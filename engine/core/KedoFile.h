@@ -85,6 +85,13 @@ public:
 
 private:
     bool HasData(const char* operation) const;
+    // Where FindToken may find a token at a line start, by the line's first letter: a class
+    // reader looks up hundreds of keys in one file, and each lookup then costs the lines that
+    // begin like its key instead of every byte of the file. Built by the first lookup, dropped
+    // with the data.
+    struct LineIndex;
+    const LineIndex& Lines() const;
+    void DropLines() const;
     void UnGetc() const;
     int ReadSwapped(void* dst, int itemSize, int count, int unit) const;
 
@@ -94,6 +101,7 @@ private:
     // Offset of the next byte; kept as an offset so that a cursor moved past the end is never
     // formed as an out-of-range pointer.
     mutable int32_t cursor = 0;
+    mutable LineIndex* lines = nullptr;
 };
 
 // Splits a path into drive (up to the last ":"), directory (up to the last "\", or failing that

@@ -2,6 +2,7 @@
 // conversions. The buffer has no terminator, so every step checks the cursor against the size.
 #include "engine/core/KedoFile.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -340,6 +342,35 @@ char* KedoFile::Gets(char* buf, int n) const {
     return buf;
 }
 
+struct KedoFile::LineIndex {
+    // Line starts (the first byte, and every byte after a run of line ends) ordered by their
+    // lower-cased byte, then by position; those of byte b are starts[first[b]] to starts[first[b + 1]].
+    int32_t first[257] = {};
+    std::vector<int32_t> starts;
+};
+
+const KedoFile::LineIndex& KedoFile::Lines() const {
+    if (lines) return *lines;
+    lines = new LineIndex;
+    auto isEnd = [](uint8_t c) { return c == '\n' || c == '\r'; };
+    auto isStart = [&](int32_t at) { return at == 0 || (isEnd(data[at - 1]) && !isEnd(data[at])); };
+    int32_t count[257] = {};
+    for (int32_t at = 0; at < size; ++at)
+        if (isStart(at)) ++count[ToLower(data[at]) + 1];
+    for (int b = 0; b < 256; ++b) lines->first[b + 1] = lines->first[b] + count[b + 1];
+    lines->starts.resize(std::size_t(lines->first[256]));
+    int32_t next[256];
+    std::copy(lines->first, lines->first + 256, next);
+    for (int32_t at = 0; at < size; ++at)
+        if (isStart(at)) lines->starts[std::size_t(next[ToLower(data[at])]++)] = at;
+    return *lines;
+}
+
+void KedoFile::DropLines() const {
+    delete lines;
+    lines = nullptr;
+}
+
 int KedoFile::FindToken(const char* token) const {
     if (!data) {
         Getc();
@@ -364,6 +395,24 @@ int KedoFile::FindToken(const char* token) const {
 
     // From the cursor (maybe mid-line) to the end, then from the top back to the cursor; only
     // line starts are candidates after the first, and leading spaces are not skipped.
+    if (length > 0) {
+        const LineIndex& index = Lines();
+        const int b = ToLower(static_cast<uint8_t>(token[0]));
+        const int32_t* begin = index.starts.data() + index.first[b];
+        const int32_t* end = index.starts.data() + index.first[b + 1];
+        auto found = [&](int32_t at) {
+            cursor = static_cast<int32_t>(at + length);
+            return 1;
+        };
+        if (start < size && matchesAt(start)) return found(start);
+        for (const int32_t* at = std::upper_bound(begin, end, start); at < end; ++at)
+            if (matchesAt(*at)) return found(*at);
+        if (start > size) return 0;
+        for (const int32_t* at = begin; at < end && *at < start; ++at)
+            if (matchesAt(*at)) return found(*at);
+        cursor = start;
+        return 0;
+    }
     for (int32_t at = start; at < size; at = nextLine(at)) {
         if (matchesAt(at)) {
             cursor = static_cast<int32_t>(at + length);

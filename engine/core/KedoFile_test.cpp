@@ -384,6 +384,22 @@ TEST(FileTokens, SecondPassStopsAtStart) {
     EXPECT_EQ(b.file.FindToken("key"), 0);
 }
 
+TEST(FileTokens, LookupsAgreeInAnyOrderAndAfterNewBytes) {
+    // One file answers many lookups in turn; loading other bytes must not answer from the old ones.
+    Buffer b("[One]\nkey = 1\n[Two]\nKey = 2\nkeys = 9\n");
+    int value = 0;
+    for (const char* section : {"[Two]", "[One]", "[two]", "[ONE]"}) {
+        const int expected = section[1] == 'T' || section[1] == 't' ? 2 : 1;
+        EXPECT_EQ(b.file.ReadSectionToken(section, "key", " = %d", &value), 1) << section;
+        EXPECT_EQ(value, expected) << section;
+    }
+    ASSERT_TRUE(b.file.LoadBytesForTests("zeta = 5\n", 9));
+    EXPECT_EQ(b.file.FindToken("key"), 0);
+    EXPECT_EQ(b.file.FindToken("[two]"), 0);
+    EXPECT_EQ(b.file.ReadSectionToken("zeta", "zeta", " = %d", &value), 1);
+    EXPECT_EQ(value, 5);
+}
+
 TEST(FileTokens, ReadSectionTokenFindsKeysAroundSection) {
     const char* text = "lagTurnsX = 1\n"
                        "lagTurns = 7\n"
