@@ -163,6 +163,30 @@ TEST_F(GLCopyTest, PresentedFramesAreCountedAndScreenshotsWritten) {
     std::remove(path.c_str());
 }
 
+TEST_F(GLCopyTest, ShownPictureStaysWhileItsBufferIsCopiedOver) {
+    alignas(32) static uint8_t other[640 * 480 * 2];
+    SetDispCopySrc(0, 0, 640, 480);
+    SetDispCopyDst(640, 480);
+    SetDispCopyYScale(1.0f);
+    ClearEfb(Color{200, 0, 0, 255});
+    CopyDisp(xfb_, false);
+    int w = 0, h = 0;
+    ASSERT_EQ(Red(Present(xfb_, w, h)[100]), 200);
+    // Copies into the other buffer and then into the shown one, neither shown yet: the screen
+    // still shows the first picture.
+    ClearEfb(Color{50, 0, 0, 255});
+    CopyDisp(other, false);
+    std::vector<uint32_t> rgba;
+    ASSERT_TRUE(GrabPicture(rgba, w, h));
+    EXPECT_EQ(Red(rgba[100]), 200);
+    ClearEfb(Color{90, 0, 0, 255});
+    CopyDisp(xfb_, false);
+    ASSERT_TRUE(GrabPicture(rgba, w, h));
+    EXPECT_EQ(Red(rgba[100]), 200);
+    EXPECT_EQ(Red(Present(other, w, h)[100]), 50);
+    EXPECT_EQ(Red(Present(xfb_, w, h)[100]), 90);
+}
+
 TEST_F(GLCopyTest, PeekSeesPokesAndDrawing) {
     PokeARGB(5, 6, 0x80112233u);
     SetPixelFmt(PF_RGBA6_Z24, ZC_LINEAR);
