@@ -2,12 +2,19 @@
 
 #include "game/environment/GameTerrain.h"
 #include "game/environment/GameTerrainClass.h"
+#include "game/objects/PhysicsContacts.h"
 
 namespace {
 
 // The world terrain's ground colour under an object; white while there is no world terrain.
 KedoColor WorldTerrainColour(const KedoVector3& position) {
     return g_GameTerrain ? g_GameTerrain->GetColor(position) : KedoColor(255, 255, 255, 255);
+}
+
+// The ground under a point of the terrain whose collision shape an object touched.
+bool TerrainGround(const KedoObject* terrain, float x, float z, float& height, KedoVector3& normal) {
+    if (!terrain || !terrain->IsTypeID(Terrain::rtti)) return false;
+    return static_cast<const Terrain*>(terrain)->GetHeightAndNormal(x, z, height, normal);
 }
 
 } // namespace
@@ -33,6 +40,7 @@ void InstallEnvironmentSceneHooks() {
     static EnvironmentSceneHooks hooks;
     SetSceneGameHooks(&hooks);
     GameObject::sTerrainColour = WorldTerrainColour;
+    PhysicsContacts::sGround = TerrainGround;
     // World files find the terrain's prototype by its label alone, so nothing else names it: this
     // keeps its file, and the registration it makes, in every program that installs the hooks.
     static GameObjectClass* volatile terrainPrototype = &gameTerrainClass;

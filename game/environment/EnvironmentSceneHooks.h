@@ -13,6 +13,7 @@ public:
                           KedoLight* light) override;
 };
 
-// Registers the environment's hooks with the scene manager, and the world terrain's colour with
-// the objects drawn in terrain light; called once at start-up.
+// Registers the environment's hooks with the scene manager, the world terrain's colour with the
+// objects drawn in terrain light and the terrain's ground with the physics contacts; called once
+// at start-up.
 void InstallEnvironmentSceneHooks();

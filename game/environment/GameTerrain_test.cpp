@@ -5,12 +5,15 @@
 #include <string>
 
 #include "engine/render/gc/terrainfile/TerrainFileBuilder_test.h"
+#include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/objects/KedoTransform.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/app/AppTestFixture_test.h"
+#include "game/environment/EnvironmentSceneHooks.h"
 #include "game/environment/GameTerrainClass.h"
 #include "game/environment/WorldGrid.h"
 #include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/PhysicsContacts.h"
 #include "game/objects/PhysicsManager.h"
 
 namespace {
@@ -213,6 +216,41 @@ TEST_F(GameTerrainTest, TheWorldTerrainIsForgottenWithItsObject) {
     DropTerrain();
     EXPECT_EQ(g_GameTerrain, nullptr);
     ShadowRenderHack(nullptr, nullptr, nullptr, nullptr); // no world terrain: nothing
+}
+
+TEST_F(GameTerrainTest, TheInstalledHooksAnswerFromTheWorldTerrain) {
+    Put("land.gxw", Text(LandFile().Bytes()));
+    StartWorlds();
+    ASSERT_NE(Build("land.ter"), nullptr);
+    InstallEnvironmentSceneHooks();
+    EXPECT_TRUE(GetSceneGameHooks().IsTerrain(terrain));
+    ASSERT_NE(GameObject::sTerrainColour, nullptr);
+    ASSERT_NE(PhysicsContacts::sGround, nullptr);
+    // A body whose sphere (radius 2, so its lowest point 1 below it) reaches below the ground at
+    // the origin (757.5 m: sample 1515 of 0.5 m) touches the terrain and is put back 0.01 above it;
+    // one above the ground does not touch it.
+    auto* body = new (true) GameObject;
+    auto* shape = new (true) KedoSphereCollision(body);
+    shape->SetName("sphere");
+    KedoSphere sphere;
+    sphere.radius = 2.0f;
+    shape->SetSphere(sphere);
+    body->AttachCollision(shape);
+    shape->Release();
+    struct Case {
+        float y;
+        bool touches;
+    } cases[] = {{700.0f, true}, {758.4f, true}, {758.6f, false}, {800.0f, false}};
+    for (const Case& c : cases) {
+        body->SetPosition(KedoVector3(0.0f, c.y, 0.0f));
+        EXPECT_EQ(PhysicsContacts::CheckCollision(body, terrain, KedoVector3(0.0f, c.y, 0.0f)), c.touches)
+            << c.y;
+        if (c.touches) EXPECT_NEAR(PhysicsContacts::mSafePoint.y, 758.51f, 1e-3f) << c.y;
+    }
+    body->Release();
+    SetSceneGameHooks(nullptr);
+    GameObject::sTerrainColour = nullptr;
+    PhysicsContacts::sGround = nullptr;
 }
 
 TEST(GameTerrainLight, TerrainLightAndShadowTruthTable) {
