@@ -1,11 +1,11 @@
 #include "game/environment/GameTerrainClass.h"
-#include "game/objects/GameObjectDescriptor.h"
 
 #include "engine/core/KedoCRC.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/KedoPredict.h"
 #include "game/environment/GameTerrain.h"
+#include "game/objects/GameObjectDescriptor.h"
 #include "game/objects/PhysicsManager.h"
 #include "host/os/OS.h"
 

@@ -6,7 +6,6 @@
 
 #include "game/environment/Terrain.h"
 #include "game/environment/WorldGrid.h"
-#include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
 
 namespace terraintest {
