@@ -3,6 +3,7 @@
 // ground under points and for segment hits. A file whose grid does not hold together must be
 // refused, never read outside its heights.
 #include "engine/config/VarSys.h"
+#include "engine/scene/collision/KedoCollision.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/GameTerrain.h"
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)worlds;
-    if (!fuzzdisc::PutOnDisc("game_terrain", "fuzz.gxw", data, size)) return 0;
+    if (!fuzzdisc::PutOnDisc("fuzz.gxw", data, size)) return 0;
     ResetWorldGrid();
     GameObjectDescriptor desc("fuzz.ter");
     desc.cls = &gameTerrainClass;
