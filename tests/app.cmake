@@ -39,9 +39,11 @@ add_test(NAME AppHeadlessRunIsAudible
 set_tests_properties(AppTurnChecksumsRepeat AppJournalReplaysTheRun AppTamperedJournalStops
   AppHeadlessRunIsAudible PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
-# The live objects of the demo world every 60 turns: each prop with its class, team and the world
-# file's place, the same in two runs.
+# The live objects of the demo world every 60 turns: the terrain (sequence number 0, placed at the
+# centre of valley8's extents, grid -60 to 60 on both axes) and each prop with its class, team and
+# the world file's place, the same in two runs.
 set(APP_TRACE_EXPECTED
+  "  0 _gterrain team 0 player -1 pos 0.00 0.00 0.00 vel 0.00 0.00 0.00 hull - shield -"
   "  100 crate_small team 0 player -1 pos 4.00 0.00 10.00 vel 0.00 0.00 0.00 hull - shield -"
   "  101 crate_solid team 0 player -1 pos -4.00 0.00 10.00 vel 0.00 0.00 0.00 hull - shield -"
   "  102 buggy_idle team 1 player -1 pos 0.00 0.00 16.00 vel 0.00 0.00 0.00 hull - shield -"

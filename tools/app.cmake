@@ -1,1 +1,9 @@
 # app
+# The game terrain's ground queries: height and normal under a point, or a segment's first hit.
+kedo_tool(terrainq terrainq.cpp LIBS game_terrain game_app tools_disc)
+if(KEDO_TESTS)
+  kedo_tests(tools_terrainq_tests terrainq_test.cpp LIBS tools_gct)
+  target_compile_definitions(tools_terrainq_tests PRIVATE KEDO_TERRAINQ="$<TARGET_FILE:terrainq>"
+    KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_VALLEY_HEIGHTS="${CMAKE_BINARY_DIR}/data/valley/valley_height.png")
+  add_dependencies(tools_terrainq_tests terrainq disc)
+endif()

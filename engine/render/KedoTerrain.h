@@ -23,6 +23,7 @@ struct KedoHeightMap {
     int32_t foliagePresent = 0;
     float heightGranularity = 0.0f; // metres per height unit
     float metersPerGrid = 0.0f;
+    int32_t samples = 0;            // N: rows, and heights per row
     int16_t** heightRows = nullptr; // one pointer per row (z) of N heights (x)
     int16_t* heights = nullptr;     // N x N, row by row
     uint8_t* foliage = nullptr;     // 131072 bytes, or null

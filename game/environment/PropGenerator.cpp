@@ -1,4 +1,4 @@
 #include "game/environment/PropGenerator.h"
 
-void PropGenerator::Setup() {}
+void PropGenerator::Setup(Terrain*, unsigned char*, const char*) {}
 void PropGenerator::Destroy() {}

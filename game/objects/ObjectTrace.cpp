@@ -28,14 +28,23 @@ void ObjectTrace::Print(std::FILE* out, unsigned int turn) {
         return;
     }
     ObjectList& list = gameSimWorld->GetObjectList();
-    int count = 0;
+    // The world's terrain is held by the simulation world rather than the registry (it has no
+    // sequence number, so it comes first); it is listed like the registry's objects.
+    const GameObject* terrain = gameSimWorld->terrain;
+    if (terrain && (!terrain->IsLive() || list.FindSequence(terrain->GetSeqNo()) == terrain))
+        terrain = nullptr;
+    int count = terrain ? 1 : 0;
     for (auto* node = list.GetFirst(); node; node = node->Next())
         if (node->GetValue()->IsLive()) ++count;
     std::fprintf(out, "objects %u %d\n", turn, count);
+    char line[320];
+    if (terrain) {
+        FormatObject(*terrain, line, sizeof line);
+        std::fprintf(out, "%s\n", line);
+    }
     for (auto* node = list.GetFirst(); node; node = node->Next()) {
         const GameObject* o = node->GetValue();
         if (!o->IsLive()) continue;
-        char line[320];
         FormatObject(*o, line, sizeof line);
         std::fprintf(out, "%s\n", line);
     }

@@ -8,7 +8,8 @@ class GameObject;
 
 class ObjectTrace {
 public:
-    // "objects <turn> <count>", then one line per live object in ascending sequence number:
+    // "objects <turn> <count>", then one line per live object in ascending sequence number (the
+    // world terrain, which has none, first):
     // "  <seq> <class> team <t> player <p> pos <x> <y> <z> vel <vx> <vy> <vz> hull <h> shield <s>".
     static void Print(std::FILE* out, unsigned int turn);
     // One object's line without its ending.

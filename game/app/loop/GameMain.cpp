@@ -17,6 +17,7 @@
 #include "game/app/loop/LoadBar.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/app/loop/PlayerStatistics.h"
+#include "game/environment/EnvironmentSceneHooks.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/shell/ShellState.h"
@@ -374,6 +375,7 @@ void OneTimeInit() {
         }
     }
     LoadBar::Advance(1, 0);
+    InstallEnvironmentSceneHooks();
     GameFeature::InitAll();
     LoadBar::Advance(3, 0);
     FirstInputs();

@@ -10,6 +10,7 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/environment/Sky.h"
 #include "game/missions/ScriptFeature.h"
+#include "game/objects/ClassLoader.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
@@ -168,9 +169,27 @@ public:
     mutable unsigned int built = 0;
 };
 
+// Takes the game's own terrain prototype, when the program has one, out of the class loader while
+// a test's class stands in for it under the same label; files it again afterwards.
+class PrototypeStandIn {
+public:
+    explicit PrototypeStandIn(const char* key) : mReal(ClassLoader::GetLoader()->FindItem(key)) {
+        if (mReal) ClassLoader::Forget(mReal);
+    }
+    ~PrototypeStandIn() {
+        if (mReal) ClassLoader::GetLoader()->Register(mReal);
+    }
+    PrototypeStandIn(const PrototypeStandIn&) = delete;
+    PrototypeStandIn& operator=(const PrototypeStandIn&) = delete;
+
+private:
+    GameObjectClass* mReal;
+};
+
 } // namespace
 
 TEST_F(WorldFileTest, TerrainBoxGivesTheBounds) {
+    PrototypeStandIn standIn("_gterrain");
     TerrainClass terrain;
     Put("t.wld", "terrain_ccccccccccccbcbcbbbbccbcbbcbcbcbbbbbbbbb(\"land.ter\");");
     StartWorlds();

@@ -259,6 +259,7 @@ bool gcTerrainObj::ReadBody(const uint8_t* bytes, std::size_t size, std::size_t&
     mRoot = tree.node;
 
     KedoHeightMap& map = mHeightMap;
+    map.samples = mSamples;
     map.heightRows = mHeightRows.data();
     map.heights = mHeights.data();
     map.foliage = mFoliage.empty() ? nullptr : mFoliage.data();

@@ -1,0 +1,125 @@
+// The world's ground as a game object: grid arithmetic, height and normal queries, the ray walk
+// over the height grid, the world's extents, the go and no-go zone grids and the water slots.
+// Terrain itself is flat and empty (every cell hidden, the default height everywhere); the game
+// terrain overrides the data operations with what its terrain file holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/KedoColor.h"
+#include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoVector.h"
+#include "engine/render/KedoTerrain.h"
+#include "game/objects/GameObject.h"
+
+class KedoCamera;
+class KedoSurface;
+struct GameObjectDescriptor;
+
+class Terrain : public GameObject {
+public:
+    KEDO_TYPE(Terrain, GameObject)
+
+    // One water slot: a surface at a height, textured and scrolled.
+    struct WaterInfo {
+        float height = 0.0f;
+        float offsetU = 0.0f, offsetV = 0.0f;
+        float speedU = 0.0f, speedV = 0.0f; // texture scroll per second of game time
+        float scaleU = 0.0f, scaleV = 0.0f; // texture repeats per cluster
+        uint8_t colour[4] = {};             // copied, in this order, as the quads' vertex colour
+        KedoSurface* texture = nullptr;     // counted; released with the terrain
+    };
+
+    static constexpr int kWaterSlots = 16;
+    // Both zone grids cover 1024 x 1024 cells whatever the world size.
+    static constexpr std::size_t kNoGoBytes = 262144; // 2 bits a cell
+    static constexpr std::size_t kGoBytes = 131072;   // 1 bit a cell
+
+    // Named after the record's class-file name (the game terrain loads its file by that name);
+    // extents empty at the origin.
+    explicit Terrain(const GameObjectDescriptor& desc);
+    ~Terrain() override;
+    Terrain(const Terrain&) = delete;
+    Terrain& operator=(const Terrain&) = delete;
+
+    const char* GetTypeName() const override { return "<Unknown>"; }
+    // Draws the part of the terrain inside the camera's box.
+    void Render(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const override;
+    bool IsProcedural() const override { return true; }
+
+    // Data and drawing operations; grid coordinates are centred on the world origin.
+    virtual void RenderMeshSolid(KedoCamera*, int, int, int, int) const {}
+    virtual void RenderMeshWire(KedoCamera*, int, int, int, int) const {}
+    virtual void RenderWaterSolid(KedoCamera* camera, int x0, int z0, int x1, int z1) const;
+    virtual void RenderWaterWire(KedoCamera* camera, int x0, int z0, int x1, int z1) const;
+    virtual void SetEnvMapInfo(bool, int, KedoTerrainEnvMapCallback) {}
+    virtual void SetSpecularInfo(bool, const char*, int, char**) {}
+    virtual void EnableDetail(bool) {}
+    virtual int GetTerY(int, int) const { return mDefaultHeight; }
+    virtual void SetTerY(int, int, int) {}
+    virtual KedoColor GetColor(int, int) const { return mDefaultColor; }
+    virtual KedoColor GetColor(const KedoVector3&) const { return KedoColor(0, 0, 0, 255); }
+    virtual void SetColor(int, int, KedoColor) {}
+    virtual int GetWater(int, int) const { return 0; }
+    virtual void SetWater(int, int, int) {}
+    virtual int GetHidden(int, int) const { return 1; }
+    virtual void SetHidden(int, int, int) {}
+    virtual int GetFoliage(int, int, int) const { return 0; }
+    virtual void SetFoliage(int, int, int, unsigned char) {}
+    virtual void GetClusterHeight(int, int, int& low, int& high) const { low = high = mDefaultHeight; }
+    virtual void FlushCache() {}
+    virtual bool LoadMesh(const char*) { return true; }
+    virtual bool DefaultMesh() { return true; }
+    virtual bool SaveMesh(const char*) { return true; }
+    virtual void SaveMap(const char*) {}
+    // Frees both zone grids; the zone accessors then answer false and change nothing.
+    virtual void ReleaseZones();
+    // Layer 0 or 1 reads that bit; any other layer answers false.
+    virtual bool GetNoGoZones(int x, int z, int layer) const;
+    // Layer 0, 1 or 2 (both bits); setting layer 1 or 2 clears the cell's go bit.
+    virtual void SetNoGoZones(int x, int z, int layer, unsigned char on);
+    virtual bool GetGoZones(int x, int z) const;
+    // Setting the go bit clears the cell's layer-1 no-go bit.
+    virtual void SetGoZones(int x, int z, unsigned char on);
+
+    // The ground's height and unit normal under (x, z) in metres; always true.
+    bool GetHeightAndNormal(float x, float z, float& height, KedoVector3& normal) const;
+    // Extents in grid coordinates, widened to whole clusters; also places the object at their
+    // centre and sizes it to them.
+    void SetExtents(int minX, int minZ, int maxX, int maxZ);
+    // Walks the cells under start + s * direction for s in [0, *t) from the start; on the first hit
+    // writes its parameter to *t and its unit normal to *normal (when given).
+    bool GetIntersection(const KedoVector3& start, const KedoVector3& direction, float* t,
+                         KedoVector3* normal) const;
+    // Tests the two triangles of cell (x, z); start and direction in grid units. Either pointer may
+    // be null.
+    bool PointGridIntersection(int x, int z, const KedoVector3& start, const KedoVector3& direction, float* t,
+                               KedoVector3* normal) const;
+
+    // Hands the terrain its zone grids (kNoGoBytes and kGoBytes, made with new[]); it frees them.
+    void AttachZones(uint8_t* noGo, uint8_t* go);
+    bool HasZones() const { return mNoGoZones || mGoZones; }
+
+    int GetDefaultHeight() const { return mDefaultHeight; }
+    KedoColor GetDefaultColor() const { return mDefaultColor; }
+    const WaterInfo& GetWaterInfo(int slot) const { return mWater[slot]; }
+    // Extents as min x, max x, min z, max z: clusters (array-indexed), grid (centred), metres.
+    const int* GetClusterExtents() const { return mClusterExtents; }
+    const int* GetGridExtents() const { return mGridExtents; }
+    const float* GetMeterExtents() const { return mMeterExtents; }
+    int GetWireFrame() const { return mWireFrame; }
+    void SetWireFrame(int on) { mWireFrame = on; }
+
+private:
+    int mDefaultHeight = 0;
+    KedoColor mDefaultColor{255, 255, 255, 255};
+    mutable KedoMatrix mWaterMatrix; // the water texture's matrix of the slot being drawn
+    WaterInfo mWater[kWaterSlots];
+    int mWireFrame = 0;
+    int mClusterExtents[4] = {};
+    int mGridExtents[4] = {};
+    float mMeterExtents[4] = {};
+    uint8_t* mNoGoZones = nullptr;
+    uint8_t* mGoZones = nullptr;
+};

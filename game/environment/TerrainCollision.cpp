@@ -1,0 +1,34 @@
+#include "game/environment/TerrainCollision.h"
+
+#include <cmath>
+
+#include "game/environment/Terrain.h"
+#include "game/environment/WorldGrid.h"
+
+KEDO_TYPE_DEFINE(TerrainCollision);
+
+TerrainCollision::TerrainCollision(Terrain* terrain) : KedoCollision(terrain), mTerrain(terrain) {
+    SetName("terrain");
+}
+
+bool TerrainCollision::Hit(const KedoVector3& p0, const KedoVector3& p1, float& t,
+                           KedoVector3& normal) const {
+    const KedoVector3 direction(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z);
+    t = 1.0f;
+    if (!mTerrain || !mTerrain->GetIntersection(p0, direction, &t, &normal)) return false;
+    // The walk stops at the first intersection: a hidden cell there hides whatever lies beyond.
+    const int x = int(std::floor((p0.x + direction.x * t) * GRIDS_PER_METER));
+    const int z = int(std::floor((p0.z + direction.z * t) * GRIDS_PER_METER));
+    return mTerrain->GetHidden(x, z) == 0;
+}
+
+float TerrainCollision::RayHit(const KedoVector3& p0, const KedoVector3& p1, KedoVector3& normal) const {
+    float t;
+    return Hit(p0, p1, t, normal) ? t : 1.1f;
+}
+
+bool TerrainCollision::RayTest(const KedoVector3& p0, const KedoVector3& p1) const {
+    float t;
+    KedoVector3 normal;
+    return Hit(p0, p1, t, normal);
+}

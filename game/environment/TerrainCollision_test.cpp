@@ -1,0 +1,121 @@
+#include "game/environment/TerrainCollision.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/KedoStartup.h"
+#include "game/environment/TerrainTestWorld_test.h"
+#include "game/environment/WorldGrid.h"
+
+using terraintest::FunctionTerrain;
+
+namespace {
+
+class TerrainRayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        KedoStartup::InitEngine();
+        ResetWorldGrid();
+        terrain = new (true) FunctionTerrain;
+        shape = static_cast<TerrainCollision*>(terrain->GetCollision());
+    }
+    void TearDown() override { terrain->Release(); }
+
+    float Hit(const KedoVector3& p0, const KedoVector3& p1) {
+        normal = KedoVector3(9.0f, 9.0f, 9.0f);
+        return shape->RayHit(p0, p1, normal);
+    }
+
+    FunctionTerrain* terrain = nullptr;
+    TerrainCollision* shape = nullptr;
+    KedoVector3 normal;
+};
+
+} // namespace
+
+TEST_F(TerrainRayTest, AVerticalRayTestsOneCellFromAbove) {
+    EXPECT_FLOAT_EQ(Hit({4.0f, 10.0f, 4.0f}, {4.0f, -10.0f, 4.0f}), 0.5f);
+    EXPECT_FLOAT_EQ(normal.x, 0.0f);
+    EXPECT_FLOAT_EQ(normal.y, 1.0f);
+    EXPECT_FLOAT_EQ(normal.z, 0.0f);
+    // Stopping short of the ground: one cell read (four corner heights) and no hit.
+    terrain->reads = 0;
+    EXPECT_EQ(Hit({-20.0f, 10.0f, 30.0f}, {-20.0f, 5.0f, 30.0f}), 1.1f);
+    EXPECT_EQ(terrain->reads, 4);
+    EXPECT_FALSE(shape->RayTest({-20.0f, 10.0f, 30.0f}, {-20.0f, 5.0f, 30.0f}));
+    EXPECT_TRUE(shape->RayTest({-20.0f, 10.0f, 30.0f}, {-20.0f, -5.0f, 30.0f}));
+}
+
+TEST_F(TerrainRayTest, StartsJustBelowAFaceStillHit) {
+    // Flat ground at 0: the face's measure of a depth is its height in steps of 0.1 m, and the
+    // tolerance a hundredth of the 8 m cell, 0.08 steps (8 mm). A start 5 mm below hits at a
+    // parameter slightly below 0; one 10 mm below does not.
+    EXPECT_NEAR(Hit({4.0f, -0.005f, 4.0f}, {4.0f, -20.005f, 4.0f}), -0.005f / 20.0f, 1e-7f);
+    EXPECT_FLOAT_EQ(normal.y, 1.0f);
+    EXPECT_EQ(Hit({4.0f, -0.01f, 4.0f}, {4.0f, -20.01f, 4.0f}), 1.1f);
+}
+
+TEST_F(TerrainRayTest, UpwardRaysAndTheSegmentsEndNeverHit) {
+    EXPECT_EQ(Hit({4.0f, -10.0f, 4.0f}, {4.0f, 10.0f, 4.0f}), 1.1f);
+    EXPECT_EQ(Hit({4.0f, -1.0f, 4.0f}, {60.0f, 3.0f, -9.0f}), 1.1f);
+    // The limit is exclusive: ground exactly at the end is no hit.
+    EXPECT_EQ(Hit({4.0f, 10.0f, 4.0f}, {4.0f, 0.0f, 4.0f}), 1.1f);
+    EXPECT_LT(Hit({4.0f, 10.0f, 4.0f}, {4.0f, -0.001f, 4.0f}), 1.0f);
+}
+
+TEST_F(TerrainRayTest, TheWalkReachesTheHitCellInEveryDirection) {
+    // Flat ground at 0, long shallow segments in every direction, x-major, z-major and diagonal:
+    // a cell the walk skipped would leave the segment under the ground and report no hit.
+    const float dirs[][2] = {{400, 280},  {-400, 280},  {400, -280}, {-400, -280}, {280, 400},  {-280, 400},
+                             {280, -400}, {-280, -400}, {300, 300},  {-300, 300},  {300, -300}, {-300, -300},
+                             {0, 400},    {400, 0},     {-3, 400},   {401, 1}};
+    for (const auto& d : dirs) {
+        const KedoVector3 p0(3.0f, 10.0f, -5.0f);
+        const KedoVector3 p1(3.0f + d[0], -10.0f, -5.0f + d[1]);
+        EXPECT_NEAR(Hit(p0, p1), 0.5f, 1e-5f) << d[0] << " " << d[1];
+        EXPECT_NEAR(normal.y, 1.0f, 1e-6f);
+    }
+}
+
+TEST_F(TerrainRayTest, SlopesHitOnTheirFacesNormal) {
+    // A ridge along z at x = 16 m, 8 m high: cell 1 rises at 45 degrees.
+    terrain->height = [](int x, int) { return x == 2 ? 80 : 0; };
+    const float t = Hit({4.0f, 4.0f, 4.0f}, {60.0f, 4.0f, 4.0f});
+    EXPECT_NEAR(t, 8.0f / 56.0f, 1e-6f); // meets the rising face at x = 12 m, where it is 4 m high
+    EXPECT_NEAR(normal.x, -std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(normal.y, std::sqrt(0.5f), 1e-6f);
+    EXPECT_NEAR(normal.z, 0.0f, 1e-6f);
+    // The falling face beyond is met from behind: a segment starting on the ridge passes.
+    EXPECT_EQ(Hit({16.0f, 8.5f, 4.0f}, {60.0f, 4.0f, 4.0f}), 1.1f);
+}
+
+TEST_F(TerrainRayTest, AHiddenHitEndsTheWalk) {
+    // Two ridges, at x = 16 m and x = 48 m; the first one's rising cell is hidden.
+    terrain->height = [](int x, int) { return x == 2 || x == 6 ? 80 : 0; };
+    terrain->hidden = [](int x, int) { return x == 1 ? 1 : 0; };
+    EXPECT_EQ(Hit({4.0f, 4.0f, 4.0f}, {60.0f, 4.0f, 4.0f}), 1.1f);
+    EXPECT_FALSE(shape->RayTest({4.0f, 4.0f, 4.0f}, {60.0f, 4.0f, 4.0f}));
+    // The same line past the first ridge meets the visible second one at x = 44 m.
+    EXPECT_NEAR(Hit({24.0f, 4.0f, 4.0f}, {60.0f, 4.0f, 4.0f}), 20.0f / 36.0f, 1e-6f);
+}
+
+TEST_F(TerrainRayTest, TheBaseTerrainNeverHits) {
+    auto* plain = new (true) Terrain(GameObjectDescriptor("plain.ter"));
+    KedoVector3 n;
+    EXPECT_EQ(plain->GetCollision()->RayHit({4.0f, 10.0f, 4.0f}, {4.0f, -10.0f, 4.0f}, n), 1.1f);
+    EXPECT_FALSE(plain->GetCollision()->RayTest({4.0f, 10.0f, 4.0f}, {4.0f, -10.0f, 4.0f}));
+    // The walk itself meets its ground; only the hidden cells make it no hit.
+    float t = 1.0f;
+    EXPECT_TRUE(plain->GetIntersection({4.0f, 10.0f, 4.0f}, {0.0f, -20.0f, 0.0f}, &t, nullptr));
+    EXPECT_FLOAT_EQ(t, 0.5f);
+    plain->Release();
+}
+
+TEST_F(TerrainRayTest, ACellTestTakesNullOutputs) {
+    // Grid units: (0.5, 1, 0.5) straight down onto flat ground.
+    EXPECT_TRUE(
+        terrain->PointGridIntersection(0, 0, {0.5f, 1.0f, 0.5f}, {0.0f, -2.0f, 0.0f}, nullptr, nullptr));
+    EXPECT_FALSE(
+        terrain->PointGridIntersection(1, 0, {0.5f, 1.0f, 0.5f}, {0.0f, -2.0f, 0.0f}, nullptr, nullptr));
+}
