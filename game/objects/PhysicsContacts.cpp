@@ -279,6 +279,7 @@ KedoIntersectStatus PhysicsContacts::SphereBspCallBack(void* context, const int*
     };
     const KedoVector3 a = vertex(0);
     const KedoVector3 nf = CrossProduct(vertex(1) - a, vertex(2) - a);
+    if (!(DotProduct(nf, nf) > 0.0f)) return 1; // a degenerate polygon has no face to meet
     if (gCheckSphereCollisionFlag && dist2 >= sShortestDist) return 1;
     // A face that points the same way as the movement cannot be run into.
     if (DotProduct(gCheckSphereCollisionMoveDir, nf) >= 0.0f) return 1;

@@ -55,6 +55,8 @@ PhysicsManager::~PhysicsManager() {
 }
 
 PhysicsManagerObject* PhysicsManager::Find(const KedoObject* object) const {
+    // An object has one record at most, so the cache answers as the walk would.
+    if (lastObj && lastObj->GetObject() == object) return lastObj;
     for (auto* n = mObjects.GetFirst(); n; n = n->GetNext())
         if (n->GetValue()->GetObject() == object) return n->GetValue();
     return nullptr;
@@ -121,46 +123,48 @@ void PhysicsManager::RemoveAll() {
     mAccumulator = 0.0f;
 }
 
-bool PhysicsManager::AddControl(Controller* controller, KedoObject* object) {
-    PhysicsManagerObject* record = Find(object);
-    if (record && controller) {
-        controller->AddRef();
-        record->controllers.Append(controller);
+namespace {
+
+// Reference-counted entries of a record's controller and child lists.
+template <class T>
+void Attach(KedoVisList<T*>& list, T* item) {
+    if (!item) return;
+    item->AddRef();
+    list.Append(item);
+}
+
+template <class T>
+void Detach(KedoVisList<T*>& list, T* item) {
+    for (auto* n = list.GetFirst(); n; n = n->GetNext()) {
+        if (n->GetValue() != item) continue;
+        list.Remove(n);
+        item->Release();
+        return;
     }
+}
+
+} // namespace
+
+bool PhysicsManager::AddControl(Controller* controller, KedoObject* object) {
+    if (PhysicsManagerObject* record = Find(object)) Attach(record->controllers, controller);
     return true;
 }
 
 bool PhysicsManager::RemoveControl(Controller* controller, KedoObject* object) {
     PhysicsManagerObject* record = Find(object);
-    if (!record) return false;
-    for (auto* n = record->controllers.GetFirst(); n; n = n->GetNext()) {
-        if (n->GetValue() != controller) continue;
-        record->controllers.Remove(n);
-        controller->Release();
-        break;
-    }
-    return true;
+    if (record) Detach(record->controllers, controller);
+    return record != nullptr;
 }
 
 bool PhysicsManager::AddChild(KedoObject* child, KedoObject* object) {
-    PhysicsManagerObject* record = Find(object);
-    if (record && child) {
-        child->AddRef();
-        record->children.Append(child);
-    }
+    if (PhysicsManagerObject* record = Find(object)) Attach(record->children, child);
     return true;
 }
 
 bool PhysicsManager::RemoveChild(KedoObject* child, KedoObject* object) {
     PhysicsManagerObject* record = Find(object);
-    if (!record) return false;
-    for (auto* n = record->children.GetFirst(); n; n = n->GetNext()) {
-        if (n->GetValue() != child) continue;
-        record->children.Remove(n);
-        child->Release();
-        break;
-    }
-    return true;
+    if (record) Detach(record->children, child);
+    return record != nullptr;
 }
 
 bool PhysicsManager::SnapOnto(KedoObject* object, KedoObject* target) {
@@ -345,7 +349,7 @@ bool PhysicsManager::CheckInitialCollision(GameObject* shot, KedoObject* firer) 
 }
 
 bool PhysicsManager::Presimulate(GameObject* object, float seconds) {
-    PhysicsManagerObject* record = lastObj && lastObj->GetObject() == object ? lastObj : Find(object);
+    PhysicsManagerObject* record = Find(object);
     // Meant for an object just added; one without a record is not moved at all.
     if (!record) return true;
     lastObj = record;

@@ -55,6 +55,16 @@ KedoObject* Recipient(const TreeGridObject* filed, const KedoObject* excluded) {
     return body && body->IsCollidable() ? o : nullptr;
 }
 
+// The box centre ± radius on all three axes, walked with the callback until the array is full.
+int RangeQuery(const TreeGrid& grid, const KedoObject* excluded, const KedoVector3& centre, float radius,
+               KedoObject** out, int capacity, TreeGrid::Callback callback) {
+    if (!out || capacity < 1) return 0;
+    const KedoVector3 r(radius, radius, radius);
+    RangeContext context{excluded, out, 0, capacity, centre - r, centre + r};
+    grid.Get(context.min, context.max, callback, &context);
+    return context.count;
+}
+
 bool IsOrdnance(const KedoObject* o) {
     static const unsigned int ordnance = CalcLowerCRC("OrdnancePhysics", 0);
     const KedoTransform* body = o->GetTransform();
@@ -135,11 +145,7 @@ bool PhysicsQueries::RayTestCallback(const TreeGridObject* filed, void* data) {
 int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* excluded,
                                       const KedoVector3& centre, float radius, KedoObject** out,
                                       int capacity) {
-    if (!out || capacity < 1) return 0;
-    const KedoVector3 r(radius, radius, radius);
-    RangeContext context{excluded, out, 0, capacity, centre - r, centre + r};
-    grid.Get(context.min, context.max, PM_GetObjectsInRangeCallback, &context);
-    return context.count;
+    return RangeQuery(grid, excluded, centre, radius, out, capacity, PM_GetObjectsInRangeCallback);
 }
 
 bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, void* data) {
@@ -157,11 +163,7 @@ bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, v
 int PhysicsQueries::GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded,
                                        const KedoVector3& centre, float radius, KedoObject** out,
                                        int capacity) {
-    if (!out || capacity < 1) return 0;
-    const KedoVector3 r(radius, radius, radius);
-    RangeContext context{excluded, out, 0, capacity, centre - r, centre + r};
-    grid.Get(context.min, context.max, PM_GetOrdnanceInRangeCallback, &context);
-    return context.count;
+    return RangeQuery(grid, excluded, centre, radius, out, capacity, PM_GetOrdnanceInRangeCallback);
 }
 
 bool PhysicsQueries::PM_GetOrdnanceInRangeCallback(const TreeGridObject* filed, void* data) {
