@@ -1,5 +1,7 @@
 #include "game/objects/PhysicsManager.h"
 
+#include <cmath>
+
 #include "engine/core/KedoJournal.h"
 #include "engine/core/KedoQuaternion.h"
 #include "engine/render/KedoCamera.h"
@@ -203,6 +205,8 @@ void PhysicsManager::PhysicsMove(KedoObject* object, const KedoMatrix& matrix) {
 }
 
 void PhysicsManager::Update(float dt) {
+    // A step that is not a number would stop the clock for good.
+    if (!std::isfinite(dt)) return;
     mAccumulator += dt;
     const int ticks = int(mAccumulator / kFixedStep);
     if (ticks <= 0) {
@@ -225,6 +229,8 @@ void PhysicsManager::Update(float dt) {
     mApex = mCameraPos - view.front * 50.0f;
     mSide1 = Normalize(view.front + view.right * 0.7f);
     mSide2 = Normalize(view.front - view.right * 0.7f);
+    // Looking through a zoomed cross-hair brings far objects to full priority sooner.
+    mZoomBonus = CrossHairManager::sInstance && CrossHairManager::sInstance->IsZoomed() ? 400.0f : 0.0f;
 
     // The next node is held across the step, so that a record removed meanwhile (a collision, a
     // death) cannot leave the walk on freed storage; a removed node ends the walk.
@@ -256,7 +262,7 @@ void PhysicsManager::UpdateRecord(KedoList<PhysicsManagerObject*>::KedoListNode*
         const KedoVector3& pos = o->GetPosition();
         const float dx = pos.x - mCameraPos.x, dz = pos.z - mCameraPos.z;
         const float d2 = dx * dx + dz * dz;
-        const float reduced = 5.0f * o->GetDimensions().z + 600.0f;
+        const float reduced = 5.0f * o->GetDimensions().z + 600.0f + mZoomBonus;
         if (d2 > 1000000.0f)
             priority = 0;
         else if (d2 > reduced * reduced)

@@ -129,4 +129,5 @@ private:
     KedoVector3 mSide1{0.0f, 0.0f, 0.0f};
     KedoVector3 mSide2{0.0f, 0.0f, 0.0f};
     KedoVector3 mCameraPos{0.0f, 0.0f, 0.0f};
+    float mZoomBonus = 0.0f;
 };

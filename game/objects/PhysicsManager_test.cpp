@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace physicstest;
 
 namespace {
@@ -28,6 +30,10 @@ TEST_F(PhysicsManagerTest, UpdatesShorterThanATickGatherUntilOneElapses) {
     EXPECT_FLOAT_EQ(gCineractiveUpdateTime, kTick);
     EXPECT_NEAR(manager->GetAccumulator(), 0.02f - kTick, 1e-6f);
     EXPECT_NEAR(o->GetPosition().x, 6.0f * kTick, 1e-5f);
+    // A step that is not a number is dropped; the clock goes on.
+    manager->Update(std::nanf(""));
+    manager->Update(kTick);
+    EXPECT_EQ(BodyOf(o)->dynamics.size(), 2u);
 }
 
 TEST_F(PhysicsManagerTest, ThreeTicksAtOnceSubStepOnlyTheLocalPlayer) {
@@ -67,20 +73,21 @@ TEST_F(PhysicsManagerTest, PriorityFollowsDistanceViewAndImportance) {
         const char* what;
         KedoVector3 position;
         float zExtent;
-        bool important, multiplayer, cutScene;
+        bool important, multiplayer, cutScene, zoomed;
         int steps;    // over six updates of one tick
         float step;   // length of each step
         int priority; // while stepped
     };
     const Case cases[] = {
-        {"far, not important", {0, 0, 1001}, 1, false, false, false, 0, 0, 0},
-        {"far, important", {0, 0, 1001}, 1, true, false, false, 2, 3 * kTick, 0},
-        {"700 with z extent 10", {0, 0, 700}, 10, false, false, false, 2, 3 * kTick, 1},
-        {"600 in front", {0, 0, 600}, 0, false, false, false, 6, kTick, 2},
-        {"600 behind", {0, 0, -600}, 0, false, false, false, 2, 3 * kTick, 1},
-        {"beside the view wedge", {300, 0, 10}, 1, false, false, false, 2, 3 * kTick, 1},
-        {"far in multiplayer", {0, 0, 1001}, 1, false, true, false, 6, kTick, 2},
-        {"far in a cut-scene", {0, 0, 1001}, 1, false, false, true, 6, kTick, 2},
+        {"far, not important", {0, 0, 1001}, 1, false, false, false, false, 0, 0, 0},
+        {"far, important", {0, 0, 1001}, 1, true, false, false, false, 2, 3 * kTick, 0},
+        {"700 with z extent 10", {0, 0, 700}, 10, false, false, false, false, 2, 3 * kTick, 1},
+        {"600 in front", {0, 0, 600}, 0, false, false, false, false, 6, kTick, 2},
+        {"600 behind", {0, 0, -600}, 0, false, false, false, false, 2, 3 * kTick, 1},
+        {"beside the view wedge", {300, 0, 10}, 1, false, false, false, false, 2, 3 * kTick, 1},
+        {"far in multiplayer", {0, 0, 1001}, 1, false, true, false, false, 6, kTick, 2},
+        {"700 with z extent 10, zoomed", {0, 0, 700}, 10, false, false, false, true, 6, kTick, 2},
+        {"far in a cut-scene", {0, 0, 1001}, 1, false, false, true, false, 6, kTick, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -90,6 +97,9 @@ TEST_F(PhysicsManagerTest, PriorityFollowsDistanceViewAndImportance) {
         manager->SetImportantFlag(o, c.important);
         MultiplayerManager::enabled = c.multiplayer;
         gFixedDtFlag = c.cutScene;
+        CrossHairManager crossHair;
+        crossHair.SetZoomed(c.zoomed);
+        CrossHairManager::sInstance = &crossHair;
         for (int i = 0; i < 6; ++i) manager->Update(kTick);
         EXPECT_EQ(int(BodyOf(o)->dynamics.size()), c.steps);
         for (float dt : BodyOf(o)->dynamics) EXPECT_NEAR(dt, c.step, 1e-6f);
@@ -97,6 +107,7 @@ TEST_F(PhysicsManagerTest, PriorityFollowsDistanceViewAndImportance) {
         if (c.steps == 0) {
             EXPECT_EQ(manager->Find(o)->tickCounter, 0);
         }
+        CrossHairManager::sInstance = nullptr;
         manager->Remove(o);
     }
 }

@@ -85,6 +85,18 @@ public:
     static inline float shakeStrength[4] = {};
 };
 
+// The cross-hair. (Stand-in: its zoomed state, which the physics update reads.)
+class CrossHairManager {
+public:
+    void SetZoomed(bool on) { mZoomed = on; }
+    bool IsZoomed() const { return mZoomed; }
+    // Null while there is no cross-hair.
+    static inline CrossHairManager* sInstance = nullptr;
+
+private:
+    bool mZoomed = false;
+};
+
 // Screen transitions. (Stand-in: whether the picture is showing in, and the last transition out.)
 class ScreenTrans {
 public:
