@@ -231,3 +231,46 @@ TEST_F(PhysicsManagerTest, ShapelessObjectsUseTheirDimensionsAndOnlyMove) {
     ExpectVector(o->GetPosition(), {0.5f, 0, 10});
     ExpectVector(o->GetTransform()->GetVelocity(), {30, 0, 0});
 }
+
+TEST_F(PhysicsManagerTest, TheSimulationWorldStepsPhysicsWithinLimits) {
+    GameObject* o = Add("o", {0, 0, 10});
+    struct Case {
+        float dt;
+        std::vector<float> steps;
+    };
+    // Nothing for 0.0001 s or less; at most 0.08 s, which holds four whole ticks.
+    const Case cases[] = {{0.0001f, {}}, {0.2f, {4 * kTick}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dt);
+        BodyOf(o)->dynamics.clear();
+        manager->Remove(o); // and the clock starts afresh
+        manager->RemoveAll();
+        ASSERT_TRUE(manager->Add(o));
+        gameSimWorld->PhysicsUpdate(c.dt);
+        ASSERT_EQ(BodyOf(o)->dynamics.size(), c.steps.size());
+        for (size_t i = 0; i < c.steps.size(); ++i) EXPECT_NEAR(BodyOf(o)->dynamics[i], c.steps[i], 1e-6f);
+    }
+}
+
+TEST_F(PhysicsManagerTest, ASnappedObjectFollowsItsTargetByItsLastChild) {
+    GameObject* o = Add("o", {0, 0, 10});
+    auto* first = new (true) KedoObject("first");
+    auto* last = new (true) KedoObject("last");
+    last->SetPosition(KedoVector3(0, 1, 0));
+    first->Attach(o);
+    last->Attach(o);
+    first->Release();
+    last->Release();
+    GameObject* target = Make("target", {5, 0, 0});
+    EXPECT_FALSE(manager->SnapOnto(Make("stranger", {0, 0, 0}), target));
+    EXPECT_TRUE(manager->SnapOnto(o, target));
+    manager->Update(kTick);
+    // The last child meets the target.
+    ExpectVector(o->GetPosition(), {5, -1, 0});
+
+    // A dead target lets go.
+    target->Kill();
+    manager->Update(kTick);
+    EXPECT_EQ(manager->Find(o)->GetSnapTarget(), nullptr);
+    ExpectVector(o->GetPosition(), {5, -1, 0});
+}
