@@ -81,7 +81,7 @@ bool CollisionDamage(KedoObject* from, float speed, KedoObject* to) {
     if (!(multiplier > 0.0f) || !(speed - 50.0f > 0.0f) || !status || status->IsExploded()) return false;
     status->ApplyDamage((speed - 50.0f) * multiplier);
     if (!status->IsExploded()) return false;
-    PhysicsManager::RegisterKill(from, to);
+    StatusData::RegisterKill(from, to);
     return true;
 }
 
@@ -133,7 +133,7 @@ void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
         }
     }
     if (aliveBefore && StatusData::Get(hit) == status && status->IsExploded())
-        PhysicsManager::RegisterKill(shot, hit);
+        StatusData::RegisterKill(shot, hit);
     hit->Release();
     shot->Release();
 }

@@ -25,7 +25,6 @@ float gCineractiveUpdateTime = 0.0f;
 int gNumPhysicsObjects = 0;
 
 int PhysicsManager::sCurrentPrio = 2;
-PhysicsManager::KillFunction PhysicsManager::sRegisterKill = nullptr;
 
 namespace {
 

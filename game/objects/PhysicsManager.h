@@ -46,13 +46,6 @@ public:
     // optional work (sounds, effects, animation) only at 2.
     static int sCurrentPrio;
 
-    // Counts a kill; the application core registers its statistics here at start-up.
-    using KillFunction = void (*)(const KedoObject* killer, const KedoObject* victim);
-    static KillFunction sRegisterKill;
-    static void RegisterKill(const KedoObject* killer, const KedoObject* victim) {
-        if (sRegisterKill) sRegisterKill(killer, victim);
-    }
-
     // The manager of the simulation world, made on first use.
     static PhysicsManager* Get();
 

@@ -122,7 +122,7 @@ protected:
         Kills().clear();
         GameCamera::ResetRecords();
         PhysicsContacts::mImpulseType = PhysicsContacts::kPointContact;
-        PhysicsManager::sRegisterKill = [](const KedoObject* killer, const KedoObject* victim) {
+        StatusData::sRegisterKill = [](const KedoObject* killer, const KedoObject* victim) {
             Kills().push_back({killer, victim});
         };
     }
@@ -134,7 +134,7 @@ protected:
         gFixedDtFlag = false;
         RestrictionMap::sQuery = nullptr;
         PhysicsContacts::sGround = nullptr;
-        PhysicsManager::sRegisterKill = nullptr;
+        StatusData::sRegisterKill = nullptr;
         PhysicsManager::sCurrentPrio = 2;
         AppTest::TearDown();
     }

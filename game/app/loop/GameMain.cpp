@@ -16,10 +16,8 @@
 #include "game/app/loop/InputMap.h"
 #include "game/app/loop/LoadBar.h"
 #include "game/app/loop/MissionHandler.h"
-#include "game/app/loop/PlayerStatistics.h"
 #include "game/environment/EnvironmentSceneHooks.h"
 #include "game/multiplayer/MultiplayerManager.h"
-#include "game/objects/PhysicsManager.h"
 #include "game/shell/ShellState.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/ViewManager.h"
@@ -487,7 +485,6 @@ int GameMain(int argc, char** argv) {
     ProcessCommandLine(argc, argv);
     InstallKedoPredict();
     WeaponPhysics::InstallPowerup();
-    PhysicsManager::sRegisterKill = PlayerStatistics::RegisterKill;
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();
