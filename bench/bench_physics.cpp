@@ -1,9 +1,6 @@
 // The physics world's hot paths: one tick of 500 moving bodies over flat ground with contacts, a
 // 100 m ray through a world of 2,000 objects, and a range query of radius 50 among them.
-#include "bench/BenchDisc.h"
-#include "engine/config/VarSys.h"
-#include "engine/core/KedoFile.h"
-#include "engine/core/KedoStartup.h"
+#include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/collision/KedoRigidBody.h"
@@ -19,16 +16,10 @@
 
 namespace {
 
-// Both worlds over an empty disc, a camera at the origin, flat ground at height 0.
+// Both worlds over an empty disc, the camera behind the area the bodies drive in, flat ground at
+// height 0.
 struct World {
-    explicit World(BenchDisc& disc) {
-        KedoStartup::InitEngine();
-        disc.Mount();
-        KedoFile::ClearPaths();
-        KedoFile::AddPath("/", false);
-        VarSys::Init();
-        gameVisWorld = new GameVisWorld(nullptr, 0, "");
-        gameSimWorld = new GameSimWorld("");
+    explicit World(BenchDisc& disc) : worlds(disc) {
         gameVisWorld->GetCurrentCamera()->SetPosition(KedoVector3(0.0f, 10.0f, -250.0f));
         PhysicsContacts::sGround = [](const KedoObject*, float, float, float& h, KedoVector3& n) {
             h = 0.0f;
@@ -40,11 +31,6 @@ struct World {
         PhysicsManager::Get()->RemoveAll();
         for (GameObject* o : objects) o->Release();
         PhysicsContacts::sGround = nullptr;
-        gameSimWorld->Release();
-        gameSimWorld = nullptr;
-        gameVisWorld->Release();
-        gameVisWorld = nullptr;
-        VarSys::Done();
     }
 
     // A registered object of half-size 1 with a rigid body and a shape named `shape`.
@@ -70,6 +56,7 @@ struct World {
         return o;
     }
 
+    BenchWorlds worlds;
     std::vector<GameObject*> objects;
 };
 
