@@ -107,7 +107,10 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
     }
 
     int16_t& head = mCellHeads[cell];
-    object->mNext = head >= 0 ? mIds[head].object : nullptr;
+    TreeGridObject* first = head >= 0 ? mIds[head].object : nullptr;
+    if (first) first->mPrev = object;
+    object->mNext = first;
+    object->mPrev = nullptr;
     object->mCell = cell;
     head = id;
 }
@@ -115,16 +118,14 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
 void TreeGrid::Remove(TreeGridObject* object) {
     const int32_t cell = object->mCell;
     if (cell == -1) return;
-    int16_t& head = mCellHeads[cell];
-    TreeGridObject* first = head >= 0 ? mIds[head].object : nullptr;
-    if (first == object) {
-        head = object->mNext ? object->mNext->mId : int16_t(-1);
+    if (object->mPrev) {
+        object->mPrev->mNext = object->mNext;
     } else {
-        TreeGridObject* prev = first;
-        while (prev && prev->mNext != object) prev = prev->mNext;
-        if (prev) prev->mNext = object->mNext;
+        mCellHeads[cell] = object->mNext ? object->mNext->mId : int16_t(-1);
     }
+    if (object->mNext) object->mNext->mPrev = object->mPrev;
     // The next link is left as it was.
+    object->mPrev = nullptr;
     object->mCell = -1;
 }
 

@@ -7,11 +7,12 @@
 // It lives in the scene library, below the game, because the scene manager files its objects here;
 // the game's physics manager keeps its own grid of the same class.
 //
-// Invariants: an object is in at most one cell list, and its cell names that list; an object in a
-// list holds an id, and the id table entry for that id is the object; every list ends with a null
-// link. The grid holds no references: its owner keeps objects alive while they are filed or hold an
-// id. Filing, unfiling and the id pool work in arrays made once at construction; links live in the
-// objects, so nothing is allocated afterwards.
+// Invariants: an object is in at most one cell list, and its cell names that list; within a list,
+// an object's previous link is null at the front and otherwise the object whose next link names it;
+// an object in a list holds an id, and the id table entry for that id is the object; every list ends with a
+// null link. The grid holds no references: its owner keeps objects alive while they are filed or hold an id.
+// Filing, unfiling and the id pool work in arrays made once at construction; links live in the objects, so
+// nothing is allocated afterwards.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,7 @@ private:
 
     int32_t mCell = -1;              // index into the grid's cell table; -1 while not filed
     TreeGridObject* mNext = nullptr; // next object of the same cell; not a counted reference
+    TreeGridObject* mPrev = nullptr; // previous one, so that leaving a crowded cell costs no walk
     int16_t mId = -1;                // slot in the grid's id table; -1 while it holds none
 };
 

@@ -184,6 +184,13 @@ TEST(TreeGrid, CellListsAreNewestFirstAndRemovalKeepsTheRestInOrder) {
         // Removing again, or an object never filed, does nothing.
         grid.Remove(&o[c.remove]);
         EXPECT_EQ(CellList(grid, cell), left);
+        // Filed again it leads the list; the links left by the removal still hold the rest.
+        grid.Add(&o[c.remove], At(10, 10), 1);
+        grid.Remove(&o[c.left.back()]);
+        EXPECT_EQ(CellList(grid, cell),
+                  (std::vector<const TreeGridObject*>{&o[c.remove], &o[c.left.front()]}));
+        grid.Remove(&o[c.left.front()]);
+        EXPECT_EQ(CellList(grid, cell), (std::vector<const TreeGridObject*>{&o[c.remove]}));
     }
 }
 
