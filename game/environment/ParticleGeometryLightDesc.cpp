@@ -1,0 +1,3 @@
+#include "game/environment/ParticleGeometryLightDesc.h"
+
+KEDO_TYPE_DEFINE(ParticleGeometryLightDesc);

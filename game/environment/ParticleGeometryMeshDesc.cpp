@@ -1,0 +1,3 @@
+#include "game/environment/ParticleGeometryMeshDesc.h"
+
+KEDO_TYPE_DEFINE(ParticleGeometryMeshDesc);

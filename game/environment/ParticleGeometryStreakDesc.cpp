@@ -1,0 +1,3 @@
+#include "game/environment/ParticleGeometryStreakDesc.h"
+
+KEDO_TYPE_DEFINE(ParticleGeometryStreakDesc);
