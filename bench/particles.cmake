@@ -1,0 +1,2 @@
+# particles
+kedo_bench(particles bench_particles.cpp LIBS game_environment)
