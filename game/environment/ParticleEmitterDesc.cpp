@@ -164,9 +164,13 @@ void ParticleEmitterDesc::ScopeHandler(FScope* scope) {
         case kGeometryEmitterName:
             SetGeometry(new ParticleGeometryEmitterDesc(key->NextArgString()));
             break;
-        case kGeometryEmitter:
-            SetGeometry(new ParticleGeometryEmitterDesc(ReadInline(key)));
+        case kGeometryEmitter: {
+            // Read before the geometry is allocated: storage taken first would stay unclaimed for
+            // as long as the nested description takes to read, however deeply it nests.
+            ParticleEmitterDesc* sub = ReadInline(key);
+            SetGeometry(new ParticleGeometryEmitterDesc(sub));
             break;
+        }
         case kBlendMode:
             mBlendMode = key->NextArgInteger();
             // A geometry made before the mode was known takes it now, so the order of the two

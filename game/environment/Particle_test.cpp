@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +38,14 @@ protected:
         ParticleState* s = new ParticleState();
         s->mDuration = duration;
         s->mInvDuration = 1.0f / duration;
+        return s;
+    }
+    // A stage ending at this colour and size.
+    static ParticleState* Stage(float duration, const std::array<float, 4>& color, float size) {
+        ParticleState* s = Stage(duration);
+        s->mHasTargetColor = s->mHasTargetSize = true;
+        std::copy(color.begin(), color.end(), s->mTargetColor);
+        s->mTargetSize = size;
         return s;
     }
     Particle Born(const KedoQuaternion& q = {}, const KedoVector3& pos = {0, 0, 0}, int seed = 0) {
@@ -188,16 +198,8 @@ TEST_F(EvalTest, AccelerationAndScaleStages) {
 }
 
 TEST_F(EvalTest, LateTimeCarriesIntoTheNextStage) {
-    ParticleState* first = Stage(0.5f);
-    first->mHasTargetColor = first->mHasTargetSize = true;
-    const float red[4] = {200, 0, 0, 100};
-    std::memcpy(first->mTargetColor, red, sizeof red);
-    first->mTargetSize = 3.0f;
-    ParticleState* second = Stage(1.0f);
-    second->mHasTargetColor = second->mHasTargetSize = true;
-    const float blue[4] = {0, 0, 200, 0};
-    std::memcpy(second->mTargetColor, blue, sizeof blue);
-    second->mTargetSize = 7.0f;
+    ParticleState* first = Stage(0.5f, {200, 0, 0, 100}, 3.0f);
+    ParticleState* second = Stage(1.0f, {0, 0, 200, 0}, 7.0f);
     first->mNext = second;
     desc->mStates->Release();
     desc->mStates = first;
@@ -217,11 +219,7 @@ TEST_F(EvalTest, LateTimeCarriesIntoTheNextStage) {
 }
 
 TEST_F(EvalTest, StageWithoutColourOrSizeKeepsWhatTheParticleBrought) {
-    ParticleState* first = Stage(1.0f);
-    first->mHasTargetColor = first->mHasTargetSize = true;
-    const float grey[4] = {100, 100, 100, 100};
-    std::memcpy(first->mTargetColor, grey, sizeof grey);
-    first->mTargetSize = 5.0f;
+    ParticleState* first = Stage(1.0f, {100, 100, 100, 100}, 5.0f);
     first->mNext = Stage(1.0f); // neither key
     desc->mStates->Release();
     desc->mStates = first;
