@@ -14,19 +14,6 @@ namespace {
 // The boxes' render states, closed by the end entry.
 KedoRenderState sBoxStates[] = {{16, 0}, {38, 0}, {10, 2}, {11, 1}, {3, 1}, {7, 1}, {}};
 
-// A camera without vertex memory (the portable one) provides no streams: nothing is written.
-void PutVertex(KedoVertexRecord& record, int i, float x, float y, float z, KedoColor colour) {
-    const KedoStridedArray& positions = record.streams[KEDO_STREAM_POSITION];
-    const KedoStridedArray& colours = record.streams[KEDO_STREAM_DIFFUSE];
-    if (positions.data && i < positions.count) {
-        float* out = static_cast<float*>(positions.data) + i * positions.stride;
-        out[0] = x;
-        out[1] = y;
-        out[2] = z;
-    }
-    if (colours.data && i < colours.count) static_cast<KedoColor*>(colours.data)[i * colours.stride] = colour;
-}
-
 // The cameras draw through non-const operations; the debug entry points take them as const.
 KedoCamera* Drawing(const KedoCamera* camera) {
     return const_cast<KedoCamera*>(camera);
@@ -45,7 +32,7 @@ void DrawBox(const KedoCamera* constCamera, const KedoMatrix& drawing, const Ked
     d.indexCount = 24;
     camera->Lock(d, true);
     for (int i = 0; i < 8; ++i)
-        PutVertex(d.vertexRecord, i, corners[i].x, corners[i].y, corners[i].z, colour);
+        d.vertexRecord.PutColouredVertex(i, corners[i].x, corners[i].y, corners[i].z, colour);
     if (d.indices) std::memcpy(d.indices, edges, sizeof edges);
     camera->Unlock(d);
     camera->SetRenderStates(sBoxStates);
@@ -75,7 +62,7 @@ void DrawSoupLines(const KedoCamera* constCamera, const KedoMatrix& placed, cons
     d.vertexCount = 2 * lineCount;
     camera->Lock(d, true);
     for (int i = 0; i < 2 * lineCount; ++i)
-        PutVertex(d.vertexRecord, i, vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].color);
+        d.vertexRecord.PutColouredVertex(i, vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].color);
     camera->Unlock(d);
     camera->Render(d);
 }

@@ -90,6 +90,21 @@ struct KedoRenderVertexRecord : KedoVertexRecord {
     }
     // Empties the streams and the writer table (the lock starts from here).
     void Clear() { *this = KedoRenderVertexRecord{}; }
+    // Writes vertex i of an unlit, coloured primitive straight into float position and colour
+    // streams. A camera without vertex memory (the portable one) provides no streams: then, and
+    // past a stream's end, nothing is written.
+    void PutColouredVertex(int i, float x, float y, float z, KedoColor colour) {
+        const KedoStridedArray& positions = streams[KEDO_STREAM_POSITION];
+        const KedoStridedArray& colours = streams[KEDO_STREAM_DIFFUSE];
+        if (positions.data && i < positions.count) {
+            float* out = static_cast<float*>(positions.data) + i * positions.stride;
+            out[0] = x;
+            out[1] = y;
+            out[2] = z;
+        }
+        if (colours.data && i < colours.count)
+            static_cast<KedoColor*>(colours.data)[i * colours.stride] = colour;
+    }
 };
 
 // Driver data of a descriptor. The portable base has nothing to release.

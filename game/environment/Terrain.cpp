@@ -34,18 +34,6 @@ int FloorInt(float v) {
 // Blended, depth-tested, unlit quads in the vertex colour.
 KedoRenderState sWaterStates[] = {{1, 1}, {16, 1}, {10, 5}, {11, 6}, {17, 0}, {38, 0}, {}};
 
-void WriteWaterVertex(KedoVertexRecord& record, int i, float x, float y, float z, KedoColor colour) {
-    const KedoStridedArray& positions = record.streams[KEDO_STREAM_POSITION];
-    const KedoStridedArray& colours = record.streams[KEDO_STREAM_DIFFUSE];
-    if (positions.data && i < positions.count) {
-        float* out = static_cast<float*>(positions.data) + i * positions.stride;
-        out[0] = x;
-        out[1] = y;
-        out[2] = z;
-    }
-    if (colours.data && i < colours.count) static_cast<KedoColor*>(colours.data)[i * colours.stride] = colour;
-}
-
 KedoColor SlotColour(const Terrain::WaterInfo& w) {
     return KedoColor(w.colour[0], w.colour[1], w.colour[2], w.colour[3]);
 }
@@ -233,10 +221,10 @@ void Terrain::RenderWaterSolid(KedoCamera* camera, int x0, int z0, int x1, int z
                 d.primitive = KedoRenderDescriptor::kTriangleFan;
                 d.vertexCount = 4;
                 camera->Lock(d, true);
-                WriteWaterVertex(d.vertexRecord, 0, ax, w.height, az, colour);
-                WriteWaterVertex(d.vertexRecord, 1, bx, w.height, az, colour);
-                WriteWaterVertex(d.vertexRecord, 2, bx, w.height, bz, colour);
-                WriteWaterVertex(d.vertexRecord, 3, ax, w.height, bz, colour);
+                d.vertexRecord.PutColouredVertex(0, ax, w.height, az, colour);
+                d.vertexRecord.PutColouredVertex(1, bx, w.height, az, colour);
+                d.vertexRecord.PutColouredVertex(2, bx, w.height, bz, colour);
+                d.vertexRecord.PutColouredVertex(3, ax, w.height, bz, colour);
                 camera->Unlock(d);
                 camera->Render(d);
             }
