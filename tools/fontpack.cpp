@@ -111,7 +111,8 @@ bool ParseList(const std::string& path, FontList& list) {
                     const uint32_t x = in.Uint(6), y = in.Uint(7), w = in.Uint(8), h = in.Uint(9);
                     if (!haveSheet) {
                         in.Fail("a sheet glyph before any image line");
-                    } else if (uint64_t(x) + w > sheet.width || uint64_t(y) + h > sheet.height || w > 255 || h > 255) {
+                    } else if (uint64_t(x) + w > sheet.width || uint64_t(y) + h > sheet.height || w > 255 ||
+                               h > 255) {
                         in.Fail("the rectangle runs outside the sheet");
                     } else {
                         g.width = int(w);
@@ -132,8 +133,9 @@ bool ParseList(const std::string& path, FontList& list) {
                         char* end = nullptr;
                         const std::string word = in.Word(i);
                         const unsigned long row = std::strtoul(word.c_str(), &end, 16);
-                        if (*end || word.empty() || row > 0xFFFFFFFFul || (w < 32 && row >> w)) in.Fail("row \"" + word + "\" is no " + std::to_string(w) +
-                                                                  "-bit hexadecimal number");
+                        if (*end || word.empty() || row > 0xFFFFFFFFul || (w < 32 && row >> w))
+                            in.Fail("row \"" + word + "\" is no " + std::to_string(w) +
+                                    "-bit hexadecimal number");
                         for (int c = int(w) - 1; c >= 0; --c) g.coverage.push_back((row >> c) & 1 ? 255 : 0);
                         ++g.height;
                     }
@@ -158,7 +160,8 @@ void Scale(Glyph& g, int n) {
     std::vector<uint8_t> out(size_t(g.width) * size_t(n) * size_t(g.height) * size_t(n));
     for (int r = 0; r < g.height * n; ++r)
         for (int c = 0; c < g.width * n; ++c)
-            out[size_t(r) * size_t(g.width * n) + size_t(c)] = g.coverage[size_t(r / n) * size_t(g.width) + size_t(c / n)];
+            out[size_t(r) * size_t(g.width * n) + size_t(c)] =
+                g.coverage[size_t(r / n) * size_t(g.width) + size_t(c / n)];
     g.coverage = std::move(out);
     g.width *= n;
     g.height *= n;
@@ -188,7 +191,8 @@ void Embolden(Glyph& g) {
 bool Check(const FontList& list, std::string& error) {
     const size_t limit = list.wide ? 0xFFFF : 0xFF;
     if (list.glyphs.size() > limit) {
-        error = std::to_string(list.glyphs.size()) + " glyphs, more than the kind holds (" + std::to_string(limit) + ")";
+        error = std::to_string(list.glyphs.size()) + " glyphs, more than the kind holds (" +
+                std::to_string(limit) + ")";
         return false;
     }
     if (list.height > 255 || list.header[0] > 255 || list.header[1] > 255) {
