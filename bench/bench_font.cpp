@@ -28,7 +28,7 @@ public:
     }
 };
 
-// 256 glyphs with codes 0 to 255, 10 x 14 pixels each (two pages' worth), in the 16-bit kind.
+// 256 glyphs with codes 0 to 255, 10 x 14 pixels each (three pages' worth: 88 to a page), in the 16-bit kind.
 std::vector<uint8_t> FontBytes() {
     std::vector<uint8_t> out = {'B', 'O', 'R', 'K', 0, 1, 18, 0, 0};
     for (int code = 0; code < 256; ++code) {
@@ -70,25 +70,27 @@ void BM_ReadFontWithPagePacking(benchmark::State& state) {
         Font font;
         const bool read = font.ReadBytes("bench.fff", w.bytes.data(), int(w.bytes.size()), &w.video);
         benchmark::DoNotOptimize(read);
-        if (font.GetPageCount() != 2) state.SkipWithError("the font should fill two pages");
+        if (font.GetPageCount() != 3) state.SkipWithError("the font should fill three pages");
     }
 }
 BENCHMARK(BM_ReadFontWithPagePacking)->Unit(benchmark::kMillisecond);
 
+// Ten lines of 100 letters, centred; with the shadow on (the text drawer's default) every letter is
+// two quads.
 void BM_DrawText1000Glyphs(benchmark::State& state) {
     World& w = GetWorld();
-    // Ten lines of 100 letters, centred, with the shadow on.
     std::string line;
     for (int i = 0; i < 100; ++i) line += char('A' + i % 26);
     DrawTextUtil::SetFont(&w.font);
-    DrawTextUtil::EnabledShadow(true);
+    DrawTextUtil::EnabledShadow(state.range(0) != 0);
     for (auto _ : state) {
         gcBuffer::StartFrame();
         for (int l = 0; l < 10; ++l)
             DrawTextUtil::Draw(w.camera, line.c_str(), 320, float(20 + 20 * l), 0, 1.0f, 1.0f);
     }
     state.counters["glyphs"] = 1000;
+    state.counters["quads"] = state.range(0) ? 2000 : 1000;
 }
-BENCHMARK(BM_DrawText1000Glyphs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawText1000Glyphs)->ArgName("shadow")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace

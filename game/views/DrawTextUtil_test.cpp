@@ -55,9 +55,10 @@ TEST_F(DrawTextUtilTest, AlignmentComesFromTheUnscaledWidthTimesTheScaleThenIsTr
     for (const Case& c : cases) {
         camera.draws.clear();
         DrawTextUtil::Draw(&camera, "aaaaaaaaaa", c.x, 40.7f, c.align, 1.0f, c.scale);
-        ASSERT_EQ(camera.draws.size(), 10u);
-        EXPECT_EQ(camera.draws[0].vertices[0].x, c.start) << c.x << " " << int(c.align) << " " << c.scale;
-        EXPECT_EQ(camera.draws[0].vertices[0].y, 40.0f);
+        const std::vector<RecordedQuad> quads = Quads(camera);
+        ASSERT_EQ(quads.size(), 10u);
+        EXPECT_EQ(quads[0][0].x, c.start) << c.x << " " << int(c.align) << " " << c.scale;
+        EXPECT_EQ(quads[0][0].y, 40.0f);
     }
 }
 
@@ -70,10 +71,12 @@ TEST_F(DrawTextUtilTest, ShadowIsDrawnFirstOnePixelOffInBlackAndFadeScalesBothAl
     for (const Case& c : cases) {
         camera.draws.clear();
         DrawTextUtil::Draw(&camera, "a b", 10, 20, -1, c.fade, 2.0f);
-        // The space has no image: the shadow and the text draw two glyphs each.
-        ASSERT_EQ(camera.draws.size(), 4u);
-        const RecordedVertex& shadow = camera.draws[0].vertices[0];
-        const RecordedVertex& text = camera.draws[2].vertices[0];
+        // The space has no image: the shadow and then the text draw two glyphs each.
+        ASSERT_EQ(camera.draws.size(), 2u);
+        const std::vector<RecordedQuad> quads = Quads(camera);
+        ASSERT_EQ(quads.size(), 4u);
+        const RecordedVertex& shadow = quads[0][0];
+        const RecordedVertex& text = quads[2][0];
         EXPECT_EQ(shadow.colour, KedoColor(0, 0, 0, c.alpha)) << c.fade;
         EXPECT_EQ(text.colour, KedoColor(200, 100, 50, c.alpha)) << c.fade;
         EXPECT_EQ(shadow.x, text.x + 2.0f);
@@ -87,12 +90,15 @@ TEST_F(DrawTextUtilTest, ShadowIsDrawnFirstOnePixelOffInBlackAndFadeScalesBothAl
 TEST_F(DrawTextUtilTest, OnlyOnePassWithoutShadowOrInTheJapaneseBuild) {
     DrawTextUtil::EnabledShadow(false);
     DrawTextUtil::Draw(&camera, "ab", 0, 0, -1, 1.0f, 1.0f);
-    EXPECT_EQ(camera.draws.size(), 2u);
+    EXPECT_EQ(Quads(camera).size(), 2u);
     DrawTextUtil::EnabledShadow(true);
+    camera.draws.clear();
+    DrawTextUtil::DrawDB(&camera, u"ab", 2, 0, 0, -1, 1.0f, 1.0f);
+    EXPECT_EQ(Quads(camera).size(), 4u);
     FontSys::SetJapanese(true);
     camera.draws.clear();
     DrawTextUtil::DrawDB(&camera, u"ab", 2, 0, 0, -1, 1.0f, 1.0f);
-    EXPECT_EQ(camera.draws.size(), 2u);
+    EXPECT_EQ(Quads(camera).size(), 2u);
 }
 
 TEST_F(DrawTextUtilTest, FontHeightIsZeroUntilAFontIsSetAndTheFirstDrawTakesTheDefault) {
@@ -121,8 +127,9 @@ TEST_F(DrawTextUtilTest, NullTextOrCountZeroDrawsNothingAndNoFontDrawsNothing) {
 TEST_F(DrawTextUtilTest, SixteenBitTextDrawsTheCountGiven) {
     DrawTextUtil::EnabledShadow(false);
     DrawTextUtil::DrawDB(&camera, u"abcdef", 3, 320, 0, 0, 1.0f, 1.0f);
-    ASSERT_EQ(camera.draws.size(), 3u);
-    EXPECT_EQ(camera.draws[0].vertices[0].x, 305.0f);
+    const std::vector<RecordedQuad> quads = Quads(camera);
+    ASSERT_EQ(quads.size(), 3u);
+    EXPECT_EQ(quads[0][0].x, 305.0f);
 }
 
 } // namespace

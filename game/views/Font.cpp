@@ -64,40 +64,95 @@ unsigned int CodeOf(char16_t c) {
     return c;
 }
 
+// The locked position, colour and texture-coordinate streams of a screen-space vertex format with
+// float values, written straight in: text is thousands of vertices a frame, and the writers cost a
+// call per attribute. A camera that gives no streams (or too short ones) is written through its
+// writers instead.
+struct VertexStreams {
+    VertexStreams(const KedoRenderVertexRecord& r, int vertices)
+        : pos(r.streams[KEDO_STREAM_POSITION]), col(r.streams[KEDO_STREAM_DIFFUSE]),
+          uv(r.streams[KEDO_STREAM_UV0]) {
+        direct = pos.data && col.data && uv.data && pos.count >= vertices && col.count >= vertices &&
+                 uv.count >= vertices && pos.components == 4 && uv.components == 2;
+    }
+    // Strides are in 32-bit words.
+    void Put(int i, float x, float y, KedoColor colour, float u, float v) const {
+        float* p = static_cast<float*>(pos.data) + i * pos.stride;
+        p[0] = x;
+        p[1] = y;
+        p[2] = 0.0f;
+        p[3] = 1.0f;
+        std::memcpy(static_cast<uint32_t*>(col.data) + i * col.stride, &colour, sizeof colour);
+        float* t = static_cast<float*>(uv.data) + i * uv.stride;
+        t[0] = u;
+        t[1] = v;
+    }
+    const KedoStridedArray& pos;
+    const KedoStridedArray& col;
+    const KedoStridedArray& uv;
+    bool direct;
+};
+
 } // namespace
 
-void Font::DrawGlyph(KedoCamera* camera, const CharData& glyph, float x0, float y0, float x1, float y1,
-                     const KedoColor& colour) const {
-    KedoMaterial* material = glyph.page < kMaxPages ? pages[glyph.page] : nullptr;
-    if (!material) return;
-    KedoRenderDescriptor d(camera);
-    d.format = KEDO_FORMAT_SCREEN | KEDO_FORMAT_DIFFUSE | KEDO_FORMAT_TEX1;
-    d.material = material;
-    d.primitive = KedoRenderDescriptor::kTriangleList;
-    d.vertexCount = 4;
-    d.indexCount = 6;
-    camera->Lock(d, true);
-    const float xs[4] = {x0, x1, x1, x0};
-    const float ys[4] = {y0, y0, y1, y1};
-    const float us[4] = {glyph.uLeft, glyph.uRight, glyph.uRight, glyph.uLeft};
-    const float vs[4] = {glyph.vTop, glyph.vTop, glyph.vBottom, glyph.vBottom};
-    for (int i = 0; i < 4; ++i) {
-        d.vertexRecord.Position(xs[i], ys[i], 0.0f, 1.0f);
-        d.vertexRecord.Color(colour);
-        d.vertexRecord.UV(us[i], vs[i]);
+void Font::DrawQuads(KedoCamera* camera, const Quad* quads, int count, const KedoColor& colour) const {
+    static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+    bool done[kQuadBatch] = {};
+    for (int first = 0; first < count; ++first) {
+        if (done[first]) continue;
+        const uint16_t page = quads[first].glyph->page;
+        int n = 0;
+        for (int i = first; i < count; ++i) n += !done[i] && quads[i].glyph->page == page;
+        KedoMaterial* material = page < kMaxPages ? pages[page] : nullptr;
+        if (!material) {
+            for (int i = first; i < count; ++i) done[i] = done[i] || quads[i].glyph->page == page;
+            continue;
+        }
+        KedoRenderDescriptor d(camera);
+        d.format = KEDO_FORMAT_SCREEN | KEDO_FORMAT_DIFFUSE | KEDO_FORMAT_TEX1;
+        d.material = material;
+        d.primitive = KedoRenderDescriptor::kTriangleList;
+        d.vertexCount = 4 * n;
+        d.indexCount = 6 * n;
+        camera->Lock(d, true);
+        const VertexStreams streams(d.vertexRecord, 4 * n);
+        int k = 0;
+        for (int i = first; i < count; ++i) {
+            if (done[i] || quads[i].glyph->page != page) continue;
+            done[i] = true;
+            const Quad& q = quads[i];
+            const CharData& g = *q.glyph;
+            // Top-left, top-right, bottom-right, bottom-left.
+            const float xs[4] = {q.x0, q.x1, q.x1, q.x0};
+            const float ys[4] = {q.y0, q.y0, q.y1, q.y1};
+            const float us[4] = {g.uLeft, g.uRight, g.uRight, g.uLeft};
+            const float vs[4] = {g.vTop, g.vTop, g.vBottom, g.vBottom};
+            for (int v = 0; v < 4; ++v) {
+                if (streams.direct) {
+                    streams.Put(4 * k + v, xs[v], ys[v], colour, us[v], vs[v]);
+                } else {
+                    d.vertexRecord.Position(xs[v], ys[v], 0.0f, 1.0f);
+                    d.vertexRecord.Color(colour);
+                    d.vertexRecord.UV(us[v], vs[v]);
+                }
+            }
+            if (d.indices)
+                for (int j = 0; j < 6; ++j) d.indices[6 * k + j] = uint16_t(4 * k + kQuad[j]);
+            ++k;
+        }
+        camera->Unlock(d);
+        camera->Render(d);
     }
-    if (d.indices) {
-        static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
-        std::memcpy(d.indices, kQuad, sizeof kQuad);
-    }
-    camera->Unlock(d);
-    camera->Render(d);
 }
 
 template <class Char>
 void Font::DrawChars(KedoCamera* camera, int x, int y, const Char* text, unsigned int count,
                      const KedoColor& colour, float scale) const {
     if (!camera || !text) return;
+    // The glyphs of a page go to the renderer together, a batch of them at a time: one draw per
+    // glyph would cost the renderer's whole set-up for every letter.
+    Quad quads[kQuadBatch];
+    int queued = 0;
     for (unsigned int i = 0; i < count; ++i) {
         const unsigned int code = CodeOf(text[i]);
         const CharData* g = FindChar(code);
@@ -113,10 +168,17 @@ void Font::DrawChars(KedoCamera* camera, int x, int y, const Char* text, unsigne
             y1 += scale * (drawOffsetY + drawGrowY);
         }
         // Spaces and other glyphs without image have nothing to draw.
-        if (g->right > g->left || g->bottom > g->top) DrawGlyph(camera, *g, x0, y0, x1, y1, colour);
+        if (g->right > g->left || g->bottom > g->top) {
+            quads[queued++] = Quad{g, x0, y0, x1, y1};
+            if (queued == kQuadBatch) {
+                DrawQuads(camera, quads, queued, colour);
+                queued = 0;
+            }
+        }
         // The pen stays on whole pixels: the scaled advance is truncated toward 0.
         x = int(float(x) + scale * float(g->advance));
     }
+    DrawQuads(camera, quads, queued, colour);
 }
 
 void Font::Draw(KedoCamera* camera, int x, int y, const char* text, unsigned int count,

@@ -31,6 +31,8 @@ public:
     // A glyph keeps a free column and row beside it and the page's first row and column stay
     // empty, so no glyph wider or taller than this fits a page.
     static constexpr int kMaxGlyphSide = 125;
+    // Glyph quads handed to the renderer together at the most.
+    static constexpr int kQuadBatch = 128;
 
     struct CharData {
         uint32_t advance;
@@ -61,7 +63,9 @@ public:
 
     // Draws `count` 8-bit characters with the pen starting at (x, y); bytes of 0x80 and above are
     // the codes 128 to 255. With `localised`, `text` is instead a key of the localised strings,
-    // drawn whole ("<<NULL>>" when the key is missing). A null camera or text draws nothing.
+    // drawn whole ("<<NULL>>" when the key is missing). A null camera or text draws nothing. Each
+    // glyph with an image is one textured quad; the quads of one page go to the renderer together,
+    // as one indexed triangle list of up to kQuadBatch quads.
     void Draw(KedoCamera* camera, int x, int y, const char* text, unsigned int count, const KedoColor& colour,
               bool localised, float scale) const;
     void DrawDB(KedoCamera* camera, int x, int y, const char16_t* text, unsigned int count,
@@ -99,7 +103,13 @@ private:
                    const KedoColor& colour, float scale) const;
     template <class Char>
     unsigned int Widths(const Char* text, int count) const;
-    void DrawGlyph(KedoCamera* camera, const CharData& glyph, float x0, float y0, float x1, float y1,
-                   const KedoColor& colour) const;
+    // One glyph's box on the screen.
+    struct Quad {
+        const CharData* glyph;
+        float x0, y0, x1, y1;
+    };
+    // Draws the quads, one renderer draw per page in the order the pages first appear, each page's
+    // glyphs in text order.
+    void DrawQuads(KedoCamera* camera, const Quad* quads, int count, const KedoColor& colour) const;
     void Clear();
 };

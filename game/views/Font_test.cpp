@@ -150,7 +150,7 @@ TEST_F(FontTest, EightBitBytesAboveTheAsciiRangeAreTheCodes128To255) {
               10u);
     RecordingCamera camera;
     font.Draw(&camera, 0, 0, "\xE9", 1, KedoColor(255, 255, 255, 255), false, 1.0f);
-    EXPECT_EQ(camera.draws.size(), 1u);
+    EXPECT_EQ(Quads(camera).size(), 1u);
 }
 
 TEST_F(FontTest, WidthSumsAdvancesUnscaledAndSkipsCharactersWithoutGlyph) {
@@ -171,13 +171,14 @@ TEST_F(FontTest, EachGlyphIsOneIndexedQuadAndThePenMovesByTheTruncatedScaledAdva
     RecordingCamera camera;
     const KedoColor colour(10, 20, 30, 40);
     font.Draw(&camera, 100, 50, "ab", 2, colour, false, 1.0f);
-    ASSERT_EQ(camera.draws.size(), 2u);
+    // Both glyphs lie on one page: one triangle list of two quads.
+    ASSERT_EQ(camera.draws.size(), 1u);
     const RecordedDraw& d = camera.draws[0];
     EXPECT_EQ(d.format, 0x111u);
     EXPECT_EQ(d.primitive, 4u);
-    EXPECT_EQ(d.vertexCount, 4);
-    EXPECT_EQ(d.indexCount, 6);
-    EXPECT_EQ(d.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(d.vertexCount, 8);
+    EXPECT_EQ(d.indexCount, 12);
+    EXPECT_EQ(d.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
     EXPECT_EQ(d.material, font.pages[0]);
     const Font::CharData* a = font.FindChar('a');
     const float expected[4][4] = {{100, 50, a->uLeft, a->vTop},
@@ -187,6 +188,8 @@ TEST_F(FontTest, EachGlyphIsOneIndexedQuadAndThePenMovesByTheTruncatedScaledAdva
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(d.vertices[size_t(i)].x, expected[i][0]);
         EXPECT_EQ(d.vertices[size_t(i)].y, expected[i][1]);
+        EXPECT_EQ(d.vertices[size_t(i)].z, 0.0f);
+        EXPECT_EQ(d.vertices[size_t(i)].w, 1.0f);
         EXPECT_EQ(d.vertices[size_t(i)].u, expected[i][2]);
         EXPECT_EQ(d.vertices[size_t(i)].v, expected[i][3]);
         EXPECT_EQ(d.vertices[size_t(i)].colour, colour);
@@ -198,10 +201,33 @@ TEST_F(FontTest, EachGlyphIsOneIndexedQuadAndThePenMovesByTheTruncatedScaledAdva
     for (const Case& c : cases) {
         camera.draws.clear();
         font.Draw(&camera, 100, 50, "ab", 2, colour, false, c.scale);
-        ASSERT_EQ(camera.draws.size(), 2u);
-        EXPECT_EQ(camera.draws[1].vertices[0].x, c.secondX) << c.scale;
-        EXPECT_EQ(camera.draws[1].vertices[2].x, c.secondX + 4 * c.scale) << c.scale;
+        const std::vector<RecordedQuad> quads = Quads(camera);
+        ASSERT_EQ(quads.size(), 2u);
+        EXPECT_EQ(quads[1][0].x, c.secondX) << c.scale;
+        EXPECT_EQ(quads[1][2].x, c.secondX + 4 * c.scale) << c.scale;
     }
+}
+
+TEST_F(FontTest, GlyphsOfEachPageAreDrawnTogetherInTextOrder) {
+    // Two glyphs of 125 x 125 fill a page each; 'a' shares the first page with nothing.
+    ASSERT_TRUE(Load({{'p', 130, 125, 125}, {'q', 130, 125, 125}, {'a', 5, 2, 2}}));
+    ASSERT_EQ(font.GetPageCount(), 3);
+    RecordingCamera camera;
+    font.Draw(&camera, 0, 0, "pqpa", 4, KedoColor(1, 1, 1, 1), false, 1.0f);
+    ASSERT_EQ(camera.draws.size(), 3u);
+    EXPECT_EQ(camera.draws[0].material, font.pages[0]);
+    EXPECT_EQ(camera.draws[0].vertexCount, 8); // both p, in text order
+    EXPECT_EQ(camera.draws[0].vertices[4].x, 260.0f);
+    EXPECT_EQ(camera.draws[1].material, font.pages[1]);
+    EXPECT_EQ(camera.draws[2].material, font.pages[2]);
+    EXPECT_EQ(camera.draws[2].vertices[0].x, 390.0f);
+    // A text longer than one batch still draws every glyph once.
+    camera.draws.clear();
+    const std::string many(Font::kQuadBatch * 2 + 3, 'a');
+    font.Draw(&camera, 0, 0, many.c_str(), unsigned(many.size()), KedoColor(1, 1, 1, 1), false, 1.0f);
+    const std::vector<RecordedQuad> quads = Quads(camera);
+    ASSERT_EQ(quads.size(), many.size());
+    for (size_t i = 0; i < quads.size(); ++i) EXPECT_EQ(quads[i][0].x, float(5 * i));
 }
 
 TEST_F(FontTest, DrawOffsetsMoveAndGrowEveryGlyphButTheSpace) {
@@ -211,14 +237,15 @@ TEST_F(FontTest, DrawOffsetsMoveAndGrowEveryGlyphButTheSpace) {
     font.drawGrowX = 3.0f;
     RecordingCamera camera;
     font.DrawDB(&camera, 0, 0, u" a", 2, KedoColor(0, 0, 0, 255), 2.0f);
-    ASSERT_EQ(camera.draws.size(), 2u);
-    EXPECT_EQ(camera.draws[0].vertices[0].x, 0.0f);
-    EXPECT_EQ(camera.draws[0].vertices[2].x, 4.0f);
+    const std::vector<RecordedQuad> quads = Quads(camera);
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0][0].x, 0.0f);
+    EXPECT_EQ(quads[0][2].x, 4.0f);
     // 'a' after the space's advance of 8: (8 + 2·1, 0 + 2·2) to (8 + 2·4 + 2·(1 + 3), 2·4 + 2·2).
-    EXPECT_EQ(camera.draws[1].vertices[0].x, 10.0f);
-    EXPECT_EQ(camera.draws[1].vertices[0].y, 4.0f);
-    EXPECT_EQ(camera.draws[1].vertices[2].x, 24.0f);
-    EXPECT_EQ(camera.draws[1].vertices[2].y, 12.0f);
+    EXPECT_EQ(quads[1][0].x, 10.0f);
+    EXPECT_EQ(quads[1][0].y, 4.0f);
+    EXPECT_EQ(quads[1][2].x, 24.0f);
+    EXPECT_EQ(quads[1][2].y, 12.0f);
 }
 
 TEST_F(FontTest, NullCameraOrTextDrawsNothing) {
@@ -271,13 +298,14 @@ TEST_F(FontLocalisedTest, LocalisedKeyDrawsItsTextAndAMissingKeyDrawsNullMarker)
     ASSERT_TRUE(fontfile_test::Read(font, Bytes(glyphs), &video));
     RecordingCamera camera;
     font.Draw(&camera, 10, 20, "hud.go", 0, KedoColor(1, 2, 3, 4), true, 1.0f);
-    EXPECT_EQ(camera.draws.size(), 2u);
+    EXPECT_EQ(Quads(camera).size(), 2u);
     camera.draws.clear();
     font.Draw(&camera, 10, 20, "hud.nothing", 3, KedoColor(1, 2, 3, 4), true, 2.0f);
-    ASSERT_EQ(camera.draws.size(), 8u);
-    EXPECT_EQ(camera.draws[0].vertices[0].x, 10.0f);
-    EXPECT_EQ(camera.draws[1].vertices[0].x, 22.0f);
-    EXPECT_EQ(camera.draws[7].vertices[0].colour, KedoColor(1, 2, 3, 4));
+    const std::vector<RecordedQuad> quads = Quads(camera);
+    ASSERT_EQ(quads.size(), 8u);
+    EXPECT_EQ(quads[0][0].x, 10.0f);
+    EXPECT_EQ(quads[1][0].x, 22.0f);
+    EXPECT_EQ(quads[7][0].colour, KedoColor(1, 2, 3, 4));
 }
 
 } // namespace

@@ -91,6 +91,27 @@ private:
     std::vector<uint16_t> mIndices;
 };
 
+// The quads of indexed quad lists (four vertices each, drawn as 0, 1, 2, 0, 2, 3 from the
+// quad's first vertex) in drawing order; a draw of another shape adds none.
+using RecordedQuad = std::vector<RecordedVertex>;
+inline std::vector<RecordedQuad> Quads(const RecordingCamera& camera) {
+    std::vector<RecordedQuad> out;
+    for (const RecordedDraw& d : camera.draws) {
+        if (d.primitive != KedoRenderDescriptor::kTriangleList || d.vertexCount % 4 ||
+            d.indexCount != d.vertexCount / 4 * 6)
+            continue;
+        for (int q = 0; q < d.vertexCount / 4; ++q) {
+            const uint16_t base = uint16_t(4 * q);
+            const uint16_t expected[6] = {base, uint16_t(base + 1), uint16_t(base + 2),
+                                          base, uint16_t(base + 2), uint16_t(base + 3)};
+            bool quad = true;
+            for (int j = 0; j < 6; ++j) quad = quad && d.indices[size_t(6 * q + j)] == expected[j];
+            if (quad) out.emplace_back(d.vertices.begin() + 4 * q, d.vertices.begin() + 4 * q + 4);
+        }
+    }
+    return out;
+}
+
 inline bool operator==(const KedoColor& a, const KedoColor& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
