@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
-    static NullVideo* video = new NullVideo;
+    static NullVideo* video = new (false) NullVideo;
     static KedoCamera* camera = new (false) KedoCamera(640, 480, 1.0f, 1000.0f, 1.5f, 1.0f);
     if (!fuzzdisc::PutOnDisc("fuzz.fff", data, size)) return 0;
     Font font;
