@@ -36,7 +36,7 @@ const char* const kHostOptionsHelp =
     "  --checksums                print the checksum of every lock-step turn\n"
     "  --trace-objects N          list the live objects after every N-th turn\n"
     "  --trace-events             print a line for every game event as it happens\n"
-    "  --pad-script FILE          drive the pads from a script of timed states\n"
+    "  --pad-script FILE          drive the four pads from a script of timed states\n"
     "  --help                     print this and exit\n";
 
 std::string DefaultUserDir(const char* xdgDataHome, const char* home) {
@@ -132,6 +132,11 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
     }
     if (!options.journalRecord.empty() && !options.journalPlay.empty()) {
         error = "--journal-record and --journal-play cannot be used together";
+        return false;
+    }
+    // A replay takes its pads from the journal; a script would be a second source.
+    if (!options.padScript.empty() && !options.journalPlay.empty()) {
+        error = "--pad-script and --journal-play cannot be used together";
         return false;
     }
     if (options.userDir.empty())

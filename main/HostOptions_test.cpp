@@ -68,7 +68,7 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
                       "/u",
                       "--audio-out",
                       "out.wav",
-                      "--journal-play",
+                      "--journal-record",
                       "run.jnl",
                       "--trace-objects",
                       "60",
@@ -92,8 +92,8 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
     EXPECT_EQ(o.cardDir, "cards");
     EXPECT_EQ(o.userDir, "/u");
     EXPECT_EQ(o.audioOut, "out.wav");
-    EXPECT_EQ(o.journalPlay, "run.jnl");
-    EXPECT_TRUE(o.journalRecord.empty());
+    EXPECT_EQ(o.journalRecord, "run.jnl");
+    EXPECT_TRUE(o.journalPlay.empty());
     EXPECT_EQ(o.traceObjects, 60);
     EXPECT_TRUE(o.traceEvents);
     EXPECT_EQ(o.padScript, "pads.txt");
@@ -140,6 +140,8 @@ TEST(HostOptionsTest, RefusesUnknownOptionsAndMalformedValues) {
         {{"--screenshot", "60:"}, "60:"},
         {{"--screenshot", ":a.png"}, ":a.png"},
         {{"--journal-record", "a", "--journal-play", "b"}, "together"},
+        {{"--pad-script", "p.pad", "--journal-play", "b"}, "--pad-script and --journal-play cannot"},
+        {{"--journal-play", "b", "--pad-script", "p.pad"}, "--pad-script and --journal-play cannot"},
         {{"--trace-objects"}, "--trace-objects"},
         {{"--trace-objects", "0"}, "'0'"},
         {{"--trace-objects", "-5"}, "-5"},

@@ -34,14 +34,19 @@ int gFrameLimit = -1;
 int gFrames = 0;
 bool gChecksums = false;
 host::main::PadScript gPadScript;
+int gPadReads = 0;
 
-// One presented frame: wait for the retrace (which moves virtual time in a headless run), count
-// frames against --frames and move the pad script on.
+// Before every pad read: the pad script's lines for that read reach the ports.
+void PadRead() {
+    gPadScript.Apply(gPadReads++);
+}
+
+// One presented frame: wait for the retrace (which moves virtual time in a headless run) and count
+// frames against --frames.
 void PresentFrame() {
     host::vi::Flush();
     host::vi::WaitForRetrace();
     ++gFrames;
-    gPadScript.Apply(gFrames);
     if (gFrameLimit >= 0 && gFrames >= gFrameLimit) host::os::RequestQuit();
 }
 
@@ -97,8 +102,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!options.padScript.empty() && !gPadScript.Load(options.padScript, error)) {
-        std::fprintf(stderr, "game: %s\n", error.c_str());
-        return 1;
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
     }
 
     // The display: a window when one can be opened, else an offscreen context.
@@ -151,7 +156,10 @@ int main(int argc, char** argv) {
     if (!options.cardDir.empty()) host::card::SetRootFolder(options.cardDir);
     host::dvd::SetUserFolder(options.userDir);
     host::pad::StartDevices(!headless);
-    gPadScript.Apply(0);
+    if (!options.padScript.empty()) {
+        gPadScript.Start();
+        host::pad::SetReadHook(PadRead);
+    }
 
     if (!options.journalRecord.empty() || !options.journalPlay.empty()) {
         bool record = !options.journalRecord.empty();

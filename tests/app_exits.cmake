@@ -7,6 +7,8 @@
 #   disc:       an empty disc folder, and a disc without "MissionButtons.cfg" and no mission named
 #   journal:    a journal recorded on another world or not a journal is refused; one cut short
 #               says at which turn it ends
+#   padscript:  a pad script with a malformed line or that cannot be read, and a pad script with
+#               --journal-play, stop the run before its first frame with exit status 2
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -125,6 +127,26 @@ elseif(MODE STREQUAL "journal")
   if(NOT recorded STREQUAL replayed)
     message(FATAL_ERROR "the turns before the cut replayed differently")
   endif()
+elseif(MODE STREQUAL "padscript")
+  set(RUN ${BASE} --no-gpu --checksums --frames 60 demo.wld)
+  # pad_case(NAME TEXT MESSAGE): a script holding TEXT stops the run with MESSAGE.
+  function(pad_case name text message)
+    file(WRITE ${WORK}/${name}.pad "${text}")
+    run(${name} ${RUN} --pad-script ${WORK}/${name}.pad)
+    expect_failure(${name} 2 "pad script ${WORK}/${name}.pad:${message}")
+    if(${name}_out MATCHES "turn ")
+      message(FATAL_ERROR "${name}: frames ran before the pad script was refused:\n${${name}_out}")
+    endif()
+  endfunction()
+  pad_case(field "# drive\n0 0 stick=0,127\n30 0 wheel=3\n" "3: unknown field 'wheel=3'")
+  pad_case(range "0 1 triggers=0,300\n" "1: triggers needs L,R from 0 to 255")
+  pad_case(order "10 0 buttons=A\n5 1 buttons=\n" "2: frame 5 comes before frame 10")
+  run(missing ${RUN} --pad-script ${WORK}/missing.pad)
+  expect_failure(missing 2 "pad script ${WORK}/missing.pad: ")
+  file(WRITE ${WORK}/good.pad "0 0 stick=0,127\n")
+  run(record ${RUN} --journal-record ${WORK}/run.journal)
+  run(replay ${RUN} --pad-script ${WORK}/good.pad --journal-play ${WORK}/run.journal)
+  expect_failure(replay 2 "--pad-script and --journal-play cannot be used together")
 else()
   message(FATAL_ERROR "unknown MODE '${MODE}'")
 endif()

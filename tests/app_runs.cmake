@@ -127,14 +127,16 @@ elseif(MODE STREQUAL "tamper")
     message(FATAL_ERROR "a tampered journal did not stop the run (${rc_b}):\n${err_b}")
   endif()
 elseif(MODE STREQUAL "pads")
-  # Pad 0: the stick pushed about and buttons pressed and let go over the first seconds.
-  file(WRITE ${WORK}/pads.txt "# frame pad buttons stick-x stick-y
-0 0 0 0 0
-20 0 0x0100 100 0
-60 0 0 0 -100
-90 0 0x0600 -90 90 30 -30 200 0
-150 0 0x1000 0 0
-180 0 0 0 0
+  # Pad 0: the stick pushed about and buttons pressed and let go over the first seconds; pad 1's
+  # C-stick and triggers.
+  file(WRITE ${WORK}/pads.txt "# read pad fields
+0 0 stick=0,0
+20 0 buttons=A stick=100,0
+60 0 buttons= stick=0,-100
+90 0 buttons=X+B stick=-90,90 cstick=30,-30 triggers=200,0
+90 1 cstick=0,127 triggers=0,255
+150 0 buttons=START stick=0,0
+180 0 buttons= cstick=0,0 triggers=0,0
 ")
   run_game(idle rc_i err_i)
   run_game(a rc_a err_a --pad-script ${WORK}/pads.txt --journal-record ${WORK}/run.journal)

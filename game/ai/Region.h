@@ -24,6 +24,12 @@ public:
         return true;
     }
     static void RemoveAll() { count = 0; }
+    // Whether a region of a type in the mask holds the point; writes that region. (Stand-in: regions
+    // have no type yet, so none does.)
+    static bool sInside(const KedoVector3&, Region** found, unsigned int) {
+        if (found) *found = nullptr;
+        return false;
+    }
     static int Count() { return count; }
     static const Region& Get(int i) { return List()[i]; }
 

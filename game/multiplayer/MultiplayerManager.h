@@ -16,10 +16,13 @@ public:
     static bool IsGladiatorRound() { return gladiatorRound; }
     // The current wave of the academy, counted from 1.
     static int GetWave() { return wave; }
+    // True while the match's rules hold the players' controls (before a round starts).
+    static bool LockedControl() { return lockedControl; }
     static int resets;
 
     static inline bool enabled = false;
     static inline int gameMode = 0;
     static inline bool gladiatorRound = false;
     static inline int wave = 1;
+    static inline bool lockedControl = false;
 };

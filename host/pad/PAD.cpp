@@ -38,6 +38,7 @@ struct PadState {
     int joystickCount = -1; // at the last scan
     bool recalibrateRefused = false;
     bool resetButton = false;
+    ReadHook readHook = nullptr;
     Port ports[kMaxControllers];
 };
 
@@ -199,6 +200,7 @@ void Init() {}
 
 uint32_t Read(Status status[kMaxControllers]) {
     host::os::PollInterrupts();
+    if (state.readHook) state.readHook();
     CheckSdlAlive();
     if (state.sdlUp) {
         SDL_GameControllerUpdate();
@@ -327,6 +329,10 @@ void StopDevices() {
     state.sdlUp = false;
     state.useSdl = false;
     state.joystickCount = -1;
+}
+
+void SetReadHook(ReadHook hook) {
+    state.readHook = hook;
 }
 
 void InjectStatus(int chan, const Status& status) {

@@ -108,6 +108,10 @@ void SetResetButtonState(bool pressed);
 // useSdl every port reads as a connected, idle pad. Needs no window and takes no window events.
 void StartDevices(bool useSdl);
 void StopDevices();
+// Called at the start of every Read, before any port is read, so that the host's pad script can
+// change injected readings read by read. Null for none.
+using ReadHook = void (*)();
+void SetReadHook(ReadHook hook);
 
 // ---- Tests ------------------------------------------------------------------------------------
 // From now on port chan reads exactly this (before Clamp), whatever the devices say.

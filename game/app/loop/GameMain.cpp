@@ -13,6 +13,7 @@
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/KedoPredict.h"
+#include "game/app/PlayerControllerWrapper.h"
 #include "game/app/loop/GameKeyHandler.h"
 #include "game/app/loop/InputMap.h"
 #include "game/app/loop/LoadBar.h"
@@ -529,6 +530,10 @@ int GameMain(int argc, char** argv) {
     ProcessCommandLine(argc, argv);
     InstallKedoPredict();
     WeaponPhysics::InstallPowerup();
+    // Unit classes build the player's controller by its factory's name alone, so nothing else names
+    // it: this keeps its file, and the registration it makes, in the program.
+    static ControllerWrapper* volatile playerControllerFactory = &gPlayerControllerWrapper;
+    (void)playerControllerFactory;
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();

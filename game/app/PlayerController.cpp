@@ -1,0 +1,412 @@
+// The player controller's update: controls, landing, zoom, aim, the messages to the unit's ports,
+// and the cargo drop, warnings and bounds check around them. Targeting is in
+// PlayerControllerTargeting.cpp.
+#include "game/app/PlayerController.h"
+
+#include "engine/core/KedoCRC.h"
+#include "game/ai/CargoData.h"
+#include "game/ai/CmdInfo.h"
+#include "game/ai/LandingController.h"
+#include "game/ai/LockOn.h"
+#include "game/ai/Path.h"
+#include "game/ai/Region.h"
+#include "game/app/GameFeature.h"
+#include "game/app/GameWorlds.h"
+#include "game/app/NetGame.h"
+#include "game/app/SoundList.h"
+#include "game/missions/MissionUtility.h"
+#include "game/multiplayer/MultiplayerManager.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/GameObjectClass.h"
+#include "game/objects/Physics.h"
+#include "game/objects/StatusData.h"
+#include "game/shell/ShellState.h"
+#include "game/views/ViewManager.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundController.h"
+#include "platform/sound/SoundEngine.h"
+
+#include <algorithm>
+#include <cmath>
+
+KEDO_TYPE_DEFINE(PlayerController);
+
+PlayerController::HeadTurretFunction PlayerController::sIsHeadTurret = nullptr;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kTwoPi = 6.28318531f;
+// The region type whose inside lets a carrier drop its cargo.
+constexpr unsigned int kCargoRegionType = 4;
+constexpr float kCargoInterval = 2.0f;
+constexpr float kShieldWarningInterval = 20.0f;
+constexpr float kBoundsMargin = 10.0f;
+constexpr float kBoundsPush = 50.0f;
+
+float SimTime() {
+    return gameSimWorld ? gameSimWorld->simTime : 0.0f;
+}
+
+// One step of ±2π into [0, 2π), and into [-π, π).
+void CropAngle(float& a) {
+    if (a >= kTwoPi)
+        a -= kTwoPi;
+    else if (a < 0.0f)
+        a += kTwoPi;
+}
+void CropAngleDiff(float& a) {
+    if (a >= kPi)
+        a -= kTwoPi;
+    else if (a < -kPi)
+        a += kTwoPi;
+}
+
+// A sound of the interface, played once unpositioned at its drawn volume and registered with the
+// visual world's sounds.
+void PlayInterfaceSound(const char* name) {
+    Sound* sound = SoundEngine::GetSound(name, false, true);
+    if (!sound) return;
+    sound->PlayInit();
+    if (Sample* sample = sound->GetChosenSample()) {
+        if (SoundController* controller =
+                sample->Play2DControlled(sound, false, sound->GetVolume(), 0.0f, 0.0f)) {
+            SoundList* sounds = gameVisWorld ? gameVisWorld->GetSoundList() : nullptr;
+            if (!sounds || sounds->Add(controller) == 0) controller->Release();
+        }
+    }
+    sound->Release();
+}
+
+MessagePort::Value Flag(bool on) {
+    return on ? 1u : 0u;
+}
+
+} // namespace
+
+PlayerController::PlayerController(KedoObject* unit, int playerIndex)
+    : Controller(unit), mPlayerIndex(playerIndex) {
+    SimClearCurrentView(kDeathView);
+}
+
+PlayerController::PlayerController(const PlayerController& other, KedoObject* unit)
+    : Controller(other, unit), mPlayerIndex(other.mPlayerIndex), mNextCargoDrop(other.mNextCargoDrop),
+      mLastSquadOrder(other.mLastSquadOrder), mAimOffsetX(other.mAimOffsetX), mAimOffsetY(other.mAimOffsetY),
+      mLockOnTarget(other.mLockOnTarget), mLockFactor(other.mLockFactor) {
+    SimClearCurrentView(kDeathView);
+}
+
+PlayerController::~PlayerController() {
+    SetTarget(nullptr);
+    ClearTargetList();
+    SetLandingController(nullptr);
+}
+
+KedoUserData* PlayerController::CreateClone(KedoObject* unit, bool) {
+    return new (true) PlayerController(*this, unit);
+}
+
+void PlayerController::Kill() {
+    SetTarget(nullptr);
+    mInterest = nullptr;
+    // The list's units would otherwise stay referenced by a controller that no longer runs.
+    ClearTargetList();
+    if (!MultiplayerManager::IsEnabled()) {
+        const StatusData* status = StatusData::Get(GetObject());
+        if (status && status->IsExploded()) SimSetCurrentView(kDeathView);
+    }
+    Controller::Kill();
+}
+
+void PlayerController::SetCommand(const CmdInfo& cmd) {
+    GameObject* unit = Unit();
+    switch (cmd.command) {
+    case CmdInfo::kTakeoff:
+        if (mLanding)
+            mLanding->TakeOff();
+        else
+            LandingController::TakeOffObject(unit);
+        break;
+    case CmdInfo::kLand:
+    case 11: {
+        KedoMatrix matrix;
+        if (cmd.path && cmd.path->GetPointCount() > 0) {
+            const PathPoint& first = cmd.path->GetPoint(0);
+            matrix = KedoMatrix(first.rotation, first.position);
+        } else {
+            matrix = LandingController::GetSuitableLandMatrix(unit);
+        }
+        LandingController::LandObject(unit, matrix, float(cmd.time),
+                                      cmd.command == CmdInfo::kLand ? -1.0f : 0.0f);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PlayerController::SetLandingController(LandingController* landing) {
+    if (landing == mLanding) return;
+    if (landing) landing->AddRef();
+    if (mLanding) mLanding->Release();
+    mLanding = landing;
+}
+
+GameObject* PlayerController::Unit() const {
+    return KedoCast<GameObject>(GetObject());
+}
+
+void PlayerController::ReadControls(SIM_CONTROLS& controls) const {
+    int pad = mPlayerIndex;
+    if (!MultiplayerManager::IsEnabled()) {
+        // The single player's pad is the one the shell took the player's presses from.
+        const unsigned mask = gShellSettings.activePadMask;
+        pad = 0;
+        while (pad < 3 && mask && !((mask >> pad) & 1u)) ++pad;
+    }
+    if (const GamePad* packed = NetGame::Turns::GetPad(pad))
+        Unpack(*packed, controls);
+    else
+        controls = SIM_CONTROLS{};
+}
+
+void PlayerController::ResetZoom() {
+    if (mPlayerIndex < 0 || mPlayerIndex > 3) return;
+    ViewCockpit::SetZoom(1.0f);
+    GameCamera::SetZoom(mPlayerIndex, 1.0f);
+    if (CrossHairManager* crossHair = CrossHairManager::Instance(mPlayerIndex)) crossHair->SetZoomed(false);
+    if (GameCamera::GetZoomMode(mPlayerIndex)) {
+        GameCamera::SetZoomMode(mPlayerIndex, false);
+        GameCamera::SetZoomChanged(mPlayerIndex, true);
+    }
+}
+
+KedoMatrix PlayerController::AimMatrix() const {
+    if (sIsHeadTurret) {
+        for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
+            const MessagePort* port = node->GetValue();
+            if (port->GetType() == PORT_TURRET && port->GetObject() && sIsHeadTurret(*port))
+                return port->GetObject()->GetWorldMatrix();
+        }
+    }
+    const GameObject* unit = Unit();
+    const KedoObject* eye = unit && unit->GetEyeNode() ? unit->GetEyeNode() : GetObject();
+    return eye ? eye->GetWorldMatrix() : KedoMatrix();
+}
+
+void PlayerController::Update(float dt) {
+    GameObject* unit = Unit();
+    if (!unit) return;
+    SIM_CONTROLS controls;
+    ReadControls(controls);
+
+    CargoDrop();
+
+    if (mLanding) {
+        if (mLanding->Update()) {
+            // The manoeuvre has the unit: no control, no zoom, no messages.
+            ResetZoom();
+            return;
+        }
+        SetLandingController(nullptr);
+    }
+
+    const bool locked = MultiplayerManager::IsEnabled() && MultiplayerManager::LockedControl();
+    if (locked) controls.fire_primary = controls.fire_secondary = controls.fire_special = false;
+
+    const GameObjectClass* cls = unit->GetClass();
+    const float factor = cls ? cls->GetZoomFactor() : 1.0f;
+    if (factor == 1.0f) controls.zoom = false;
+    const bool zoomed = controls.zoom;
+    const float zoom = zoomed ? factor : 1.0f;
+
+    float throttle = controls.throttle;
+    float strafe = controls.strafe;
+    float pitch = controls.pitch / zoom;
+    float steer = controls.steer / zoom;
+    if (locked) throttle = strafe = pitch = 0.0f;
+
+    const KedoMatrix M = AimMatrix();
+    const float range = cls ? cls->GetLockRange(zoomed) : 0.0f;
+    // Without a lock volume of the class every plane lets everything in (n = 0, d = 0).
+    KedoPlane lockVolume[4];
+    for (KedoPlane& p : lockVolume) p.x = p.y = p.z = 0.0f;
+    if (const KedoPlane* local = cls ? cls->GetLockVolume(zoomed) : nullptr)
+        PlanesToWorld(local, M, lockVolume);
+
+    if (mPlayerIndex >= 0 && mPlayerIndex <= 3) {
+        ViewCockpit::SetZoom(zoom);
+        GameCamera::SetZoom(mPlayerIndex, zoom);
+        if (CrossHairManager* crossHair = CrossHairManager::Instance(mPlayerIndex)) {
+            crossHair->SetAim(M, range);
+            crossHair->SetZoomed(zoomed);
+        }
+        if (GameCamera::GetZoomMode(mPlayerIndex) != zoomed) {
+            GameCamera::SetZoomMode(mPlayerIndex, zoomed);
+            GameCamera::SetZoomChanged(mPlayerIndex, true);
+        }
+    }
+
+    UpdateTargeting(controls, M, range, lockVolume);
+
+    const unsigned int flags = unit->GetObjectFlags();
+    if (flags & OBJECT_FLAG_FLYERCONTROLS) {
+        pitch = throttle;
+        throttle = strafe;
+        strafe = 0.0f;
+    }
+    if ((flags & OBJECT_FLAG_DIRECTCONTROLS) && mPlayerIndex >= 0 && mPlayerIndex <= 3 &&
+        (std::fabs(controls.steer) > 0.1f || std::fabs(controls.throttle) > 0.1f)) {
+        // The stick points where to go on screen: turn towards that direction and drive when it lies
+        // roughly ahead.
+        const KedoMatrix world = unit->GetWorldMatrix();
+        const KedoTransform* body = unit->GetTransform();
+        float h = std::atan2(world.front.x, world.front.z) + (body ? body->GetOmega().y * dt : 0.0f);
+        float s = std::atan2(controls.steer, controls.throttle) + GameCamera::GetYaw(mPlayerIndex);
+        CropAngle(h);
+        CropAngle(s);
+        float e = s - h;
+        CropAngleDiff(e);
+        throttle = e > -0.8f && e < 0.8f ? 1.0f : 0.0f;
+        if (e > 0.1f)
+            steer = std::min(4.0f * e + 0.05f, 2.0f);
+        else if (e < -0.1f)
+            steer = std::max(4.0f * e - 0.05f, -2.0f);
+        else
+            steer = 0.0f;
+    }
+
+    const float lockOn = gCalculateLockOn(unit, mInterest, &mLockOnTarget, &mLockFactor);
+    unsigned int packedOffset = 0;
+    if (controls.fire_primary || controls.fire_secondary) {
+        gCalculateAimOffset(&mAimOffsetX, &mAimOffsetY);
+        mAimOffsetX *= lockOn;
+        mAimOffsetY *= lockOn;
+        packedOffset = gGenerateCompressedOffset(mAimOffsetX, mAimOffsetY);
+    }
+
+    bool ready = true;
+    if (flags & OBJECT_FLAG_WAITFORTURRET) {
+        for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
+            const MessagePort* port = node->GetValue();
+            if (port->GetType() != PORT_TURRET) continue;
+            const Physics* turret = KedoCast<Physics>(port->GetOwner());
+            if (turret && !turret->IsReady()) ready = false;
+        }
+    }
+
+    const Physics* physics = unit->GetPhysics();
+    const bool hero = physics && physics->IsTypeID(CalcLowerCRC("VaelPhysics", 0));
+    const bool anyFire = controls.fire_primary || controls.fire_secondary || controls.fire_special;
+    for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
+        MessagePort* port = node->GetValue();
+        switch (port->GetType()) {
+        case PORT_CONTROLLER:
+            port->PushObj(13, mInterest);
+            break;
+        case PORT_PHYSICS:
+            port->Push(0, throttle);
+            port->Push(1, strafe);
+            port->Push(2, pitch);
+            port->Push(3, steer);
+            port->Push(5, Flag(controls.fire_primary), false);
+            port->Push(6, Flag(controls.fire_secondary), false);
+            port->Push(7, Flag(controls.fire_special), false);
+            port->PushObj(13, mInterest);
+            break;
+        case PORT_WEAPON:
+            if (!hero) {
+                port->Push(5, Flag(controls.fire_primary && ready), false);
+                port->Push(6, Flag(controls.fire_secondary && ready), false);
+                port->Push(7, Flag(controls.fire_special && ready), false);
+            }
+            port->PushObj(13, mInterest);
+            port->Push(14, MessagePort::Value(packedOffset), false);
+            break;
+        case PORT_TURRET:
+            port->Push(1, strafe);
+            port->Push(8, Flag(anyFire), false);
+            port->PushObj(13, mTarget ? mTarget : mInterest);
+            break;
+        default:
+            break;
+        }
+    }
+
+    SquadCommands(controls.squad_regroup, controls.squad_break, controls.squad_attack, controls.squad_hold);
+    if (ViewManager::GetCurrentView() != VIEW_CINEMATIC) HealthWarning();
+    CheckBounds(dt);
+    Controller::Update(dt);
+}
+
+void PlayerController::CargoDrop() {
+    GameObject* unit = Unit();
+    const Physics* physics = unit ? unit->GetPhysics() : nullptr;
+    if (!physics || !(unit->GetObjectFlags() & OBJECT_FLAG_RESCUER) || physics->GetDeployState() != 2) return;
+    const float now = SimTime();
+    if (now <= mNextCargoDrop) return;
+    const KedoMatrix world = unit->GetWorldMatrix();
+    const KedoVector3 position(world.position.x, world.position.y, world.position.z);
+    CargoData* cargo = CargoData::Get(unit);
+    if (Region::sInside(position, nullptr, 1u << kCargoRegionType) && cargo && cargo->GetCount() > 0) {
+        const char* classFile = InvertCRC(cargo->classNames.front());
+        const char* label = InvertCRC(cargo->labels.front());
+        const int handle = MissionUtility::CreateObjectInternal(
+            classFile ? classFile : "", unit->GetRotation(), position, label ? label : "",
+            cargo->teams.front(), -1, cargo->handles.front(), 0);
+        (void)handle;
+        cargo->Pop();
+    }
+    mNextCargoDrop = now + kCargoInterval;
+}
+
+void PlayerController::SquadCommands(bool, bool, bool, bool) {}
+
+void PlayerController::HealthWarning() {
+    const StatusData* status = StatusData::Get(GetObject());
+    if (!status) return;
+    if (status->hull < 0.2f * status->maxHull && !mLowHealthLatch) {
+        // Once per controller: the latch is never cleared.
+        mLowHealthLatch = true;
+        PlayInterfaceSound("Ifc_LowHealth");
+    }
+    if (status->maxShield > 0.0f) {
+        const float now = SimTime();
+        if (status->shield < 0.01f * status->maxShield && now > mLastShieldWarning + kShieldWarningInterval) {
+            mShieldWarning = true;
+            mLastShieldWarning = now;
+            PlayInterfaceSound("Ifc_LowShield");
+        }
+        if (status->shield > 0.1f * status->maxShield) mShieldWarning = false;
+    }
+    const float special = status->ammo[StatusData::kSpecial];
+    if (special >= status->maxAmmo[StatusData::kSpecial]) {
+        if (!mRechargeLatch) {
+            mRechargeLatch = true;
+            PlayInterfaceSound("Ifc_WeapRecharge01");
+        }
+    } else {
+        mRechargeLatch = false;
+    }
+}
+
+void PlayerController::CheckBounds(float dt) {
+    GameObject* unit = Unit();
+    KedoTransform* body = unit ? unit->GetTransform() : nullptr;
+    if (!body || !gameSimWorld) return;
+    const KedoMatrix world = unit->GetWorldMatrix();
+    const float p[3] = {world.position.x, world.position.y, world.position.z};
+    float push[3] = {0.0f, 0.0f, 0.0f};
+    bool outside = false;
+    for (int i = 0; i < 3; ++i) {
+        const float low = gameSimWorld->boundsMin[i] + kBoundsMargin;
+        const float high = gameSimWorld->boundsMax[i] - kBoundsMargin;
+        // An axis on which the world is 20 units or less across (bounds never set are all 0) has no
+        // inside to push towards; clamping to it would shove every unit to one side.
+        if (low > high) continue;
+        const float c = std::clamp(p[i], low, high);
+        if (c != p[i]) outside = true;
+        push[i] = (c - p[i]) * kBoundsPush * dt;
+    }
+    if (outside) body->SetVelocity(body->GetVelocity() + KedoVector3(push[0], push[1], push[2]));
+}
