@@ -133,6 +133,8 @@ void PlayerController::UpdateTargetList(const KedoMatrix& M, float range) {
         auto* next = node->GetNext();
         TargetEntry& entry = node->GetValue();
         if (!ValidTarget(entry.root, entry.subObject, M, range, listVolume)) {
+            // The list's reference may have been the last one on the unit.
+            if (mInterest == entry.subObject || mInterest == entry.root) mInterest = nullptr;
             entry.root->Release();
             mTargets.Remove(node);
         }

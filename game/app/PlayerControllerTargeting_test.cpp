@@ -245,3 +245,23 @@ TEST_F(PlayerTargetingTest, KillReturnsTheReferencesOnTheUnits) {
     EXPECT_EQ(controller->GetTarget(), nullptr);
     EXPECT_EQ(controller->GetInterest(), nullptr);
 }
+
+// The interest of the last update whose unit dies and is freed as it leaves the list is not locked
+// by a press in the same update.
+TEST_F(PlayerTargetingTest, AFreedInterestIsNeverLocked) {
+    MakePlayer();
+    GameObject* enemy = AddEnemy("enemy", {0, 0, 50});
+    Step(SIM_CONTROLS{});
+    ASSERT_EQ(controller->GetInterest(), enemy);
+    // Only the list holds the unit now.
+    StatusData::Get(enemy)->exploded = true;
+    manager->Remove(enemy);
+    objects.erase(std::find(objects.begin(), objects.end(), enemy));
+    enemy->Release();
+    SIM_CONTROLS in{};
+    in.target_lock = true;
+    Step(in);
+    EXPECT_EQ(controller->GetTarget(), nullptr);
+    EXPECT_EQ(controller->GetInterest(), nullptr);
+    EXPECT_TRUE(Listed().empty());
+}

@@ -1,0 +1,2 @@
+# player
+kedo_bench(player_controller bench_player_controller.cpp LIBS game_player)
