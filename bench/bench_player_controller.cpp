@@ -34,7 +34,7 @@ public:
         }
     }
     float GetLockRange(bool) const override { return 150.0f; }
-    const KedoPlane* GetLockVolume(bool) const override { return mVolume; }
+    const void* GetLockVolume(bool) const override { return mVolume; }
 
 private:
     KedoPlane mVolume[4];

@@ -21,6 +21,7 @@
 #include "game/objects/Physics.h"
 #include "game/objects/StatusData.h"
 #include "game/shell/ShellState.h"
+#include "game/views/ViewCockpit.h"
 #include "game/views/ViewManager.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundController.h"
@@ -157,13 +158,8 @@ GameObject* PlayerController::Unit() const {
 }
 
 void PlayerController::ReadControls(SIM_CONTROLS& controls) const {
-    int pad = mPlayerIndex;
-    if (!MultiplayerManager::IsEnabled()) {
-        // The single player's pad is the one the shell took the player's presses from.
-        const unsigned mask = gShellSettings.activePadMask;
-        pad = 0;
-        while (pad < 3 && mask && !((mask >> pad) & 1u)) ++pad;
-    }
+    // The single player's pad is the one the shell assigned; a pad outside 0 to 3 reads nothing.
+    const int pad = MultiplayerManager::IsEnabled() ? mPlayerIndex : gShellSettings.singlePlayerPad;
     if (const GamePad* packed = NetGame::Turns::GetPad(pad))
         Unpack(*packed, controls);
     else
@@ -171,13 +167,14 @@ void PlayerController::ReadControls(SIM_CONTROLS& controls) const {
 }
 
 void PlayerController::ResetZoom() {
-    if (mPlayerIndex < 0 || mPlayerIndex > 3) return;
+    GameCamera* camera = GameCamera::Instance(mPlayerIndex);
+    if (!camera) return;
     ViewCockpit::SetZoom(1.0f);
-    GameCamera::SetZoom(mPlayerIndex, 1.0f);
+    camera->zoom = 1.0f;
     if (CrossHairManager* crossHair = CrossHairManager::Instance(mPlayerIndex)) crossHair->SetZoomed(false);
-    if (GameCamera::GetZoomMode(mPlayerIndex)) {
-        GameCamera::SetZoomMode(mPlayerIndex, false);
-        GameCamera::SetZoomChanged(mPlayerIndex, true);
+    if (camera->zoomed) {
+        camera->zoomed = false;
+        camera->zoomChanged = true;
     }
 }
 
@@ -211,7 +208,7 @@ void PlayerController::Update(float dt) {
         SetLandingController(nullptr);
     }
 
-    const bool locked = MultiplayerManager::IsEnabled() && MultiplayerManager::LockedControl();
+    const bool locked = MultiplayerManager::LockedControl();
     if (locked) controls.fire_primary = controls.fire_secondary = controls.fire_special = false;
 
     const GameObjectClass* cls = unit->GetClass();
@@ -231,19 +228,18 @@ void PlayerController::Update(float dt) {
     // Without a lock volume of the class every plane lets everything in (n = 0, d = 0).
     KedoPlane lockVolume[4];
     for (KedoPlane& p : lockVolume) p.x = p.y = p.z = 0.0f;
-    if (const KedoPlane* local = cls ? cls->GetLockVolume(zoomed) : nullptr)
-        PlanesToWorld(local, M, lockVolume);
+    if (const KedoPlane* local = LockVolumeOf(cls, zoomed)) PlanesToWorld(local, M, lockVolume);
 
-    if (mPlayerIndex >= 0 && mPlayerIndex <= 3) {
+    if (GameCamera* camera = GameCamera::Instance(mPlayerIndex)) {
         ViewCockpit::SetZoom(zoom);
-        GameCamera::SetZoom(mPlayerIndex, zoom);
+        camera->zoom = zoom;
         if (CrossHairManager* crossHair = CrossHairManager::Instance(mPlayerIndex)) {
             crossHair->SetAim(M, range);
             crossHair->SetZoomed(zoomed);
         }
-        if (GameCamera::GetZoomMode(mPlayerIndex) != zoomed) {
-            GameCamera::SetZoomMode(mPlayerIndex, zoomed);
-            GameCamera::SetZoomChanged(mPlayerIndex, true);
+        if (camera->zoomed != zoomed) {
+            camera->zoomed = zoomed;
+            camera->zoomChanged = true;
         }
     }
 
@@ -262,7 +258,7 @@ void PlayerController::Update(float dt) {
         const KedoMatrix world = unit->GetWorldMatrix();
         const KedoTransform* body = unit->GetTransform();
         float h = std::atan2(world.front.x, world.front.z) + (body ? body->GetOmega().y * dt : 0.0f);
-        float s = std::atan2(controls.steer, controls.throttle) + GameCamera::GetYaw(mPlayerIndex);
+        float s = std::atan2(controls.steer, controls.throttle) + GameCamera::Instance(mPlayerIndex)->yaw;
         CropAngle(h);
         CropAngle(s);
         float e = s - h;

@@ -15,6 +15,7 @@
 #include "engine/core/KedoPlane.h"
 #include "game/app/Controller.h"
 
+class GameObjectClass;
 struct SIM_CONTROLS;
 
 class PlayerController : public Controller {
@@ -72,6 +73,8 @@ public:
     KedoObject* FindInterest(const KedoMatrix& M, float range, const KedoPlane* lockVolume) const;
     // priority × (π/2 − |angle of the sub-object off M's forward axis|).
     static float Score(const TargetEntry& entry, const KedoMatrix& M);
+    // The class's four lock planes (KedoPlane[4]) for the zoom state; null without a class or planes.
+    static const KedoPlane* LockVolumeOf(const GameObjectClass* cls, bool zoomed);
 
     // ---- Around the messages ----
     void CargoDrop();

@@ -22,9 +22,7 @@ public:
     }
     float GetZoomFactor() const override { return zoomFactor; }
     float GetLockRange(bool zoomed) const override { return zoomed ? zoomedRange : range; }
-    const KedoPlane* GetLockVolume(bool zoomed) const override {
-        return zoomed ? zoomedVolume : unzoomedVolume;
-    }
+    const void* GetLockVolume(bool zoomed) const override { return zoomed ? zoomedVolume : unzoomedVolume; }
     float GetTargetPriority() const override { return priority; }
 
     float zoomFactor = 1.0f;

@@ -43,6 +43,10 @@ bool Destroyed(const KedoObject* object) {
 
 } // namespace
 
+const KedoPlane* PlayerController::LockVolumeOf(const GameObjectClass* cls, bool zoomed) {
+    return cls ? static_cast<const KedoPlane*>(cls->GetLockVolume(zoomed)) : nullptr;
+}
+
 void PlayerController::PlanesToWorld(const KedoPlane* local, const KedoMatrix& M, KedoPlane* world) {
     const KedoVector3 position = Pos(M);
     for (int i = 0; i < 4; ++i) {
@@ -90,10 +94,12 @@ bool PlayerController::ClearLine(const KedoMatrix& M, const KedoVector3& point,
 
 KedoObject* PlayerController::FindSubObject(GameObject* obj, const KedoMatrix& M, float range,
                                             const KedoPlane* planes) const {
-    if (!obj->aiData || obj->aiData->targetPoints.empty()) return obj;
+    const Rv_AiData* ai = gGetAiData(obj);
+    if (!ai || ai->targetCount <= 0) return obj;
     KedoObject* best = nullptr;
     float bestDistance = 0.0f;
-    for (KedoObject* point : obj->aiData->targetPoints) {
+    for (int i = 0; i < ai->targetCount; ++i) {
+        KedoObject* point = ai->targets[i];
         const KedoVector3 d = point->GetWorldPosition() - Pos(M);
         const float distance = DotProduct(d, d);
         // Ties keep the earlier point.
@@ -122,7 +128,7 @@ void PlayerController::UpdateTargetList(const KedoMatrix& M, float range) {
         local[0] = camera->GetPlanes()[0];
         local[1] = camera->GetPlanes()[1];
     }
-    if (const KedoPlane* lock = cls ? cls->GetLockVolume(false) : nullptr) {
+    if (const KedoPlane* lock = LockVolumeOf(cls, false)) {
         local[2] = lock[2];
         local[3] = lock[3];
     }

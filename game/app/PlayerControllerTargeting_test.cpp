@@ -16,7 +16,6 @@ constexpr float kPi = 3.14159265f;
 class PlayerTargetingTest : public PlayerControllerTest {
 protected:
     void TearDown() override {
-        for (GameObject* o : objects) o->aiData = nullptr;
         if (savedCamera) gameVisWorld->SetCurrentCamera(savedCamera);
         PlayerControllerTest::TearDown();
     }
@@ -106,10 +105,13 @@ TEST_F(PlayerTargetingTest, HiddenTargetPointsAreSkipped) {
         SCOPED_TRACE(c.what);
         MakePlayer();
         GameObject* enemy = AddEnemy("enemy", {0, 0, 50});
-        Rv_AiData ai;
         KedoObject* points[2] = {AddPoint(enemy, {-3, 0, -2}), AddPoint(enemy, {3, 0, 2})};
-        ai.targetPoints = {points[1], points[0]}; // list order does not decide, distance does
-        enemy->aiData = &ai;
+        auto* ai = new (true) Rv_AiData(enemy);
+        // List order does not decide, distance does.
+        ai->AddTargetPoint(points[1]);
+        ai->AddTargetPoint(points[0]);
+        enemy->AttachUserData(ai);
+        ai->Release();
         // The rays to (-3, 0, 48) and (3, 0, 52) cross z = 24 at x = -1.5 and x = 1.38.
         if (c.wallBeforeNear)
             Add("wall", {-1.5f, 0, 24}, {0, 0, 0}, {PhysicsManager::kShapeSphere, 0.5f, 1.0f});

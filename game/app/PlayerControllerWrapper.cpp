@@ -5,7 +5,11 @@
 
 PlayerControllerWrapper gPlayerControllerWrapper;
 
+Controller* BuildPlayerController(GameObject* unit, int playerIndex) {
+    if (!unit || playerIndex < 0) return nullptr;
+    return new (true) PlayerController(unit, playerIndex);
+}
+
 Controller* PlayerControllerWrapper::Build(GameObject* object, CraftClass*) {
-    if (!object || object->GetPlayerIndex() < 0) return nullptr;
-    return new (true) PlayerController(object, object->GetPlayerIndex());
+    return object ? BuildPlayerController(object, object->GetPlayerIndex()) : nullptr;
 }

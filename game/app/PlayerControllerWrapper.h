@@ -16,3 +16,7 @@ public:
 
 // The one registered at start-up.
 extern PlayerControllerWrapper gPlayerControllerWrapper;
+
+// The same as a plain function, for a unit builder that takes a factory hook: a new controller for
+// the player (one reference for the caller), or null for an index below 0.
+Controller* BuildPlayerController(GameObject* unit, int playerIndex);

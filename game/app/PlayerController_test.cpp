@@ -6,6 +6,7 @@
 #include "game/app/PlayerControllerFixture_test.h"
 #include "game/app/PlayerControllerWrapper.h"
 #include "game/objects/Physics.h"
+#include "game/views/ViewCockpit.h"
 
 #include <gtest/gtest.h>
 
@@ -133,10 +134,10 @@ TEST_F(PlayerControllerTest, ZoomScalesSteeringOnlyForClassesThatZoom) {
         EXPECT_EQ(got[3], F(3, c.steer));
         EXPECT_EQ(CrossHairManager::Instance(0)->IsZoomed(), c.zoomed);
         EXPECT_EQ(CrossHairManager::Instance(0)->GetLockRange(), c.zoomed ? 200.0f : 100.0f);
-        EXPECT_EQ(GameCamera::GetZoomMode(0), c.zoomed);
-        EXPECT_EQ(GameCamera::zoomChanged[0], c.zoomed);
-        EXPECT_EQ(GameCamera::GetZoom(0), c.cameraZoom);
-        EXPECT_EQ(ViewCockpit::GetZoom(), c.cameraZoom);
+        EXPECT_EQ(GameCamera::Instance(0)->zoomed, c.zoomed);
+        EXPECT_EQ(GameCamera::Instance(0)->zoomChanged, c.zoomed);
+        EXPECT_EQ(GameCamera::Instance(0)->zoom, c.cameraZoom);
+        EXPECT_EQ(ViewCockpit::curZoom, c.cameraZoom);
         TearDown();
         SetUp();
     }
@@ -185,7 +186,7 @@ TEST_F(PlayerControllerTest, DirectControlsSteerTowardsTheStickDirection) {
         MakePlayer();
         unit->SetObjectFlags(OBJECT_FLAG_DIRECTCONTROLS);
         unit->SetObjectMatrix(DirectionMatrix(c.facing, {0, 1, 0}, {0, 0, 0}));
-        GameCamera::yaw[0] = c.cameraYaw;
+        GameCamera::Instance(0)->yaw = c.cameraYaw;
         MessagePort* physics = Bind(PORT_PHYSICS);
         SIM_CONTROLS in = Controls();
         in.throttle = c.stickThrottle;
@@ -195,7 +196,6 @@ TEST_F(PlayerControllerTest, DirectControlsSteerTowardsTheStickDirection) {
         ASSERT_EQ(got.size(), 8u);
         EXPECT_EQ(got[0], F(0, c.throttle));
         EXPECT_NEAR(MessagePort::ToFloat(got[3].value), c.steer, 1e-4f);
-        GameCamera::yaw[0] = 0.0f;
         TearDown();
         SetUp();
     }
@@ -244,7 +244,7 @@ TEST_F(PlayerControllerTest, NoMessagesWhileALandingRuns) {
     in.zoom = true;
     in.throttle = 1.0f;
     Step(in);
-    ASSERT_TRUE(GameCamera::GetZoomMode(0));
+    ASSERT_TRUE(GameCamera::Instance(0)->zoomed);
     Drain(physics);
     Drain(weapon);
 
@@ -256,8 +256,9 @@ TEST_F(PlayerControllerTest, NoMessagesWhileALandingRuns) {
         Step(in);
         EXPECT_EQ(physics->GetCount(), 0) << i;
         EXPECT_EQ(weapon->GetCount(), 0) << i;
-        EXPECT_FALSE(GameCamera::GetZoomMode(0));
-        EXPECT_EQ(GameCamera::GetZoom(0), 1.0f);
+        EXPECT_FALSE(GameCamera::Instance(0)->zoomed);
+        EXPECT_EQ(GameCamera::Instance(0)->zoom, 1.0f);
+        EXPECT_EQ(ViewCockpit::curZoom, 1.0f);
         EXPECT_FALSE(CrossHairManager::Instance(0)->IsZoomed());
         EXPECT_EQ(controller->GetLandingController(), landing);
     }

@@ -10,19 +10,19 @@ public:
     static void ClearPlayerData() {}
     static void ResettingMission() { ++resets; }
     static bool IsGameOver() { return false; }
+    // True while the match's rules hold the players' controls (before a round starts).
+    static bool LockedControl() { return enabled && lockedControl; }
+    static inline bool lockedControl = false;
     // True while a multiplayer match is set up and running.
     static bool IsEnabled() { return enabled; }
     static int GetGameMode() { return gameMode; }
     static bool IsGladiatorRound() { return gladiatorRound; }
     // The current wave of the academy, counted from 1.
     static int GetWave() { return wave; }
-    // True while the match's rules hold the players' controls (before a round starts).
-    static bool LockedControl() { return lockedControl; }
     static int resets;
 
     static inline bool enabled = false;
     static inline int gameMode = 0;
     static inline bool gladiatorRound = false;
     static inline int wave = 1;
-    static inline bool lockedControl = false;
 };

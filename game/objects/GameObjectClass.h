@@ -23,7 +23,6 @@ class KedoFile;
 class KedoGeometry;
 class KedoObject;
 class KedoSpriteCache;
-struct KedoPlane;
 class KedoSurface;
 class ParticleEmitterDesc;
 class SoundClass;
@@ -114,8 +113,7 @@ public:
     virtual void* GetCameraInfo() { return nullptr; }
     virtual float GetTargetPriority() const { return mTargetPriority; }
     virtual float GetLockRange(bool) const { return 0.0f; }
-    // Four planes in the aim frame (a point is inside when n.p + d >= 0); null for a kind without one.
-    virtual const KedoPlane* GetLockVolume(bool) const { return nullptr; }
+    virtual const void* GetLockVolume(bool) const { return nullptr; }
     virtual float GetZoomFactor() const { return 1.0f; }
     virtual float GetVelocForward() const { return 0.0f; }
     virtual float GetGravityScale() const { return 1.0f; }

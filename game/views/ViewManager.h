@@ -70,35 +70,23 @@ public:
         shakeFadeTime[player] = fadeTime;
         shakeStrength[player] = strength;
     }
-    // The zoom the player's unit asks for (1 unzoomed), whether the camera is in zoom mode, and
-    // whether that mode changed since the camera last looked; the camera's yaw about the world's y
-    // axis. (Stand-in: plain per-player values.)
-    static float GetZoom(int player) { return player >= 0 && player < 4 ? zoom[player] : 1.0f; }
-    static void SetZoom(int player, float value) {
-        if (player >= 0 && player < 4) zoom[player] = value;
-    }
-    static bool GetZoomMode(int player) { return player >= 0 && player < 4 && zoomMode[player]; }
-    static void SetZoomMode(int player, bool on) {
-        if (player >= 0 && player < 4) zoomMode[player] = on;
-    }
-    static void SetZoomChanged(int player, bool on) {
-        if (player >= 0 && player < 4) zoomChanged[player] = on;
-    }
-    static float GetYaw(int player) { return player >= 0 && player < 4 ? yaw[player] : 0.0f; }
+    // The record of player 0 to 3, null for any other: the zoom the player's unit asks for (1
+    // unzoomed), whether the camera is in zoom mode and whether that mode changed since the camera
+    // last looked, and the camera's yaw about the world's y axis.
+    static GameCamera* Instance(int player) { return player >= 0 && player < 4 ? &records[player] : nullptr; }
+    float zoom = 1.0f;
+    bool zoomed = false;
+    bool zoomChanged = false;
+    float yaw = 0.0f;
+
     static void ResetRecords() {
         for (int p = 0; p < 4; ++p) {
             updateCount[p] = 0;
             lastUnit[p] = nullptr;
             lastStep[p] = shakeTime[p] = shakeFadeTime[p] = shakeStrength[p] = 0.0f;
-            zoom[p] = 1.0f;
-            zoomMode[p] = zoomChanged[p] = false;
-            yaw[p] = 0.0f;
+            records[p] = GameCamera();
         }
     }
-    static inline float zoom[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    static inline bool zoomMode[4] = {};
-    static inline bool zoomChanged[4] = {};
-    static inline float yaw[4] = {};
     static inline bool toggle[4] = {};
     static inline bool directControls[4] = {};
     static inline int updateCount[4] = {};
@@ -107,10 +95,12 @@ public:
     static inline float shakeTime[4] = {};
     static inline float shakeFadeTime[4] = {};
     static inline float shakeStrength[4] = {};
+    static GameCamera records[4];
 };
+inline GameCamera GameCamera::records[4];
 
-// The cross-hair. (Stand-in: its zoomed state, which the physics update reads, and each player's
-// aim matrix and lock range as the player's controller last set them.)
+// The cross-hair. (Stand-in: its zoomed state, which the physics update reads, and each player's aim
+// matrix and lock range as the player's controller last set them.)
 class CrossHairManager {
 public:
     void SetZoomed(bool on) { mZoomed = on; }
@@ -133,14 +123,6 @@ private:
     bool mZoomed = false;
     KedoMatrix mAim;
     float mLockRange = 0.0f;
-};
-
-// The cockpit view. (Stand-in: the zoom it is asked to show.)
-class ViewCockpit {
-public:
-    static void SetZoom(float value) { zoom = value; }
-    static float GetZoom() { return zoom; }
-    static inline float zoom = 1.0f;
 };
 
 // Screen transitions. (Stand-in: whether the picture is showing in, and the last transition out.)

@@ -528,12 +528,12 @@ void WinLoop() {
 int GameMain(int argc, char** argv) {
     msn_filename[0] = '\0';
     ProcessCommandLine(argc, argv);
-    InstallKedoPredict();
-    WeaponPhysics::InstallPowerup();
     // Unit classes build the player's controller by its factory's name alone, so nothing else names
     // it: this keeps its file, and the registration it makes, in the program.
     static ControllerWrapper* volatile playerControllerFactory = &gPlayerControllerWrapper;
     (void)playerControllerFactory;
+    InstallKedoPredict();
+    WeaponPhysics::InstallPowerup();
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();
