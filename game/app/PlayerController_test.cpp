@@ -32,6 +32,16 @@ public:
         : Physics(owner, KedoRigidBodyDesc{1.0f}, cls) {}
 };
 
+// A physics whose deploy state the test sets.
+class DeployingPhysics : public Physics {
+public:
+    KEDO_TYPE(DeployingPhysics, Physics)
+    DeployingPhysics(KedoObject* owner, const GameObjectClass& cls)
+        : Physics(owner, KedoRigidBodyDesc{1.0f}, cls) {}
+    int GetDeployState() const override { return deployState; }
+    int deployState = 0;
+};
+
 // A manoeuvre that runs for a number of updates.
 class TestLanding : public LandingController {
 public:
@@ -47,6 +57,7 @@ SIM_CONTROLS Controls() {
 
 KEDO_TYPE_DEFINE(TestTurret);
 KEDO_TYPE_DEFINE(VaelPhysics);
+KEDO_TYPE_DEFINE(DeployingPhysics);
 
 // Each port type gets its messages in the fixed order; a recoil part gets none. Weapons fire only
 // while the turrets are ready and never from the hero's unit.
@@ -372,4 +383,37 @@ TEST_F(PlayerControllerTest, CloneKeepsThePlayerAndDropsTheTarget) {
     EXPECT_EQ(copy->GetTarget(), nullptr);
     EXPECT_EQ(copy->GetOutputCount(), 0);
     copy->Release();
+}
+
+// A deployed rescuer tries to drop its cargo once the next drop's time has passed, and then waits
+// 2 s; any other unit never does.
+TEST_F(PlayerControllerTest, CargoDropsAreTwoSecondsApart) {
+    struct Case {
+        const char* what;
+        unsigned int flags;
+        int deployState;
+        float expected[3]; // next drop after the updates at 5, 6 and 7.5 s
+    };
+    const Case cases[] = {
+        {"deployed rescuer", OBJECT_FLAG_RESCUER, 2, {7.0f, 7.0f, 9.5f}},
+        {"rescuer not deployed", OBJECT_FLAG_RESCUER, 1, {-100.0f, -100.0f, -100.0f}},
+        {"deployed, not a rescuer", 0, 2, {-100.0f, -100.0f, -100.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakePlayer();
+        unit->SetObjectFlags(c.flags);
+        auto* body = new (true) DeployingPhysics(unit, PlayerClass());
+        body->deployState = c.deployState;
+        unit->AttachTransform(body);
+        body->Release();
+        const float times[3] = {5.0f, 6.0f, 7.5f};
+        for (int i = 0; i < 3; ++i) {
+            gameSimWorld->simTime = times[i];
+            Step(Controls());
+            EXPECT_EQ(controller->GetNextCargoDrop(), c.expected[i]) << times[i];
+        }
+        TearDown();
+        SetUp();
+    }
 }
