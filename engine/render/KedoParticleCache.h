@@ -54,18 +54,19 @@ public:
     // is none.
     static KedoParticleCache* GetCache(KedoVideo* video, const char* texture, KedoRenderBlendMode mode);
 
-    void AddParticle(KedoCamera* camera, const KedoVector3& position, const KedoColor& color, float size,
-                     float angle);
-    void AddFlat(KedoCamera* camera, const KedoVector3& position, const KedoColor& color, float size,
-                 float angle);
-    void AddStreakHead(KedoCamera* camera, const KedoVector3& position, const KedoColor& color, float size,
-                       float value);
-    void AddStreakTail(KedoCamera* camera, const KedoVector3& position, const KedoColor& color, float size,
-                       float value);
-    void AddLaserStart(KedoCamera* camera, const KedoVector3& position, const KedoColor& color, float size,
-                       float);
-    void AddLaserEnd(KedoCamera* camera, const KedoVector3& position, const KedoColor& color, float size,
-                     float);
+    // Records of one draw; virtual so that a test can record what emitters hand over.
+    virtual void AddParticle(KedoCamera* camera, const KedoVector3& position, const KedoColor& color,
+                             float size, float angle);
+    virtual void AddFlat(KedoCamera* camera, const KedoVector3& position, const KedoColor& color, float size,
+                         float angle);
+    virtual void AddStreakHead(KedoCamera* camera, const KedoVector3& position, const KedoColor& color,
+                               float size, float value);
+    virtual void AddStreakTail(KedoCamera* camera, const KedoVector3& position, const KedoColor& color,
+                               float size, float value);
+    virtual void AddLaserStart(KedoCamera* camera, const KedoVector3& position, const KedoColor& color,
+                               float size, float);
+    virtual void AddLaserEnd(KedoCamera* camera, const KedoVector3& position, const KedoColor& color,
+                             float size, float);
     // Whether any corner of the camera-facing quad is in the frustum.
     static bool ParticleVisible(KedoCamera* camera, const KedoVector3& position, float size);
     KedoSurface* GetSurface() const;
@@ -92,6 +93,8 @@ public:
     static void SetMaxParticles(int count) {
         mMaxParticles = count < 0 ? 0 : (count > kPoolSize ? kPoolSize : count);
     }
+    // Seconds of simulation the particle system has run; advanced by its manager every step.
+    static inline float sTimer = 0.0f;
     static inline float sSinRotation[kRotationSteps];
     static inline float sCosRotation[kRotationSteps];
 

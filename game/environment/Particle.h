@@ -27,3 +27,13 @@ struct Particle {
 
 // Normally 1; an emitter sets it for the time it draws (intensity and distance fades).
 extern float gParticleRenderAlpha;
+
+// What an emitter object's draw hands to the geometries of the particles it rebuilds; valid only
+// while that object draws. A particle's detail class is its index modulo 4: classes above gMaxLod
+// are not drawn and the class equal to it is faded by gLodFadeVal.
+extern int gMaxLod;
+extern float gLodFadeVal;
+extern float gLodSizeMultiplier;         // quads grow with distance
+extern float gMinParticleSize;           // smaller quads are not drawn
+extern float gMinParticleFadeSizeAspect; // quads fade in over the band above the minimum size
+extern float gEmitterTime;               // the drawing emitter's age

@@ -1,4 +1,134 @@
 #include "game/environment/ParticleManager.h"
 
-void ParticleManager::CreateObject(const KedoQuaternion&, const KedoVector3&, ParticleEmitterDesc*,
-                                   KedoObject*) {}
+#include "engine/config/Console.h"
+#include "engine/config/VarSys.h"
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoProfiler.h"
+#include "engine/render/KedoParticleCache.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
+#include "game/app/GameFeature.h"
+#include "game/app/GameWorlds.h"
+#include "game/environment/Particle.h"
+#include "game/environment/ParticleEmitterObject.h"
+
+KedoVisList<ParticleEmitterObject*>* ParticleManager::mList = nullptr;
+short ParticleManager::mFrameCounter = 0;
+
+namespace {
+
+constexpr int kHookKey = 565;
+constexpr unsigned int kEmitterObjectsCmd = CalcLowerCRC("particle.emitterobjects", 0);
+
+KedoVisList<ParticleEmitterObject*>& List(KedoVisList<ParticleEmitterObject*>*& list) {
+    if (!list) list = new KedoVisList<ParticleEmitterObject*>();
+    return *list;
+}
+
+KedoSceneManager* Scene() {
+    return gameVisWorld ? gameVisWorld->GetSceneManager() : nullptr;
+}
+
+struct Registration {
+    Registration() {
+        GameFeature::PreLoadAdd(kHookKey, ParticleManager::Init);
+        GameFeature::PostRunAdd(kHookKey, ParticleManager::Destroy);
+        GameFeature::SimulateAdd(kHookKey, ParticleManager::Update);
+        GameFeature::SubmitAdd(kHookKey, ParticleManager::Render);
+    }
+} gRegistration;
+
+} // namespace
+
+void ParticleManager::Init() {
+    static bool tableFilled = false;
+    if (!tableFilled) {
+        Particle::FillRandArray();
+        tableFilled = true;
+    }
+    // PostRun deletes the console scope, so it is made again for every mission.
+    if (VarSys::gScope) {
+        VarSys::RegisterHandler("particle", ProcessCommand, VarSys::kCallBack);
+        VarSys::CreateCmd("particle.emitterobjects", 0);
+    }
+}
+
+void ParticleManager::Destroy() {
+    if (VarSys::gScope) VarSys::DeleteItem("particle");
+    if (!mList) return;
+    while (auto* node = mList->GetFirst()) {
+        ParticleEmitterObject* object = node->GetValue();
+        if (KedoSceneManager* scene = Scene()) scene->Remove(object);
+        mList->Remove(node);
+        object->Release();
+    }
+}
+
+void ParticleManager::Update(float dt) {
+    KedoProfiler::Start("ParticleManager::Update");
+    if (dt > kMaxStep) dt = kMaxStep;
+    if (mList) {
+        for (auto* node = mList->GetLast(); node;) {
+            auto* older = node;
+            node = node->GetPrev();
+            ParticleEmitterObject* object = older->GetValue();
+            if (!object->Update(dt)) {
+                if (KedoSceneManager* scene = Scene()) scene->Remove(object);
+                if (object->GetParentNode()) object->Detach();
+                mList->Remove(older);
+                object->Release();
+            } else if (!object->GetRoot()->IsLive()) {
+                // Effects under a dying unit stop with it and run out.
+                object->Kill();
+            }
+        }
+    }
+    KedoParticleCache::sTimer += dt;
+    KedoProfiler::End("ParticleManager::Update");
+}
+
+void ParticleManager::Render(KedoCamera*) {
+    ++mFrameCounter;
+}
+
+void ParticleManager::CreateObject(const KedoQuaternion& rotation, const KedoVector3& position,
+                                   ParticleEmitterDesc* desc, KedoObject* parent) {
+    if (ParticleEmitterObject* object = CreateObjectHandled(rotation, position, desc, parent, true, true))
+        object->Release();
+}
+
+ParticleEmitterObject* ParticleManager::CreateObjectHandled(const KedoQuaternion& rotation,
+                                                            const KedoVector3& position,
+                                                            ParticleEmitterDesc* desc, KedoObject* parent,
+                                                            bool addToList, bool addToScene) {
+    if (!desc) return nullptr;
+    auto* object = new (false) ParticleEmitterObject(desc, rotation, position);
+    if (!object) return nullptr;
+    if (parent) object->Attach(parent);
+    object->RegisterFirstMatrix();
+    if (addToList) AddToUpdateList(object);
+    if (addToScene)
+        if (KedoSceneManager* scene = Scene()) scene->Add(object);
+    return object;
+}
+
+void ParticleManager::AddToUpdateList(ParticleEmitterObject* object) {
+    if (!object) return;
+    if (List(mList).Prepend(object)) object->AddRef();
+}
+
+bool ParticleManager::RemoveObject(ParticleEmitterObject* object) {
+    if (!mList || !object) return false;
+    for (auto* node = mList->GetFirst(); node; node = node->GetNext()) {
+        if (node->GetValue() != object) continue;
+        if (KedoSceneManager* scene = Scene()) scene->Remove(object);
+        object->Kill();
+        mList->Remove(node);
+        object->Release();
+        return true;
+    }
+    return false;
+}
+
+void ParticleManager::ProcessCommand(unsigned int crc) {
+    if (crc == kEmitterObjectsCmd) Console::Message("Num objects = %i", GetCount());
+}

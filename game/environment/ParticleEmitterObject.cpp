@@ -1,0 +1,307 @@
+#include "game/environment/ParticleEmitterObject.h"
+
+#include "engine/core/KedoRand.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
+#include "game/environment/EmitterPoint.h"
+#include "game/environment/Particle.h"
+#include "game/environment/ParticleEmitter.h"
+#include "game/environment/ParticleEmitterDesc.h"
+#include "game/environment/ParticleManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+KEDO_TYPE_DEFINE(ParticleEmitterObject);
+
+namespace {
+
+constexpr float kFirstCommitInterval = 0.02f;
+constexpr float kLaterCommitInterval = 0.3f;
+constexpr float kSplitScreenCommitInterval = 0.15f;
+constexpr float kFadeBand = 200.0f;    // the distance fade before the cull distance
+constexpr float kDetailStart = 100.0f; // detail distance where the size multiplier starts
+constexpr float kDetailStep = 120.0f;  // detail distance per dropped detail class
+
+float Length(const KedoVector3& v) {
+    return std::sqrt(DotProduct(v, v));
+}
+
+void WorldTransform(const KedoObject& object, KedoQuaternion& q, KedoVector3& p) {
+    const KedoMatrix world = object.GetWorldMatrix(nullptr);
+    q = KedoQuaternion(world);
+    p = KedoVector3(world.position.x, world.position.y, world.position.z);
+}
+
+} // namespace
+
+ParticleEmitterObject::ParticleEmitterObject(ParticleEmitterDesc* desc, const KedoQuaternion& q,
+                                             const KedoVector3& p)
+    : KedoObject("Particle_Emitter"), mDesc(desc) {
+    mDesc->AddRef();
+    SetRotation(q);
+    SetPosition(p);
+    mVisCentre = p + desc->mVisOffset;
+    mExtents = desc->mBoundingBox;
+    mPathRadius = desc->mBoundingRadius;
+    SetDimensions(
+        KedoVector4(desc->mBoundingBox.x, desc->mBoundingBox.y, desc->mBoundingBox.z, desc->mBoundingRadius));
+    for (ParticleEmitterDesc* d = desc; d; d = d->mNextEmitter) {
+        auto* emitter = new ParticleEmitter(d, d->GetLifeTime());
+        if (!emitter) continue;
+        if (!mEmitters.Append(emitter)) emitter->Release();
+    }
+}
+
+ParticleEmitterObject::~ParticleEmitterObject() {
+    for (auto* node = mEmitters.GetFirst(); node; node = node->GetNext()) node->GetValue()->Release();
+    mEmitters.RemoveAll();
+    if (mNewestPoint) {
+        if (EmitterPoint* prev = mNewestPoint->GetPrev()) prev->Release();
+        mNewestPoint->Release();
+    }
+    mDesc->Release();
+}
+
+int ParticleEmitterObject::CountPoints() const {
+    int count = 0;
+    for (const EmitterPoint* p = mNewestPoint; p; p = p->GetPrev()) ++count;
+    return count;
+}
+
+bool ParticleEmitterObject::RegisterFirstMatrix() {
+    if (mNewestPoint) return true;
+    KedoQuaternion q;
+    KedoVector3 p;
+    WorldTransform(*this, q, p);
+    mNewestPoint = EmitterPoint::Get(q, p, 0.0f);
+    if (!mNewestPoint) return false;
+    // A recycled point still carries its last user's values.
+    mNewestPoint->burst = 0;
+    mNewestPoint->velocity = KedoVector3(0.0f, 0.0f, 0.0f);
+    mVisCentre = p + mDesc->mVisOffset;
+    return true;
+}
+
+void ParticleEmitterObject::RegisterStep(float t, bool) {
+    if (!mNewestPoint && !RegisterFirstMatrix()) return;
+    KedoQuaternion q;
+    KedoVector3 p;
+    WorldTransform(*this, q, p);
+    EmitterPoint* newest = mNewestPoint;
+    const float dt = t - newest->time;
+    EmitterPoint* prev = newest->GetPrev();
+    if (prev && mDesc->AllMaintainMatrix()) {
+        prev->duration += dt;
+        newest->time = t;
+        prev->rotation = q;
+        prev->position = p;
+        return;
+    }
+    const KedoVector3 v = dt > 0.0f ? (p - newest->position) * (1.0f / dt) : KedoVector3(0.0f, 0.0f, 0.0f);
+    EmitterPoint* n = nullptr;
+    if (!prev || mCommitCountdown <= 0.0f) n = EmitterPoint::Get(q, p, t);
+    if (n && prev && !newest->burst) {
+        const KedoVector3 dv = v - prev->velocity;
+        const KedoQuaternion& r = newest->rotation;
+        const bool steady = DotProduct(dv, dv) <= 0.0001f && std::fabs(r.x - q.x) <= 0.1f &&
+                            std::fabs(r.y - q.y) <= 0.1f && std::fabs(r.z - q.z) <= 0.1f &&
+                            (dt != 0.0f || (p.x == newest->position.x && p.y == newest->position.y &&
+                                            p.z == newest->position.z));
+        if (steady) {
+            n->Release();
+            n = nullptr;
+        }
+    }
+    if (n) {
+        n->duration = 0.0f;
+        n->burst = 0;
+        n->velocity = KedoVector3(0.0f, 0.0f, 0.0f);
+        newest->next = n->index;
+        n->prev = newest->index;
+        newest->velocity = v;
+        newest->duration = dt;
+        if (prev) prev->Release();
+        for (auto* node = mEmitters.GetFirst(); node; node = node->GetNext())
+            node->GetValue()->HoldPoint(newest);
+        mNewestPoint = n;
+        return;
+    }
+    if (prev) {
+        // The newest point is the moving head of the path: the last segment stretches.
+        prev->duration += dt;
+        newest->time = t;
+        newest->position = p;
+        prev->velocity = (newest->position - prev->position) * (1.0f / (prev->duration + 0.0001f));
+    }
+}
+
+void ParticleEmitterObject::StopEmitters() {
+    for (auto* node = mEmitters.GetFirst(); node; node = node->GetNext()) node->GetValue()->mStopTime = mAge;
+    mStopped = true;
+}
+
+void ParticleEmitterObject::UnPause() {
+    if (mPaused) mCommitCountdown = 0.0f;
+    mPaused = false;
+}
+
+void ParticleEmitterObject::Stop() {
+    StopEmitters();
+}
+
+void ParticleEmitterObject::AddParticle() {
+    RegisterStep(mAge);
+    if (mNewestPoint) mNewestPoint->burst = 1;
+}
+
+bool ParticleEmitterObject::Update(float dt) {
+    if (!IsLive() && !mStopped) StopEmitters();
+    if (GetParent()) {
+        mWasAttached = true;
+    } else if (mWasAttached) {
+        // An emitter whose parent lets it go stops emitting.
+        if (!mStopped) StopEmitters();
+        mWasAttached = false;
+    }
+    mAge += dt;
+    if (!mStopped && !mPaused && mIntensity > 0.0f) {
+        mCommitCountdown -= dt;
+        RegisterStep(mAge);
+        if (mCommitCountdown <= 0.0f) {
+            mCommitCountdown = mCommitInterval;
+            mCommitInterval = kLaterCommitInterval;
+        }
+    }
+    const bool chain = mNewestPoint && mNewestPoint->GetPrev();
+    if (chain) {
+        for (auto* node = mEmitters.GetFirst(); node;) {
+            auto* next = node->GetNext();
+            ParticleEmitter* e = node->GetValue();
+            if (mAge > e->mStopTime + e->mDesc->mMaxParticleLife) {
+                e->Release();
+                mEmitters.Remove(node);
+            } else {
+                e->DropDeadParticles(mAge, mNewestPoint);
+            }
+            node = next;
+        }
+    } else if (mStopped) {
+        return false;
+    }
+    if (mEmitters.GetCount() == 0) return false;
+    if (chain) {
+        const EmitterPoint* oldest = mNewestPoint;
+        while (const EmitterPoint* before = oldest->GetPrev()) oldest = before;
+        const KedoVector3& head = mNewestPoint->position;
+        const KedoVector3 centre = (oldest->position + head) * 0.5f;
+        const KedoVector3& box = mDesc->mBoundingBox;
+        mExtents = KedoVector3(std::fabs(centre.x - head.x) + box.x, std::fabs(centre.y - head.y) + box.y,
+                               std::fabs(centre.z - head.z) + box.z);
+        mPathRadius = Length(mExtents);
+        mVisCentre = centre + mDesc->mVisOffset;
+        const KedoVector3 size = (mExtents + box) * 2.0f;
+        SetDimensions(KedoVector4(size.x, size.y, size.z, 2.0f * (mPathRadius + mDesc->mBoundingRadius)));
+    }
+    return true;
+}
+
+void ParticleEmitterObject::SetPointMatrix(int n, const KedoQuaternion& q, const KedoVector3& p) {
+    if (!mNewestPoint) return;
+    EmitterPoint* point = mNewestPoint;
+    while (EmitterPoint* before = point->GetPrev()) point = before;
+    for (int i = 0; i < n; ++i) {
+        EmitterPoint* next = point->GetNext();
+        if (!next) break;
+        point = next;
+    }
+    point->burst = 1;
+    point->rotation = q;
+    point->position = p;
+    point->duration = 0.0f;
+    point->time = 0.0f;
+    point->seed = std::uint8_t(KedoRand() & 0xFF);
+    if (EmitterPoint* before = point->GetPrev()) {
+        before->velocity = p - before->position;
+        mAge = 0.0f;
+    } else {
+        point->duration = 1.0f;
+        for (auto* node = mEmitters.GetFirst(); node; node = node->GetNext()) {
+            ParticleEmitter* e = node->GetValue();
+            if (e->mCurrentPoint) e->mSeed = e->mCurrentPoint->seed;
+        }
+    }
+}
+
+KedoSphere ParticleEmitterObject::GetVisTestSphere(const KedoObject*) const {
+    KedoSphere sphere;
+    sphere.position = KedoVector4(mVisCentre.x, mVisCentre.y, mVisCentre.z, 1.0f);
+    sphere.size = KedoVector3(mDimensions.x, mDimensions.y, mDimensions.z);
+    sphere.radius = Length(sphere.size);
+    return sphere;
+}
+
+void ParticleEmitterObject::RenderAll(KedoCamera* camera, const KedoMatrix&, unsigned int) const {
+    if (!KedoSceneManager::sRenderTransparentState || KedoSceneManager::sRenderShadowState) return;
+    if (mHidden || mIntensity <= 0.0f || !mNewestPoint || !camera) return;
+    const short frame = ParticleManager::GetFrameCounter();
+    if (mFrameStamp == frame) return;
+    mFrameStamp = frame;
+
+    const bool stopped = mStopped || (mWasAttached && !GetParent());
+    if (!mPaused && !stopped) {
+        // The head of the path follows the emitter exactly.
+        WorldTransform(*this, mNewestPoint->rotation, mNewestPoint->position);
+    }
+    const float d = Length(mVisCentre - camera->GetWorldPosition());
+    mCommitInterval = ParticleEmitterDesc::sNumScreens > 1 ? kSplitScreenCommitInterval
+                                                           : std::clamp(0.0005f * d, 0.03f, 0.9f);
+    gMinParticleSize = std::max(0.0075f * d, 0.0001f);
+    gMinParticleFadeSizeAspect = 1.0f / (3.0f * gMinParticleSize);
+
+    const float cull = mDesc->mCullDistance;
+    const float lodDistance = d + ParticleEmitterDesc::sLOD_DistAdder - 2.0f * mPathRadius;
+    if (lodDistance >= cull) {
+        gMaxLod = 0;
+        return;
+    }
+    float alpha = 1.0f;
+    if (lodDistance > cull - kFadeBand) alpha = 0.005f * (cull - lodDistance);
+    const float detail = lodDistance - kDetailStart;
+    gLodSizeMultiplier = std::clamp(0.0025f * detail, 1.0f, 3.0f);
+    int maxLod = 4;
+    float lodFade = 1.0f;
+    if (detail >= kDetailStep) {
+        const float v = detail / kDetailStep;
+        const int k = int(v);
+        if (k > 3) {
+            maxLod = 0;
+        } else {
+            maxLod = 4 - k;
+            lodFade = 1.0f - (v - float(k));
+        }
+    }
+    gEmitterTime = mAge;
+    gParticleRenderAlpha = mIntensity * alpha;
+    if (gParticleRenderAlpha > 0.0f) {
+        if (sDisplayBoundingBox) {
+            KedoSphere box;
+            box.position = KedoVector4(mVisCentre.x, mVisCentre.y, mVisCentre.z, 1.0f);
+            box.size = mExtents;
+            box.radius = Length(mExtents);
+            box.DebugRender(camera, identityMatrix, KedoColor(100, 255, 100, 255));
+        }
+        for (auto* node = mEmitters.GetFirst(); node; node = node->GetNext()) {
+            ParticleEmitter* e = node->GetValue();
+            if (e->mDesc->mNoLod) {
+                gMaxLod = 4;
+                gLodFadeVal = 1.0f;
+            } else {
+                gMaxLod = maxLod;
+                gLodFadeVal = lodFade;
+            }
+            e->UpdateAndRender(camera, mAge, mNewestPoint);
+        }
+    }
+    gParticleRenderAlpha = 1.0f;
+}

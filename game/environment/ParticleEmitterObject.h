@@ -1,0 +1,89 @@
+// The live instance of a particle description: a scene object that records the path it travels as
+// a chain of emitter points and, whenever it is drawn, rebuilds every living particle of each
+// description it runs for that description's geometry.
+//
+// The object holds a reference on its newest point and on the one before it; each child emitter
+// (one per description along mNextEmitter) holds the points it still emits on. Statics it sets for
+// the geometries (Particle.h) are valid only during its RenderAll.
+#pragma once
+
+#include "engine/core/KedoList.h"
+#include "engine/core/KedoVector.h"
+#include "engine/scene/objects/KedoObject.h"
+
+class EmitterPoint;
+class ParticleEmitter;
+class ParticleEmitterDesc;
+
+class ParticleEmitterObject : public KedoObject {
+public:
+    KEDO_TYPE(ParticleEmitterObject, KedoObject)
+
+    // Placed at the orientation and position (local to a parent once attached); takes a reference
+    // on the description and starts a child emitter per description of its chain.
+    ParticleEmitterObject(ParticleEmitterDesc* desc, const KedoQuaternion& q, const KedoVector3& p);
+    ~ParticleEmitterObject() override;
+    ParticleEmitterObject(const ParticleEmitterObject&) = delete;
+    ParticleEmitterObject& operator=(const ParticleEmitterObject&) = delete;
+
+    // Records the first point, at time 0, from the world transform; false when the pool is empty.
+    bool RegisterFirstMatrix();
+    // Records the emitter's world transform at object age t: a new point when the motion changed
+    // and the countdown allows, else the newest point moves and the last segment stretches.
+    void RegisterStep(float t, bool = false);
+    // Advances the clock by dt; false once the object has finished and may be removed.
+    virtual bool Update(float dt);
+    void Pause() { mPaused = true; }
+    // The next update may record a point at once.
+    void UnPause();
+    // No particle is born from now on; the living ones run out.
+    void Stop();
+    // A particle is born exactly now, at the present transform.
+    void AddParticle();
+    // Sets the n-th point from the oldest (the last when the chain is shorter) directly; weapon
+    // beams build their two-point chain this way.
+    void SetPointMatrix(int n, const KedoQuaternion& q, const KedoVector3& p);
+
+    void Render(KedoCamera*, const KedoMatrix&, unsigned int) const override {}
+    // Draws the particles, once per view, in the scene's transparent pass only.
+    void RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const override;
+    void SetDimensions(const KedoVector4& d) override { mDimensions = d; }
+    const KedoVector4& GetDimensions() const override { return mDimensions; }
+    KedoSphere GetVisTestSphere(const KedoObject* relativeTo) const override;
+    KedoVector3 GetVisTestPos() const override { return mVisCentre; }
+    bool IsProcedural() const override { return true; }
+
+    EmitterPoint* GetNewestPoint() const { return mNewestPoint; }
+    // Points of the chain, oldest to newest.
+    int CountPoints() const;
+    KedoList<ParticleEmitter*>& GetEmitters() { return mEmitters; }
+    ParticleEmitterDesc* GetDesc() const { return mDesc; }
+    float GetAge() const { return mAge; }
+    bool IsPaused() const { return mPaused; }
+    bool IsStopped() const { return mStopped; }
+
+    // Draws each object's visibility box.
+    static inline bool sDisplayBoundingBox = false;
+
+    float mIntensity = 1.0f; // multiplies every particle's alpha; <= 0 stops emission and drawing
+    bool mHidden = false;    // set and cleared by the weapon behaviours that own the object
+
+protected:
+    // Every child stops emitting now.
+    void StopEmitters();
+
+    KedoVisList<ParticleEmitter*> mEmitters;
+    bool mWasAttached = false;
+    float mCommitCountdown = 0.0f;
+    EmitterPoint* mNewestPoint = nullptr;
+    ParticleEmitterDesc* mDesc;
+    bool mPaused = false;
+    bool mStopped = false;
+    float mAge = 0.0f;
+    mutable float mCommitInterval = 0.02f; // drawing sets it by distance
+    KedoVector4 mDimensions;
+    KedoVector3 mVisCentre;
+    KedoVector3 mExtents;
+    float mPathRadius;
+    mutable short mFrameStamp = 0;
+};
