@@ -1,5 +1,5 @@
-// Particles that are emitters themselves: each trails particles of a second description.
-// (Stand-in for the drawing: the sub-description is held; its particles are not drawn yet.)
+// Particles that are emitters themselves: each trails particles of a second description, born at
+// that description's interval along the parent particle's own path for its run time.
 #pragma once
 
 #include "game/environment/ParticleGeometryDesc.h"
@@ -19,6 +19,9 @@ public:
     ParticleGeometryEmitterDesc(const ParticleGeometryEmitterDesc&) = delete;
     ParticleGeometryEmitterDesc& operator=(const ParticleGeometryEmitterDesc&) = delete;
 
+    // Draws the sub-particles of one parent particle through the sub-description's geometry.
+    void CreateParticle(KedoCamera* camera, const KedoQuaternion& q, const KedoVector3& pos, float age,
+                        ParticleEmitterDesc* desc, std::uint8_t index) override;
     // The sub-description's longest particle life.
     float GetMaxParticleLifeTime() override;
     ParticleEmitterDesc* GetSubDesc() const { return mSubDesc; }
