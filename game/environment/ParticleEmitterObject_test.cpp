@@ -24,28 +24,6 @@ namespace {
 
 using namespace particlekeys;
 
-// What one CreateParticle call was handed, and the statics in force then.
-struct Drawn {
-    float age;
-    int index;
-    float alpha;
-    int maxLod;
-    float lodFade;
-    KedoVector3 position;
-};
-
-class RecordingGeometry : public ParticleGeometryDesc {
-public:
-    RecordingGeometry() : ParticleGeometryDesc(KIND_TEXTURE) {}
-    void Begin(KedoCamera*) override { ++begins; }
-    void CreateParticle(KedoCamera*, const KedoQuaternion&, const KedoVector3& pos, float age,
-                        ParticleEmitterDesc*, std::uint8_t index) override {
-        drawn.push_back({age, index, gParticleRenderAlpha, gMaxLod, gLodFadeVal, pos});
-    }
-    std::vector<Drawn> drawn;
-    int begins = 0;
-};
-
 // A burst: 20 particles at 100 a second, each living 1 s.
 const char* const kBurst = "MaxParticles(20);\nParticleState()\n{\nLifeTime(1);\n}\n";
 // A steady stream: 10 a second for as long as the object runs.

@@ -17,8 +17,9 @@ float ParticleGeometryEmitterDesc::GetMaxParticleLifeTime() {
     return mSubDesc ? mSubDesc->mMaxParticleLife : 0.0f;
 }
 
-void ParticleGeometryEmitterDesc::CreateParticle(KedoCamera* camera, const KedoQuaternion& q, const KedoVector3& pos,
-                                                 float age, ParticleEmitterDesc* desc, std::uint8_t index) {
+void ParticleGeometryEmitterDesc::CreateParticle(KedoCamera* camera, const KedoQuaternion& q,
+                                                 const KedoVector3& pos, float age, ParticleEmitterDesc* desc,
+                                                 std::uint8_t index) {
     ParticleEmitterDesc* sub = mSubDesc;
     if (!sub || !sub->mGeometry) return;
     const int seed0 = Particle::sRandSeed;

@@ -7,8 +7,8 @@ class KedoCamera;
 class ParticleGeometryMeshDesc;
 
 struct ParticleGeometryMeshCacheSlot {
-    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // 0..1
-    KedoMatrix matrix;                          // world placement, scaled to the particle
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};    // 0..1
+    KedoMatrix matrix;                            // world placement, scaled to the particle
     ParticleGeometryMeshDesc* geometry = nullptr; // a reference while queued
 };
 

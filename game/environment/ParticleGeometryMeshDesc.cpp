@@ -28,8 +28,8 @@ constexpr float kPi = 3.141593f;
 constexpr unsigned int kMeshFlags = 4;
 
 KedoRenderState sAdditiveStates[] = {{11, 2}, {38, 1}, {17, 0}, {7, 0}, {1, 1}, {18, 0}, {}};
-KedoSurfaceStage sAdditiveStages[] = {{16, 2}, {17, 2}, {24, 0}, {11, 0}, {2, 2},
-                                      {3, 0},  {1, 4},  {5, 2},  {6, 0},  {4, 4}, {}};
+KedoSurfaceStage sAdditiveStages[] = {{16, 2}, {17, 2}, {24, 0}, {11, 0}, {2, 2}, {3, 0},
+                                      {1, 4},  {5, 2},  {6, 0},  {4, 4},  {}};
 
 // The first segment with a material, over the mesh object's children in order.
 KedoSegment* FirstMaterialSegment(KedoObject* object) {
@@ -78,8 +78,9 @@ void ParticleGeometryMeshDesc::CreateAdditiveMaterial() {
     for (float& c : sAdditiveGeoMeshMaterial->mColor) c = 1.0f;
 }
 
-void ParticleGeometryMeshDesc::CreateParticle(KedoCamera* camera, const KedoQuaternion& q, const KedoVector3& pos,
-                                              float age, ParticleEmitterDesc* desc, std::uint8_t) {
+void ParticleGeometryMeshDesc::CreateParticle(KedoCamera* camera, const KedoQuaternion& q,
+                                              const KedoVector3& pos, float age, ParticleEmitterDesc* desc,
+                                              std::uint8_t) {
     if (!mMesh) return;
     Particle p;
     desc->SetupParticle(p, q, pos);

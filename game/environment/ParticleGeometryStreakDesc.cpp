@@ -21,8 +21,8 @@ namespace {
 
 KedoRenderState PGS_RenderStatesNormal[] = {{16, 1}, {8, 0}, {38, 0}, {7, 0}, {1, 1}, {}};
 KedoRenderState PGS_RenderStatesGlow[] = {{16, 1}, {8, 0}, {11, 2}, {38, 0}, {7, 0}, {1, 1}, {}};
-KedoSurfaceStage PGS_SurfaceStages[] = {{16, 2}, {17, 2}, {24, 0}, {11, 0}, {2, 2},
-                                        {3, 0},  {1, 4},  {5, 2},  {6, 0},  {4, 4}, {}};
+KedoSurfaceStage PGS_SurfaceStages[] = {{16, 2}, {17, 2}, {24, 0}, {11, 0}, {2, 2}, {3, 0},
+                                        {1, 4},  {5, 2},  {6, 0},  {4, 4},  {}};
 
 std::uint8_t Byte(float channel) {
     return channel <= 0.0f ? 0 : channel >= 255.0f ? 255 : std::uint8_t(channel);
@@ -30,7 +30,8 @@ std::uint8_t Byte(float channel) {
 
 } // namespace
 
-ParticleGeometryStreakDesc::ParticleGeometryStreakDesc(const char* texture) : ParticleGeometryDesc(KIND_STREAK) {
+ParticleGeometryStreakDesc::ParticleGeometryStreakDesc(const char* texture)
+    : ParticleGeometryDesc(KIND_STREAK) {
     std::snprintf(mTextureName, sizeof mTextureName, "%s", texture ? texture : "");
     KedoVideo* video = KedoCamera::mVideo;
     if (!video) return;

@@ -59,8 +59,8 @@ ParticleGeometryTextureDesc::~ParticleGeometryTextureDesc() {
 void ParticleGeometryTextureDesc::SetTexture(const char* texture, int blendMode) {
     std::snprintf(mTexture, sizeof mTexture, "%s", texture ? texture : "");
     mBlendMode = blendMode;
-    KedoParticleCache* cache = KedoParticleCache::GetCache(KedoCamera::mVideo, mTexture,
-                                                           KedoRenderBlendMode(blendMode));
+    KedoParticleCache* cache =
+        KedoParticleCache::GetCache(KedoCamera::mVideo, mTexture, KedoRenderBlendMode(blendMode));
     if (mCache) mCache->Release();
     mCache = cache;
 }
@@ -125,8 +125,9 @@ void ParticleGeometryTextureDesc::PGT_ReleaseMaterial() {
     sSphereDesc = nullptr;
 }
 
-void ParticleGeometryTextureDesc::CreateParticle(KedoCamera* camera, const KedoQuaternion& q, const KedoVector3& pos,
-                                                 float age, ParticleEmitterDesc* desc, std::uint8_t index) {
+void ParticleGeometryTextureDesc::CreateParticle(KedoCamera* camera, const KedoQuaternion& q,
+                                                 const KedoVector3& pos, float age, ParticleEmitterDesc* desc,
+                                                 std::uint8_t index) {
     ParticleEmitterDesc* own = mEmitterDesc ? mEmitterDesc : desc;
     const bool quads = own->mType == ParticleEmitterDesc::EMITTER_TYPE_QUAD;
     const int detailClass = index % 4;
@@ -167,8 +168,7 @@ void ParticleGeometryTextureDesc::AddParticle(KedoCamera* camera, const KedoQuat
             mChainStart = false;
         } else if (DistanceSquared(p.position, mLastChainPos) > kChainBreak * kChainBreak) {
             mCache->AddStreakHead(camera, p.position, c, p.size, value);
-        } else if (DistanceSquared(p.position, mLastChainPos) >
-                   4.0f * gMinParticleSize * gMinParticleSize) {
+        } else if (DistanceSquared(p.position, mLastChainPos) > 4.0f * gMinParticleSize * gMinParticleSize) {
             mCache->AddStreakTail(camera, p.position, c, p.size, value);
         } else {
             return;

@@ -65,7 +65,8 @@ void ParticleLightCache::Place(KedoCamera* camera, const KedoQuaternion& q, cons
     for (int i = mBufferStart; i < mBufferStart + mNumLights; ++i) {
         const Placed& p = mPlaced[i];
         if (p.position.x == position.x && p.position.y == position.y && p.position.z == position.z &&
-            p.color[0] == color[0] && p.color[1] == color[1] && p.color[2] == color[2] && p.color[3] == color[3])
+            p.color[0] == color[0] && p.color[1] == color[1] && p.color[2] == color[2] &&
+            p.color[3] == color[3])
             return; // the same particle met again
     }
     const KedoVector3 eye = camera ? camera->GetWorldPosition() : KedoVector3(0.0f, 0.0f, 0.0f);
