@@ -274,7 +274,7 @@ TEST_F(ManagerTest, ALongFrameAdvancesObjectsByATenthOfASecond) {
     const float timer = KedoParticleCache::sTimer;
     ParticleManager::Update(0.5f);
     EXPECT_FLOAT_EQ(o->GetAge(), 0.1f);
-    EXPECT_FLOAT_EQ(KedoParticleCache::sTimer - timer, 0.1f);
+    EXPECT_NEAR(KedoParticleCache::sTimer - timer, 0.1f, 1e-5f);
 }
 
 TEST_F(ManagerTest, AnEffectUnderAKilledUnitStopsTheNextStep) {

@@ -106,9 +106,12 @@ ParticleEmitterObject* ParticleManager::CreateObjectHandled(const KedoQuaternion
     if (parent) object->Attach(parent);
     object->RegisterFirstMatrix();
     if (addToList) AddToUpdateList(object);
-    if (addToScene)
-        if (KedoSceneManager* scene = Scene()) scene->Add(object);
+    if (addToScene) SceneAdd(object);
     return object;
+}
+
+void ParticleManager::SceneAdd(ParticleEmitterObject* object) {
+    if (KedoSceneManager* scene = Scene()) scene->Add(object);
 }
 
 void ParticleManager::AddToUpdateList(ParticleEmitterObject* object) {

@@ -41,6 +41,8 @@ public:
     static void AddToUpdateList(ParticleEmitterObject* object);
     // Takes a listed object out of the scene and the list at once; false when it is not listed.
     static bool RemoveObject(ParticleEmitterObject* object);
+    // Puts an object into the game's scene (nothing without one).
+    static void SceneAdd(ParticleEmitterObject* object);
     static short GetFrameCounter() { return mFrameCounter; }
     static void ProcessCommand(unsigned int crc);
 
