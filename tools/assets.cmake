@@ -8,6 +8,7 @@ kedo_tool(gctpack gctpack.cpp LIBS tools_gct)
 kedo_tool(terrainpack terrainpack.cpp LIBS tools_gct tools_textdesc)
 kedo_tool(terrainpack_valley terrainpack_valley.cpp LIBS tools_gct)
 kedo_tool(loadscreen_pictures loadscreen_pictures.cpp LIBS tools_gct)
+kedo_tool(particle_pictures particle_pictures.cpp LIBS tools_gct)
 kedo_tool(terraininfo terraininfo.cpp LIBS engine_render_gc tools_disc)
 if(KEDO_TESTS)
   kedo_tests(tools_assets_tests gctpack_test.cpp terrainpack_test.cpp loadscreen_pictures_test.cpp

@@ -93,6 +93,15 @@ void PlaceCamera(KedoCamera* camera, const KedoVector3& centre, float yaw, float
     camera->UpdatePosition(0.0f);
 }
 
+void AimCamera(KedoCamera* camera, const KedoVector3& eye, float yaw, float pitch) {
+    const float cp = std::cos(pitch * kDegrees), sp = std::sin(pitch * kDegrees);
+    const KedoVector3 front(std::sin(yaw * kDegrees) * cp, -sp, std::cos(yaw * kDegrees) * cp);
+    const KedoVector3 up =
+        std::fabs(front.y) > 0.9f ? KedoVector3(0.0f, 0.0f, 1.0f) : KedoVector3(0.0f, 1.0f, 0.0f);
+    camera->SetObjectMatrix(DirectionMatrix(front, up, eye));
+    camera->UpdatePosition(0.0f);
+}
+
 void DrawFrame(KedoVideo* video, KedoCamera* camera, KedoSceneManager& scene) {
     DrawPresentedFrame(video, camera, [&] { scene.Render(camera, video); });
 }

@@ -33,6 +33,10 @@ float FitDistance(const KedoVector3& halfSizes, float fov);
 // yaw turns it about the vertical axis, pitch raises it (degrees).
 void PlaceCamera(KedoCamera* camera, const KedoVector3& centre, float yaw, float pitch, float distance);
 
+// The camera at world `eye` (metres): yaw 0 looks along +z and 90 along +x, pitch tilts it down
+// (degrees). The terrain and particle viewers' --camera.
+void AimCamera(KedoCamera* camera, const KedoVector3& eye, float yaw, float pitch);
+
 // One frame as the game draws it: the view loaded, the scene between BeginScene and EndScene, then
 // presentation in step with the retrace.
 void DrawFrame(KedoVideo* video, KedoCamera* camera, KedoSceneManager& scene);

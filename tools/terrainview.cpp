@@ -45,7 +45,6 @@
 namespace {
 
 constexpr float kFov = 0.966912f;
-constexpr float kDegrees = 3.14159265f / 180.0f;
 // The crate is enlarged so that it and its shadow show at the terrain's scale.
 constexpr float kCasterScale = 4.0f;
 constexpr int kShadowSize = 127;
@@ -221,11 +220,8 @@ int main(int argc, char** argv) {
             yaw = options.yaw;
             pitch = options.pitch;
         }
-        const float cp = std::cos(pitch * kDegrees), sp = std::sin(pitch * kDegrees);
-        const KedoVector3 front(std::sin(yaw * kDegrees) * cp, -sp, std::cos(yaw * kDegrees) * cp);
         KedoCamera* camera = video->CreateCamera(1.0f, 3.0f * size + 500.0f, kFov, 1.0f);
-        camera->SetObjectMatrix(DirectionMatrix(front, UpHint(front), eye));
-        camera->UpdatePosition(0.0f);
+        meshview::AimCamera(camera, eye, yaw, pitch);
         const KedoRect pane = camera->GetPane();
 
         std::vector<PatchLine> patches;

@@ -1,0 +1,185 @@
+// pseview [--disc DIR] NAME [--time S] [--step S] [--camera X Y Z YAW PITCH] [--out FILE.png]:
+// starts an emitter of the particle description NAME (read from "NAME.pse" anywhere on the disc)
+// at the origin with no turn, steps it by S seconds (default 1/60) until the time (default 1) and
+// draws it headless on the console video device, then prints
+//     drawn <n> points <p> finished <0|1>
+// n: the particle records the last draw handed to the particle caches (sub-emitter particles
+// included; domes, ribbons, lights and mesh particles draw outside the caches and are not counted),
+// p: the emitter points the emitter holds, and whether it has finished (every particle died).
+//
+// --camera places the eye at world (X, Y, Z); YAW turns it about the vertical axis (0 looks along
+// +z, 90 along +x) and PITCH tilts it down (degrees, -89 to 89). Without it the eye stands 20 units
+// behind the origin looking at it.
+// --out writes the picture (640 x 480) as PNG.
+// --disc is the disc folder (default: the build's demo disc).
+// Exit status: 0 done, 1 the description did not load or no picture could be made, 2 a wrong
+// command line.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/core/KedoFile.h"
+#include "engine/render/EngineSteps.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoParticleCache.h"
+#include "engine/render/PresentFrame.h"
+#include "engine/render/gc/gcVideo.h"
+#include "engine/scene/surfaces/KedoLight.h"
+#include "game/environment/ParticleEmitterDesc.h"
+#include "game/environment/ParticleEmitterObject.h"
+#include "game/environment/ParticleGeometryMeshCache.h"
+#include "game/environment/ParticleLightCache.h"
+#include "game/environment/ParticleManager.h"
+#include "host/gx/GLBackend.h"
+#include "host/gx/GLPng.h"
+#include "host/os/OS.h"
+#include "tools/ToolDisc.h"
+#include "tools/ToolNumber.h"
+#include "tools/meshview_scene.h"
+
+namespace {
+
+constexpr float kFov = 0.966912f;
+constexpr float kBehind = 20.0f;
+
+int Usage() {
+    std::fprintf(stderr, "usage: pseview [--disc DIR] NAME [--time S] [--step S] [--camera X Y Z YAW PITCH] "
+                         "[--out FILE.png]\n");
+    return 2;
+}
+
+struct Options {
+    const char* name = nullptr;
+    const char* disc = KEDO_DEMO_DISC;
+    const char* out = nullptr;
+    float time = 1.0f;
+    float step = 1.0f / 60.0f;
+    bool camera = false;
+    float eye[3] = {};
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    bool discGiven = false, timeGiven = false, stepGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "--out") == 0 && i + 1 < argc && !o.out) {
+            o.out = argv[++i];
+        } else if (std::strcmp(a, "--disc") == 0 && i + 1 < argc && !discGiven) {
+            o.disc = argv[++i];
+            discGiven = true;
+        } else if (std::strcmp(a, "--time") == 0 && i + 1 < argc && !timeGiven) {
+            if (!tooltext::ParseFloat(argv[++i], o.time) || !(o.time >= 0.0f) || o.time > 3600.0f)
+                return false;
+            timeGiven = true;
+        } else if (std::strcmp(a, "--step") == 0 && i + 1 < argc && !stepGiven) {
+            if (!tooltext::ParseFloat(argv[++i], o.step) || !(o.step >= 0.0001f) || o.step > 10.0f)
+                return false;
+            stepGiven = true;
+        } else if (std::strcmp(a, "--camera") == 0 && i + 5 < argc && !o.camera) {
+            for (int k = 0; k < 3; ++k)
+                if (!tooltext::ParseFloat(argv[i + 1 + k], o.eye[k])) return false;
+            if (!tooltext::ParseFloat(argv[i + 4], o.yaw) || !tooltext::ParseFloat(argv[i + 5], o.pitch) ||
+                std::fabs(o.pitch) > 89.0f)
+                return false;
+            o.camera = true;
+            i += 5;
+        } else if (a[0] == '-' || o.name) {
+            return false;
+        } else {
+            o.name = a;
+        }
+    }
+    return o.name != nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) return Usage();
+
+    host::os::Init();
+    host::os::SetDeterministic(true);
+    std::string error;
+    if (!host::gx::StartDisplay(host::gx::Display::Headless, error)) {
+        std::fprintf(stderr, "pseview: %s\n", error.c_str());
+        return 1;
+    }
+    RegisterEngineSteps();
+    tooldisc::StartEngine();
+    if (!tooldisc::UseDisc(options.disc)) {
+        host::gx::StopDisplay();
+        return 1;
+    }
+    // Descriptions, textures and meshes are found by their bare names anywhere on the disc.
+    KedoFile::AddPath("/", true);
+
+    int status = 1;
+    gcVideo* video = new (false) gcVideo();
+    meshview::SetRenderStates(video);
+    gcVideo::SetClearColor(KedoColor(40, 48, 64, 255));
+    ParticleManager::Init();
+    ParticleLightCache::Create();
+    ParticleEmitterDesc* desc = ParticleEmitterDesc::Get(options.name);
+    if (!desc) {
+        std::fprintf(stderr,
+                     "pseview: particle description %s did not load (no \"%s%s\" on the disc, or no "
+                     "\"ParticleEmitter\" in it)\n",
+                     options.name, options.name, std::strstr(options.name, ".pse") ? "" : ".pse");
+    } else {
+        ParticleEmitterObject* object = ParticleManager::CreateObjectHandled(
+            KedoQuaternion(), KedoVector3(0.0f, 0.0f, 0.0f), desc, nullptr, false, false);
+        desc->Release(); // the object holds it
+        bool finished = false;
+        const int steps = int(std::lround(options.time / options.step));
+        for (int i = 0; i < steps && !finished; ++i) finished = !object->Update(options.step);
+
+        KedoLight* light = meshview::MakeLight(video, Normalize(KedoVector3(0.4f, -0.7f, 0.6f)));
+        KedoCamera* camera = video->CreateCamera(0.5f, 2000.0f, kFov, 1.0f);
+        const KedoVector3 eye = options.camera ? KedoVector3(options.eye[0], options.eye[1], options.eye[2])
+                                               : KedoVector3(0.0f, 0.0f, -kBehind);
+        meshview::AimCamera(camera, eye, options.camera ? options.yaw : 0.0f,
+                            options.camera ? options.pitch : 0.0f);
+        int drawn = 0;
+        // The first frames settle the display buffers; the last one presented is the picture.
+        for (int frame = 0; frame < 3; ++frame) {
+            DrawPresentedFrame(video, camera, [&] {
+                ParticleLightCache::Update(camera);
+                ParticleManager::Render(camera);
+                object->RenderAll(camera, object->GetWorldMatrix(nullptr), 0);
+                drawn = KedoParticleCache::sFreeIndex;
+                camera->FlushSolid();
+                KedoParticleCache::RenderAll(camera);
+                KedoParticleCache::RenderAllDistortion(camera);
+                ParticleGeometryMeshCache::RenderAll(camera);
+            });
+        }
+        std::printf("drawn %d points %d finished %d\n", drawn, object->CountPoints(), finished ? 1 : 0);
+        status = 0;
+        if (options.out) {
+            std::vector<uint32_t> rgba;
+            int width = 0, height = 0;
+            if (!host::gx::GrabPicture(rgba, width, height)) {
+                std::fprintf(stderr, "pseview: nothing was presented\n");
+                status = 1;
+            } else if (!host::gx::WritePng(options.out, rgba, width, height, error)) {
+                std::fprintf(stderr, "pseview: %s\n", error.c_str());
+                status = 1;
+            }
+        }
+        camera->Release();
+        light->SetActive(false);
+        light->SetEnable(false);
+        light->Release();
+        object->Release();
+    }
+    ParticleLightCache::Destroy();
+    ParticleManager::Destroy();
+    video->Release();
+    host::gx::StopDisplay();
+    return status;
+}
