@@ -39,6 +39,14 @@ const ToolInfo kTools[] = {
     {"terrainview", false},
 };
 
+// Where the first line starting "usage: " begins (a start-up figure such as "memory usage: " on the
+// same output is no usage line).
+std::size_t FirstUsageLine(const std::string& err) {
+    for (std::size_t at = err.find("usage: "); at != std::string::npos; at = err.find("usage: ", at + 1))
+        if (at == 0 || err[at - 1] == '\n') return at;
+    return std::string::npos;
+}
+
 TEST_F(ToolCommandLineTest, EveryToolGivesItsUsageAndTwoForACommandLineItCannotTake) {
     for (const ToolInfo& tool : kTools) {
         const std::string program = std::string(KEDO_TOOL_BIN) + "/" + tool.name;
@@ -47,7 +55,7 @@ TEST_F(ToolCommandLineTest, EveryToolGivesItsUsageAndTwoForACommandLineItCannotT
         for (const std::string& arguments : lines) {
             const Run run = Tool(program.c_str(), arguments);
             EXPECT_EQ(run.status, 2) << tool.name << " " << arguments << "\n" << run.err;
-            EXPECT_EQ(run.err.rfind(std::string("usage: ") + tool.name + " "), run.err.find("usage: "))
+            EXPECT_EQ(run.err.rfind(std::string("usage: ") + tool.name + " "), FirstUsageLine(run.err))
                 << tool.name << " " << arguments << "\n"
                 << run.err;
             EXPECT_NE(run.err.find(std::string("usage: ") + tool.name + " "), std::string::npos)
