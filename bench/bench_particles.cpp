@@ -1,16 +1,24 @@
 // Particles: reading a description file of 40 keys, setting up and evaluating one particle through
-// two stages, and taking a point from the emitter point pool and giving it back.
+// two stages, taking a point from the emitter point pool and giving it back, and one step and one
+// view of a hundred moving emitters with 3,000 living particles.
 #include "bench/BenchDisc.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoParticleCache.h"
+#include "engine/render/NullVideo.h"
 #include "game/environment/EmitterPoint.h"
 #include "game/environment/Particle.h"
 #include "game/environment/ParticleEmitterDesc.h"
+#include "game/environment/ParticleEmitterObject.h"
+#include "game/environment/ParticleManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,11 +57,26 @@ ParticleEmitter("bench")
 }
 )";
 
+// 30 quads a second living 1 s: 30 alive per emitter. The rate's key is known only by its CRC.
+const char kEmitter[] = R"(ParticleEmitter("emitters")
+{
+    Texture("puff");
+    EmitRate_bbbccbbcbbbbbbcbccbccccccbbbccccbbbbbbbb(30);
+    MaxParticles(100000);
+    Direction(-0.3, 0.3, 1, 1, -0.3, 0.3);
+    Velocity(1, 2);
+    Size(0.5, 1);
+    Color(200, 255, 200, 255, 200, 255, 255, 255);
+    ParticleState() { LifeTime(1); Color(80, 80, 80, 0); Size(2); }
+}
+)";
+
 struct Setup {
     Setup() : disc("particles") {
         KedoStartup::InitEngine();
         Particle::FillRandArray();
         disc.Put("bench.pse", kDescription, sizeof kDescription - 1);
+        disc.Put("emitters.pse", kEmitter, sizeof kEmitter - 1);
         disc.Mount();
         KedoFile::ClearPaths();
         KedoFile::AddPath("/", false);
@@ -111,5 +134,51 @@ void PointGetAndRelease(benchmark::State& state) {
     }
 }
 BENCHMARK(PointGetAndRelease);
+
+// A hundred emitters flying in front of the camera, each with 30 living particles: one simulation
+// step of the manager, then one view rebuilding every particle into the particle caches.
+void HundredEmittersStepAndView(benchmark::State& state) {
+    Bench();
+    NullVideo video;
+    auto* camera = new (false) KedoCamera(640, 480, 1.0f, 1000.0f, 1.5707964f, 1.0f);
+    camera->UpdatePosition(0.0f);
+    ParticleEmitterDesc* desc = ParticleEmitterDesc::Get("emitters");
+    if (!desc) std::abort();
+    // Each emitter flies straight at its own steady speed: a steady emitter records no new points.
+    const float step = 1.0f / 60.0f;
+    float time = 0.0f;
+    auto place = [&](int i) {
+        return KedoVector3(-20.0f + 0.4f * float(i) + 0.5f * time, 0.3f * float(i % 10) - 1.5f,
+                           60.0f + 0.1f * float(i));
+    };
+    std::vector<ParticleEmitterObject*> objects;
+    for (int i = 0; i < 100; ++i)
+        objects.push_back(
+            ParticleManager::CreateObjectHandled(KedoQuaternion(), place(i), desc, nullptr, true, false));
+    auto move = [&] {
+        time += step;
+        for (int i = 0; i < 100; ++i) objects[i]->SetPosition(place(i));
+    };
+    // Two seconds first: every emitter has its full 30 particles.
+    for (int i = 0; i < 120; ++i) {
+        move();
+        ParticleManager::Update(step);
+    }
+    int drawn = 0;
+    for (auto _ : state) {
+        move();
+        ParticleManager::Update(step);
+        ParticleManager::Render(camera);
+        for (ParticleEmitterObject* o : objects) o->RenderAll(camera, o->GetWorldMatrix(nullptr), 0);
+        drawn = KedoParticleCache::sFreeIndex;
+        KedoParticleCache::RenderAll(camera);
+    }
+    state.counters["particles"] = drawn;
+    ParticleManager::Destroy();
+    for (ParticleEmitterObject* o : objects) o->Release();
+    desc->Release();
+    camera->Release();
+}
+BENCHMARK(HundredEmittersStepAndView)->Unit(benchmark::kMicrosecond);
 
 } // namespace
