@@ -1,7 +1,7 @@
 # The mesh viewer: a mesh drawn through the console renderer, in a window or into a PNG file. Its
 # scene is a library of its own, which the viewer's benchmark draws too.
 add_library(tools_meshview STATIC meshview_scene.cpp)
-target_link_libraries(tools_meshview PUBLIC engine_render_gc)
+target_link_libraries(tools_meshview PUBLIC engine_render_gc tools_disc)
 kedo_tool(meshview meshview.cpp LIBS tools_meshview tools_disc host_pad)
 # The pictures of the demo disc's meshes (data/meshview.cmake packs them).
 kedo_tool(meshview_textures meshview_textures.cpp LIBS tools_gct)

@@ -151,15 +151,7 @@ int main(int argc, char** argv) {
                 // The first frames settle the display buffers; the last one presented is the picture.
                 meshview::PlaceCamera(camera, centre, options.yaw, options.pitch, distance);
                 for (int frame = 0; frame < 3; ++frame) meshview::DrawFrame(video, camera, scene);
-                std::vector<uint32_t> rgba;
-                int width = 0, height = 0;
-                if (!host::gx::GrabPicture(rgba, width, height)) {
-                    std::fprintf(stderr, "meshview: nothing was presented\n");
-                } else if (!host::gx::WritePng(options.out, rgba, width, height, error)) {
-                    std::fprintf(stderr, "meshview: %s\n", error.c_str());
-                } else {
-                    status = 0;
-                }
+                if (meshview::WritePresentedPicture("meshview", options.out)) status = 0;
             } else {
                 host::pad::Init();
                 host::pad::StartDevices(true);

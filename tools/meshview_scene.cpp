@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "engine/core/KedoFile.h"
 #include "engine/core/KedoMatrix.h"
+#include "engine/render/EngineSteps.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
 #include "engine/render/PresentFrame.h"
@@ -15,7 +20,11 @@
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "engine/scene/surfaces/KedoLight.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
+#include "host/gx/GLBackend.h"
+#include "host/gx/GLPng.h"
+#include "host/os/OS.h"
 #include "host/vi/VI.h"
+#include "tools/ToolDisc.h"
 #include "tools/ToolMeshContext.h"
 
 namespace meshview {
@@ -100,6 +109,40 @@ void AimCamera(KedoCamera* camera, const KedoVector3& eye, float yaw, float pitc
         std::fabs(front.y) > 0.9f ? KedoVector3(0.0f, 0.0f, 1.0f) : KedoVector3(0.0f, 1.0f, 0.0f);
     camera->SetObjectMatrix(DirectionMatrix(front, up, eye));
     camera->UpdatePosition(0.0f);
+}
+
+bool StartHeadlessOnDisc(const char* tool, const char* disc) {
+    host::os::Init();
+    host::os::SetDeterministic(true);
+    std::string error;
+    if (!host::gx::StartDisplay(host::gx::Display::Headless, error)) {
+        std::fprintf(stderr, "%s: %s\n", tool, error.c_str());
+        return false;
+    }
+    RegisterEngineSteps();
+    tooldisc::StartEngine();
+    if (!tooldisc::UseDisc(disc)) {
+        host::gx::StopDisplay();
+        return false;
+    }
+    // Textures, meshes and descriptions are found by their bare names anywhere on the disc.
+    KedoFile::AddPath("/", true);
+    return true;
+}
+
+bool WritePresentedPicture(const char* tool, const char* path) {
+    std::vector<uint32_t> rgba;
+    int width = 0, height = 0;
+    std::string error;
+    if (!host::gx::GrabPicture(rgba, width, height)) {
+        std::fprintf(stderr, "%s: nothing was presented\n", tool);
+        return false;
+    }
+    if (!host::gx::WritePng(path, rgba, width, height, error)) {
+        std::fprintf(stderr, "%s: %s\n", tool, error.c_str());
+        return false;
+    }
+    return true;
 }
 
 void DrawFrame(KedoVideo* video, KedoCamera* camera, KedoSceneManager& scene) {

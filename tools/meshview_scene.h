@@ -37,6 +37,14 @@ void PlaceCamera(KedoCamera* camera, const KedoVector3& centre, float yaw, float
 // (degrees). The terrain and particle viewers' --camera.
 void AimCamera(KedoCamera* camera, const KedoVector3& eye, float yaw, float pitch);
 
+// The headless viewers' start: the host, an offscreen display, the engine, and `disc` mounted with
+// its bare names found anywhere on it. False, with a message naming `tool`, when the display or
+// the disc cannot be had (nothing is left running then).
+bool StartHeadlessOnDisc(const char* tool, const char* disc);
+
+// The picture last presented, written to `path` as PNG; false with a message naming `tool`.
+bool WritePresentedPicture(const char* tool, const char* path);
+
 // One frame as the game draws it: the view loaded, the scene between BeginScene and EndScene, then
 // presentation in step with the retrace.
 void DrawFrame(KedoVideo* video, KedoCamera* camera, KedoSceneManager& scene);

@@ -17,11 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "engine/core/KedoFile.h"
-#include "engine/render/EngineSteps.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoParticleCache.h"
 #include "engine/render/PresentFrame.h"
@@ -33,9 +29,6 @@
 #include "game/environment/ParticleLightCache.h"
 #include "game/environment/ParticleManager.h"
 #include "host/gx/GLBackend.h"
-#include "host/gx/GLPng.h"
-#include "host/os/OS.h"
-#include "tools/ToolDisc.h"
 #include "tools/ToolNumber.h"
 #include "tools/meshview_scene.h"
 
@@ -102,21 +95,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) return Usage();
 
-    host::os::Init();
-    host::os::SetDeterministic(true);
-    std::string error;
-    if (!host::gx::StartDisplay(host::gx::Display::Headless, error)) {
-        std::fprintf(stderr, "pseview: %s\n", error.c_str());
-        return 1;
-    }
-    RegisterEngineSteps();
-    tooldisc::StartEngine();
-    if (!tooldisc::UseDisc(options.disc)) {
-        host::gx::StopDisplay();
-        return 1;
-    }
-    // Descriptions, textures and meshes are found by their bare names anywhere on the disc.
-    KedoFile::AddPath("/", true);
+    if (!meshview::StartHeadlessOnDisc("pseview", options.disc)) return 1;
 
     int status = 1;
     gcVideo* video = new (false) gcVideo();
@@ -160,17 +139,7 @@ int main(int argc, char** argv) {
         }
         std::printf("drawn %d points %d finished %d\n", drawn, object->CountPoints(), finished ? 1 : 0);
         status = 0;
-        if (options.out) {
-            std::vector<uint32_t> rgba;
-            int width = 0, height = 0;
-            if (!host::gx::GrabPicture(rgba, width, height)) {
-                std::fprintf(stderr, "pseview: nothing was presented\n");
-                status = 1;
-            } else if (!host::gx::WritePng(options.out, rgba, width, height, error)) {
-                std::fprintf(stderr, "pseview: %s\n", error.c_str());
-                status = 1;
-            }
-        }
+        if (options.out && !meshview::WritePresentedPicture("pseview", options.out)) status = 1;
         camera->Release();
         light->SetActive(false);
         light->SetEnable(false);

@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/KedoFile.h"
-#include "engine/render/EngineSteps.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/PresentFrame.h"
 #include "engine/render/gc/gcShadowCamera.h"
@@ -35,10 +33,7 @@
 #include "engine/scene/surfaces/KedoLight.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
 #include "host/gx/GLBackend.h"
-#include "host/gx/GLPng.h"
-#include "host/os/OS.h"
 #include "host/vi/VI.h"
-#include "tools/ToolDisc.h"
 #include "tools/ToolNumber.h"
 #include "tools/meshview_scene.h"
 
@@ -159,21 +154,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) return Usage();
 
-    host::os::Init();
-    host::os::SetDeterministic(true);
-    std::string error;
-    if (!host::gx::StartDisplay(host::gx::Display::Headless, error)) {
-        std::fprintf(stderr, "terrainview: %s\n", error.c_str());
-        return 1;
-    }
-    RegisterEngineSteps();
-    tooldisc::StartEngine();
-    if (!tooldisc::UseDisc(options.disc)) {
-        host::gx::StopDisplay();
-        return 1;
-    }
-    // Textures and meshes are found by their bare names anywhere on the disc.
-    KedoFile::AddPath("/", true);
+    if (!meshview::StartHeadlessOnDisc("terrainview", options.disc)) return 1;
 
     int status = 1;
     gcVideo* video = new (false) gcVideo();
@@ -249,17 +230,7 @@ int main(int argc, char** argv) {
             for (const PatchLine& p : patches)
                 std::printf("%d %d %d %d %d %s\n", p.copy, p.x0, p.x1, p.z0, p.z1,
                             p.nearPatch ? "near" : "far");
-        if (options.out) {
-            std::vector<uint32_t> rgba;
-            int width = 0, height = 0;
-            if (!host::gx::GrabPicture(rgba, width, height)) {
-                std::fprintf(stderr, "terrainview: nothing was presented\n");
-                status = 1;
-            } else if (!host::gx::WritePng(options.out, rgba, width, height, error)) {
-                std::fprintf(stderr, "terrainview: %s\n", error.c_str());
-                status = 1;
-            }
-        }
+        if (options.out && !meshview::WritePresentedPicture("terrainview", options.out)) status = 1;
         camera->Release();
         shadow->Release();
         light->SetActive(false);
