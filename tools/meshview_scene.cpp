@@ -26,6 +26,7 @@
 #include "host/vi/VI.h"
 #include "tools/ToolDisc.h"
 #include "tools/ToolMeshContext.h"
+#include "tools/ToolNumber.h"
 
 namespace meshview {
 
@@ -109,6 +110,13 @@ void AimCamera(KedoCamera* camera, const KedoVector3& eye, float yaw, float pitc
         std::fabs(front.y) > 0.9f ? KedoVector3(0.0f, 0.0f, 1.0f) : KedoVector3(0.0f, 1.0f, 0.0f);
     camera->SetObjectMatrix(DirectionMatrix(front, up, eye));
     camera->UpdatePosition(0.0f);
+}
+
+bool ParseCamera(char* const* values, float (&eye)[3], float& yaw, float& pitch) {
+    for (int k = 0; k < 3; ++k)
+        if (!tooltext::ParseFloat(values[k], eye[k])) return false;
+    return tooltext::ParseFloat(values[3], yaw) && tooltext::ParseFloat(values[4], pitch) &&
+           std::fabs(pitch) <= 89.0f;
 }
 
 bool StartHeadlessOnDisc(const char* tool, const char* disc) {

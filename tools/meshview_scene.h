@@ -36,6 +36,9 @@ void PlaceCamera(KedoCamera* camera, const KedoVector3& centre, float yaw, float
 // The camera at world `eye` (metres): yaw 0 looks along +z and 90 along +x, pitch tilts it down
 // (degrees). The terrain and particle viewers' --camera.
 void AimCamera(KedoCamera* camera, const KedoVector3& eye, float yaw, float pitch);
+// The five values of --camera X Y Z YAW PITCH; false unless all are numbers and the pitch lies
+// within -89 to 89.
+bool ParseCamera(char* const* values, float (&eye)[3], float& yaw, float& pitch);
 
 // The headless viewers' start: the host, an offscreen display, the engine, and `disc` mounted with
 // its bare names found anywhere on it. False, with a message naming `tool`, when the display or

@@ -73,11 +73,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
                 return false;
             stepGiven = true;
         } else if (std::strcmp(a, "--camera") == 0 && i + 5 < argc && !o.camera) {
-            for (int k = 0; k < 3; ++k)
-                if (!tooltext::ParseFloat(argv[i + 1 + k], o.eye[k])) return false;
-            if (!tooltext::ParseFloat(argv[i + 4], o.yaw) || !tooltext::ParseFloat(argv[i + 5], o.pitch) ||
-                std::fabs(o.pitch) > 89.0f)
-                return false;
+            if (!meshview::ParseCamera(argv + i + 1, o.eye, o.yaw, o.pitch)) return false;
             o.camera = true;
             i += 5;
         } else if (a[0] == '-' || o.name) {

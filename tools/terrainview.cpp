@@ -34,7 +34,6 @@
 #include "engine/scene/surfaces/KedoRenderState.h"
 #include "host/gx/GLBackend.h"
 #include "host/vi/VI.h"
-#include "tools/ToolNumber.h"
 #include "tools/meshview_scene.h"
 
 namespace {
@@ -73,11 +72,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.disc = argv[++i];
             discGiven = true;
         } else if (std::strcmp(a, "--camera") == 0 && i + 5 < argc && !o.camera) {
-            for (int k = 0; k < 3; ++k)
-                if (!tooltext::ParseFloat(argv[i + 1 + k], o.eye[k])) return false;
-            if (!tooltext::ParseFloat(argv[i + 4], o.yaw) || !tooltext::ParseFloat(argv[i + 5], o.pitch) ||
-                std::fabs(o.pitch) > 89.0f)
-                return false;
+            if (!meshview::ParseCamera(argv + i + 1, o.eye, o.yaw, o.pitch)) return false;
             o.camera = true;
             i += 5;
         } else if (std::strcmp(a, "--patches") == 0) {
