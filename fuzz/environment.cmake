@@ -1,3 +1,4 @@
 # Readers of the world environment's files. The particle system reaches the game's worlds, whose
-# classes the sanitiser's type checks of this preset need from the object model.
-kedo_fuzz(pse fuzz_pse.cpp LIBS game_environment game_objects)
+# classes the sanitiser's type checks of this preset take from the object model: it is named after
+# the application core so that the linker meets it once the core has asked for it.
+kedo_fuzz(pse fuzz_pse.cpp LIBS game_environment game_app game_objects)
