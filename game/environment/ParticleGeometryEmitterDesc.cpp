@@ -17,11 +17,21 @@ float ParticleGeometryEmitterDesc::GetMaxParticleLifeTime() {
     return mSubDesc ? mSubDesc->mMaxParticleLife : 0.0f;
 }
 
+namespace {
+
+// Sub-emitters being drawn inside one another right now.
+int gDrawDepth = 0;
+
+} // namespace
+
 void ParticleGeometryEmitterDesc::CreateParticle(KedoCamera* camera, const KedoQuaternion& q,
                                                  const KedoVector3& pos, float age, ParticleEmitterDesc* desc,
                                                  std::uint8_t index) {
     ParticleEmitterDesc* sub = mSubDesc;
-    if (!sub || !sub->mGeometry) return;
+    // Every level multiplies the particles drawn: a file nesting sub-emitters deeply would stall the
+    // frame, so levels beyond the limit draw nothing.
+    if (!sub || !sub->mGeometry || gDrawDepth >= kMaxDrawDepth) return;
+    ++gDrawDepth;
     const int seed0 = Particle::sRandSeed;
     Particle parent;
     desc->SetupParticle(parent, q, pos);
@@ -51,4 +61,5 @@ void ParticleGeometryEmitterDesc::CreateParticle(KedoCamera* camera, const KedoQ
     geometry->End(camera);
     gParticleRenderAlpha = savedAlpha;
     gEmitterTime = savedTime;
+    --gDrawDepth;
 }

@@ -10,6 +10,9 @@ class ParticleGeometryEmitterDesc : public ParticleGeometryDesc {
 public:
     KEDO_TYPE(ParticleGeometryEmitterDesc, ParticleGeometryDesc)
 
+    // Sub-emitters drawn inside one another at most; deeper ones draw nothing.
+    static constexpr int kMaxDrawDepth = 4;
+
     // The description of that name (its reference kept), or the given one (its reference taken
     // over); either may be null, which draws nothing.
     explicit ParticleGeometryEmitterDesc(const char* name);

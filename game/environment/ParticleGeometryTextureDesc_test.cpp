@@ -225,6 +225,35 @@ TEST_F(GeometryTest, AnEmitterParticleTrailsSubParticlesAtTheSubInterval) {
     EXPECT_EQ(gEmitterTime, 3.0f);
 }
 
+TEST_F(GeometryTest, SubEmittersNestedBeyondTheLimitDrawNothing) {
+    // Each level trails ten particles of the next: six levels would draw a million.
+    const std::string level = ForgeKey("k", kEmitRate) + "(100);\nParticleState()\n{\nLifeTime(1);\n}\n";
+    std::string body = level;
+    for (int i = 0; i < 6; ++i)
+        body = level + "GeometryEmitter(\"n" + std::to_string(i) + "\")\n{\n" + body + "}\n";
+    ParticleEmitterDesc* top = Read(body);
+    // The innermost description draws through a recorder.
+    ParticleEmitterDesc* d = top;
+    int levels = 0;
+    while (d->mGeometry && d->mGeometry->GetKind() == ParticleGeometryDesc::KIND_EMITTER) {
+        d = static_cast<ParticleGeometryEmitterDesc*>(d->mGeometry)->GetSubDesc();
+        ++levels;
+    }
+    ASSERT_EQ(levels, 6);
+    auto* recorder = new RecordingGeometry();
+    d->mGeometry = recorder;
+    recorder->SetEmitterDesc(d);
+    Emit(top, kAhead, 0.095f);
+    EXPECT_TRUE(recorder->drawn.empty());
+    EXPECT_EQ(recorder->begins, 0);
+    // Within the limit the same chain draws: ten sub-particles a level (ages 0.095 down to 0.005).
+    d = top;
+    for (int i = 0; i < ParticleGeometryEmitterDesc::kMaxDrawDepth - 1; ++i)
+        d = static_cast<ParticleGeometryEmitterDesc*>(d->mGeometry)->GetSubDesc();
+    Emit(d, kAhead, 0.095f);
+    EXPECT_FALSE(recorder->drawn.empty());
+}
+
 TEST_F(GeometryTest, ARibbonNeedsTwoPointsAndSmoothsItsMiddle) {
     ParticleEmitterDesc* desc = Read("Streak(\"ribbon\");");
     desc->mGeometry->Begin(camera);
