@@ -1,0 +1,16 @@
+# hover
+# The hover craft kind on the craft classes: its tuning, dynamics, steering answers, fin grid, class
+# and physics, in the units library.
+target_sources(game_units PRIVATE
+  HoverCraftClass.cpp
+  HoverDynamics.cpp
+  HoverPhysics.cpp
+  HoverPoseGrid.cpp
+  HoverSteering.cpp
+)
+target_link_libraries(game_units PUBLIC game_views game_multiplayer)
+kedo_tests(game_units_hover_tests
+  HoverDynamics_test.cpp
+  HoverPoseGrid_test.cpp
+  HoverSteering_test.cpp
+  LIBS game_units)
