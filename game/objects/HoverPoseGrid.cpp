@@ -23,8 +23,9 @@ KedoQuaternion Conjugate(const KedoQuaternion& q) {
     return {-q.x, -q.y, -q.z, q.w};
 }
 
+// Exact at both ends, so that a full control shows its grid key as it is.
 KedoVector3 Lerp(const KedoVector3& a, const KedoVector3& b, float t) {
-    return a + (b - a) * t;
+    return a * (1.0f - t) + b * t;
 }
 
 void CopyKeys(KedoKeyFrameSet& to, const KedoKeyFrameSet& from) {

@@ -13,4 +13,5 @@ kedo_tests(game_units_hover_tests
   HoverDynamics_test.cpp
   HoverPoseGrid_test.cpp
   HoverSteering_test.cpp
+  HoverPhysics_test.cpp
   LIBS game_units)
