@@ -48,7 +48,8 @@ HoverCraftClass::HoverCraftClass(const char* name, const HoverCraftClass& parent
     Hold(animFin = parent.animFin);
     Hold(animMove = parent.animMove);
     ReadTuning(file);
-    for (int i = 0; i < kSoundEntries; ++i) sounds[i] = new SoundClass(name, parent.sounds[i], kSoundKeys[i], file);
+    for (int i = 0; i < kSoundEntries; ++i)
+        sounds[i] = new SoundClass(name, parent.sounds[i], kSoundKeys[i], file);
     ReadAnimations(file);
     RebaseAnimations();
     if (GameObject* object = GetMesh())
@@ -93,7 +94,8 @@ void HoverCraftClass::RebaseAnimations() {
     const char* name = GetName() ? GetName() : "?";
     // The move animation is laid onto the grid's neutral pose, and the grid onto the loop; both are
     // rebased from the originals before either changes.
-    KedoAnimation* move = animMove && animFin ? HoverPoseGrid::RebaseMove(*animMove, *animFin, name) : nullptr;
+    KedoAnimation* move =
+        animMove && animFin ? HoverPoseGrid::RebaseMove(*animMove, *animFin, name) : nullptr;
     KedoAnimation* fin = animFin && animLoop ? HoverPoseGrid::RebaseFin(*animFin, name) : nullptr;
     if (move) {
         Drop(animMove);

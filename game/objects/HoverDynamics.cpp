@@ -23,7 +23,8 @@ void HoverDynamics::MapControls(float throttle, float strafe, float forwardSpeed
     const float tf = throttle * forwardSpeed;
     const float ts = strafe * strafeSpeed;
     const float vmax = max(strafeSpeed, forwardSpeed);
-    const float k = max(std::fabs(tf), std::fabs(ts)) / std::sqrt(vmax * vmax * (tf * tf + ts * ts) + 0.0001f);
+    const float k =
+        max(std::fabs(tf), std::fabs(ts)) / std::sqrt(vmax * vmax * (tf * tf + ts * ts) + 0.0001f);
     forward = tf * k;
     side = ts * k;
     magnitude = max(std::fabs(forward), std::fabs(side));

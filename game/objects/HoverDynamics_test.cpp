@@ -53,10 +53,15 @@ TEST(HoverDynamics, FlyRatioRunsFromHoverHeightToProbeLength) {
     struct Case {
         float height, set, max, ratio;
     } const cases[] = {
-        {0.5f, 1.7f, 5.0f, 0.0f},   {1.7f, 1.7f, 5.0f, 0.0f},  {3.35f, 1.7f, 5.0f, 0.5f},
-        {5.0f, 1.7f, 5.0f, 1.0f},   {80.0f, 1.7f, 5.0f, 1.0f},
+        {0.5f, 1.7f, 5.0f, 0.0f},
+        {1.7f, 1.7f, 5.0f, 0.0f},
+        {3.35f, 1.7f, 5.0f, 0.5f},
+        {5.0f, 1.7f, 5.0f, 1.0f},
+        {80.0f, 1.7f, 5.0f, 1.0f},
         // No band between the two heights: a step at the probe length, never a division by 0.
-        {1.0f, 2.0f, 2.0f, 0.0f},   {2.0f, 2.0f, 2.0f, 1.0f},  {2.0f, 3.0f, 2.0f, 1.0f},
+        {1.0f, 2.0f, 2.0f, 0.0f},
+        {2.0f, 2.0f, 2.0f, 1.0f},
+        {2.0f, 3.0f, 2.0f, 1.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(HoverDynamics::FlyRatio(c.height, c.set, c.max), c.ratio, 1e-6f)

@@ -71,8 +71,8 @@ bool HasEffectors(const KedoMultiChannelSkeleton* skeleton) {
 } // namespace
 
 HoverPhysics::HoverPhysics(KedoObject* owner, const KedoRigidBodyDesc& desc, const HoverCraftClass& cls)
-    : CraftPhysics(owner, desc, cls), mAnimLoop(cls.animLoop), mAnimFin(cls.animFin), mAnimMove(cls.animMove),
-      mTuning(cls.tuning) {
+    : CraftPhysics(owner, desc, cls), mTuning(cls.tuning), mAnimLoop(cls.animLoop), mAnimFin(cls.animFin),
+      mAnimMove(cls.animMove) {
     mTuning.pitchThrust = HoverTuning::PerAcceleration(cls.tuning.pitchThrust, cls.tuning.accelThrust);
     mTuning.pitchThrustFly = HoverTuning::PerAcceleration(cls.tuning.pitchThrustFly, cls.tuning.accelThrust);
     mTuning.rollStrafe = HoverTuning::PerAcceleration(cls.tuning.rollStrafe, cls.tuning.accelStrafe);
@@ -84,8 +84,8 @@ HoverPhysics::HoverPhysics(KedoObject* owner, const KedoRigidBodyDesc& desc, con
 }
 
 HoverPhysics::HoverPhysics(const HoverPhysics& other, KedoObject* owner)
-    : CraftPhysics(other, owner), mAnimLoop(other.mAnimLoop), mAnimFin(other.mAnimFin),
-      mAnimMove(other.mAnimMove), mTuning(other.mTuning) {
+    : CraftPhysics(other, owner), mTuning(other.mTuning), mAnimLoop(other.mAnimLoop),
+      mAnimFin(other.mAnimFin), mAnimMove(other.mAnimMove) {
     for (int i = 0; i < kSoundSlots; ++i)
         if (other.mSounds[i]) mSounds[i] = other.mSounds[i]->CreateClone(owner);
     mSavedTopSpeed = mTuning.velocForward;
@@ -149,7 +149,8 @@ void HoverPhysics::OpenChannels(const HoverCraftClass& cls, const KedoAnimation*
 
 void HoverPhysics::FindChannels() {
     for (int i = 0; i < kAnimChannels; ++i)
-        mChannels[i] = HasEffectors(skeleton) ? skeleton->FindChannel(CalcStrID(kChannelNames[i], 0)) : nullptr;
+        mChannels[i] =
+            HasEffectors(skeleton) ? skeleton->FindChannel(CalcStrID(kChannelNames[i], 0)) : nullptr;
 }
 
 void HoverPhysics::ReadInputs() {
@@ -158,17 +159,38 @@ void HoverPhysics::ReadInputs() {
     MessagePort::Value value;
     while (port.Pop(channel, value)) {
         switch (channel) {
-        case kChannelThrottle: throttle = MessagePort::ToFloat(value); break;
-        case kChannelStrafe: strafe = MessagePort::ToFloat(value); break;
-        case kChannelPitch: pitch = MessagePort::ToFloat(value); break;
-        case kChannelSteer: steer = MessagePort::ToFloat(value); break;
-        case kChannelFirePrimary: buttons[0] = value != 0; break;
-        case kChannelFireSecondary: buttons[1] = value != 0; break;
-        case kChannelFireSpecial: buttons[2] = value != 0; break;
-        case kChannelAnimName: mUser.name = unsigned(value); break;
-        case kChannelAnimRate: mUser.rate = MessagePort::ToFloat(value); break;
-        case kChannelAnimCount: mUser.count = int(unsigned(value)); break;
-        default: break;
+        case kChannelThrottle:
+            throttle = MessagePort::ToFloat(value);
+            break;
+        case kChannelStrafe:
+            strafe = MessagePort::ToFloat(value);
+            break;
+        case kChannelPitch:
+            pitch = MessagePort::ToFloat(value);
+            break;
+        case kChannelSteer:
+            steer = MessagePort::ToFloat(value);
+            break;
+        case kChannelFirePrimary:
+            buttons[0] = value != 0;
+            break;
+        case kChannelFireSecondary:
+            buttons[1] = value != 0;
+            break;
+        case kChannelFireSpecial:
+            buttons[2] = value != 0;
+            break;
+        case kChannelAnimName:
+            mUser.name = unsigned(value);
+            break;
+        case kChannelAnimRate:
+            mUser.rate = MessagePort::ToFloat(value);
+            break;
+        case kChannelAnimCount:
+            mUser.count = int(unsigned(value));
+            break;
+        default:
+            break;
         }
     }
 }
@@ -190,7 +212,8 @@ void HoverPhysics::Boost(float dt) {
     }
 }
 
-void HoverPhysics::ProbeGround(const KedoMatrix& frame, float radius, KedoVector3& normal, float& height) const {
+void HoverPhysics::ProbeGround(const KedoMatrix& frame, float radius, KedoVector3& normal,
+                               float& height) const {
     const KedoVector3 up(frame.up.x, frame.up.y, frame.up.z);
     const KedoVector3 P(frame.position.x, frame.position.y, frame.position.z);
     normal = KedoVector3(0.0f, 1.0f, 0.0f);
@@ -269,7 +292,8 @@ void HoverPhysics::ApplyDynamics(float dt) {
 
     SetForce(out.accel * GetMass());
     const KedoVector3 inertia = GetInertia();
-    SetTorque(KedoVector3(inertia.x * DotProduct(out.alpha, in.right), inertia.y * DotProduct(out.alpha, in.up),
+    SetTorque(KedoVector3(inertia.x * DotProduct(out.alpha, in.right),
+                          inertia.y * DotProduct(out.alpha, in.up),
                           inertia.z * DotProduct(out.alpha, in.front)));
     CraftPhysics::ApplyDynamics(dt);
 }
@@ -307,7 +331,8 @@ void HoverPhysics::CalcControls(const KedoVector3& velocity, const KedoVector3& 
 }
 
 void HoverPhysics::CalcControlsFromDest(const KedoVector3& dest, float speed, const KedoVector3& face,
-                                        float& throttleOut, float& strafeOut, float& pitchOut, float& steerOut) {
+                                        float& throttleOut, float& strafeOut, float& pitchOut,
+                                        float& steerOut) {
     HoverSteering::Craft craft = SteeringState(*this);
     // The top speed and braking distance as the kind answers them.
     craft.velocForward = GetTopSpeed();
@@ -358,17 +383,23 @@ void HoverPhysics::UpdateAnimations(float dt, bool full) {
         SetWeights(*move, w, w > 0.0f);
     }
     if (KedoEffectorChannel* user = mChannels[kAnimUser]) {
-        StepUserChannel(*user, mUser, const_cast<GameObjectClass*>(GetClass())->GetAnimations(), geometryScale,
-                        dt);
+        StepUserChannel(*user, mUser, const_cast<GameObjectClass*>(GetClass())->GetAnimations(),
+                        geometryScale, dt);
     }
     skeleton->MixChannels();
     for (int i = 0; i < skeleton->GetEffectorCount(); ++i) {
         const KedoSkeletonEndEffectorNode& effector = skeleton->GetEffector(i);
         const KedoEffectorPose& pose = skeleton->GetPrimaryChannel().GetPose(i);
         switch (effector.GetEffectorType()) {
-        case KedoSkeletonEndEffectorNode::kSingleLink: effector.SolveSingleLinkNode(pose); break;
-        case KedoSkeletonEndEffectorNode::kDoubleLink: effector.SolveDoubleLinkNode(pose); break;
-        default: effector.SolveFreeNode(pose); break;
+        case KedoSkeletonEndEffectorNode::kSingleLink:
+            effector.SolveSingleLinkNode(pose);
+            break;
+        case KedoSkeletonEndEffectorNode::kDoubleLink:
+            effector.SolveDoubleLinkNode(pose);
+            break;
+        default:
+            effector.SolveFreeNode(pose);
+            break;
         }
     }
 }
@@ -378,7 +409,9 @@ void HoverPhysics::UpdateBaseChannel(float dt) {
     if (!base) return;
     if (base->GetAnimation()) base->AdvanceTime(dt);
     const float k = 5.0f * dt;
-    auto smooth = [k](float old, float now) { return k <= 0.0f ? old : k >= 1.0f ? now : old + k * (now - old); };
+    auto smooth = [k](float old, float now) {
+        return k <= 0.0f ? old : k >= 1.0f ? now : old + k * (now - old);
+    };
     mSmoothThrottle = smooth(mSmoothThrottle, throttle);
     mSmoothSteer = smooth(mSmoothSteer, steer);
     if (mAnimFin)
@@ -408,8 +441,8 @@ void HoverPhysics::PoseFromGrid(KedoEffectorChannel& base, const KedoAnimation& 
     }
 }
 
-void HoverPhysics::StepUserChannel(KedoEffectorChannel& user, UserRequest& request, KedoAnimationCache& animations,
-                                   float scale, float dt) {
+void HoverPhysics::StepUserChannel(KedoEffectorChannel& user, UserRequest& request,
+                                   KedoAnimationCache& animations, float scale, float dt) {
     if (request.name == 0) {
         // Stop: the animation ends with its current play.
         user.SetPlays(0);

@@ -59,7 +59,9 @@ public:
     void SetRollStrafe(float v) override;
     void SetRollStrafeFly(float v) override;
 #define KEDO_HOVER_SETTER(Name, field)                                                                       \
-    void Set##Name(float v) override { mTuning.field = v; }
+    void Set##Name(float v) override {                                                                       \
+        mTuning.field = v;                                                                                   \
+    }
     KEDO_HOVER_SETTER(VelocForwardFly, velocForwardFly)
     KEDO_HOVER_SETTER(VelocReverse, velocReverse)
     KEDO_HOVER_SETTER(VelocReverseFly, velocReverseFly)
@@ -101,22 +103,50 @@ public:
 #undef KEDO_HOVER_SETTER
 
     // The values of a step at the current fly ratio.
-    virtual float GetVelocForwardHybrid() const { return Hybrid(mTuning.velocForward, mTuning.velocForwardFly); }
-    virtual float GetAccelThrustHybrid() const { return Hybrid(mTuning.accelThrust, mTuning.accelThrustFly); }
-    virtual float GetAccelDragHybrid() const { return Hybrid(mTuning.accelDrag, mTuning.accelDragFly); }
-    virtual float GetVelocStrafeHybrid() const { return Hybrid(mTuning.velocStrafe, mTuning.velocStrafeFly); }
-    virtual float GetVelocReverseHybrid() const { return Hybrid(mTuning.velocReverse, mTuning.velocReverseFly); }
-    virtual float GetOmegaSpinHybrid() const { return Hybrid(mTuning.omegaSpin, mTuning.omegaSpinFly); }
-    virtual float GetOmegaTurnHybrid() const { return Hybrid(mTuning.omegaTurn, mTuning.omegaTurnFly); }
-    virtual float GetAlphaSteerHybrid() const { return Hybrid(mTuning.alphaSteer, mTuning.alphaSteerFly); }
-    virtual float GetPitchPitchHybrid() const { return Hybrid(mTuning.pitchPitch, mTuning.pitchPitchFly); }
+    virtual float GetVelocForwardHybrid() const {
+        return Hybrid(mTuning.velocForward, mTuning.velocForwardFly);
+    }
+    virtual float GetAccelThrustHybrid() const {
+        return Hybrid(mTuning.accelThrust, mTuning.accelThrustFly);
+    }
+    virtual float GetAccelDragHybrid() const {
+        return Hybrid(mTuning.accelDrag, mTuning.accelDragFly);
+    }
+    virtual float GetVelocStrafeHybrid() const {
+        return Hybrid(mTuning.velocStrafe, mTuning.velocStrafeFly);
+    }
+    virtual float GetVelocReverseHybrid() const {
+        return Hybrid(mTuning.velocReverse, mTuning.velocReverseFly);
+    }
+    virtual float GetOmegaSpinHybrid() const {
+        return Hybrid(mTuning.omegaSpin, mTuning.omegaSpinFly);
+    }
+    virtual float GetOmegaTurnHybrid() const {
+        return Hybrid(mTuning.omegaTurn, mTuning.omegaTurnFly);
+    }
+    virtual float GetAlphaSteerHybrid() const {
+        return Hybrid(mTuning.alphaSteer, mTuning.alphaSteerFly);
+    }
+    virtual float GetPitchPitchHybrid() const {
+        return Hybrid(mTuning.pitchPitch, mTuning.pitchPitchFly);
+    }
 
     // The tuning in use; the pitch-thrust and roll-strafe entries hold factors per m/s².
-    const HoverTuning& GetTuning() const { return mTuning; }
-    float GetSavedTopSpeed() const { return mSavedTopSpeed; }
-    bool GetPreviousSpecial() const { return mPreviousSpecial; }
-    SoundObject* GetHoverSound(int slot) const { return mSounds[slot]; }
-    KedoEffectorChannel* GetChannel(int i) const { return mChannels[i]; }
+    const HoverTuning& GetTuning() const {
+        return mTuning;
+    }
+    float GetSavedTopSpeed() const {
+        return mSavedTopSpeed;
+    }
+    bool GetPreviousSpecial() const {
+        return mPreviousSpecial;
+    }
+    SoundObject* GetHoverSound(int slot) const {
+        return mSounds[slot];
+    }
+    KedoEffectorChannel* GetChannel(int i) const {
+        return mChannels[i];
+    }
 
     // The channels, in the order they are opened.
     enum AnimChannel { kAnimBase, kAnimMove, kAnimAim, kAnimWeapon, kAnimUser, kAnimChannels };
@@ -136,11 +166,18 @@ public:
     };
     // One step of the User channel: a request starts once the current play has ended, the weight
     // fades in while plays remain and out after.
-    static void StepUserChannel(KedoEffectorChannel& user, UserRequest& request, KedoAnimationCache& animations,
-                                float scale, float dt);
+    static void StepUserChannel(KedoEffectorChannel& user, UserRequest& request,
+                                KedoAnimationCache& animations, float scale, float dt);
+
+protected:
+    // The kinds built on the hover (the flier) share its sounds and tuning.
+    HoverTuning mTuning;
+    SoundObject* mSounds[kSoundSlots] = {}; // one reference each
 
 private:
-    float Hybrid(float ground, float flight) const { return HoverTuning::Hybrid(ground, flight, mFlyRatio); }
+    float Hybrid(float ground, float flight) const {
+        return HoverTuning::Hybrid(ground, flight, mFlyRatio);
+    }
     GameObject* OwnerObject() const;
     void ReadInputs();
     void Boost(float dt);
@@ -158,8 +195,6 @@ private:
     KedoAnimation* mAnimLoop = nullptr; // the class's; the class outlives its crafts
     KedoAnimation* mAnimFin = nullptr;
     KedoAnimation* mAnimMove = nullptr;
-    HoverTuning mTuning;
-    SoundObject* mSounds[kSoundSlots] = {}; // one reference each
     float mFlyRatio = 0.0f;
     float mSavedTopSpeed = 0.0f;
     KedoEffectorChannel* mChannels[kAnimChannels] = {};

@@ -88,7 +88,8 @@ KedoAnimation* HoverPoseGrid::Copy(const KedoAnimation& source) {
     copy->SetFrameCount(source.GetFrameCount());
     copy->SetRate(source.GetRate());
     copy->SetRootMotion(source.GetRootMotion());
-    for (auto* n = source.GetEvents().GetFirst(); n; n = n->GetNext()) copy->GetEvents().Append(n->GetValue());
+    for (auto* n = source.GetEvents().GetFirst(); n; n = n->GetNext())
+        copy->GetEvents().Append(n->GetValue());
     return copy;
 }
 

@@ -45,7 +45,8 @@ public:
 
     // A copy of move with every set i rebased on the neutral key of set i of fin. Null, after a
     // message naming the class, when fin does not carry the grid for every set of move.
-    static KedoAnimation* RebaseMove(const KedoAnimation& move, const KedoAnimation& fin, const char* className);
+    static KedoAnimation* RebaseMove(const KedoAnimation& move, const KedoAnimation& fin,
+                                     const char* className);
     // A copy of fin with the grid keys of every set rebased on its own neutral key, which becomes
     // the identity. Null, after a message naming the class, when a set lacks the grid.
     static KedoAnimation* RebaseFin(const KedoAnimation& fin, const char* className);

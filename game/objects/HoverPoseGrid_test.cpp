@@ -61,7 +61,7 @@ TEST(HoverPoseGrid, FullControlsShowTheirGridKey) {
         float throttle, steer;
         int key;
     } const cases[] = {
-        {1.0f, 0.0f, 7},  {1.0f, 1.0f, 8},  {1.0f, -1.0f, 6}, {0.0f, 0.0f, 4},  {0.0f, 1.0f, 5},
+        {1.0f, 0.0f, 7},  {1.0f, 1.0f, 8},  {1.0f, -1.0f, 6}, {0.0f, 0.0f, 4},   {0.0f, 1.0f, 5},
         {0.0f, -1.0f, 3}, {-1.0f, 0.0f, 1}, {-1.0f, 1.0f, 2}, {-1.0f, -1.0f, 0},
     };
     for (const Case& c : cases) {
@@ -78,7 +78,8 @@ TEST(HoverPoseGrid, FullControlsShowTheirGridKey) {
     KedoVector3 p;
     KedoQuaternion q;
     HoverPoseGrid::Sample(set, 0.5f, 0.0f, p, q);
-    ExpectNear(p, (HoverPoseGrid::DecodePosition(set, 4) + HoverPoseGrid::DecodePosition(set, 7)) * 0.5f, 1e-6f);
+    ExpectNear(p, (HoverPoseGrid::DecodePosition(set, 4) + HoverPoseGrid::DecodePosition(set, 7)) * 0.5f,
+               1e-6f);
 }
 
 TEST(HoverPoseGrid, FinRebasedOnItsNeutralKeyOnACopy) {
@@ -100,7 +101,8 @@ TEST(HoverPoseGrid, FinRebasedOnItsNeutralKeyOnACopy) {
             const KedoVector3 expected = HoverPoseGrid::DecodePosition(before, k) - p4;
             ExpectNear(HoverPoseGrid::DecodePosition(after, k), expected);
             ExpectSameRotation(HoverPoseGrid::DecodeRotation(after, k),
-                               KedoQuaternion(-q4.x, -q4.y, -q4.z, q4.w) * HoverPoseGrid::DecodeRotation(before, k));
+                               KedoQuaternion(-q4.x, -q4.y, -q4.z, q4.w) *
+                                   HoverPoseGrid::DecodeRotation(before, k));
             lo = {std::fmin(lo.x, expected.x), std::fmin(lo.y, expected.y), std::fmin(lo.z, expected.z)};
             hi = {std::fmax(hi.x, expected.x), std::fmax(hi.y, expected.y), std::fmax(hi.z, expected.z)};
         }
@@ -114,10 +116,11 @@ TEST(HoverPoseGrid, FinRebasedOnItsNeutralKeyOnACopy) {
 
 TEST(HoverPoseGrid, MoveRebasedOnTheGridsNeutralPoseOfItsSet) {
     Animation fin(MakeGrid({"flap", "pod"}));
-    Animation move(animtest::Make(3, 30.0f,
-                                  {{"flap", [](int f) { return KedoVector3(0.3f * float(f), 1.0f, 0.0f); },
-                                    [](int f) { return GridRotation(f, 0.3f); }},
-                                   {"pod", [](int f) { return KedoVector3(0.0f, -0.2f * float(f), 2.0f); }}}));
+    Animation move(
+        animtest::Make(3, 30.0f,
+                       {{"flap", [](int f) { return KedoVector3(0.3f * float(f), 1.0f, 0.0f); },
+                         [](int f) { return GridRotation(f, 0.3f); }},
+                        {"pod", [](int f) { return KedoVector3(0.0f, -0.2f * float(f), 2.0f); }}}));
     Animation rebased(HoverPoseGrid::RebaseMove(*move, *fin, "test"));
     ASSERT_TRUE(rebased);
     for (int s = 0; s < 2; ++s) {
@@ -128,9 +131,11 @@ TEST(HoverPoseGrid, MoveRebasedOnTheGridsNeutralPoseOfItsSet) {
         ASSERT_EQ(after.positionKeys.GetCount(), before.positionKeys.GetCount());
         for (int k = 0; k < before.positionKeys.GetCount(); ++k) {
             EXPECT_EQ(after.positionKeys[k].frame, before.positionKeys[k].frame);
-            ExpectNear(HoverPoseGrid::DecodePosition(after, k), HoverPoseGrid::DecodePosition(before, k) - p4);
+            ExpectNear(HoverPoseGrid::DecodePosition(after, k),
+                       HoverPoseGrid::DecodePosition(before, k) - p4);
             ExpectSameRotation(HoverPoseGrid::DecodeRotation(after, k),
-                               KedoQuaternion(-q4.x, -q4.y, -q4.z, q4.w) * HoverPoseGrid::DecodeRotation(before, k));
+                               KedoQuaternion(-q4.x, -q4.y, -q4.z, q4.w) *
+                                   HoverPoseGrid::DecodeRotation(before, k));
         }
     }
 }

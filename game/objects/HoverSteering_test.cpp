@@ -47,7 +47,8 @@ TEST(HoverSteering, GoalWithinFiveMetresStopsAndTurnsToFacing) {
             EXPECT_EQ(out.strafe, 0.0f);
             EXPECT_EQ(out.pitch, 0.0f);
             if (k.steers)
-                EXPECT_NEAR(out.steer, std::fmax(-1.0f, std::fmin(1.0f, k.face * 3.14159265f / 180.0f)), 1e-4f);
+                EXPECT_NEAR(out.steer, std::fmax(-1.0f, std::fmin(1.0f, k.face * 3.14159265f / 180.0f)),
+                            1e-4f);
             else
                 EXPECT_EQ(out.steer, 0.0f) << k.face;
         }
@@ -60,11 +61,11 @@ TEST(HoverSteering, SpeedFallsWithDistanceInsideBrakingDistance) {
     struct Case {
         float dist, asked, speed;
     } const cases[] = {
-        {200.0f, 30.0f, 30.0f},                   // outside: the asked speed stands
-        {braking * 0.8f, 50.0f, 0.8f * 50.0f},    // proportional to the distance
-        {braking * 0.8f, 20.0f, 20.0f},           // never above the asked speed
-        {10.0f, 50.0f, 0.3f * 50.0f},             // not below 0.3 of the top speed ...
-        {5.0f, 50.0f, 0.3f * 50.0f},              // ... until 5 m
+        {200.0f, 30.0f, 30.0f},                // outside: the asked speed stands
+        {braking * 0.8f, 50.0f, 0.8f * 50.0f}, // proportional to the distance
+        {braking * 0.8f, 20.0f, 20.0f},        // never above the asked speed
+        {10.0f, 50.0f, 0.3f * 50.0f},          // not below 0.3 of the top speed ...
+        {5.0f, 50.0f, 0.3f * 50.0f},           // ... until 5 m
         {4.99f, 50.0f, 0.0f},
     };
     for (const Case& k : cases) {
@@ -96,7 +97,8 @@ TEST(HoverSteering, NonStrafingCraftReversesOrTurnsFirst) {
     const HoverSteering::Craft c = Craft(false);
     const KedoVector3 dest(0.0f, 0.0f, -500.0f);
     // Straight behind, facing forwards: back up at the reverse speed.
-    HoverSteering::Controls out = HoverSteering::CalcControls(c, KedoVector3(0.0f, 0.0f, -10.0f), Heading(0.0f), dest);
+    HoverSteering::Controls out =
+        HoverSteering::CalcControls(c, KedoVector3(0.0f, 0.0f, -10.0f), Heading(0.0f), dest);
     EXPECT_NEAR(out.throttle, -10.0f / 35.0f, 1e-5f);
     EXPECT_NEAR(out.steer, 0.0f, 1e-5f);
     EXPECT_EQ(out.strafe, 0.0f);
@@ -105,11 +107,13 @@ TEST(HoverSteering, NonStrafingCraftReversesOrTurnsFirst) {
     EXPECT_EQ(out.throttle, 0.0f);
     EXPECT_NEAR(std::fabs(out.steer), 20.0f * 3.14159265f / 180.0f, 1e-3f);
     // Ahead and 10 degrees off: drive on while turning.
-    out = HoverSteering::CalcControls(c, Heading(10.0f) * 20.0f, Heading(10.0f), KedoVector3(0.0f, 0.0f, 500.0f));
+    out = HoverSteering::CalcControls(c, Heading(10.0f) * 20.0f, Heading(10.0f),
+                                      KedoVector3(0.0f, 0.0f, 500.0f));
     EXPECT_NEAR(out.throttle, 20.0f / 50.0f, 1e-5f);
     EXPECT_NEAR(out.steer, 10.0f * 3.14159265f / 180.0f, 1e-4f);
     // Ahead but 30 degrees off: turn first.
-    out = HoverSteering::CalcControls(c, Heading(30.0f) * 20.0f, Heading(30.0f), KedoVector3(0.0f, 0.0f, 500.0f));
+    out = HoverSteering::CalcControls(c, Heading(30.0f) * 20.0f, Heading(30.0f),
+                                      KedoVector3(0.0f, 0.0f, 500.0f));
     EXPECT_EQ(out.throttle, 0.0f);
 }
 

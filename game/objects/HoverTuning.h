@@ -28,7 +28,9 @@ struct HoverTuning {
 #undef KEDO_HOVER_FIELD
 
     // The value of a (ground, flight) pair at fly ratio phi: ground at 0, flight at 1.
-    static float Hybrid(float ground, float flight, float phi) { return ground + phi * (flight - ground); }
+    static float Hybrid(float ground, float flight, float phi) {
+        return ground + phi * (flight - ground);
+    }
 
     // Angle per m/s² of acceleration from the angle at full acceleration. A craft without thrust
     // (0 or less) tilts by nothing rather than by a near-infinite factor.
