@@ -66,8 +66,7 @@ private:
     void UpdateDamageSmoke();
     void UpdateGroundEffect();
     void StopGroundEmitter();
-    void AfterCollision(GameObject* self, GameObject* other, float damage, const KedoVector3& point,
-                        const KedoVector3& normal);
+    void PlayCollisionSound(const GameObject* self, const GameObject* other, float impulse);
 
     ParticleEmitterDesc* damageEffect = nullptr;    // one reference
     ParticleEmitterObject* damageEmitter = nullptr; // one reference
