@@ -28,7 +28,9 @@
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
 
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <cstdio>
 #include <cstring>
 
@@ -101,11 +103,17 @@ void FillList(unsigned int* slots, int first, int count, const char* text) {
     }
 }
 
-// A skeleton file starts with a "HEDR" chunk; a mesh that has no skeleton beside it is not one, and
-// is passed over without a message.
-bool IsSkeletonFile(const KedoFile& file) {
-    const uint8_t* data = file.GetData();
-    return file.GetEntry() >= 0 && data && file.Size() >= 4 && std::memcmp(data, "HEDR", 4) == 0;
+// Our converted meshes carry no skeleton: animpack writes a mesh's skeleton with its cycles into
+// the ".anm" file of the mesh's stem. Any other geometry name is read as it is.
+std::string SkeletonFileName(const char* geometry) {
+    std::string name(geometry);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.size() - dot == 4) {
+        std::string ext = name.substr(dot);
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".msh" || ext == ".gcm") name.replace(dot, 4, ".anm");
+    }
+    return name;
 }
 
 } // namespace
@@ -216,9 +224,11 @@ void CraftClass::CopyFromParent(const CraftClass& p) {
 void CraftClass::LoadSkeleton() {
     const char* mesh = GetGeometryName() ? InvertCRC(GetGeometryName()) : nullptr;
     if (!mesh) return;
-    KedoFile file(mesh, "rb");
-    if (!IsSkeletonFile(file)) return;
-    skeleton = new (false) KedoSkeleton(file, mesh);
+    const std::string name = SkeletonFileName(mesh);
+    // A mesh without a skeleton file beside it has no skeleton; one that cannot be read says so.
+    KedoFile file(name.c_str(), "rb");
+    if (file.GetEntry() < 0) return;
+    skeleton = new (false) KedoSkeleton(file, name.c_str());
     // The effectors' offsets were written for the mesh at scale 1.
     const float scale = GetGeometryScale();
     for (int i = 0; i < skeleton->GetEffectorCount(); ++i) {

@@ -11,3 +11,11 @@ add_library(game_units STATIC
 )
 target_link_libraries(game_units PUBLIC game_objects game_weapons game_ai game_app game_environment
   game_multiplayer game_shell platform engine_scene engine_core)
+kedo_tests(game_units_tests
+  CraftClass_test.cpp
+  LIBS game_units game_app)
+if(TARGET game_units_tests)
+  # The tests take the demo disc's meshes.
+  target_compile_definitions(game_units_tests PRIVATE KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc")
+  add_dependencies(game_units_tests disc)
+endif()
