@@ -7,8 +7,10 @@
 #pragma once
 
 #include "engine/core/KedoPlane.h"
+#include "game/ai/TurretController.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/StatusData.h"
+#include "game/weapons/RecoilPhysics.h"
 
 class Controller;
 class DestructionData;
@@ -26,17 +28,6 @@ struct TurretDesc {
     unsigned char notHead = 1; // 1 by default, 0 for heads
     unsigned char groundSpeed = 0;
     float groundSpeedValues[2] = {0.0f, 0.0f};
-};
-
-// One recoil part: how far it kicks back and how fast it returns.
-struct RecoilDesc {
-    float distance = 0.0f;
-    float recovery = 0.0f;
-};
-
-// The five numbers of a turret controller entry, passed to the controller as they are.
-struct TurretControllerDesc {
-    float values[5] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // Where the chase camera sits behind a unit and how stiffly it follows.
@@ -160,6 +151,22 @@ protected:
     // Puts a kind's physics in place of the template's: it takes the old body's velocity and spin
     // and the class's collision switches. Takes over the caller's reference.
     void ReplaceTemplatePhysics(Physics* physics);
+
+private:
+    void CopyFromParent(const CraftClass& parent);
+    void LoadSkeleton();
+    void ReadKeys(const char* name, const CraftClass& parent, const KedoFile& file);
+    void ReadWeapons(const KedoFile& file);
+    void ReadEffects(const KedoFile& file);
+    void ReadStatus(const KedoFile& file);
+    void ReadTurrets(const KedoFile& file);
+    void ReadParts(const KedoFile& file);
+    void ReadCamera(const KedoFile& file);
+    void ReadAi(const KedoFile& file);
+    void BuildTurretControllers(GameObject* unit, Controller* controller) const;
+    void BuildTurrets(GameObject* unit) const;
+    void MountWeapons(GameObject* unit) const;
+    void StartEffects(GameObject* unit) const;
 };
 
 // The four planes of a lock volume from its four angles in radians.

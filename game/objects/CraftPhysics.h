@@ -61,13 +61,14 @@ protected:
     KedoMultiChannelSkeleton* skeleton = nullptr; // owned
     float collisionScale = 0.0025f;
     unsigned int antennaNames[kMaxAntennas] = {};
+    // Vehicle, terrain, vrok, prop and pain sounds; one reference each.
+    SoundObject* sounds[5] = {};
 
 private:
     void UpdateDamageSmoke();
     void UpdateGroundEffect();
     void StopGroundEmitter();
-    void AfterCollision(GameObject* self, GameObject* other, float damage, const KedoVector3& point,
-                        const KedoVector3& normal);
+    void PlayCollisionSound(const GameObject* self, const GameObject* other, float impulse);
 
     ParticleEmitterDesc* damageEffect = nullptr;    // one reference
     ParticleEmitterObject* damageEmitter = nullptr; // one reference
@@ -76,7 +77,6 @@ private:
     ParticleEmitterObject* groundEmitter = nullptr; // one reference
     float groundEffectHeight = 10.0f;
     ParticleEmitterDesc* impactEffect = nullptr; // one reference
-    SoundObject* sounds[5] = {};                 // vehicle, terrain, vrok, prop, pain; one reference each
     float painThreshold = 3.4028235e38f;
     float painDelay = 3.4028235e38f;
     float lastPainTime = 0.0f;

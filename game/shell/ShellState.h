@@ -20,6 +20,8 @@ struct ShellSettings {
     float autoRunTimer = 0.0f;
     float autoRunThreshold = 0.0f;
     uint8_t checkpoint[308] = {};
+    // The pad (0 to 3) that drives the single player: it gets the rumble of hits.
+    int8_t singlePlayerPad = 0;
 };
 extern ShellSettings gShellSettings;
 

@@ -1,0 +1,37 @@
+// Tests only: craft classes made from class-file text over the demo buggy mesh, and units built
+// from them.
+#pragma once
+
+#include "game/objects/CraftClass.h"
+#include "game/objects/ObjectsFixture_test.h"
+
+#include <string>
+
+class CraftTest : public ObjectsTest {
+protected:
+    void SetUp() override {
+        ObjectsTest::SetUp();
+        Start();
+    }
+    void TearDown() override {
+        CraftClass::sPlayerControllerFactory = nullptr;
+        ObjectsTest::TearDown();
+    }
+    // A craft class on the buggy mesh with the keys after the generic header; owned by the loader.
+    static CraftClass* Craft(const std::string& keys, const char* name = "unit") {
+        const std::string text = "[GameObjectClass]\nclassLabel = \"craft\"\ngeometryName = \"buggy.msh\"\n" + keys;
+        return KedoCast<CraftClass>(classtest::MakeClass(name, text, gCraftClass));
+    }
+    // Adds an empty node under the class's template, so every unit built afterwards has it.
+    static KedoObject* AddNode(GameObjectClass* cls, const char* name, const char* under = nullptr) {
+        KedoObject* parent = cls->GetMesh();
+        if (under) parent = static_cast<KedoObject*>(parent->Find(CalcStrCRC(under, 0)));
+        auto* node = new (true) KedoObject(name);
+        node->Attach(parent);
+        node->Release();
+        return node;
+    }
+    static KedoObject* Node(KedoObject* root, const char* name) {
+        return static_cast<KedoObject*>(root->Find(CalcStrCRC(name, 0)));
+    }
+};
