@@ -13,6 +13,7 @@ target_link_libraries(game_units PUBLIC game_objects game_weapons game_ai game_a
   game_multiplayer game_shell platform engine_scene engine_core)
 kedo_tests(game_units_tests
   CraftClass_test.cpp
+  CraftPhysics_test.cpp
   LIBS game_units game_app)
 if(TARGET game_units_tests)
   # The tests take the demo disc's meshes.
