@@ -1,8 +1,9 @@
 #include "game/objects/UnitKinds.h"
 
 #include "game/objects/CraftClass.h"
+#include "game/objects/HoverCraftClass.h"
 
 void UnitKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {&gCraftClass};
+    static GameObjectClass* volatile const prototypes[] = {&gCraftClass, &gHoverCraft, &gRv_HoverCraftClass};
     (void)prototypes;
 }
