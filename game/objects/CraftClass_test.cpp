@@ -250,10 +250,12 @@ TEST_F(CraftTest, PartsOnMissingNodesAreLeftOut) {
 }
 
 TEST_F(CraftTest, OnlyTargetPointsNumberedWithoutAGapAreRegistered) {
-    CraftClass* cls = Craft("");
+    // The crate has no target points of its own.
+    CraftClass* cls = Craft("", "box", "crate.msh");
     ASSERT_NE(cls, nullptr);
-    AddNode(cls, "hp_target_1", "body");
-    AddNode(cls, "hp_target_3", "cabin");
+    AddNode(cls, "hp_target_1");
+    AddNode(cls, "lid");
+    AddNode(cls, "hp_target_3", "lid");
     GameObject* unit = Build(cls);
     ASSERT_NE(unit, nullptr);
     Rv_AiData* ai = gGetAiData(unit);
@@ -263,6 +265,14 @@ TEST_F(CraftTest, OnlyTargetPointsNumberedWithoutAGapAreRegistered) {
     ASSERT_EQ(ai->targetCount, 1);
     EXPECT_EQ(ai->targets[0], Node(unit, "hp_target_1"));
     unit->Release();
+
+    // The demo buggy's two points, in order.
+    GameObject* buggy = Build(Craft(""));
+    ai = gGetAiData(buggy);
+    ASSERT_EQ(ai->targetCount, 2);
+    EXPECT_EQ(ai->targets[0], Node(buggy, "hp_target_1"));
+    EXPECT_EQ(ai->targets[1], Node(buggy, "hp_target_2"));
+    buggy->Release();
 }
 
 TEST_F(CraftTest, APlayersUnitGetsStatusThePlayerControllerAndItsEyeNode) {

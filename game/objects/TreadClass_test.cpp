@@ -106,3 +106,29 @@ TEST_F(TreadTest, BelowFullPriorityTheTreadsStandStill) {
     EXPECT_NE(physics->GetTread(0)->GetScroll(), 0.0f);
     unit->Release();
 }
+
+namespace {
+
+class DemoTreadTest : public CraftTest {
+protected:
+    void PutFiles() override {
+        Put("Meshes/buggy.gcm", Demo("Meshes/buggy.gcm"));
+        Put("Meshes/buggy.anm", Demo("Meshes/buggy.anm"));
+        Put("tread_buggy.odf", Demo("Data/odf/tread_buggy.odf"));
+    }
+};
+
+} // namespace
+
+TEST_F(DemoTreadTest, TheDemoTreadClassLoadsByItsLabelWithBothTreads) {
+    auto* cls = KedoCast<TreadClass>(GameObjectClass::Find("tread_buggy"));
+    ASSERT_NE(cls, nullptr);
+    GameObject* unit = Build(cls);
+    auto* physics = KedoCast<TreadPhysics>(unit->GetTransform());
+    ASSERT_NE(physics, nullptr);
+    EXPECT_NE(physics->GetTread(0), nullptr);
+    EXPECT_NE(physics->GetTread(1), nullptr);
+    EXPECT_EQ(physics->GetTread(2), nullptr);
+    EXPECT_EQ(physics->GetSetAltitude(), 0.8f);
+    unit->Release();
+}
