@@ -12,14 +12,14 @@ std::vector<KedoObject*>& Registered() {
 } // namespace
 
 void AfterburnerManager::AddObject(KedoObject* object) {
-    if (!object) return;
-    auto& objects = Registered();
-    if (std::find(objects.begin(), objects.end(), object) == objects.end()) objects.push_back(object);
+    if (object) Registered().push_back(object);
 }
 
 void AfterburnerManager::RemoveObject(KedoObject* object) {
+    // One entry per registration: a unit whose physics is replaced is registered by both for a time.
     auto& objects = Registered();
-    objects.erase(std::remove(objects.begin(), objects.end(), object), objects.end());
+    auto it = std::find(objects.begin(), objects.end(), object);
+    if (it != objects.end()) objects.erase(it);
 }
 
 int AfterburnerManager::GetCount() {

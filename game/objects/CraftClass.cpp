@@ -30,9 +30,9 @@
 
 #include <cctype>
 #include <cmath>
-#include <string>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 KEDO_TYPE_DEFINE(CraftClass);
 

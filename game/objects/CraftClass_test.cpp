@@ -105,13 +105,14 @@ TEST_F(CraftTest, StatusKeysFillTheirKindsAndStartValues) {
 }
 
 TEST_F(CraftTest, CameraPlayerAndAiKeys) {
-    CraftClass* cls = Craft("[Camera]\nturnTension = 5\npitchTension = 8\ndistance = 12\n"
-                            "[Player]\nzoomFactor = 2\nlockRangeZoomed = 900\nlockAngleNormal = 0.5 0.25 0 1.5\n"
-                            "[AI]\nmaxPrimaryFiringRange = 150\nfiringRange = 220\nexplicitSecondary = 1\n"
-                            "attackPattern2 = \"circle\" 2.5 3\n"
-                            "[GameObjectClass]\neyePoint = \"cabin\"\n"
-                            "[Physics]\ncollisionScale = 2\npainThreshold = 5\n"
-                            "[Interface]\nsecondaryWeaponType = 0x3\n");
+    CraftClass* cls =
+        Craft("[Camera]\nturnTension = 5\npitchTension = 8\ndistance = 12\n"
+              "[Player]\nzoomFactor = 2\nlockRangeZoomed = 900\nlockAngleNormal = 0.5 0.25 0 1.5\n"
+              "[AI]\nmaxPrimaryFiringRange = 150\nfiringRange = 220\nexplicitSecondary = 1\n"
+              "attackPattern2 = \"circle\" 2.5 3\n"
+              "[GameObjectClass]\neyePoint = \"cabin\"\n"
+              "[Physics]\ncollisionScale = 2\npainThreshold = 5\n"
+              "[Interface]\nsecondaryWeaponType = 0x3\n");
     ASSERT_NE(cls, nullptr);
     const auto* camera = static_cast<const CameraInfo*>(cls->GetCameraInfo());
     EXPECT_EQ(camera->yawTension, 5.0f);
@@ -124,7 +125,8 @@ TEST_F(CraftTest, CameraPlayerAndAiKeys) {
     ExpectPlane(normal[2], 0.0f, -1.0f, 0.0f);
     ExpectPlane(normal[3], 0.0f, std::cos(1.5f), std::sin(1.5f));
     // The zoomed set keeps the defaults.
-    ExpectPlane(static_cast<const KedoPlane*>(cls->GetLockVolume(true))[0], std::cos(0.2f), 0.0f, -std::sin(0.2f));
+    ExpectPlane(static_cast<const KedoPlane*>(cls->GetLockVolume(true))[0], std::cos(0.2f), 0.0f,
+                -std::sin(0.2f));
     EXPECT_EQ(cls->maxPrimaryFiringRange, 220);
     EXPECT_EQ(cls->explicitSecondary, 1);
     EXPECT_EQ(cls->attackPatternNames[1], Crc("circle"));
@@ -140,9 +142,10 @@ TEST_F(CraftTest, CameraPlayerAndAiKeys) {
 }
 
 TEST_F(CraftTest, WeaponEntriesListTheirFirePointsAndAnimations) {
-    CraftClass* cls = Craft("[Weapons]\n"
-                            "weaponObj1 = \"hp_gun\" \"nosuchweapon\" 1 2 1 \"\" \"\" \"\"\n"
-                            "weaponObj3 = \"hp_gun\" \"nosuchweapon\" 2 0 0 \"a b\" \"n1\" \"fire recoil\"\n");
+    CraftClass* cls =
+        Craft("[Weapons]\n"
+              "weaponObj1 = \"hp_gun\" \"nosuchweapon\" 1 2 1 \"\" \"\" \"\"\n"
+              "weaponObj3 = \"hp_gun\" \"nosuchweapon\" 2 0 0 \"a b\" \"n1\" \"fire recoil\"\n");
     ASSERT_NE(cls, nullptr);
     // An empty fire-point list fires from the hardpoint.
     EXPECT_EQ(cls->GetHardpointName(0), Crc("hp_gun"));
@@ -247,10 +250,12 @@ TEST_F(CraftTest, PartsOnMissingNodesAreLeftOut) {
 }
 
 TEST_F(CraftTest, OnlyTargetPointsNumberedWithoutAGapAreRegistered) {
-    CraftClass* cls = Craft("");
+    // The crate has no target points of its own.
+    CraftClass* cls = Craft("", "box", "crate.msh");
     ASSERT_NE(cls, nullptr);
-    AddNode(cls, "hp_target_1", "body");
-    AddNode(cls, "hp_target_3", "cabin");
+    AddNode(cls, "hp_target_1");
+    AddNode(cls, "lid");
+    AddNode(cls, "hp_target_3", "lid");
     GameObject* unit = Build(cls);
     ASSERT_NE(unit, nullptr);
     Rv_AiData* ai = gGetAiData(unit);
@@ -260,6 +265,14 @@ TEST_F(CraftTest, OnlyTargetPointsNumberedWithoutAGapAreRegistered) {
     ASSERT_EQ(ai->targetCount, 1);
     EXPECT_EQ(ai->targets[0], Node(unit, "hp_target_1"));
     unit->Release();
+
+    // The demo buggy's two points, in order.
+    GameObject* buggy = Build(Craft(""));
+    ai = gGetAiData(buggy);
+    ASSERT_EQ(ai->targetCount, 2);
+    EXPECT_EQ(ai->targets[0], Node(buggy, "hp_target_1"));
+    EXPECT_EQ(ai->targets[1], Node(buggy, "hp_target_2"));
+    buggy->Release();
 }
 
 TEST_F(CraftTest, APlayersUnitGetsStatusThePlayerControllerAndItsEyeNode) {

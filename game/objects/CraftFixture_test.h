@@ -11,15 +11,20 @@ class CraftTest : public ObjectsTest {
 protected:
     void SetUp() override {
         ObjectsTest::SetUp();
+        PutFiles();
         Start();
     }
+    // Files a fixture adds to the disc before it is mounted.
+    virtual void PutFiles() {}
     void TearDown() override {
         CraftClass::sPlayerControllerFactory = nullptr;
         ObjectsTest::TearDown();
     }
     // A craft class on the buggy mesh with the keys after the generic header; owned by the loader.
-    static CraftClass* Craft(const std::string& keys, const char* name = "unit") {
-        const std::string text = "[GameObjectClass]\nclassLabel = \"craft\"\ngeometryName = \"buggy.msh\"\n" + keys;
+    static CraftClass* Craft(const std::string& keys, const char* name = "unit",
+                             const char* mesh = "buggy.msh") {
+        const std::string text = std::string("[GameObjectClass]\nclassLabel = \"craft\"\ngeometryName = \"") +
+                                 mesh + "\"\n" + keys;
         return KedoCast<CraftClass>(classtest::MakeClass(name, text, gCraftClass));
     }
     // Adds an empty node under the class's template, so every unit built afterwards has it.

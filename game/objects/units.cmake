@@ -6,6 +6,9 @@ add_library(game_units STATIC
   AnimTurretPhysics.cpp
   CraftClass.cpp
   CraftPhysics.cpp
+  TreadClass.cpp
+  TreadObject.cpp
+  TreadPhysics.cpp
   TurretPhysics.cpp
   UnitKinds.cpp
 )
@@ -13,6 +16,8 @@ target_link_libraries(game_units PUBLIC game_objects game_weapons game_ai game_a
   game_multiplayer game_shell platform engine_scene engine_core)
 kedo_tests(game_units_tests
   CraftClass_test.cpp
+  CraftPhysics_test.cpp
+  TreadClass_test.cpp
   LIBS game_units game_app)
 if(TARGET game_units_tests)
   # The tests take the demo disc's meshes.
