@@ -99,7 +99,7 @@ set_tests_properties(AppScreenshotFailsWithoutAContext PROPERTIES
 add_test(NAME AppHoverCraftFloatsAlike
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
     "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--frames;900;--trace-objects;30;demo.wld"
-    -DMIN_TRACES=25 -DSEQ=105 -DCLASS=hover_buggy -DX=-40.00 -DY=1.70 -DZ=-40.00
+    -DFIRST_TURN=30 -DMIN_TRACES=25 -DSEQ=105 -DCLASS=hover_buggy -DX=-40.00 -DY=1.70 -DZ=-40.00
     -P ${CMAKE_CURRENT_SOURCE_DIR}/hover_runs.cmake)
 set_tests_properties(AppHoverCraftFloatsAlike PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
