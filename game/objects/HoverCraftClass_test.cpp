@@ -210,3 +210,33 @@ TEST_F(HoverAnimationTest, GridWithoutNineKeysIsNotRebased) {
     physics->ApplyDynamics(0.2f);
     craft->Release();
 }
+
+TEST_F(HoverAnimationTest, MoveAnimationBlendsInWithSpeed) {
+    HoverCraftClass* cls =
+        Buggy("animLoop = \"hover_loop\"\nanimFin = \"hover_fin\"\nanimMove = \"hover_move\"\n[Physics]\n"
+              "velocForward = 20\n",
+              "moving");
+    HoverCraftClass* still = Buggy("animMove = \"hover_move\"\n[Physics]\nvelocForward = 0\n", "nospeed");
+    PhysicsManager::sCurrentPrio = 2;
+    struct Case {
+        HoverCraftClass* cls;
+        float speed, weight;
+    } const cases[] = {
+        {cls, 0.0f, 0.0f}, {cls, 10.0f, 0.25f}, {cls, 40.0f, 1.0f}, {still, 0.0f, 0.0f}, {still, 5.0f, 1.0f}};
+    for (const Case& c : cases) {
+        GameObject* craft = Build(c.cls, {0.0f, 50.0f, 0.0f});
+        auto* physics = KedoCast<HoverPhysics>(craft->GetTransform());
+        ASSERT_NE(physics, nullptr);
+        KedoEffectorChannel* move = physics->GetChannel(HoverPhysics::kAnimMove);
+        ASSERT_NE(move, nullptr);
+        // The additive flag follows whether there is a grid to lay the move animation onto.
+        EXPECT_EQ(move->GetPose(0).additive, c.cls == cls ? 1 : 0);
+        physics->SetVelocity(KedoVector3(0.0f, 0.0f, c.speed));
+        physics->ApplyDynamics(0.0f);
+        for (int i = 0; i < move->GetPoseCount(); ++i) {
+            EXPECT_NEAR(move->GetPose(i).weight, c.weight, 1e-5f) << c.speed;
+            EXPECT_EQ(move->GetPose(i).enabled != 0, c.weight > 0.0f) << c.speed;
+        }
+        craft->Release();
+    }
+}
