@@ -227,11 +227,13 @@ TEST_F(CraftTest, PartsOnMissingNodesAreLeftOut) {
     EXPECT_EQ(turret->ownerUnit, unit);
     EXPECT_TRUE(turret->leveling); // crafts apply leveling
     EXPECT_EQ(KedoCast<AnimTurretPhysics>(turret), nullptr);
+    EXPECT_EQ(turret->GetInputPort().GetType(), PORT_TURRET);
 
     auto* recoil = KedoCast<RecoilPhysics>(Node(unit, "hp_exhaust")->GetTransform());
     ASSERT_NE(recoil, nullptr);
     EXPECT_EQ(recoil->GetDesc().distance, 0.5f);
     EXPECT_EQ(recoil->GetDesc().recovery, 3.0f);
+    EXPECT_EQ(recoil->GetInputPort().GetType(), PORT_RECOIL);
 
     // The controlled node is now an entity in the same place carrying the turret controller.
     KedoObject* wheel = Node(unit, "wheel_fl");

@@ -3,7 +3,7 @@
 KEDO_TYPE_DEFINE(TurretPhysics);
 
 TurretPhysics::TurretPhysics(KedoObject* node, const TurretDesc& desc, const GameObjectClass& cls)
-    : Physics(node, KedoRigidBodyDesc{1.0f}, cls), mDesc(desc) {}
+    : Physics(node, KedoRigidBodyDesc{1.0f}, cls, PORT_TURRET), mDesc(desc) {}
 
 TurretPhysics::TurretPhysics(const TurretPhysics& other, KedoObject* owner)
     : Physics(other, owner), strafe(other.strafe), leveling(other.leveling), weaponClass(other.weaponClass),
