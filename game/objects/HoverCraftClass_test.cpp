@@ -6,8 +6,12 @@
 
 #include <string>
 
+#include "engine/scene/animation/KedoAnimation.h"
+#include "engine/scene/skeleton/KedoEffectorChannel.h"
 #include "game/objects/HoverPhysics.h"
+#include "game/objects/HoverPoseGrid.h"
 #include "game/objects/ObjectsFixture_test.h"
+#include "game/objects/PhysicsManager.h"
 #include "game/objects/SoundClass.h"
 
 namespace {
@@ -105,4 +109,134 @@ TEST_F(HoverCraftClassTest, HeightOffsetIsHoverHeightLessHalfHeight) {
     HoverCraftClass* level = Class(
         "geometryName = \"buggy.gcm\"\n[Physics]\nsetAltitude = " + std::to_string(half) + "\n", "buggy2");
     EXPECT_NEAR(level->GetHeightOffset(), 0.0f, 1e-5f);
+}
+
+namespace {
+
+// The demo buggy as a hover craft: its mesh and the skeleton and cycles beside it.
+class HoverAnimationTest : public HoverCraftClassTest {
+protected:
+    void SetUp() override {
+        HoverCraftClassTest::SetUp();
+        Put("buggy.anm", Demo("Meshes/buggy.anm"));
+        Start();
+    }
+    HoverCraftClass* Buggy(const char* animations, const char* name) {
+        return Class(std::string("geometryName = \"buggy.msh\"\n[Animations]\n") + animations, name);
+    }
+    static KedoAnimation* Cached(HoverCraftClass* cls, const char* name) {
+        return cls->GetAnimations().FindItem(int(CalcLowerCRC(name, 0)));
+    }
+};
+
+} // namespace
+
+TEST_F(HoverAnimationTest, LoopedGridAndMoveAreRebasedCopies) {
+    HoverCraftClass* cls =
+        Buggy("animLoop = \"hover_loop\"\nanimFin = \"hover_fin\"\nanimMove = \"hover_move\"\n", "looped");
+    KedoAnimation* fin = Cached(cls, "hover_fin");
+    KedoAnimation* move = Cached(cls, "hover_move");
+    ASSERT_NE(fin, nullptr);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(cls->animLoop, Cached(cls, "hover_loop"));
+    ASSERT_NE(cls->animFin, nullptr);
+    ASSERT_NE(cls->animMove, nullptr);
+    EXPECT_NE(cls->animFin, fin);
+    EXPECT_NE(cls->animMove, move);
+    for (int s = 0; s < cls->animFin->GetCount(); ++s) {
+        const KedoVector3 p = HoverPoseGrid::DecodePosition((*cls->animFin)[s], 4);
+        EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+        EXPECT_NEAR(p.y, 0.0f, 1e-4f);
+        EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+        EXPECT_NEAR(HoverPoseGrid::DecodeRotation((*cls->animFin)[s], 4).w, 1.0f, 1e-4f);
+        // The cache keeps the fin's place under the body.
+        EXPECT_NEAR(HoverPoseGrid::DecodePosition((*fin)[s], 4).z, -1.8f, 1e-3f);
+        // The move animation's shiver is now about the neutral pose.
+        EXPECT_NEAR(HoverPoseGrid::DecodePosition((*cls->animMove)[s], 0).z, 0.0f, 1e-3f);
+    }
+}
+
+TEST_F(HoverAnimationTest, GridWithoutLoopKeepsAbsolutePoses) {
+    HoverCraftClass* cls = Buggy("animFin = \"hover_fin\"\n", "absolute");
+    EXPECT_EQ(cls->animFin, Cached(cls, "hover_fin"));
+    EXPECT_EQ(cls->animLoop, nullptr);
+    EXPECT_EQ(cls->animMove, nullptr);
+}
+
+TEST_F(HoverAnimationTest, FullThrottleShowsGridKeySevenExactly) {
+    HoverCraftClass* cls = Buggy("animFin = \"hover_fin\"\n", "grid");
+    GameObject* craft = Build(cls, {0.0f, 50.0f, 0.0f});
+    auto* physics = KedoCast<HoverPhysics>(craft->GetTransform());
+    ASSERT_NE(physics, nullptr);
+    KedoEffectorChannel* base = physics->GetChannel(HoverPhysics::kAnimBase);
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(physics->GetChannel(HoverPhysics::kAnimMove), nullptr);
+    ASSERT_EQ(physics->GetChannel(HoverPhysics::kAnimAim), nullptr);
+    ASSERT_NE(physics->GetChannel(HoverPhysics::kAnimWeapon), nullptr);
+    ASSERT_NE(physics->GetChannel(HoverPhysics::kAnimUser), nullptr);
+    PhysicsManager::sCurrentPrio = 2;
+    struct Case {
+        float steer;
+        int key;
+    } const cases[] = {{0.0f, 7}, {1.0f, 8}, {-1.0f, 6}};
+    for (const Case& c : cases) {
+        physics->GetInputPort().Push(0, 1.0f);
+        physics->GetInputPort().Push(3, c.steer);
+        // A fifth of a second: the smoothing (5 a second) reaches the controls in one step.
+        physics->ApplyDynamics(0.2f);
+        for (int i = 0; i < base->GetPoseCount(); ++i) {
+            const KedoKeyFrameSet& set = (*cls->animFin)[i];
+            const KedoVector3 p = HoverPoseGrid::DecodePosition(set, c.key);
+            EXPECT_EQ(base->GetPose(i).position.x, p.x) << c.key;
+            EXPECT_EQ(base->GetPose(i).position.y, p.y) << c.key;
+            EXPECT_EQ(base->GetPose(i).position.z, p.z) << c.key;
+        }
+    }
+    craft->Release();
+}
+
+TEST_F(HoverAnimationTest, GridWithoutNineKeysIsNotRebased) {
+    // The move cycle as the grid: five keys a set.
+    HoverCraftClass* cls =
+        Buggy("animLoop = \"hover_loop\"\nanimFin = \"hover_move\"\nanimMove = \"hover_fin\"\n", "short");
+    EXPECT_EQ(cls->animFin, Cached(cls, "hover_move"));
+    EXPECT_EQ(cls->animMove, Cached(cls, "hover_fin"));
+    // Its crafts pose nothing from it and come to no harm.
+    GameObject* craft = Build(cls, {0.0f, 50.0f, 0.0f});
+    auto* physics = KedoCast<HoverPhysics>(craft->GetTransform());
+    ASSERT_NE(physics, nullptr);
+    PhysicsManager::sCurrentPrio = 2;
+    physics->GetInputPort().Push(0, 1.0f);
+    physics->ApplyDynamics(0.2f);
+    craft->Release();
+}
+
+TEST_F(HoverAnimationTest, MoveAnimationBlendsInWithSpeed) {
+    HoverCraftClass* cls =
+        Buggy("animLoop = \"hover_loop\"\nanimFin = \"hover_fin\"\nanimMove = \"hover_move\"\n[Physics]\n"
+              "velocForward = 20\n",
+              "moving");
+    HoverCraftClass* still = Buggy("animMove = \"hover_move\"\n[Physics]\nvelocForward = 0\n", "nospeed");
+    PhysicsManager::sCurrentPrio = 2;
+    struct Case {
+        HoverCraftClass* cls;
+        float speed, weight;
+    } const cases[] = {
+        {cls, 0.0f, 0.0f}, {cls, 10.0f, 0.25f}, {cls, 40.0f, 1.0f}, {still, 0.0f, 0.0f}, {still, 5.0f, 1.0f}};
+    for (const Case& c : cases) {
+        GameObject* craft = Build(c.cls, {0.0f, 50.0f, 0.0f});
+        auto* physics = KedoCast<HoverPhysics>(craft->GetTransform());
+        ASSERT_NE(physics, nullptr);
+        KedoEffectorChannel* move = physics->GetChannel(HoverPhysics::kAnimMove);
+        ASSERT_NE(move, nullptr);
+        // The additive flag follows whether there is a grid to lay the move animation onto.
+        EXPECT_EQ(move->GetPose(0).additive, c.cls == cls ? 1 : 0);
+        physics->SetVelocity(KedoVector3(0.0f, 0.0f, c.speed));
+        physics->ApplyDynamics(0.0f);
+        for (int i = 0; i < move->GetPoseCount(); ++i) {
+            EXPECT_NEAR(move->GetPose(i).weight, c.weight, 1e-5f) << c.speed;
+            EXPECT_EQ(move->GetPose(i).enabled != 0, c.weight > 0.0f) << c.speed;
+        }
+        craft->Release();
+    }
 }

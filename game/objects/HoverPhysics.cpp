@@ -379,7 +379,9 @@ void HoverPhysics::UpdateAnimations(float dt, bool full) {
         move->AdvanceTime(dt);
         const KedoVector3 v = GetVelocity();
         const float top = mTuning.velocForward;
-        const float w = min(DotProduct(v, v) / (top * top), 1.0f);
+        const float speedSq = DotProduct(v, v);
+        // A craft without a top speed is at it whenever it moves.
+        const float w = top != 0.0f ? min(speedSq / (top * top), 1.0f) : (speedSq > 0.0f ? 1.0f : 0.0f);
         SetWeights(*move, w, w > 0.0f);
     }
     if (KedoEffectorChannel* user = mChannels[kAnimUser]) {

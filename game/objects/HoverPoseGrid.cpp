@@ -133,6 +133,22 @@ void HoverPoseGrid::Rebase(KedoKeyFrameSet& set, const KedoVector3& p0, const Ke
     }
 }
 
+namespace {
+
+// Whether the first `sets` sets of fin carry the grid; the first that does not is reported, with
+// the animation that is then left as it is.
+bool GridInSets(const KedoAnimation& fin, int sets, const char* className, const char* rebased) {
+    for (int i = 0; i < sets; ++i) {
+        if (HoverPoseGrid::HasGrid(fin[i])) continue;
+        host::os::Report("Class %s: key-frame set %d of animFin has fewer than %d keys; %s is not rebased\n",
+                         className, i, HoverPoseGrid::kGridKeys, rebased);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 KedoAnimation* HoverPoseGrid::RebaseMove(const KedoAnimation& move, const KedoAnimation& fin,
                                          const char* className) {
     if (fin.GetCount() < move.GetCount()) {
@@ -141,13 +157,7 @@ KedoAnimation* HoverPoseGrid::RebaseMove(const KedoAnimation& move, const KedoAn
                          className, fin.GetCount(), move.GetCount());
         return nullptr;
     }
-    for (int i = 0; i < move.GetCount(); ++i) {
-        if (HasGrid(fin[i])) continue;
-        host::os::Report("Class %s: key-frame set %d of animFin has fewer than %d keys; animMove is not "
-                         "rebased\n",
-                         className, i, kGridKeys);
-        return nullptr;
-    }
+    if (!GridInSets(fin, move.GetCount(), className, "animMove")) return nullptr;
     KedoAnimation* copy = Copy(move);
     for (int i = 0; i < copy->GetCount(); ++i) {
         KedoKeyFrameSet& set = (*copy)[i];
@@ -159,13 +169,7 @@ KedoAnimation* HoverPoseGrid::RebaseMove(const KedoAnimation& move, const KedoAn
 }
 
 KedoAnimation* HoverPoseGrid::RebaseFin(const KedoAnimation& fin, const char* className) {
-    for (int i = 0; i < fin.GetCount(); ++i) {
-        if (HasGrid(fin[i])) continue;
-        host::os::Report("Class %s: key-frame set %d of animFin has fewer than %d keys; animFin is not "
-                         "rebased\n",
-                         className, i, kGridKeys);
-        return nullptr;
-    }
+    if (!GridInSets(fin, fin.GetCount(), className, "animFin")) return nullptr;
     KedoAnimation* copy = Copy(fin);
     for (int i = 0; i < copy->GetCount(); ++i) {
         KedoKeyFrameSet& set = (*copy)[i];
