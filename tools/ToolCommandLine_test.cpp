@@ -21,6 +21,7 @@ const ToolInfo kTools[] = {
     {"cfgdump", false},
     {"clsnpack", false},
     {"clsnray", false},
+    {"fontpack", false},
     {"gctpack", false},
     {"gxdemo", true},
     {"meshinfo", false},
@@ -71,6 +72,8 @@ TEST_F(ToolCommandLineTest, BadOptionValuesAreUsageErrors) {
         const char* arguments;
     };
     const Case cases[] = {
+        {"fontpack", "in.txt out.fff --kind WIDE"},
+        {"fontpack", "in.txt out.fff --scale 9"},
         {"gctpack", "in.png out.gct --format PAL8"},
         {"gctpack", "in.png out.gct --mips 12"},
         {"gctpack", "in.png out.gct --alpha-format X"},

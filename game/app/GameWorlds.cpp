@@ -15,6 +15,7 @@
 #include "game/app/Team.h"
 #include "game/objects/GameObject.h"
 #include "game/views/Draw2DUtil.h"
+#include "game/views/DrawTextUtil.h"
 #include "game/views/ViewManager.h"
 #include "platform/sound/Sound.h" // SoundEngine.h needs SoundDesc complete
 #include "platform/sound/SoundEngine.h"
@@ -120,11 +121,17 @@ KedoCamera* CurrentCamera() {
     return gameVisWorld ? gameVisWorld->GetCurrentCamera() : nullptr;
 }
 
+// Text drawn without a font chosen takes the visual world's default font.
+Font* DefaultFont() {
+    return gameVisWorld ? gameVisWorld->GetDefaultFont() : nullptr;
+}
+
 } // namespace
 
 GameVisWorld::GameVisWorld(void* p0, int p1, const char* name) : platform0(p0), platform1(p1) {
     ViewManager::SetFrameHook(DrawFrame);
     Draw2DUtil::SetCameraSource(CurrentCamera);
+    DrawTextUtil::SetDefaultFontSource(DefaultFont);
     SetName(name);
     gcVideo::palTvFormat = PALTVFormat != 0 ? 1 : 0;
     video = new (false) gcVideo;
@@ -140,6 +147,7 @@ GameVisWorld::GameVisWorld(void* p0, int p1, const char* name) : platform0(p0), 
 GameVisWorld::~GameVisWorld() {
     ViewManager::SetFrameHook(nullptr);
     Draw2DUtil::SetCameraSource(nullptr);
+    DrawTextUtil::SetDefaultFontSource(nullptr);
     Flush();
     delete soundList;
     soundList = nullptr;

@@ -36,8 +36,6 @@
 
 KEDO_TYPE_DEFINE(CraftClass);
 
-CraftClass::PlayerControllerFactory CraftClass::sPlayerControllerFactory = nullptr;
-
 CraftClass gCraftClass("craft");
 
 namespace {
@@ -548,12 +546,11 @@ GameObject* CraftClass::Build(const GameObjectDescriptor& desc) const {
     PhysicsManager* physics = PhysicsManager::Get();
     if (desc.playerIndex >= 0) {
         if (gameSimWorld) gameSimWorld->SetPlayer(unit, desc.playerIndex);
-        if (sPlayerControllerFactory) {
+        auto* cls = const_cast<CraftClass*>(this);
+        if (Controller* player = ControllerLoader::FindItem(kPlayerControllerName, unit, cls)) {
             unit->RemoveUserData(Controller::kUserDataId);
-            if (Controller* player = sPlayerControllerFactory(unit, desc.playerIndex)) {
-                unit->AttachUserData(player);
-                player->Release();
-            }
+            unit->AttachUserData(player);
+            player->Release();
         }
     }
     KedoObject* eye = FindIn(unit, eyePoint);

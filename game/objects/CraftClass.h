@@ -86,10 +86,9 @@ public:
     // The hardpoint name CRC of weapon i (0 for none or out of range).
     unsigned int GetHardpointName(int i) const;
 
-    // Makes the controller of a unit a local player drives: the player controller registers it;
-    // without it a player's unit keeps whatever controller its class gave it.
-    using PlayerControllerFactory = Controller* (*)(GameObject* unit, int playerIndex);
-    static PlayerControllerFactory sPlayerControllerFactory;
+    // The factory name a local player's controller is built through; the player's code registers it,
+    // so the unit kinds do not link it. Without it a player's unit keeps its class's controller.
+    static constexpr const char* kPlayerControllerName = "PlayerController";
 
     unsigned int eyePoint = kDefaultEyePoint;
     KedoSkeleton* skeleton = nullptr; // one reference

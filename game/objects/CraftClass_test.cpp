@@ -23,6 +23,13 @@ unsigned int Crc(const char* name) {
     return CalcStrCRC(name, 0);
 }
 
+// Stands in for the player's controller factory (or is passed over when the real one is linked).
+class PlayerFactory : public ControllerWrapper {
+public:
+    PlayerFactory() : ControllerWrapper(CraftClass::kPlayerControllerName) {}
+    Controller* Build(GameObject* unit, CraftClass*) override { return new (true) Controller(unit); }
+};
+
 void ExpectPlane(const KedoPlane& p, float x, float y, float z) {
     EXPECT_NEAR(p.x, x, 1e-6f);
     EXPECT_NEAR(p.y, y, 1e-6f);
@@ -278,7 +285,7 @@ TEST_F(CraftTest, OnlyTargetPointsNumberedWithoutAGapAreRegistered) {
 }
 
 TEST_F(CraftTest, APlayersUnitGetsStatusThePlayerControllerAndItsEyeNode) {
-    CraftClass::sPlayerControllerFactory = [](GameObject* unit, int) { return new (true) Controller(unit); };
+    static PlayerFactory factory;
     CraftClass* cls = Craft("[GameObjectClass]\neyePoint = \"cabin\"\n[Status]\nmaxHull = 250\n");
     ASSERT_NE(cls, nullptr);
     GameObjectDescriptor desc;

@@ -16,10 +16,6 @@ protected:
     }
     // Files a fixture adds to the disc before it is mounted.
     virtual void PutFiles() {}
-    void TearDown() override {
-        CraftClass::sPlayerControllerFactory = nullptr;
-        ObjectsTest::TearDown();
-    }
     // A craft class on the buggy mesh with the keys after the generic header; owned by the loader.
     static CraftClass* Craft(const std::string& keys, const char* name = "unit",
                              const char* mesh = "buggy.msh") {

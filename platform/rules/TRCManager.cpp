@@ -217,7 +217,10 @@ void TRCManager::Init() {
     DVDErr::SetResetHandler(CheckForReset);
 }
 
-void TRCManager::Done() {}
+// The interface font goes away at shutdown; a later start takes the new one.
+void TRCManager::Done() {
+    mFont = nullptr;
+}
 
 void TRCManager::SetDefaultFont() {
     if (mFont || !gHooks.getDefaultFont) return;

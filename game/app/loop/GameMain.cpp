@@ -1,6 +1,7 @@
 #include "game/app/loop/GameMain.h"
 
 #include "engine/config/Console.h"
+#include "engine/config/ConsoleOutput.h"
 #include "engine/config/FScope.h"
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoCRC.h"
@@ -21,6 +22,10 @@
 #include "game/objects/UnitKinds.h"
 #include "game/shell/ShellState.h"
 #include "game/views/Draw2DUtil.h"
+#include "game/views/DrawTextUtil.h"
+#include "game/views/Font.h"
+#include "game/views/FontSys.h"
+#include "game/views/IFace.h"
 #include "game/views/ViewManager.h"
 #include "game/weapons/WeaponPhysics.h"
 #include "host/os/OS.h"
@@ -67,6 +72,23 @@ int VisJournalWord() {
     return gameVisWorld ? int(gameVisWorld->CurrentCameraCrc()) : 0;
 }
 
+// The console-rules messages in the interface font, drawn through the visual world's camera.
+int FontHeight(Font* font) {
+    return font ? int(font->height) : 0;
+}
+char16_t* FontSplit(Font* font, char16_t* text, int width) {
+    return font ? font->SplitStringDB(text, width) : nullptr;
+}
+int FontWidth(Font* font, const char16_t* text, int n) {
+    return font ? int(font->WidthDB(text, n)) : 0;
+}
+void FontDraw(Font* font, int x, int y, const char16_t* text, unsigned n, uint32_t rgba) {
+    KedoCamera* camera = gameVisWorld ? gameVisWorld->GetCurrentCamera() : nullptr;
+    if (!font || !camera) return;
+    const KedoColor colour(uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba));
+    font->DrawDB(camera, x, y, text, n, colour, 1.0f);
+}
+
 const char* ArtMissionName() {
     return loadFilename;
 }
@@ -77,6 +99,10 @@ void HookUpRules() {
     hooks.getDefaultFont = VisDefaultFont;
     hooks.setViewport = SetVisViewport;
     hooks.journalWord = VisJournalWord;
+    hooks.fontHeight = FontHeight;
+    hooks.fontSplit = FontSplit;
+    hooks.fontWidth = FontWidth;
+    hooks.fontDraw = FontDraw;
 }
 
 void UnhookRules() {
@@ -85,6 +111,23 @@ void UnhookRules() {
     hooks.getDefaultFont = nullptr;
     hooks.setViewport = nullptr;
     hooks.journalWord = nullptr;
+    hooks.fontHeight = nullptr;
+    hooks.fontSplit = nullptr;
+    hooks.fontWidth = nullptr;
+    hooks.fontDraw = nullptr;
+}
+
+// The interface fonts: a font that cannot be read is missing from the registry, and every request
+// for it answers null.
+void CreateFonts() {
+    FontSys::SetJapanese(gFontJapanese != 0);
+    FontSys::Init(gameVisWorld->GetVideo());
+    FontSys::Create("DEFAULT", "bg14.fff", 1, nullptr);
+    FontSys::Create("LARGE", "bg12.fff", 0, nullptr);
+    FontSys::Create("TITLE_B", "bg16b.fff", 1, nullptr);
+    gameVisWorld->SetDefaultFont(FontSys::GetFont("DEFAULT"));
+    // The interface layer now takes the console's lines.
+    ConsoleOutput::SetWriter(IFace::ConsoleWrite);
 }
 
 const char* const CheckedExtensions[3] = {"SAV", "WLD", "TRN"};
@@ -311,6 +354,7 @@ bool HasPrefix(const char* text, const char* prefix) {
 void OneTimeInit() {
     KedoValue::Record(1001, KedoValue::kUnchecked);
     Draw2DUtil::Init();
+    CreateFonts();
     VarSys::Init();
     LoadBar::Advance(1, 0);
     TRCManager::SetDefaultFont();
@@ -507,6 +551,10 @@ int GameMain(int argc, char** argv) {
     SoundEngine::Destroy();
     FastLoad::SetPrepDumpHooks(nullptr, nullptr);
     Draw2DUtil::Done();
+    ConsoleOutput::SetWriter(nullptr);
+    if (gameVisWorld) gameVisWorld->SetDefaultFont(nullptr);
+    DrawTextUtil::SetFont(nullptr);
+    FontSys::Done();
     GameFeature::CleanupAll();
     Console::Done();
     TRCManager::Done();
