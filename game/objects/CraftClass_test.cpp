@@ -275,13 +275,14 @@ TEST_F(CraftTest, OnlyTargetPointsNumberedWithoutAGapAreRegistered) {
     EXPECT_EQ(ai->targets[0], Node(unit, "hp_target_1"));
     unit->Release();
 
-    // The demo buggy's two points, in order.
-    GameObject* buggy = Build(Craft(""));
-    ai = gGetAiData(buggy);
-    ASSERT_EQ(ai->targetCount, 2);
-    EXPECT_EQ(ai->targets[0], Node(buggy, "hp_target_1"));
-    EXPECT_EQ(ai->targets[1], Node(buggy, "hp_target_2"));
-    buggy->Release();
+    // Filling the gap registers all three, in order.
+    AddNode(cls, "hp_target_2");
+    unit = Build(cls);
+    ai = gGetAiData(unit);
+    ASSERT_EQ(ai->targetCount, 3);
+    EXPECT_EQ(ai->targets[1], Node(unit, "hp_target_2"));
+    EXPECT_EQ(ai->targets[2], Node(unit, "hp_target_3"));
+    unit->Release();
 }
 
 TEST_F(CraftTest, APlayersUnitGetsStatusThePlayerControllerAndItsEyeNode) {
