@@ -1,6 +1,7 @@
-// Class files through the generic class constructor: random sections, keys, quotes and line ends,
-// every generic key read into the class's fixed fields, then one object built from it and the
-// class dropped again. There is no disc, so named meshes and sounds are absent.
+// Class files through the constructor of the kind their "classLabel" names (the generic one when it
+// names none we have): random sections, keys, quotes and line ends, every key of the kind read into
+// the class's fixed fields, then one object built from it and the class dropped again. There is no
+// disc, so named meshes, skeletons, weapons, emitters and sounds are absent.
 //
 // A class naming a collision file that does not exist stops the program by design; such lines are
 // turned into lines that name no key, so the rest of the input is still read.
@@ -11,6 +12,7 @@
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/UnitKinds.h"
 
 #include <cctype>
 #include <cstddef>
@@ -33,15 +35,27 @@ void NameNoCollisionFile(std::string& text) {
     }
 }
 
+// The prototype the file's label names, as the class loader finds it.
+const GameObjectClass& Prototype(const KedoFile& file) {
+    char label[GameObjectClass::kLabelSize] = "";
+    if (file.ReadSectionToken("[GameObjectClass]", "classLabel", " = \"%255[^\"]\"", label) <= 0)
+        return gGameObjectClass;
+    const std::string key = std::string("_") + label;
+    const GameObjectClass* prototype =
+        ClassLoader::GetLoader()->KedoBaseCache<GameObjectClass>::FindItem(key.c_str());
+    return prototype ? *prototype : gGameObjectClass;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
+    UnitKinds::Install();
     std::string text(reinterpret_cast<const char*>(data), size);
     NameNoCollisionFile(text);
     KedoFile file(nullptr, "rb");
     if (!file.LoadBytesForTests(text.data(), int32_t(text.size()))) return 0;
-    if (GameObjectClass* cls = gGameObjectClass.CreateInstance("fuzzclass", file)) {
+    if (GameObjectClass* cls = Prototype(file).CreateInstance("fuzzclass", file)) {
         GameObjectDescriptor desc;
         desc.cls = cls;
         if (GameObject* object = cls->Build(desc)) object->Release();

@@ -75,6 +75,30 @@ std::vector<int16_t> Hum(uint32_t rate) {
     return s;
 }
 
+// A steady rush of noise made to loop: half a second at an even level, for a craft on the move.
+std::vector<int16_t> Rush(uint32_t rate) {
+    std::vector<int16_t> s;
+    uint32_t state = 54321;
+    double low = 0;
+    for (std::size_t i = 0; i < rate / 2; ++i) {
+        state = state * 1664525u + 1013904223u;
+        // Smoothed white noise, so that it hisses less than it rushes.
+        low += 0.2 * (double(int32_t(state >> 16) - 32768) / 32768.0 - low);
+        s.push_back(Level(20000 * low));
+    }
+    return s;
+}
+
+// A high whine made to loop (whole periods of both partials in its half second), for a boost.
+std::vector<int16_t> Whine(uint32_t rate) {
+    std::vector<int16_t> s;
+    for (std::size_t i = 0; i < rate / 2; ++i) {
+        double t = double(i) / rate;
+        s.push_back(Level(6000 * std::sin(2 * kPi * 660 * t) + 2500 * std::sin(2 * kPi * 990 * t)));
+    }
+    return s;
+}
+
 // Eight seconds of a small tune: a melody on the left, its bass on the right, a little of each in
 // the other channel.
 std::vector<int16_t> Tune(uint32_t rate) {
@@ -104,10 +128,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
-    bool ok = Write(dir + "beep.wav", Ping(880, 0.4, 32000), 32000, 1) &&
-              Write(dir + "blip.wav", Ping(1320, 0.15, 32000), 32000, 1) &&
-              Write(dir + "noise.wav", Noise(0.5, 16000), 16000, 1) &&
-              Write(dir + "sweep.wav", Sweep(200, 1200, 0.6, 32000), 32000, 1) &&
-              Write(dir + "hum.wav", Hum(16000), 16000, 1) && Write(dir + "theme.wav", Tune(48000), 48000, 2);
+    bool ok =
+        Write(dir + "beep.wav", Ping(880, 0.4, 32000), 32000, 1) &&
+        Write(dir + "blip.wav", Ping(1320, 0.15, 32000), 32000, 1) &&
+        Write(dir + "noise.wav", Noise(0.5, 16000), 16000, 1) &&
+        Write(dir + "sweep.wav", Sweep(200, 1200, 0.6, 32000), 32000, 1) &&
+        Write(dir + "hum.wav", Hum(16000), 16000, 1) && Write(dir + "rush.wav", Rush(16000), 16000, 1) &&
+        Write(dir + "whine.wav", Whine(32000), 32000, 1) && Write(dir + "theme.wav", Tune(48000), 48000, 2);
     return ok ? 0 : 1;
 }

@@ -19,10 +19,15 @@ public:
     static bool IsGladiatorRound() { return gladiatorRound; }
     // The current wave of the academy, counted from 1.
     static int GetWave() { return wave; }
+    // A player's total-offense value: 0 outside a match and for an index outside 0 to 3.
+    static float GetTotalOffense(int player) {
+        return enabled && player >= 0 && player < 4 ? totalOffense[player] : 0.0f;
+    }
     static int resets;
 
     static inline bool enabled = false;
     static inline int gameMode = 0;
     static inline bool gladiatorRound = false;
     static inline int wave = 1;
+    static inline float totalOffense[4] = {};
 };

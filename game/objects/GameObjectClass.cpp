@@ -23,6 +23,7 @@
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/SoundClass.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -247,7 +248,19 @@ void GameObjectClass::LoadAnimations(const KedoFile& file) {
         if (file.ReadSectionToken(kAnimationsSection, key, " = " KEDO_TEXT(127), name) > 0)
             excluded[count++] = CalcLowerCRC(name, 0);
     }
-    if (const char* mesh = InvertCRC(mGeometryName)) mAnimations.LoadAnimations(mesh, false, count, excluded);
+    if (const char* mesh = InvertCRC(mGeometryName))
+        mAnimations.LoadAnimations(AnimationFileName(mesh).c_str(), false, count, excluded);
+}
+
+std::string GameObjectClass::AnimationFileName(const char* geometry) {
+    std::string name(geometry ? geometry : "");
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.size() - dot == 4) {
+        std::string ext = name.substr(dot);
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".msh" || ext == ".gcm") name.replace(dot, 4, ".anm");
+    }
+    return name;
 }
 
 void GameObjectClass::MakeTemplate() {

@@ -14,6 +14,7 @@
 #include "engine/scene/animation/KedoAnimationCache.h"
 
 #include <cstddef>
+#include <string>
 
 class CollisionGeometry;
 class GameObject;
@@ -97,6 +98,9 @@ public:
 
     // The class of the class file "name.odf", loaded on a miss; null when it cannot be made.
     static GameObjectClass* Find(const char* name);
+    // Where a geometry's skeleton and cycles are: our converted meshes carry none, and animpack
+    // writes them into the ".anm" file of the mesh's stem. Other names are returned as they are.
+    static std::string AnimationFileName(const char* geometry);
 
     virtual float GetPreSimulationTime() { return 0.0f; }
     virtual float GetCollisionDamageMultiplier() { return 0.0f; }

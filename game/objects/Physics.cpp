@@ -10,13 +10,15 @@ KEDO_TYPE_DEFINE(Physics);
 
 const KedoVector3 GravityVector(0.0f, -9.8f, 0.0f);
 
-Physics::Physics(KedoObject* owner, const KedoRigidBodyDesc& desc, const GameObjectClass& cls)
-    : KedoRigidBody(owner, desc), mClass(&cls), mPort(this, owner, PORT_PHYSICS, kPortCapacity) {
+Physics::Physics(KedoObject* owner, const KedoRigidBodyDesc& desc, const GameObjectClass& cls,
+                 PORT_TYPE portType)
+    : KedoRigidBody(owner, desc), mClass(&cls), mPort(this, owner, portType, kPortCapacity) {
     if (SoundClass* entry = cls.GetBaseSound()) mSound = entry->Instance(cls, owner);
 }
 
 Physics::Physics(const Physics& other, KedoObject* owner)
-    : KedoRigidBody(other, owner), mClass(other.mClass), mPort(this, owner, PORT_PHYSICS, kPortCapacity) {
+    : KedoRigidBody(other, owner), mClass(other.mClass),
+      mPort(this, owner, other.mPort.GetType(), kPortCapacity) {
     if (other.mSound) mSound = other.mSound->CreateClone(owner);
 }
 

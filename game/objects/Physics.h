@@ -37,10 +37,12 @@ public:
 
     static constexpr int kPortCapacity = 28;
 
-    // The physics of a class's template object.
-    Physics(KedoObject* owner, const KedoRigidBodyDesc& desc, const GameObjectClass& cls);
-    // The copy for a new owner: same class, a fresh port, the sound cloned for the owner; owner
-    // object and owner sequence stay 0 until Build sets them.
+    // The physics of a class's template object. Parts of a unit (turrets, recoil parts, weapons)
+    // give their port its own type, by which controllers tell their messages apart.
+    Physics(KedoObject* owner, const KedoRigidBodyDesc& desc, const GameObjectClass& cls,
+            PORT_TYPE portType = PORT_PHYSICS);
+    // The copy for a new owner: same class, a fresh port of the same type, the sound cloned for the owner;
+    // owner object and owner sequence stay 0 until Build sets them.
     Physics(const Physics& other, KedoObject* owner);
     ~Physics() override;
     Physics& operator=(const Physics&) = delete;

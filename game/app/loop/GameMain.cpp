@@ -20,6 +20,7 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/environment/EnvironmentSceneHooks.h"
 #include "game/multiplayer/MultiplayerManager.h"
+#include "game/objects/UnitKinds.h"
 #include "game/shell/ShellState.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/DrawTextUtil.h"
@@ -534,6 +535,7 @@ int GameMain(int argc, char** argv) {
     (void)playerControllerFactory;
     InstallKedoPredict();
     WeaponPhysics::InstallPowerup();
+    UnitKinds::Install();
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();

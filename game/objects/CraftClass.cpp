@@ -1,0 +1,754 @@
+#include "game/objects/CraftClass.h"
+
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoFile.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
+#include "engine/scene/mesh/KedoEntity.h"
+#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+#include "engine/scene/skeleton/KedoSkeleton.h"
+#include "game/ai/AiData.h"
+#include "game/app/Controller.h"
+#include "game/app/GameWorlds.h"
+#include "game/environment/Antenna.h"
+#include "game/environment/MovementEffect.h"
+#include "game/environment/ParticleEmitterDesc.h"
+#include "game/environment/ParticleEmitterObject.h"
+#include "game/environment/ParticleManager.h"
+#include "game/objects/AnimTurretPhysics.h"
+#include "game/objects/CraftPhysics.h"
+#include "game/objects/DestructionData.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/PhysicsManager.h"
+#include "game/objects/SoundClass.h"
+#include "game/weapons/RecoilPhysics.h"
+#include "game/weapons/WeaponClass.h"
+#include "game/weapons/WeaponPhysics.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundEngine.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+KEDO_TYPE_DEFINE(CraftClass);
+
+CraftClass gCraftClass("craft");
+
+namespace {
+
+constexpr const char* kClassSection = "[GameObjectClass]";
+constexpr const char* kPhysicsSection = "[Physics]";
+constexpr const char* kAnimationsSection = "[Animations]";
+constexpr const char* kWeaponsSection = "[Weapons]";
+constexpr const char* kEffectsSection = "[Effects]";
+constexpr const char* kStatusSection = "[Status]";
+constexpr const char* kTurretsSection = "[Turrets]";
+constexpr const char* kCameraSection = "[Camera]";
+constexpr const char* kPlayerSection = "[Player]";
+constexpr const char* kAiSection = "[AI]";
+constexpr const char* kInterfaceSection = "[Interface]";
+
+// A quoted text read with a width one below its field, so an overlong value is cut to fit.
+#define KEDO_TEXT(width) "\"%" #width "[^\"]\""
+
+constexpr int kNameSize = 64;
+constexpr int kListSize = 256;
+
+template <class T>
+void Hold(T* object) {
+    if (object) object->AddRef();
+}
+
+template <class T>
+void Drop(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
+KedoPlane Plane(float x, float y, float z) {
+    KedoPlane plane;
+    plane.x = x;
+    plane.y = y;
+    plane.z = z;
+    plane.d = 0.0f;
+    return plane;
+}
+
+// The CRC of a name, 0 for an empty one.
+unsigned int NameCRC(const char* name) {
+    return name[0] ? CalcStrCRC(name, 0) : 0;
+}
+
+// Splits the text at blanks into at most `count` name CRCs, filling slots from `first` on.
+void FillList(unsigned int* slots, int first, int count, const char* text) {
+    int slot = first;
+    const char* p = text;
+    while (*p && slot < count) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p) break;
+        char word[kNameSize];
+        int n = 0;
+        while (*p && *p != ' ' && *p != '\t') {
+            if (n < kNameSize - 1) word[n++] = *p;
+            ++p;
+        }
+        word[n] = '\0';
+        slots[slot++] = CalcStrCRC(word, 0);
+    }
+}
+
+// Our converted meshes carry no skeleton: animpack writes a mesh's skeleton with its cycles into
+// the ".anm" file of the mesh's stem. Any other geometry name is read as it is.
+std::string SkeletonFileName(const char* geometry) {
+    std::string name(geometry);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && name.size() - dot == 4) {
+        std::string ext = name.substr(dot);
+        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == ".msh" || ext == ".gcm") name.replace(dot, 4, ".anm");
+    }
+    return name;
+}
+
+} // namespace
+
+void SetLockPlanes(KedoPlane planes[4], float a1, float a2, float a3, float a4) {
+    planes[0] = Plane(std::cos(a1), 0.0f, -std::sin(a1));
+    planes[1] = Plane(-std::cos(a2), 0.0f, std::sin(a2));
+    planes[2] = Plane(0.0f, -std::cos(a3), -std::sin(a3));
+    planes[3] = Plane(0.0f, std::cos(a4), std::sin(a4));
+}
+
+CraftClass::CraftClass(const char* label) : GameObjectClass(label) {
+    SetCategory(1);
+    SetEffectsAtBuild(0);
+    SetObjectFlags(GetObjectFlags() | OBJECT_FLAG_IMPORTANT | OBJECT_FLAG_APPLYLEVELING |
+                   OBJECT_FLAG_WAITFORTURRET);
+    attackPatternNames[0] = CalcStrCRC("kamikaze", 0);
+    attackPatternValues[0] = -1.0f;
+    SetLockPlanes(lockVolumes[0], 0.2f, 0.2f, 1.0f, 1.0f);
+    SetLockPlanes(lockVolumes[1], 0.2f, 0.2f, 1.0f, 1.0f);
+}
+
+CraftClass::CraftClass(const char* name, const CraftClass& parent, const KedoFile& file)
+    : GameObjectClass(name, parent, file) {
+    CopyFromParent(parent);
+    LoadSkeleton();
+    ReadKeys(name, parent, file);
+    if (GameObject* object = GetMesh()) {
+        ReplaceTemplatePhysics(new (true) CraftPhysics(object, KedoRigidBodyDesc{1.0f}, *this));
+        auto* ai = new (true) Rv_AiData(object);
+        object->AttachUserData(ai);
+        ai->Release();
+        if (aiProcess != 0) {
+            object->RemoveUserData(Controller::kUserDataId);
+            const char* process = InvertCRC(aiProcess);
+            if (Controller* controller = ControllerLoader::FindItem(process ? process : "", object, this)) {
+                object->AttachUserData(controller);
+                controller->Release();
+            }
+        }
+    }
+    // The destruction keys are read by the destruction data, which has none yet.
+    if (!destructionData) destructionData = new (true) DestructionData(nullptr);
+}
+
+void CraftClass::CopyFromParent(const CraftClass& p) {
+    eyePoint = p.eyePoint;
+    collisionScale = p.collisionScale;
+    std::memcpy(weaponHardpoints, p.weaponHardpoints, sizeof weaponHardpoints);
+    std::memcpy(weaponFirePoints, p.weaponFirePoints, sizeof weaponFirePoints);
+    std::memcpy(weaponClasses, p.weaponClasses, sizeof weaponClasses);
+    std::memcpy(weaponTriggerGroups, p.weaponTriggerGroups, sizeof weaponTriggerGroups);
+    std::memcpy(weaponCycleCounts, p.weaponCycleCounts, sizeof weaponCycleCounts);
+    std::memcpy(weaponCycleIndexes, p.weaponCycleIndexes, sizeof weaponCycleIndexes);
+    std::memcpy(weaponAnimNodes, p.weaponAnimNodes, sizeof weaponAnimNodes);
+    std::memcpy(weaponAnims, p.weaponAnims, sizeof weaponAnims);
+    Hold(groundEffect = p.groundEffect);
+    groundEffectValue = p.groundEffectValue;
+    damageEffectNode = p.damageEffectNode;
+    Hold(damageEffect = p.damageEffect);
+    Hold(impactEffect = p.impactEffect);
+    for (int i = 0; i < kMaxTurrets; ++i) {
+        turretNodes[i] = p.turretNodes[i];
+        turretDescs[i] = p.turretDescs[i];
+        turretAnimNodes[i] = p.turretAnimNodes[i];
+        turretAnims[i] = p.turretAnims[i];
+        turretAimNodes[i] = p.turretAimNodes[i];
+    }
+    for (int i = 0; i < kMaxRecoils; ++i) {
+        recoilNodes[i] = p.recoilNodes[i];
+        recoilDescs[i] = p.recoilDescs[i];
+    }
+    for (int i = 0; i < kMaxControls; ++i) {
+        controlNodes[i] = p.controlNodes[i];
+        controlDescs[i] = p.controlDescs[i];
+    }
+    for (int i = 0; i < kMaxAntennas; ++i) {
+        antennaNodes[i] = p.antennaNodes[i];
+        antennaLengths[i] = p.antennaLengths[i];
+    }
+    statusDesc = p.statusDesc;
+    cameraInfo = p.cameraInfo;
+    aiProcess = p.aiProcess;
+    engageRange = p.engageRange;
+    defendRange = p.defendRange;
+    minPrimaryFiringRange = p.minPrimaryFiringRange;
+    maxPrimaryFiringRange = p.maxPrimaryFiringRange;
+    minSecondaryFiringRange = p.minSecondaryFiringRange;
+    maxSecondaryFiringRange = p.maxSecondaryFiringRange;
+    explicitSecondary = p.explicitSecondary;
+    for (int i = 0; i < kMaxAttackPatterns; ++i) {
+        attackPatternNames[i] = p.attackPatternNames[i];
+        attackPatternValues[i] = p.attackPatternValues[i];
+        attackPatternCounts[i] = p.attackPatternCounts[i];
+    }
+    lockRangeNormal = p.lockRangeNormal;
+    lockRangeZoomed = p.lockRangeZoomed;
+    std::memcpy(lockVolumes, p.lockVolumes, sizeof lockVolumes);
+    zoomFactor = p.zoomFactor;
+    Hold(destructionData = p.destructionData);
+    collisionDamageMultiplier = p.collisionDamageMultiplier;
+    Hold(deathAnimationSound = p.deathAnimationSound);
+    for (int i = 0; i < kSoundSlots; ++i) Hold(sounds[i] = p.sounds[i]);
+    painThreshold = p.painThreshold;
+    painDelay = p.painDelay;
+}
+
+void CraftClass::LoadSkeleton() {
+    const char* mesh = GetGeometryName() ? InvertCRC(GetGeometryName()) : nullptr;
+    if (!mesh) return;
+    const std::string name = SkeletonFileName(mesh);
+    // A mesh without a skeleton file beside it has no skeleton; one that cannot be read says so.
+    KedoFile file(name.c_str(), "rb");
+    if (file.GetEntry() < 0) return;
+    skeleton = new (false) KedoSkeleton(file, name.c_str());
+    // The effectors' offsets were written for the mesh at scale 1.
+    const float scale = GetGeometryScale();
+    for (int i = 0; i < skeleton->GetEffectorCount(); ++i) {
+        KedoSkeletonEndEffectorNode& e = skeleton->GetEffector(i);
+        e.offset.x *= scale;
+        e.offset.y *= scale;
+    }
+    if (GameObject* object = GetMesh()) skeleton->AttachObject(object);
+}
+
+void CraftClass::ReadKeys(const char* name, const CraftClass& parent, const KedoFile& file) {
+    char text[kNameSize] = "";
+    if (file.ReadSectionToken(kClassSection, "eyePoint", " = " KEDO_TEXT(63), text) > 0)
+        eyePoint = CalcStrCRC(text, 0);
+    float value = 0.0f;
+    if (file.ReadSectionToken(kPhysicsSection, "collisionScale", " = %f", &value) > 0)
+        collisionScale = value * 0.0025f;
+
+    for (int n = 1; n <= kMaxDeathAnims; ++n) {
+        char key[32];
+        std::snprintf(key, sizeof key, "animDeath%d", n);
+        if (file.ReadSectionToken(kAnimationsSection, key, " = " KEDO_TEXT(63), text) <= 0) continue;
+        deathAnims[deathAnimCount++] = GetAnimations().FindItem(int(CalcLowerCRC(text, 0)));
+    }
+
+    if (file.ReadSectionToken(kPhysicsSection, "deathAnimationSound", " = " KEDO_TEXT(63), text) > 0) {
+        Drop(deathAnimationSound);
+        if (text[0]) deathAnimationSound = SoundEngine::GetSound(text, false, true);
+    }
+
+    ReadWeapons(file);
+    ReadEffects(file);
+    ReadStatus(file);
+    ReadTurrets(file);
+    file.ReadSectionToken(kPhysicsSection, "collisionDamageMultiplier", " = %f", &collisionDamageMultiplier);
+    ReadParts(file);
+    ReadCamera(file);
+    ReadAi(file);
+
+    static const char* const kSoundKeys[kSoundSlots] = {"collideVehicleSound", "collideTerrainSound",
+                                                        "collideVrokSound", "collidePropSound", "painSound"};
+    for (int i = 0; i < kSoundSlots; ++i) {
+        Drop(sounds[i]);
+        sounds[i] = new SoundClass(name, parent.sounds[i], kSoundKeys[i], file);
+    }
+    file.ReadSectionToken(kPhysicsSection, "painThreshold", " = %f", &painThreshold);
+    file.ReadSectionToken(kPhysicsSection, "painDelay", " = %f", &painDelay);
+
+    icon[0] = '\0';
+    file.ReadSectionToken(kInterfaceSection, "icon", " = " KEDO_TEXT(31), icon);
+    int type = 0;
+    if (file.ReadSectionToken(kInterfaceSection, "secondaryWeaponType", " = %i", &type) > 0)
+        secondaryWeaponType = static_cast<unsigned char>(type);
+    type = 0;
+    if (file.ReadSectionToken(kInterfaceSection, "specialWeaponType", " = %i", &type) > 0)
+        specialWeaponType = static_cast<unsigned char>(type);
+}
+
+void CraftClass::ReadWeapons(const KedoFile& file) {
+    for (int n = 1; n <= kMaxWeapons; ++n) {
+        char key[32];
+        std::snprintf(key, sizeof key, "weaponObj%d", n);
+        char hardpoint[kNameSize] = "", weapon[kNameSize] = "";
+        char firePoints[kListSize] = "", animNodes[kListSize] = "", anims[kListSize] = "";
+        int group = 0, cycleCount = 0, cycleIndex = 0;
+        if (file.ReadSectionToken(kWeaponsSection, key,
+                                  " = " KEDO_TEXT(63) " " KEDO_TEXT(63) " %d %d %d " KEDO_TEXT(
+                                      255) " " KEDO_TEXT(255) " " KEDO_TEXT(255),
+                                  hardpoint, weapon, &group, &cycleCount, &cycleIndex, firePoints, animNodes,
+                                  anims) <= 0)
+            continue;
+        const int i = n - 1;
+        weaponHardpoints[i] = NameCRC(hardpoint);
+        // A weapon entry naming a class that cannot be found mounts nothing.
+        weaponClasses[i] = weapon[0] ? KedoCast<WeaponClass>(GameObjectClass::Find(weapon)) : nullptr;
+        weaponTriggerGroups[i] = group;
+        weaponCycleCounts[i] = cycleCount;
+        weaponCycleIndexes[i] = cycleIndex;
+        std::memset(weaponFirePoints[i], 0, sizeof weaponFirePoints[i]);
+        weaponFirePoints[i][0] = weaponHardpoints[i];
+        FillList(weaponFirePoints[i], 0, kMaxFirePoints, firePoints);
+        std::memset(weaponAnimNodes[i], 0, sizeof weaponAnimNodes[i]);
+        FillList(weaponAnimNodes[i], 0, kMaxFirePoints, animNodes);
+        std::memset(weaponAnims[i], 0, sizeof weaponAnims[i]);
+        FillList(weaponAnims[i], 0, kMaxFirePoints, anims);
+    }
+}
+
+void CraftClass::ReadEffects(const KedoFile& file) {
+    char node[kNameSize] = "", emitter[kNameSize] = "";
+    groundEffectValue = 10.0f;
+    if (file.ReadSectionToken(kEffectsSection, "groundEffect", " = " KEDO_TEXT(63) " %f", emitter,
+                              &groundEffectValue) > 0) {
+        Drop(groundEffect);
+        groundEffect = ParticleEmitterDesc::Get(emitter);
+    }
+    emitter[0] = '\0';
+    if (file.ReadSectionToken(kEffectsSection, "damageEffect", " = " KEDO_TEXT(63) " " KEDO_TEXT(63), node,
+                              emitter) > 0) {
+        damageEffectNode = CalcStrCRC(node, 0);
+        Drop(damageEffect);
+        damageEffect = ParticleEmitterDesc::Get(emitter);
+    }
+    if (file.ReadSectionToken(kEffectsSection, "impactEffect", " = " KEDO_TEXT(63), emitter) > 0) {
+        Drop(impactEffect);
+        impactEffect = ParticleEmitterDesc::Get(emitter);
+    }
+}
+
+void CraftClass::ReadStatus(const KedoFile& file) {
+    StatusDesc& s = statusDesc;
+    auto read = [&file](const char* key, float* out) {
+        file.ReadSectionToken(kStatusSection, key, " = %f", out);
+    };
+    read("maxHull", &s.maxHull);
+    read("maxShield", &s.maxShield);
+    read("addShield", &s.shieldRate);
+    read("minAmmoPrimary", &s.minAmmo[0]);
+    read("maxAmmoPrimary", &s.maxAmmo[0]);
+    read("addAmmoPrimary", &s.ammoRate[0]);
+    s.startAmmo[0] = s.maxAmmo[0];
+    read("startAmmoPrimary", &s.startAmmo[0]);
+    read("minAmmoSecondary", &s.minAmmo[1]);
+    read("maxAmmoSecondary", &s.maxAmmo[1]);
+    read("addAmmoSecondary", &s.ammoRate[1]);
+    read("minAmmoSpecial", &s.minAmmo[2]);
+    read("maxAmmoSpecial", &s.maxAmmo[2]);
+    read("addAmmoSpecial", &s.ammoRate[2]);
+    // The ammunition keys without a kind in their name are the secondary kind's.
+    read("minAmmo", &s.minAmmo[1]);
+    read("maxAmmo", &s.maxAmmo[1]);
+    read("addAmmo", &s.ammoRate[1]);
+    s.startAmmo[1] = s.maxAmmo[1];
+    read("startAmmoSecondary", &s.startAmmo[1]);
+    read("startAmmo", &s.startAmmo[1]);
+    // A vehicle's boost and a hero's force are the special kind.
+    read("minBoost", &s.minAmmo[2]);
+    read("maxBoost", &s.maxAmmo[2]);
+    read("addBoost", &s.ammoRate[2]);
+    read("minForce", &s.minAmmo[2]);
+    read("maxForce", &s.maxAmmo[2]);
+    read("addForce", &s.ammoRate[2]);
+    s.startAmmo[2] = s.maxAmmo[2];
+    read("startAmmoSpecial", &s.startAmmo[2]);
+    read("startBoost", &s.startAmmo[2]);
+    read("startForce", &s.startAmmo[2]);
+    read("impact", &s.impact);
+    float maxDamage = 0.0f;
+    if (file.ReadSectionToken(kStatusSection, "impactMaxDamage", " = %f", &maxDamage) > 0) {
+        if (maxDamage < 0.0001f) maxDamage = 1.0f;
+        s.impactScale = 1.0f / maxDamage;
+    }
+}
+
+void CraftClass::ReadTurrets(const KedoFile& file) {
+    // Each kind of entry keeps its own number, which advances only when its key is found.
+    static const char* const kKinds[3] = {"turretObj%d", "headObj%d", "groundSpeedTurretObj%d"};
+    int next[3] = {1, 1, 1};
+    for (int slot = 0; slot < kMaxTurrets; ++slot) {
+        char node[kNameSize] = "", animNode[kNameSize] = "", anim[kNameSize] = "", aim[kNameSize] = "";
+        float v[6] = {};
+        int kind = -1;
+        for (int k = 0; k < 3 && kind < 0; ++k) {
+            char key[40];
+            std::snprintf(key, sizeof key, kKinds[k], next[k]);
+            if (file.ReadSectionToken(kTurretsSection, key,
+                                      " = " KEDO_TEXT(63) " %f %f %f %f %f %f " KEDO_TEXT(63) " " KEDO_TEXT(
+                                          63) " " KEDO_TEXT(63),
+                                      node, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], animNode, anim,
+                                      aim) > 0) {
+                kind = k;
+                ++next[k];
+            }
+        }
+        if (kind < 0) continue;
+        turretNodes[slot] = NameCRC(node);
+        turretAnimNodes[slot] = NameCRC(animNode);
+        turretAnims[slot] = NameCRC(anim);
+        turretAimNodes[slot] = NameCRC(aim);
+        TurretDesc& desc = turretDescs[slot];
+        if (kind == 2) {
+            // A ground-speed turret's numbers skip the third and sixth values, which stay as they were.
+            desc.values[0] = v[0];
+            desc.values[1] = v[1];
+            desc.values[3] = v[2];
+            desc.values[4] = v[3];
+            desc.groundSpeedValues[0] = v[4];
+            desc.groundSpeedValues[1] = v[5];
+            desc.groundSpeed = 1;
+        } else {
+            for (int i = 0; i < 6; ++i) desc.values[i] = v[i];
+            if (kind == 1) {
+                desc.head = 1;
+                desc.notHead = 0;
+            }
+        }
+    }
+}
+
+void CraftClass::ReadParts(const KedoFile& file) {
+    for (int n = 1; n <= kMaxRecoils; ++n) {
+        char key[32], node[kNameSize] = "";
+        std::snprintf(key, sizeof key, "recoilObj%d", n);
+        RecoilDesc desc;
+        if (file.ReadSectionToken(kTurretsSection, key, " = " KEDO_TEXT(63) " %f %f", node, &desc.distance,
+                                  &desc.recovery) <= 0)
+            continue;
+        recoilNodes[n - 1] = NameCRC(node);
+        recoilDescs[n - 1] = desc;
+    }
+    for (int n = 1; n <= kMaxControls; ++n) {
+        char key[32], node[kNameSize] = "";
+        std::snprintf(key, sizeof key, "controlObj%d", n);
+        TurretControllerDesc desc;
+        float* v = desc.values;
+        if (file.ReadSectionToken(kTurretsSection, key, " = " KEDO_TEXT(63) "%f %f %f %f %f", node, &v[0],
+                                  &v[1], &v[2], &v[3], &v[4]) <= 0)
+            continue;
+        controlNodes[n - 1] = NameCRC(node);
+        controlDescs[n - 1] = desc;
+    }
+    for (int n = 1; n <= kMaxAntennas; ++n) {
+        char key[32], node[kNameSize] = "";
+        std::snprintf(key, sizeof key, "antenna%d", n);
+        float length = 0.0f;
+        if (file.ReadSectionToken(kPhysicsSection, key, " = " KEDO_TEXT(63) " %f", node, &length) <= 0)
+            continue;
+        antennaNodes[n - 1] = NameCRC(node);
+        antennaLengths[n - 1] = length;
+    }
+}
+
+void CraftClass::ReadCamera(const KedoFile& file) {
+    CameraInfo& c = cameraInfo;
+    file.ReadSectionToken(kCameraSection, "offsetX", " = %f", &c.offsetX);
+    file.ReadSectionToken(kCameraSection, "offsetY", " = %f", &c.offsetY);
+    file.ReadSectionToken(kCameraSection, "offsetZ", " = %f", &c.offsetZ);
+    file.ReadSectionToken(kCameraSection, "distance", " = %f", &c.distance);
+    file.ReadSectionToken(kCameraSection, "angle", " = %f", &c.angle);
+    file.ReadSectionToken(kCameraSection, "eyeRatio", " = %f", &c.eyeRatio);
+    file.ReadSectionToken(kCameraSection, "positionTension", " = %f", &c.positionTension);
+    float tension = 0.0f;
+    if (file.ReadSectionToken(kCameraSection, "turnTension", " = %f", &tension) > 0)
+        c.yawTension = c.pitchTension = tension;
+    file.ReadSectionToken(kCameraSection, "yawTension", " = %f", &c.yawTension);
+    file.ReadSectionToken(kCameraSection, "pitchTension", " = %f", &c.pitchTension);
+
+    file.ReadSectionToken(kPlayerSection, "zoomFactor", " = %f", &zoomFactor);
+    file.ReadSectionToken(kPlayerSection, "lockRangeNormal", " = %f", &lockRangeNormal);
+    file.ReadSectionToken(kPlayerSection, "lockRangeZoomed", " = %f", &lockRangeZoomed);
+    static const char* const kAngleKeys[2] = {"lockAngleNormal", "lockAngleZoomed"};
+    for (int set = 0; set < 2; ++set) {
+        float a[4] = {};
+        if (file.ReadSectionToken(kPlayerSection, kAngleKeys[set], " = %f %f %f %f", &a[0], &a[1], &a[2],
+                                  &a[3]) > 0)
+            SetLockPlanes(lockVolumes[set], a[0], a[1], a[2], a[3]);
+    }
+}
+
+void CraftClass::ReadAi(const KedoFile& file) {
+    char text[kNameSize] = "";
+    if (file.ReadSectionToken(kClassSection, "aiProcess", " = " KEDO_TEXT(63), text) > 0)
+        aiProcess = NameCRC(text);
+    file.ReadSectionToken(kAiSection, "engageRange", " = %d", &engageRange);
+    file.ReadSectionToken(kAiSection, "defendRange", " = %d", &defendRange);
+    file.ReadSectionToken(kAiSection, "minPrimaryFiringRange", " = %d", &minPrimaryFiringRange);
+    file.ReadSectionToken(kAiSection, "maxPrimaryFiringRange", " = %d", &maxPrimaryFiringRange);
+    file.ReadSectionToken(kAiSection, "minSecondaryFiringRange", " = %d", &minSecondaryFiringRange);
+    file.ReadSectionToken(kAiSection, "maxSecondaryFiringRange", " = %d", &maxSecondaryFiringRange);
+    file.ReadSectionToken(kAiSection, "firingRange", " = %d", &maxPrimaryFiringRange);
+    int flag = 0;
+    if (file.ReadSectionToken(kAiSection, "explicitSecondary", " = %d", &flag) > 0)
+        explicitSecondary = static_cast<unsigned char>(flag);
+    for (int n = 1; n <= kMaxAttackPatterns; ++n) {
+        char key[32], pattern[kNameSize] = "";
+        std::snprintf(key, sizeof key, "attackPattern%d", n);
+        float value = 0.0f;
+        int count = 0;
+        if (file.ReadSectionToken(kAiSection, key, " = " KEDO_TEXT(63) " %f %d", pattern, &value, &count) <=
+            0)
+            continue;
+        attackPatternNames[n - 1] = NameCRC(pattern);
+        attackPatternValues[n - 1] = value;
+        attackPatternCounts[n - 1] = count;
+    }
+}
+
+CraftClass::~CraftClass() {
+    Drop(skeleton);
+    Drop(impactEffect);
+    Drop(damageEffect);
+    Drop(groundEffect);
+    Drop(destructionData);
+    Drop(deathAnimationSound);
+    for (SoundClass*& entry : sounds) Drop(entry);
+}
+
+GameObjectClass* CraftClass::CreateInstance(const char* name, const KedoFile& file) const {
+    return new CraftClass(name, *this, file);
+}
+
+namespace {
+
+KedoObject* FindIn(KedoObject* root, unsigned int crc) {
+    return root && crc ? static_cast<KedoObject*>(root->Find(crc)) : nullptr;
+}
+
+Controller* GetController(const KedoObject* node) {
+    return node ? KedoCast<Controller>(node->GetUserData(Controller::kUserDataId)) : nullptr;
+}
+
+} // namespace
+
+GameObject* CraftClass::Build(const GameObjectDescriptor& desc) const {
+    GameObject* unit = GameObjectClass::Build(desc);
+    if (!unit) return nullptr;
+    PhysicsManager* physics = PhysicsManager::Get();
+    if (desc.playerIndex >= 0) {
+        if (gameSimWorld) gameSimWorld->SetPlayer(unit, desc.playerIndex);
+        auto* cls = const_cast<CraftClass*>(this);
+        if (Controller* player = ControllerLoader::FindItem(kPlayerControllerName, unit, cls)) {
+            unit->RemoveUserData(Controller::kUserDataId);
+            unit->AttachUserData(player);
+            player->Release();
+        }
+    }
+    KedoObject* eye = FindIn(unit, eyePoint);
+    unit->SetEyeNode(eye ? eye : unit);
+
+    auto* status = new (true) StatusData(statusDesc, unit);
+    unit->AttachUserData(status);
+    status->Release();
+    if (destructionData) {
+        if (KedoUserData* copy = destructionData->CreateClone(unit, false)) {
+            unit->AttachUserData(copy);
+            copy->Release();
+        }
+    }
+
+    // Target points are numbered from 1; the first number the mesh lacks ends the list.
+    Rv_AiData* ai = gGetAiData(unit);
+    unit->aiData = ai;
+    for (int n = 1; ai; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "hp_target_%d", n);
+        KedoObject* point = FindIn(unit, CalcLowerCRC(name, 0));
+        if (!point || !ai->AddTargetPoint(point)) break;
+    }
+
+    Controller* controller = GetController(unit);
+    Physics* body = unit->GetPhysics();
+    if (controller) {
+        if (body) controller->SetOutputPort(&body->GetInputPort(), 0);
+        physics->AddControl(controller, unit);
+    }
+    BuildTurretControllers(unit, controller);
+    BuildTurrets(unit);
+    for (int i = 0; i < kMaxRecoils; ++i) {
+        KedoObject* node = FindIn(unit, recoilNodes[i]);
+        if (!node) continue;
+        auto* recoil = new (true) RecoilPhysics(node, recoilDescs[i], *this);
+        node->AttachTransform(recoil);
+        recoil->Release();
+        physics->AddChild(node, unit);
+    }
+    MountWeapons(unit);
+    StartEffects(unit);
+    for (int i = 0; i < kMaxAntennas; ++i) {
+        KedoObject* node = FindIn(unit, antennaNodes[i]);
+        KedoObject* parent = node ? node->GetParent() : nullptr;
+        if (!parent) continue;
+        const KedoMatrix mount = node->GetObjectMatrix();
+        auto* antenna = new (false) Antenna(antennaNodes[i], antennaLengths[i], &mount);
+        node->Detach();
+        antenna->Attach(parent);
+        antenna->Release();
+    }
+    return unit;
+}
+
+void CraftClass::BuildTurretControllers(GameObject* unit, Controller* controller) const {
+    for (int i = 0; i < kMaxControls; ++i) {
+        KedoObject* node = FindIn(unit, controlNodes[i]);
+        // Node names are recorded as they are read, so the name of a node found by it is known.
+        const char* name = node ? InvertCRC(node->GetNameCRC()) : nullptr;
+        if (!name || !node->GetParent()) continue;
+        // The turret's node becomes an entity of its own, which can carry the controller.
+        auto* entity = new (true) KedoEntity;
+        entity->SetName(name);
+        entity->SetRotation(node->GetRotation());
+        entity->SetPosition(node->GetPosition());
+        entity->AttachGeometry(node->GetGeometry());
+        if (KedoTransform* transform = node->GetTransform()) {
+            KedoTransform* copy = transform->CreateClone(entity, true);
+            entity->AttachTransform(copy);
+            if (copy) copy->Release();
+        }
+        node->ReplaceNode(entity);
+        auto* turret = new (true) TurretController(entity, -1, controlDescs[i]);
+        entity->AttachUserData(turret);
+        turret->Release();
+        if (controller) controller->SetOutputPort(&turret->GetPort(), unsigned(controller->GetOutputCount()));
+        PhysicsManager::Get()->AddControl(turret, unit);
+        entity->Release();
+    }
+}
+
+void CraftClass::BuildTurrets(GameObject* unit) const {
+    auto* unitBody = KedoCast<CraftPhysics>(unit->GetTransform());
+    for (int i = 0; i < kMaxTurrets; ++i) {
+        KedoObject* node = FindIn(unit, turretNodes[i]);
+        if (!node) continue;
+        TurretPhysics* turret;
+        if (turretAnimNodes[i] && turretAnims[i]) {
+            auto* animated = new (true) AnimTurretPhysics(node, turretDescs[i], *this);
+            KedoObject* animNode = FindIn(unit, turretAnimNodes[i]);
+            KedoAnimation* animation =
+                const_cast<CraftClass*>(this)->GetAnimations().FindItem(int(turretAnims[i]));
+            KedoMultiChannelSkeleton* skeleton = unitBody ? unitBody->GetSkeleton() : nullptr;
+            if (animNode && animation) {
+                KedoEffectorChannel* channel = nullptr;
+                if (skeleton) {
+                    channel = skeleton->FindChannel(CalcStrID("Aim", 0));
+                    if (!channel) channel = &skeleton->GetPrimaryChannel();
+                }
+                animated->SetAnimation(animNode, skeleton, channel, animation, GetGeometryScale());
+            }
+            if (KedoObject* aim = FindIn(unit, turretAimNodes[i])) animated->CalcAimAngles(aim);
+            animated->SetToPoseIndex(4);
+            turret = animated;
+        } else {
+            turret = new (true) TurretPhysics(node, turretDescs[i], *this);
+        }
+        turret->ownerUnit = unit;
+        node->AttachTransform(turret);
+        for (KedoObject* up = node; up; up = up->GetParent()) {
+            if (Controller* c = GetController(up)) {
+                c->SetOutputPort(&turret->GetInputPort(), unsigned(c->GetOutputCount()));
+                break;
+            }
+        }
+        if (unit->GetObjectFlags() & OBJECT_FLAG_STRAFETARGET) {
+            // A turret on a strafing turret leaves the strafing to the one below it.
+            bool below = false;
+            for (KedoObject* up = node->GetParent(); up && !below; up = up->GetParent()) {
+                KedoTransform* t = up->GetTransform();
+                below = t && t->GetTypeID() == TurretPhysics::rtti && static_cast<TurretPhysics*>(t)->strafe;
+            }
+            turret->strafe = !below;
+        }
+        turret->leveling = (unit->GetObjectFlags() & OBJECT_FLAG_APPLYLEVELING) != 0;
+        turret->Release();
+        PhysicsManager::Get()->AddChild(node, unit);
+    }
+}
+
+void CraftClass::MountWeapons(GameObject* unit) const {
+    for (int i = 0; i < kMaxWeapons; ++i) {
+        WeaponClass* weapon = weaponClasses[i];
+        KedoObject* hardpoint = weapon ? FindIn(unit, weaponHardpoints[i]) : nullptr;
+        if (!hardpoint) continue;
+        GameObjectDescriptor desc;
+        desc.team = unit->GetTeam();
+        desc.classFileCrc = weapon->GetNameCRC();
+        desc.cls = weapon;
+        desc.ownerSeq = unit->GetSeqNo();
+        GameObject* mounted = weapon->Build(desc);
+        if (!mounted) continue;
+        mounted->Attach(hardpoint);
+        if (auto* body = KedoCast<WeaponPhysics>(mounted->GetTransform()))
+            body->triggerGroup = weaponTriggerGroups[i];
+        PhysicsManager::Get()->AddChild(mounted, unit);
+        mounted->Release();
+    }
+}
+
+void CraftClass::StartEffects(GameObject* unit) const {
+    for (int i = 0; i < GetEffectCount(); ++i) {
+        ParticleEmitterDesc* emitter = GetEffectEmitter(i);
+        KedoObject* node = emitter ? FindIn(unit, GetEffectNode(i)) : nullptr;
+        if (!node) continue;
+        const KedoVector3 origin(0.0f, 0.0f, 0.0f);
+        ParticleEmitterObject* effect;
+        if (GetEffectValueA(i) == 0.0f && GetEffectValueB(i) == 0.0f)
+            effect =
+                ParticleManager::CreateObjectHandled(KedoQuaternion(), origin, emitter, node, true, true);
+        else
+            effect = MovementEffect::Create(KedoQuaternion(), origin, node, emitter, GetEffectValueA(i),
+                                            GetEffectValueB(i));
+        if (effect) effect->Release();
+    }
+}
+
+const WeaponClass* CraftClass::GetWeaponClass(int i) const {
+    return i >= 0 && i < kMaxWeapons ? weaponClasses[i] : nullptr;
+}
+
+WeaponClass* CraftClass::GetWeaponClass(int i) {
+    return i >= 0 && i < kMaxWeapons ? weaponClasses[i] : nullptr;
+}
+
+unsigned int CraftClass::GetHardpointName(int i) const {
+    return i >= 0 && i < kMaxWeapons ? weaponHardpoints[i] : 0;
+}
+
+KedoSurface* CraftClass::GetUnitIcon() {
+    if (!icon[0] || !KedoCamera::mVideo) return nullptr;
+    return KedoCamera::mVideo->UseSurface(icon, SURFACE_CONTEXT{});
+}
+
+void CraftClass::ReplaceTemplatePhysics(Physics* physics) {
+    GameObject* object = GetMesh();
+    if (!object) {
+        physics->Release();
+        return;
+    }
+    if (KedoTransform* old = object->GetTransform()) {
+        physics->SetVelocity(old->GetVelocity());
+        physics->SetOmega(old->GetOmega());
+    }
+    physics->SetCollisionSwitches(GetCollisionGenerator() != 0, GetCollisionRecipient() != 0,
+                                  GetApplyDynamics() != 0, GetMovablePhysics() != 0);
+    object->AttachTransform(physics);
+    physics->Release();
+}

@@ -1,0 +1,83 @@
+// The physics every driven unit shares: the four analogue controls and four button flags its
+// controller sends, the unit's own animation skeleton, collision damage and collision sounds, a pain
+// sound, damage smoke that thickens as the hull falls, a ground effect under the unit, an impact
+// effect at collision points, and antennas that follow the unit's acceleration. The unit kinds
+// (hover, walker, stationary, ...) derive from it and give the controls their meaning.
+#pragma once
+
+#include "game/objects/Physics.h"
+
+class CraftClass;
+class KedoMultiChannelSkeleton;
+class KedoUnknown;
+class ParticleEmitterDesc;
+class ParticleEmitterObject;
+
+class CraftPhysics : public Physics {
+public:
+    KEDO_TYPE(CraftPhysics, Physics)
+
+    static constexpr int kMaxAntennas = 4;
+
+    CraftPhysics(KedoObject* owner, const KedoRigidBodyDesc& desc, const CraftClass& cls);
+    CraftPhysics(const CraftPhysics& other, KedoObject* owner);
+    ~CraftPhysics() override;
+    CraftPhysics& operator=(const CraftPhysics&) = delete;
+
+    void Kill() override;
+    using Physics::CreateClone;
+    KedoTransform* CreateClone(KedoObject* owner, bool side) override;
+    // Status regeneration, the base step, then (at full priority only) smoke and ground effect.
+    void ApplyDynamics(float dt) override;
+    // The body's kinematics, then the antennas bend with the unit's acceleration.
+    void ApplyKinematics(float dt) override;
+    using Physics::CollisionCallBack;
+    void CollisionCallBack(KedoTransform* other, float impulse, const KedoVector3& point,
+                           const KedoVector3& normal) override;
+    void UpdateSounds() override;
+    void ApplyHit(const KedoVector3& shotPosition, const KedoVector3& shotVelocity, float damage) override;
+    float GetThrot() const override { return throttle; }
+    float GetStrafe() const override { return strafe; }
+    float GetPitch() const override { return pitch; }
+    float GetSteer() const override { return steer; }
+    virtual bool GetSpecial() const { return buttons[2] != 0; }
+
+    const CraftClass& GetCraftClass() const;
+    KedoMultiChannelSkeleton* GetSkeleton() const { return skeleton; }
+    ParticleEmitterObject* GetDamageEmitter() const { return damageEmitter; }
+    ParticleEmitterObject* GetGroundEmitter() const { return groundEmitter; }
+    SoundObject* GetCraftSound(int slot) const { return sounds[slot]; }
+    float GetLastPainTime() const { return lastPainTime; }
+
+protected:
+    // The controls and button flags; the kinds set them from their input port.
+    float throttle = 0.0f;
+    float strafe = 0.0f;
+    float pitch = 0.0f;
+    float steer = 0.0f;
+    unsigned char buttons[4] = {};
+    KedoUnknown* attached = nullptr; // one reference; released by Kill
+    float geometryScale = 1.0f;
+    KedoMultiChannelSkeleton* skeleton = nullptr; // owned
+    float collisionScale = 0.0025f;
+    unsigned int antennaNames[kMaxAntennas] = {};
+    // Vehicle, terrain, vrok, prop and pain sounds; one reference each.
+    SoundObject* sounds[5] = {};
+
+private:
+    void UpdateDamageSmoke();
+    void UpdateGroundEffect();
+    void StopGroundEmitter();
+    void PlayCollisionSound(const GameObject* self, const GameObject* other, float impulse);
+
+    ParticleEmitterDesc* damageEffect = nullptr;    // one reference
+    ParticleEmitterObject* damageEmitter = nullptr; // one reference
+    KedoObject* damageNode = nullptr;
+    ParticleEmitterDesc* groundEffect = nullptr;    // one reference
+    ParticleEmitterObject* groundEmitter = nullptr; // one reference
+    float groundEffectHeight = 10.0f;
+    ParticleEmitterDesc* impactEffect = nullptr; // one reference
+    float painThreshold = 3.4028235e38f;
+    float painDelay = 3.4028235e38f;
+    float lastPainTime = 0.0f;
+};

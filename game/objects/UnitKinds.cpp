@@ -1,0 +1,11 @@
+#include "game/objects/UnitKinds.h"
+
+#include "game/objects/CraftClass.h"
+#include "game/objects/HoverCraftClass.h"
+#include "game/objects/TreadClass.h"
+
+void UnitKinds::Install() {
+    static GameObjectClass* volatile const prototypes[] = {&gCraftClass, &gHoverCraft, &gRv_HoverCraftClass,
+                                                           &gTreadClass};
+    (void)prototypes;
+}

@@ -1,0 +1,3 @@
+#include "game/weapons/WeaponClass.h"
+
+KEDO_TYPE_DEFINE(WeaponClass);
