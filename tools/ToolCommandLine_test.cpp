@@ -15,6 +15,7 @@ struct ToolInfo {
 };
 
 const ToolInfo kTools[] = {
+    {"aimpack", false},
     {"animpack", false},
     {"animplay", false},
     {"cfgbin", false},

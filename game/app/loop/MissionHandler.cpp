@@ -6,6 +6,7 @@
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoJournal.h"
 #include "engine/core/KedoTime.h"
+#include "game/ai/PathingFeature.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/GameKeyHandler.h"
@@ -336,6 +337,8 @@ void Command(unsigned int crc) {
 } // namespace
 
 void MissionHandler::Init() {
+    // The AI grid of each mission is read after it loads; the planner is emptied after it.
+    PathingFeature::Register();
     VarSys::RegisterHandler("mission", Command, VarSys::kCallBack);
     for (const char* cmd : {"mission.run", "mission.pause", "mission.escape", "mission.resume",
                             "mission.abort", "mission.exit", "mission.reset", "mission.delete",
