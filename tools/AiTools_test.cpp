@@ -1,5 +1,7 @@
 // The AI grid writer and the planner run over a world's grid.
 #include "game/ai/AiMap.h"
+#include "game/ai/Path.h"
+#include "game/ai/PathList.h"
 #include "tools/RunTool_test.h"
 #include "tools/gctpack_image.h"
 
@@ -56,6 +58,59 @@ TEST_F(AiToolsTest, AimpackRefusesWhatItCannotPack) {
     EXPECT_EQ(Get("out.AIM"), std::string(std::size_t(AiMap::kBytes), char(0xFF)));
 }
 
+TEST_F(AiToolsTest, PthpackFilesOfEveryVersionReadBack) {
+    Put("in.txt", "# two paths\n"
+                  "path patrol 1 2 30.5\n"
+                  "point 1 2 3 4 5 0.7071 0 0.7071 0\n"
+                  "point -1 -2 -3\n"
+                  "path Once 0 0 0\n"
+                  "point 7 8 9 2.5\n");
+    for (int version = 0; version <= 6; ++version) {
+        const Run run = Tool(KEDO_PTHPACK, "in.txt out.PTH --version " + std::to_string(version));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string bytes = Get("out.PTH");
+        PathList list;
+        ASSERT_TRUE(list.LoadBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "out.PTH"));
+        if (version == 0) {
+            EXPECT_EQ(list.GetCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(list.GetCount(), 2) << version;
+        const ::Path* p = list.Find("PATROL");
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->GetPointCount(), 2);
+        EXPECT_EQ(p->type, version >= 2 ? 1 : 0) << version;
+        EXPECT_EQ(p->speedType, version >= 5 ? 2 : 0) << version;
+        EXPECT_FLOAT_EQ(p->speedValue, version >= 5 ? 30.5f : 0.0f) << version;
+        const PathPoint& a = p->GetPoint(0);
+        EXPECT_FLOAT_EQ(a.position.y, 2.0f);
+        EXPECT_FLOAT_EQ(a.travel, version >= 3 ? 4.0f : 1.0f) << version;
+        EXPECT_FLOAT_EQ(a.hold, version >= 4 ? 5.0f : 0.0f) << version;
+        // Written as w, x, y, z.
+        EXPECT_FLOAT_EQ(a.orientation.w, version >= 6 ? 0.7071f : 1.0f) << version;
+        EXPECT_FLOAT_EQ(a.orientation.y, version >= 6 ? 0.7071f : 0.0f) << version;
+        EXPECT_FLOAT_EQ(p->GetPoint(1).position.z, -3.0f);
+        EXPECT_FLOAT_EQ(p->GetPoint(1).travel, 1.0f);
+        EXPECT_FLOAT_EQ(list.Find("once")->GetPoint(0).travel, version >= 3 ? 2.5f : 1.0f);
+    }
+}
+
+TEST_F(AiToolsTest, PthpackRefusesBadText) {
+    for (const char* text :
+         {"point 1 2 3\n", "path a 0 0\n", "path a 0 0 0\npoint 1 2\n", "path a 0 0 0\npoint 1 2 3 4 5 6\n",
+          "path aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 0 0 0\n", "path a -1 0 0\n", "route a 0 0 0\n",
+          "path a 0 0 x\n"}) {
+        Put("in.txt", text);
+        const Run run = Tool(KEDO_PTHPACK, "in.txt out.PTH");
+        EXPECT_EQ(run.status, 1) << text;
+        EXPECT_NE(run.err, "") << text;
+        EXPECT_FALSE(std::filesystem::exists(Path("out.PTH"))) << text;
+    }
+    EXPECT_EQ(Tool(KEDO_PTHPACK, "missing.txt out.PTH").status, 1);
+    for (const char* line : {"in.txt out.PTH --version 7", "in.txt out.PTH --version", "in.txt"})
+        EXPECT_EQ(Tool(KEDO_PTHPACK, line).status, 2) << line;
+}
+
 class AiPlanTest : public AiToolsTest {
 protected:
     // A world on the demo valley (cells -60 to 60 each way) whose grid blocks cells 70 to 79 of
@@ -93,6 +148,21 @@ TEST_F(AiPlanTest, AGoalInsideTheBlockFails) {
     for (const char* size : {"1", "2", "4"})
         EXPECT_NE(Plan(std::string("-200 -200 300 300 --size ") + size).out.find("result ok"),
                   std::string::npos);
+}
+
+// The demo disc's world: its valley on the world grid and the grid made from the valley's
+// pictures, whose steep slopes are blocked for large units.
+TEST_F(AiToolsTest, OnTheDemoDiscTheRouteRepeatsAndASlopeIsNoGoalForLargeUnits) {
+    const std::string demo = std::string("--disc '") + KEDO_DEMO_DISC + "' demo.wld ";
+    const Run first = Tool(KEDO_AIPLAN, demo + "0 -200 8 200 --size 4");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("result ok"), std::string::npos) << first.out;
+    EXPECT_EQ(first.err.find("AI grid"), std::string::npos) << first.err; // the grid was there
+    EXPECT_EQ(Tool(KEDO_AIPLAN, demo + "0 -200 8 200 --size 4").out, first.out);
+    // Deep in the steep side of a ridge: no goal for large units, one for small ones.
+    const Run ridge = Tool(KEDO_AIPLAN, demo + "0 -200 340 396 --size 4");
+    EXPECT_NE(ridge.out.find("result fail points 0"), std::string::npos) << ridge.out;
+    EXPECT_NE(Tool(KEDO_AIPLAN, demo + "0 -200 340 396 --size 1").out.find("result ok"), std::string::npos);
 }
 
 TEST_F(AiPlanTest, AWorldThatDoesNotLoad) {
