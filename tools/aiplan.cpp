@@ -11,7 +11,6 @@
 // With --disc, DIR is the disc and WORLD a name found anywhere on it; without, WORLD is a host path
 // and its folder the disc. Engine messages go to stderr.
 // Exit status: 0 a result, 1 the world did not load, 2 a wrong command line.
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,19 +34,13 @@
 #include "game/objects/GameObjectDescriptor.h"
 #include "game/objects/PhysicsManager.h"
 #include "tools/ToolDisc.h"
+#include "tools/ToolNumber.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr, "usage: aiplan [--disc DIR] WORLD X0 Z0 X1 Z1 [--size 1|2|4] [--radius R]\n");
     return 2;
-}
-
-bool ParseFloat(const char* text, float& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtof(text, &end);
-    return *text != '\0' && *end == '\0' && errno == 0 && std::isfinite(value);
 }
 
 double Number(float v) {
@@ -86,7 +79,7 @@ int main(int argc, char** argv) {
                 return Usage();
             size = std::atoi(argv[i]);
         } else if (std::strcmp(argv[i], "--radius") == 0) {
-            if (++i >= argc || !ParseFloat(argv[i], radius)) return Usage();
+            if (++i >= argc || !tooltext::ParseFloat(argv[i], radius)) return Usage();
         } else if (!world && argv[i][0] != '-') {
             world = argv[i];
         } else if (world && count < 4) {
@@ -98,7 +91,7 @@ int main(int argc, char** argv) {
     if (!world || count != 4) return Usage();
     float v[4];
     for (int i = 0; i < 4; ++i)
-        if (!ParseFloat(numbers[i], v[i])) return Usage();
+        if (!tooltext::ParseFloat(numbers[i], v[i])) return Usage();
 
     RegisterEngineSteps();
     KedoStartup::InitEngine();

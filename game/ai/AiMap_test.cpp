@@ -82,6 +82,9 @@ TEST_F(AiMapTest, NeighboursSkipBlockedCellsAndCutCorners) {
         children.push_back(child);
     // Order: x outer, z inner; (0, 1) and (1, 2) are blocked.
     EXPECT_EQ(children, (std::vector<int>{0, 6, 1, 2, 5, 8}));
+    int all[8];
+    ASSERT_EQ(GridSpace::sGridSpace.GetNeighbors(4, 1, all, 8), 6); // the same in one pass
+    EXPECT_EQ(std::vector<int>(all, all + 6), children);
 
     // A corner cell has no children outside the grid.
     LoadOpenGrid(2, 2);

@@ -24,6 +24,21 @@ bool GridSpace::GetNeighbor(int node, int n, int unitSize, int* child) {
     return false;
 }
 
+int GridSpace::GetNeighbors(int node, int unitSize, int* children, int max) {
+    long cx, cz;
+    AiMap::GetGridCoord(node, &cx, &cz);
+    int count = 0;
+    for (long x = cx - 1; x <= cx + 1; ++x) {
+        for (long z = cz - 1; z <= cz + 1; ++z) {
+            if ((x == cx && z == cz) || !AiMap::InRange(x, z) || AiMap::IsCellBlocked(x, z, unitSize))
+                continue;
+            if (count == max) return count;
+            children[count++] = AiMap::CellIndex(x, z);
+        }
+    }
+    return count;
+}
+
 float GridSpace::CalculateActualCost(int from, int to) {
     if (AiMap::sTerDX <= 0) return from == to ? 0.0f : 1.0f;
     const int dz = std::abs(to / AiMap::sTerDX - from / AiMap::sTerDX);

@@ -7,6 +7,7 @@
 class GridSpace : public SearchSpace {
 public:
     bool GetNeighbor(int node, int n, int unitSize, int* child) override;
+    int GetNeighbors(int node, int unitSize, int* children, int max) override;
     // 1 for a side step, 1.414 for a diagonal one, 0 within a cell.
     float CalculateActualCost(int from, int to) override;
     // 1.5 times the straight distance in cells: progress toward the goal is favoured over the

@@ -17,9 +17,7 @@ float PathPlanner::PathFinder::GetNodeHeuristicCost(int node) {
 }
 
 int PathPlanner::PathFinder::EnumerateChildren(int node, int* children) {
-    int n = 0;
-    while (n < kMaxChildren && sSearchSpace->GetNeighbor(node, n, unitSize, &children[n])) ++n;
-    return n;
+    return sSearchSpace->GetNeighbors(node, unitSize, children, kMaxChildren);
 }
 
 bool PathPlanner::PathFinder::AtGoal(int node, int goal) {

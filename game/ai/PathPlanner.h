@@ -13,7 +13,10 @@ public:
     class PathFinder : public KedoPathFinder<int, float> {
     public:
         static constexpr int kHeapLimit = 10000;
-        PathFinder() : KedoPathFinder(kHeapLimit) {}
+        // The manager ends a search after at most 3,420 expansions (45 slices of 76), each
+        // generating at most 8 nodes.
+        static constexpr int kNodeLimit = 32768;
+        PathFinder() : KedoPathFinder(kHeapLimit, kNodeLimit) {}
 
         int unitSize = 1;
         // Metres; negative asks for the goal node itself.
