@@ -15,6 +15,7 @@ struct ToolInfo {
 };
 
 const ToolInfo kTools[] = {
+    {"aimpack", false},
     {"animpack", false},
     {"animplay", false},
     {"cfgbin", false},
@@ -37,6 +38,7 @@ const ToolInfo kTools[] = {
     {"terrainpack", false},
     {"terrainpack_valley", false},
     {"terrainview", false},
+    {"pthpack", false},
 };
 
 // Where the first line starting "usage: " begins (a start-up figure such as "memory usage: " on the

@@ -15,6 +15,9 @@
 //                           is N rounded up to a power of two
 //   sun X Y Z               direction towards the sun for the light map (default 0.5 1 0.3)
 //   foliage                 write a foliage layer (empty)
+//   nogo N.png              the no-go layer from a grey picture of 1024 x 1024 cells: picture column
+//                           c and row r are the layer's row c (along world x) and column r (along
+//                           world z); a pixel of grey 128 or more marks its cell no-go (value 1)
 //   lod                     give every leaf an index list of its patch's triangles
 //   tile I TEX DETAIL SCALE [WEIGHT.png]
 //                           tile I (0 to 15): texture and detail texture names (at most 31
@@ -23,7 +26,8 @@
 //                           covers everything)
 // The quad tree covers the grid with 16 x 16-sample patches sharing their edges (patch i starts at
 // sample 15 i), split in four down to single patches; a patch's layers are the tiles with a weight
-// above 0 in it, in tile order. Normal indices are written as 0, no-go and go layers empty.
+// above 0 in it, in tile order. Normal indices are written as 0, the go layer and (without a nogo
+// line) the no-go layer empty.
 // Exit status 0 on success, 1 with a message on stderr otherwise.
 #include <algorithm>
 #include <bit>
@@ -70,7 +74,12 @@ struct Description {
     bool foliage = false;
     bool lod = false;
     Tile tiles[16];
+    // 1024 rows of 256 bytes, four 2-bit cells a byte, the first in the high bits.
+    std::vector<uint8_t> noGo;
 };
+
+constexpr uint32_t kZoneSide = 1024;
+constexpr std::size_t kNoGoBytes = 0x40000;
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     uint8_t b[4];
@@ -142,6 +151,20 @@ bool ReadDescription(const std::string& path, Description& d) {
             d.foliage = true;
         } else if (key == "lod") {
             d.lod = true;
+        } else if (key == "nogo") {
+            uint32_t w = 0, h = 0;
+            std::vector<uint16_t> cells;
+            if (!gctpack::ReadGreyPng(local(r.Word(1)), w, h, cells, error)) {
+                r.Fail(error);
+            } else if (w != kZoneSide || h != kZoneSide) {
+                r.Fail("the no-go picture must be 1024 x 1024 pixels");
+            } else {
+                d.noGo.assign(kNoGoBytes, 0);
+                for (uint32_t row = 0; row < h; ++row)
+                    for (uint32_t col = 0; col < w; ++col)
+                        if (cells[std::size_t(row) * w + col] >= 128 * 257)
+                            d.noGo[col * 256 + row / 4] |= uint8_t(1u << (6 - 2 * (row % 4)));
+            }
         } else if (key == "tile") {
             const uint32_t i = r.Uint(1);
             if (i >= 16) {
@@ -348,7 +371,10 @@ int main(int argc, char** argv) {
     }
     Section(out);
     if (d.foliage) out.insert(out.end(), 0x20000, 0);
-    out.insert(out.end(), 0x40000, 0);
+    if (d.noGo.empty())
+        out.insert(out.end(), kNoGoBytes, 0);
+    else
+        out.insert(out.end(), d.noGo.begin(), d.noGo.end());
     out.insert(out.end(), 0x20000, 0);
 
     const uint32_t patches = (n - 1) / (kPatch - 1);

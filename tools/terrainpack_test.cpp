@@ -160,6 +160,31 @@ TEST_F(TerrainpackTest, EightBitHeightsAndLodIndexLists) {
     EXPECT_EQ(t.GetHeightMap()->maxX, 7);
 }
 
+TEST_F(TerrainpackTest, TheNoGoLayerComesFromItsPicture) {
+    PutHeights16();
+    // Column c along world x, row r along world z: pixels (3, 0) and (1023, 1022) are no-go.
+    std::vector<uint16_t> grey(std::size_t(1024) * 1024, 0);
+    grey[3] = grey[std::size_t(1022) * 1024 + 1023] = 0xFFFF;
+    grey[5] = 127 * 257; // below half: free
+    std::string error;
+    ASSERT_TRUE(gctpack::WriteGreyPng(Path("nogo.png"), 1024, 1024, grey, 8, error)) << error;
+    gcTerrainObj& t = Pack("heightmap h.png\nnogo nogo.png\ntile 0 grass.gct - 1\n");
+    ASSERT_TRUE(t.Ok()) << t.GetError();
+    const uint8_t* layer = t.GetHeightMap()->noGoZones;
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer[3 * 256], 0x40);          // row 3, column 0: the first field
+    EXPECT_EQ(layer[1023 * 256 + 255], 0x04); // row 1023, column 1022: the third field
+    std::size_t set = 0;
+    for (std::size_t i = 0; i < 0x40000; ++i) set += layer[i] != 0;
+    EXPECT_EQ(set, 2u);
+    // Without the line the layer stays empty.
+    mTerrain->Release();
+    mTerrain = nullptr;
+    gcTerrainObj& plain = Pack("heightmap h.png\ntile 0 grass.gct - 1\n");
+    ASSERT_TRUE(plain.Ok()) << plain.GetError();
+    EXPECT_EQ(plain.GetHeightMap()->noGoZones[3 * 256], 0);
+}
+
 TEST_F(TerrainpackTest, RefusesBadDescriptions) {
     PutHeights16();
     std::vector<uint16_t> wide(31 * 20, 0);
@@ -176,6 +201,8 @@ TEST_F(TerrainpackTest, RefusesBadDescriptions) {
         {"heightmap h.png\ntile 16 a.gct - 1\n", "0 to 15"},
         {"heightmap h.png\ntile 1 abcdefghijabcdefghijabcdefghijab.gct - 1\n", "31 characters"},
         {"heightmap h.png\ntile 1 a.gct - 1 nothere.png\n", "nothere.png"},
+        {"heightmap h.png\nnogo wide.png\n", "1024 x 1024"},
+        {"heightmap h.png\nnogo nothere.png\n", "nothere.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);

@@ -6,8 +6,12 @@
 // Writes into OUTDIR: valley_height.png (16-bit grey, 121 x 121 samples: a valley running along z
 // between two ridges, with gentle waves), valley_rock.png and valley_dirt.png (grey blend weights
 // of the rock on the steep and high ground and of the dirt track along the valley floor),
-// valley_colour.png (the ground tint), and the 64 x 64 tile pictures grass.png, rock.png, dirt.png
-// and detail.png. Everything is computed from fixed formulas: the same files every time.
+// valley_colour.png (the ground tint), the 64 x 64 tile pictures grass.png, rock.png, dirt.png and
+// detail.png, valley_nogo.png (1024 x 1024 cells of the no-go layer: a square of 7 x 7 cells, world
+// x and z from 68 to 124 m, where players may not drive) and valley_ai.png (the AI grid of the valley
+// on the world grid, 120 x 120 cells of 8 m: grey 255, blocked for large units, where the ground
+// rises more than 1 m across a cell, 0 elsewhere). Everything is computed from fixed formulas: the
+// same files every time.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -101,6 +105,30 @@ int main(int argc, char** argv) {
     ok = ok && gctpack::WritePng(dir + "/rock.png", Tile(2, 120, 115, 110, 0.7f), error);
     ok = ok && gctpack::WritePng(dir + "/dirt.png", Tile(3, 130, 95, 60, 0.4f), error);
     ok = ok && gctpack::WritePng(dir + "/detail.png", Tile(4, 128, 128, 128, 0.9f), error);
+
+    // The no-go layer: picture column = layer row (world x), picture row = layer column (world z);
+    // layer cell i starts at 8 i - 4092 m.
+    constexpr uint32_t kZones = 1024;
+    std::vector<uint16_t> nogo(std::size_t(kZones) * kZones, 0);
+    for (uint32_t r = 520; r < 527; ++r)
+        for (uint32_t c = 520; c < 527; ++c) nogo[std::size_t(r) * kZones + c] = 0xFFFF;
+    ok = ok && gctpack::WriteGreyPng(dir + "/valley_nogo.png", kZones, kZones, nogo, 8, error);
+
+    // The AI grid: cell (c, r) lies between height samples c and c + 1 along x and r and r + 1 along
+    // z; its rise is the largest height difference of its four corners (40 m of relief).
+    constexpr uint32_t kCells = kSamples - 1;
+    std::vector<uint16_t> cells(std::size_t(kCells) * kCells, 0);
+    auto metres = [](uint32_t x, uint32_t z) {
+        return 40.0f * Ground(float(x) / (kSamples - 1), float(z) / (kSamples - 1));
+    };
+    for (uint32_t r = 0; r < kCells; ++r) {
+        for (uint32_t c = 0; c < kCells; ++c) {
+            const float h[4] = {metres(c, r), metres(c + 1, r), metres(c, r + 1), metres(c + 1, r + 1)};
+            const float rise = *std::max_element(h, h + 4) - *std::min_element(h, h + 4);
+            if (rise > 1.0f) cells[std::size_t(r) * kCells + c] = 0xFFFF;
+        }
+    }
+    ok = ok && gctpack::WriteGreyPng(dir + "/valley_ai.png", kCells, kCells, cells, 8, error);
     if (!ok) {
         std::fprintf(stderr, "terrainpack_valley: %s\n", error.c_str());
         return 1;

@@ -8,6 +8,7 @@ list(APPEND ENGINE_CORE_TESTS
   KedoList_test.cpp
   KedoCache_test.cpp
   KedoHeap_test.cpp
+  KedoPathFinder_test.cpp
   KedoStack_test.cpp
   KedoArray_test.cpp
   KedoUserData_test.cpp

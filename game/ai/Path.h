@@ -1,20 +1,32 @@
-// A path of a mission: named points that units follow. (Stand-in: the points' placements only.)
+// A named, ordered list of points: the common currency of movement orders, designer paths and
+// planned routes. Reference counted; named by the case-folded CRC of its text.
 #pragma once
 
-#include "engine/core/KedoQuaternion.h"
-#include "engine/core/KedoVector.h"
+#include "engine/core/KedoList.h"
+#include "engine/core/KedoUnknown.h"
+#include "game/ai/PathPoint.h"
 
-#include <vector>
+using PathType = int;
+using PathSpeedType = int;
 
-struct PathPoint {
-    KedoVector3 position{0.0f, 0.0f, 0.0f};
-    KedoQuaternion rotation;
-};
-
-class Path {
+class Path : public KedoUnknown {
 public:
-    int GetPointCount() const { return int(points.size()); }
-    const PathPoint& GetPoint(int i) const { return points[size_t(i)]; }
+    KEDO_TYPE(Path, KedoUnknown)
 
-    std::vector<PathPoint> points;
+    Path(unsigned int nameCRC, unsigned int id, PathType type, PathSpeedType speedType, float speedValue);
+    Path(const char* name, unsigned int id, PathType type, PathSpeedType speedType, float speedValue);
+    ~Path() override;
+
+    void Append(const PathPoint& point) { points.Append(point); }
+    void RemoveAllPoints() { points.RemoveAll(); }
+    int GetPointCount() const { return points.GetCount(); }
+    // The i-th point from the head (i below the count).
+    const PathPoint& GetPoint(int i) const;
+
+    KedoSimList<PathPoint> points;
+    unsigned int id = 0;
+    PathType type = 0;
+    // 0: the points carry their own travel times; other kinds are for cut-scenes.
+    PathSpeedType speedType = 0;
+    float speedValue = 0.0f;
 };

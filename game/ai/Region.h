@@ -1,49 +1,58 @@
-// Named regions of a mission (trigger volumes). (Stand-in: their shape and placement, and the list
-// the world loader fills.)
+// Named volumes of a mission: an oriented box or a sphere, with further shapes of the same name
+// chained to it so that the region is their union. Regions come from the world file and live in
+// one list for the mission, found by name. Reference counted; the list holds one reference to each
+// listed region, each shape one to the next of its chain.
 #pragma once
 
+#include "engine/core/KedoList.h"
 #include "engine/core/KedoQuaternion.h"
+#include "engine/core/KedoUnknown.h"
 #include "engine/core/KedoVector.h"
 
-#include <cstdio>
-
-class Region {
+class Region : public KedoUnknown {
 public:
+    KEDO_TYPE(Region, KedoUnknown)
+
     enum Shape { kBox = 0, kSphere = 1 };
-    static constexpr int kMaxRegions = 4096;
+    // Type bits that scripts give regions.
+    static constexpr unsigned int kPickUp = 2;
+    static constexpr unsigned int kDropOff = 4;
 
-    explicit Region(const char* regionName) {
-        std::snprintf(name, sizeof name, "%s", regionName ? regionName : "");
-    }
+    Region(const char* name, unsigned int typeMask);
+    ~Region() override;
 
-    void SetupSize(float x, float y, float z) { size = KedoVector3(x, y, z); }
-    // Adds the region to the mission's list (which keeps a copy); false when the list is full.
-    bool AddToList() const {
-        if (count >= kMaxRegions) return false;
-        List()[count++] = *this;
-        return true;
-    }
-    static void RemoveAll() { count = 0; }
-    // Whether a region of a type in the mask holds the point; writes that region. (Stand-in: regions
-    // have no type yet, so none does.)
-    static bool sInside(const KedoVector3&, Region** found, unsigned int) {
-        if (found) *found = nullptr;
-        return false;
-    }
-    static int Count() { return count; }
-    static const Region& Get(int i) { return List()[i]; }
+    // The half-extents along the shape's own axes; the bounding radius follows.
+    void SetupSize(float x, float y, float z);
+    // Whether the point lies in this shape or any shape chained after it. A point on a box face is
+    // outside.
+    bool Inside(const KedoVector3& point) const;
+    // How close the segment passes to this shape's centre: 1 through the centre down to 0 at the
+    // bounding sphere; 0 when it misses.
+    float RayInside(const KedoVector3& from, const KedoVector3& to) const;
+    // Appends the shape at the end of this region's chain (adding a reference).
+    void AddRegion(Region* other);
 
-    char name[32];
-    Shape shape = kBox;
-    KedoVector3 size{0.0f, 0.0f, 0.0f};
+    // Adds the region to the mission's list or, when one of its name is listed, to that one's
+    // chain; adds a reference either way.
+    static void AddToList(Region* region);
+    static Region* GetRegion(unsigned int nameId);
+    static Region* GetRegion(const char* name);
+    // The first listed region whose type mask shares a bit with mask and that holds the point.
+    static bool sInside(const KedoVector3& point, Region** found, unsigned int mask);
+    // Releases every listed region (end of a mission).
+    static void RemoveAll();
+    static int Count();
+    // The i-th listed region (i below the count).
+    static Region* Get(int i);
+
+    KedoQuaternion orientation;
     KedoVector3 centre{0.0f, 0.0f, 0.0f};
-    KedoQuaternion rotation;
+    KedoVector3 size{0.0f, 0.0f, 0.0f};
+    float radius = 0.0f;
+    unsigned int typeMask = 0;
+    int shape = kBox;
+    Region* next = nullptr;
 
 private:
-    Region() = default;
-    static Region* List() {
-        static Region list[kMaxRegions];
-        return list;
-    }
-    static inline int count = 0;
+    static KedoVisList<Region*>& List();
 };

@@ -52,6 +52,7 @@ void GameSimWorld::Flush() {
         teamControllerManager = nullptr;
     }
     objectList.RemoveAll();
+    pathList.RemoveAll();
     AttachObject(&terrain, static_cast<GameObject*>(nullptr));
     for (int s = 0; s < 4; ++s) {
         if (players[s]) --playerCount;

@@ -1,9 +1,10 @@
 // The two worlds of a mission: the simulation world (player slots, live-object registry, team
-// controllers, clock, turn counter and checksum, bounds) and the visual world (video device, camera,
-// scene manager, mesh cache, default font, sound list).
+// controllers, clock, turn counter and checksum, bounds, designer paths) and the visual world (video device,
+// camera, scene manager, mesh cache, default font, sound list).
 #pragma once
 
 #include "engine/core/KedoUnknown.h"
+#include "game/ai/PathList.h"
 #include "game/app/ObjectList.h"
 
 class Font;
@@ -31,6 +32,8 @@ public:
     int GetPlayerCount() const { return playerCount; }
     bool ObjectAdd(GameObject* obj) { return objectList.Add(obj); }
     ObjectList& GetObjectList() { return objectList; }
+    // The mission's designer paths; emptied by Flush.
+    PathList& GetPathList() { return pathList; }
     void Flush();
 
     void CreateTeamControllerManager(const char* name);
@@ -57,6 +60,7 @@ public:
 private:
     GameObject* players[4] = {};
     ObjectList objectList;
+    PathList pathList;
     TeamControllerManager* teamControllerManager = nullptr;
     int playerCount = 0;
 };

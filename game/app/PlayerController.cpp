@@ -133,7 +133,7 @@ void PlayerController::SetCommand(const CmdInfo& cmd) {
         KedoMatrix matrix;
         if (cmd.path && cmd.path->GetPointCount() > 0) {
             const PathPoint& first = cmd.path->GetPoint(0);
-            matrix = KedoMatrix(first.rotation, first.position);
+            matrix = KedoMatrix(first.orientation, first.position);
         } else {
             matrix = LandingController::GetSuitableLandMatrix(unit);
         }

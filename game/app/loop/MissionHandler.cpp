@@ -6,6 +6,8 @@
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoJournal.h"
 #include "engine/core/KedoTime.h"
+#include "game/ai/PathingFeature.h"
+#include "game/ai/RegionFeature.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/GameKeyHandler.h"
@@ -336,6 +338,10 @@ void Command(unsigned int crc) {
 } // namespace
 
 void MissionHandler::Init() {
+    // The AI grid of each mission is read after it loads; the planner is emptied after it. Region
+    // lists step with the simulation; regions end with the mission.
+    PathingFeature::Register();
+    RegionFeature::Register();
     VarSys::RegisterHandler("mission", Command, VarSys::kCallBack);
     for (const char* cmd : {"mission.run", "mission.pause", "mission.escape", "mission.resume",
                             "mission.abort", "mission.exit", "mission.reset", "mission.delete",

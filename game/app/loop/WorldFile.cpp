@@ -155,32 +155,32 @@ void ObjectEntry(FScope* entry) {
 }
 
 void RegionEntry(FScope* entry) {
-    Region region(entry->NextArgString());
-    int shape = entry->NextArgInteger();
-    if (shape == 1)
-        region.shape = Region::kSphere;
-    else if (shape == 0)
-        region.shape = Region::kBox; // any other value keeps the default box
+    auto* region = new (false) Region(entry->NextArgString(), 0);
+    if (!region) {
+        host::os::Report("world file: no memory for a region\n");
+        return;
+    }
+    // Any shape number but 1 keeps the box.
+    if (entry->NextArgInteger() == 1) region->shape = Region::kSphere;
     while (FScope* key = entry->NextFunction()) {
         switch (key->GetNameCRC()) {
         case kSize: {
             KedoVector3 s = ReadVector(key);
-            region.SetupSize(s.x, s.y, s.z);
+            region->SetupSize(s.x, s.y, s.z);
             break;
         }
         case kPosition:
-            region.centre = ReadVector(key);
+            region->centre = ReadVector(key);
             break;
         case kRotation:
-            region.rotation = ReadRotation(key);
+            region->orientation = ReadRotation(key);
             break;
         default:
             break;
         }
     }
-    if (!region.AddToList())
-        host::os::Report("world file: more than %d regions; '%s' left out\n", Region::kMaxRegions,
-                         region.name);
+    Region::AddToList(region);
+    region->Release();
 }
 
 void LightEntry(FScope* entry) {
@@ -399,6 +399,9 @@ bool LoadGame(const char* name) {
     const char* slash = std::strrchr(name, '\\');
     const char* tail = slash ? slash + 1 : name;
     if (std::strlen(tail) < sizeof msn_filename) std::snprintf(msn_filename, sizeof msn_filename, "%s", tail);
+
+    // The world's designer paths come from the path file named after it.
+    if (gameSimWorld) gameSimWorld->GetPathList().Load(name, true);
 
     PTree tree;
     if (!tree.AddFile(name)) {

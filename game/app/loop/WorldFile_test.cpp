@@ -3,6 +3,8 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoMatrix.h"
 #include "engine/render/gc/gcVideo.h"
+#include "game/ai/PathFileFixture_test.h"
+#include "game/ai/PathList.h"
 #include "game/ai/Region.h"
 #include "game/app/Team.h"
 #include "game/app/loop/LoadBar.h"
@@ -135,21 +137,44 @@ TEST_F(WorldFileTest, RegionsTakeTheirShapeSizeAndPlace) {
 Region("box", 0) { Size(1.0, 2.0, 3.0); Position(4.0, 5.0, 6.0); Rotation(0.0, 1.0, 0.0, 0.0); }
 Region("ball", 1) { Size(7.0, 7.0, 7.0); }
 Region("odd", 2) { }
+Region("BOX", 1) { Size(1.0, 0.0, 0.0); Position(40.0, 0.0, 0.0); }
 )");
     StartWorlds();
     Region::RemoveAll();
     ASSERT_TRUE(LoadGame("regions.wld"));
     ASSERT_EQ(Region::Count(), 3);
-    EXPECT_STREQ(Region::Get(0).name, "box");
-    EXPECT_EQ(Region::Get(0).shape, Region::kBox);
-    EXPECT_FLOAT_EQ(Region::Get(0).size.z, 3.0f);
-    EXPECT_FLOAT_EQ(Region::Get(0).centre.y, 5.0f);
-    EXPECT_FLOAT_EQ(Region::Get(0).rotation.x, 1.0f); // read as w, x, y, z
-    EXPECT_FLOAT_EQ(Region::Get(0).rotation.w, 0.0f);
-    EXPECT_EQ(Region::Get(1).shape, Region::kSphere);
-    EXPECT_EQ(Region::Get(2).shape, Region::kBox); // shape 2 keeps the box
+    const Region* box = Region::Get(0);
+    EXPECT_EQ(box, Region::GetRegion("box"));
+    EXPECT_EQ(box->shape, Region::kBox);
+    EXPECT_FLOAT_EQ(box->size.z, 3.0f);
+    EXPECT_FLOAT_EQ(box->centre.y, 5.0f);
+    EXPECT_FLOAT_EQ(box->orientation.x, 1.0f); // read as w, x, y, z
+    EXPECT_FLOAT_EQ(box->orientation.w, 0.0f);
+    EXPECT_EQ(box->typeMask, 0u);
+    // The second entry of the name is chained to the first.
+    ASSERT_NE(box->next, nullptr);
+    EXPECT_EQ(box->next->shape, Region::kSphere);
+    EXPECT_TRUE(box->Inside(KedoVector3(40.5f, 0.0f, 0.0f)));
+    EXPECT_EQ(Region::Get(1)->shape, Region::kSphere);
+    EXPECT_EQ(Region::Get(2)->shape, Region::kBox); // shape 2 keeps the box
     ASSERT_TRUE(LoadGame("regions.wld"));
     EXPECT_EQ(Region::Count(), 3); // each load starts from an empty list
+    Region::RemoveAll();
+}
+
+TEST_F(WorldFileTest, TheWorldsPathFileIsRead) {
+    PathFileWriter paths(1, 1);
+    paths.Path("route", 1).Point(1.0f, 2.0f, 3.0f);
+    Put("paths.PTH", paths.Bytes());
+    Put("paths.wld", "Version(2);\n");
+    StartWorlds();
+    ASSERT_TRUE(LoadGame("paths.wld"));
+    ASSERT_NE(gameSimWorld->GetPathList().Find("Route"), nullptr);
+    EXPECT_EQ(gameSimWorld->GetPathList().GetCount(), 1);
+    // Another world without a path file leaves none.
+    Put("bare.wld", "Version(2);\n");
+    ASSERT_TRUE(LoadGame("bare.wld"));
+    EXPECT_EQ(gameSimWorld->GetPathList().GetCount(), 0);
 }
 
 namespace {

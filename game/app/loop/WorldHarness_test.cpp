@@ -2,8 +2,14 @@
 // objects move and end, and that a run repeats.
 #include "game/app/loop/WorldHarness_test.h"
 
+#include "game/ai/AiMap.h"
+#include "game/ai/Path.h"
+#include "game/ai/PathList.h"
+#include "game/ai/Region.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +28,46 @@ TEST_F(WorldRun, LoadingTheDemoWorldBuildsItsPropsAtTurnZero) {
     EXPECT_NE(lines.find("objects 30 "), std::string::npos) << lines;
     EXPECT_NE(lines.find("  102 buggy_idle team 1 player -1 pos 0.00 0.00 16.00"), std::string::npos)
         << lines;
+}
+
+TEST_F(WorldRun, TheDemoWorldBringsItsAiGridPathsAndRegions) {
+    Load("demo.wld");
+    // The grid's shape comes from the valley on the world grid: 120 x 120 cells of 8 m.
+    EXPECT_EQ(AiMap::sTerMinX, -60);
+    EXPECT_EQ(AiMap::sCellCount, 120 * 120);
+    EXPECT_FALSE(AiMap::IsCellBlocked(0, 2, 4)); // the valley floor
+    PathList& paths = gameSimWorld->GetPathList();
+    EXPECT_EQ(paths.GetCount(), 3);
+    ASSERT_NE(paths.Find("patrol_loop"), nullptr);
+    EXPECT_EQ(paths.Find("patrol_loop")->type, 2);
+    EXPECT_EQ(paths.Find("track_run")->GetPointCount(), 2);
+    ASSERT_NE(Region::GetRegion("pickup"), nullptr);
+    const Region* dropoff = Region::GetRegion("dropoff");
+    ASSERT_NE(dropoff, nullptr);
+    EXPECT_TRUE(dropoff->Inside({12.0f, 0.0f, 105.0f})); // in the chained sphere
+    EXPECT_EQ(Region::Count(), 4);
+}
+
+TEST_F(WorldRun, APlayerDrivingIntoTheNoGoSquareBouncesBack) {
+    traceObjectsEvery = 1;
+    Load("demo.wld");
+    GameObject* buggy = Object("buggy1");
+    ASSERT_NE(buggy, nullptr);
+    // Driven by the first player from 8 m short of the square (x from 68 m) straight at it.
+    buggy->SetPlayerIndex(0);
+    buggy->SetPosition({60.0f, 0.0f, 96.0f});
+    ASSERT_TRUE(Drive("buggy1", {10.0f, 0.0f, 0.0f}));
+    Run(120);
+    bool reversed = false;
+    float furthest = 0.0f;
+    for (const Traced& t : ObjectLines(Lines())) {
+        if (t.seq != 102 || t.turn < 2) continue;
+        furthest = std::max(furthest, t.position.x);
+        reversed = reversed || t.velocity.x < 0.0f;
+    }
+    EXPECT_LT(furthest, 68.0f);
+    EXPECT_GT(furthest, 66.0f);
+    EXPECT_TRUE(reversed);
 }
 
 TEST_F(WorldRun, TheDebrisWorldBuildsItsRowOfChunks) {
