@@ -609,7 +609,7 @@ void gcUnlockRenderDescriptor(KedoRenderDescriptor& d) {
             host::os::DCFlushRange(c->vertexBuffer->GetBuffer(), c->vertexBuffer->GetSize());
             gx::InvalidateVtxCache();
         }
-        RenderIndexedStatic(d);
+        RenderIndexedStatic(d, true);
     }
     const uint32_t size = gx::EndDisplayList();
     list->Resize(size);

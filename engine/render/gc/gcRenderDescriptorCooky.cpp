@@ -8,6 +8,7 @@
 #include "host/os/OS.h"
 
 #include <cstring>
+#include <vector>
 
 namespace gx = host::gx;
 
@@ -136,7 +137,7 @@ void easyRenderDescriptorCooky::Render(const KedoRenderDescriptor& d, gcCamera* 
             host::os::DCFlushRange(vertexBuffer->GetBuffer(), vertexBuffer->GetSize());
             gx::InvalidateVtxCache();
         }
-        RenderIndexedStatic(d);
+        RenderIndexedStatic(d, false);
     } else {
         RenderDirect(d);
     }
@@ -239,9 +240,83 @@ Declared Declare(const KedoRenderDescriptor& d, const easyRenderDescriptorCooky&
     return out;
 }
 
-// Begin takes at most 65535 vertices: longer lists go in pieces of whole primitives.
-template <typename Send>
-void DrawBatch(gx::Primitive prim, int count, Send&& send) {
+// The vertex writers: each index goes to the processor in its own call.
+struct WriterOut {
+    Declared on;
+    void Begin(gx::Primitive prim, uint16_t count) { gx::Begin(prim, gx::VTXFMT0, count); }
+    void End() { gx::End(); }
+    void Position(uint16_t i) { gx::Position1x16(i); }
+    void Normal(uint16_t i) { gx::Normal1x16(i); }
+    void Color(uint16_t i) { gx::Color1x16(i); }
+    void TexCoord(uint16_t i) { gx::TexCoord1x16(i); }
+    // Vertices whose attributes all take the one index.
+    void Shared(const uint16_t* idx, int count) {
+        for (int k = 0; k < count; ++k) {
+            const uint16_t i = uint16_t(idx[k] & kKedoIndexMask);
+            if (on.pos) Position(i);
+            if (on.nrm) Normal(i);
+            if (on.clr0) Color(i);
+            if (on.clr1) Color(i);
+            if (on.tex0) TexCoord(i);
+            if (on.tex1) TexCoord(i);
+        }
+    }
+};
+
+// The same indices laid out as display-list primitive commands (primitive and vertex format in one
+// byte, the vertex count, then each vertex's indices in attribute order) and handed over in one
+// call: a batch of text or particles is thousands of indices, and a call per index cost more than
+// the rest of the draw. The buffer is kept from draw to draw.
+class CommandOut {
+public:
+    explicit CommandOut(const Declared& on)
+        : perVertex(on.pos + on.nrm + on.clr0 + on.clr1 + on.tex0 + on.tex1) {}
+    void Begin(gx::Primitive prim, uint16_t count) {
+        const size_t at = used;
+        Reserve(3 + size_t(count) * perVertex * 2);
+        uint8_t* b = Buffer().data();
+        b[at] = uint8_t(uint32_t(prim) | uint32_t(gx::VTXFMT0));
+        std::memcpy(b + at + 1, &count, 2);
+        used = at + 3;
+    }
+    void End() {}
+    void Position(uint16_t i) { Put(i); }
+    void Normal(uint16_t i) { Put(i); }
+    void Color(uint16_t i) { Put(i); }
+    void TexCoord(uint16_t i) { Put(i); }
+    void Shared(const uint16_t* idx, int count) {
+        uint8_t* p = Buffer().data() + used;
+        for (int k = 0; k < count; ++k) {
+            const uint16_t i = uint16_t(idx[k] & kKedoIndexMask);
+            for (int a = 0; a < perVertex; ++a, p += 2) std::memcpy(p, &i, 2);
+        }
+        used += size_t(count) * size_t(perVertex) * 2;
+    }
+    void Submit() {
+        if (used) gx::CallDisplayList(Buffer().data(), uint32_t(used));
+    }
+
+private:
+    void Put(uint16_t i) {
+        std::memcpy(Buffer().data() + used, &i, 2);
+        used += 2;
+    }
+    void Reserve(size_t more) {
+        std::vector<uint8_t>& b = Buffer();
+        if (b.size() < used + more) b.resize(used + more);
+    }
+    static std::vector<uint8_t>& Buffer() {
+        static std::vector<uint8_t> b;
+        return b;
+    }
+    int perVertex;
+    size_t used = 0;
+};
+
+// Begin takes at most 65535 vertices: longer lists go in pieces of whole primitives. send(first, n)
+// writes the vertices first to first + n - 1.
+template <typename Out, typename Send>
+void DrawBatch(gx::Primitive prim, int count, Out& out, Send&& send) {
     int per = 65535;
     if (prim == gx::LINES) per = 65534;
     const bool splittable = prim == gx::TRIANGLES || prim == gx::LINES || prim == gx::POINTS;
@@ -251,23 +326,20 @@ void DrawBatch(gx::Primitive prim, int count, Send&& send) {
     }
     for (int first = 0; first < count; first += per) {
         const int n = count - first < per ? count - first : per;
-        gx::Begin(prim, gx::VTXFMT0, uint16_t(n));
-        for (int k = first; k < first + n; ++k) send(k);
-        gx::End();
+        out.Begin(prim, uint16_t(n));
+        send(first, n);
+        out.End();
     }
 }
 
-} // namespace
-
-void RenderIndexedStatic(const KedoRenderDescriptor& d) {
-    const auto* c = static_cast<const easyRenderDescriptorCooky*>(d.cooky);
-    if (!c || !c->indices || c->indexCount <= 0) return;
-    const Declared on = Declare(d, *c, gx::INDEX16);
-    const auto prim = gx::Primitive(c->primitive);
-    const uint16_t* idx = c->indices;
+template <typename Out>
+void SendIndexed(const KedoRenderDescriptor& d, const easyRenderDescriptorCooky& c, const Declared& on,
+                 Out& out) {
+    const auto prim = gx::Primitive(c.primitive);
+    const uint16_t* idx = c.indices;
     const bool multi = gcIsMultiIndex(d.primitive);
     const int blocks = multi ? gcMultiIndexBlocks(d.format) : 1;
-    const int n = c->indexCount / blocks;
+    const int n = c.indexCount / blocks;
     // Block of each attribute in a multi-index list (single-index lists use block 0 for all).
     int block = 0;
     const int nrmBlock = (multi && (d.format & KEDO_FORMAT_NORMAL)) ? ++block : 0;
@@ -276,21 +348,42 @@ void RenderIndexedStatic(const KedoRenderDescriptor& d) {
     const int tex0Block = (multi && sets >= 1 && sets <= 2) ? ++block : 0;
     const int tex1Block = (multi && sets == 2) ? ++block : 0;
 
-    auto send = [&](int k) {
-        auto at = [&](int b) { return uint16_t(idx[b * n + k] & kKedoIndexMask); };
-        if (on.pos) gx::Position1x16(at(0));
-        if (on.nrm) gx::Normal1x16(at(nrmBlock));
-        if (on.clr0) gx::Color1x16(at(clrBlock));
-        if (on.clr1) gx::Color1x16(at(clrBlock));
-        if (on.tex0) gx::TexCoord1x16(at(tex0Block));
-        if (on.tex1) gx::TexCoord1x16(at(tex1Block));
+    auto send = [&](int first, int count) {
+        if (!multi) return out.Shared(idx + first, count);
+        for (int k = first; k < first + count; ++k) {
+            auto at = [&](int b) { return uint16_t(idx[b * n + k] & kKedoIndexMask); };
+            if (on.pos) out.Position(at(0));
+            if (on.nrm) out.Normal(at(nrmBlock));
+            if (on.clr0) out.Color(at(clrBlock));
+            if (on.clr1) out.Color(at(clrBlock));
+            if (on.tex0) out.TexCoord(at(tex0Block));
+            if (on.tex1) out.TexCoord(at(tex1Block));
+        }
     };
     if (prim == gx::TRIANGLESTRIP) {
-        gcForEachStrip(
-            idx, n, [&](int first, int count) { DrawBatch(prim, count, [&](int k) { send(first + k); }); });
+        gcForEachStrip(idx, n, [&](int first, int count) {
+            DrawBatch(prim, count, out, [&](int f, int m) { send(first + f, m); });
+        });
     } else {
-        DrawBatch(prim, n, send);
+        DrawBatch(prim, n, out, send);
     }
+}
+
+} // namespace
+
+void RenderIndexedStatic(const KedoRenderDescriptor& d, bool recording) {
+    const auto* c = static_cast<const easyRenderDescriptorCooky*>(d.cooky);
+    if (!c || !c->indices || c->indexCount <= 0) return;
+    const Declared on = Declare(d, *c, gx::INDEX16);
+    // Without a position the writers report the draw as they refuse it.
+    if (recording || !on.pos) {
+        WriterOut out{on};
+        SendIndexed(d, *c, on, out);
+        return;
+    }
+    CommandOut out(on);
+    SendIndexed(d, *c, on, out);
+    out.Submit();
 }
 
 void RenderDirect(const KedoRenderDescriptor& d) {
@@ -313,7 +406,7 @@ void RenderDirect(const KedoRenderDescriptor& d) {
         std::memcpy(&v, p + 2 * i, 2);
         return v;
     };
-    DrawBatch(gx::Primitive(c->primitive), c->vertexCount, [&](int k) {
+    auto send = [&](int k) {
         if (on.pos) {
             const uint8_t* p = field(c->positions, k);
             if (f & KEDO_FORMAT_POS16)
@@ -342,5 +435,9 @@ void RenderDirect(const KedoRenderDescriptor& d) {
             else
                 gx::TexCoord2f32(f32(p, 0), f32(p, 1));
         }
+    };
+    WriterOut out{on};
+    DrawBatch(gx::Primitive(c->primitive), c->vertexCount, out, [&](int first, int count) {
+        for (int k = first; k < first + count; ++k) send(k);
     });
 }

@@ -166,5 +166,7 @@ gcCookyList<reflectionRenderDescriptorCooky>& ReflectionRenderDescriptorCookies(
 gcCookyList<skinRenderDescriptorCooky>& SkinRenderDescriptorCookies();
 
 // Draws from an easy cooky's vertex buffer: indexed (strips split at their markers) or in order.
-void RenderIndexedStatic(const KedoRenderDescriptor& d);
+// While a display list is being recorded (`recording`) the indices go through the vertex writers;
+// otherwise they are handed to the processor as one command buffer.
+void RenderIndexedStatic(const KedoRenderDescriptor& d, bool recording);
 void RenderDirect(const KedoRenderDescriptor& d);
