@@ -69,27 +69,36 @@ unsigned int CodeOf(char16_t c) {
 // call per attribute. A camera that gives no streams (or too short ones) is written through its
 // writers instead.
 struct VertexStreams {
-    VertexStreams(const KedoRenderVertexRecord& r, int vertices)
-        : pos(r.streams[KEDO_STREAM_POSITION]), col(r.streams[KEDO_STREAM_DIFFUSE]),
-          uv(r.streams[KEDO_STREAM_UV0]) {
-        direct = pos.data && col.data && uv.data && pos.count >= vertices && col.count >= vertices &&
-                 uv.count >= vertices && pos.components == 4 && uv.components == 2;
+    VertexStreams(const KedoRenderVertexRecord& r, int vertices) {
+        const KedoStridedArray& p = r.streams[KEDO_STREAM_POSITION];
+        const KedoStridedArray& c = r.streams[KEDO_STREAM_DIFFUSE];
+        const KedoStridedArray& t = r.streams[KEDO_STREAM_UV0];
+        direct = p.data && c.data && t.data && p.count >= vertices && c.count >= vertices &&
+                 t.count >= vertices && p.components == 4 && t.components == 2;
+        pos = static_cast<float*>(p.data);
+        col = static_cast<uint32_t*>(c.data);
+        uv = static_cast<float*>(t.data);
+        posStride = p.stride;
+        colStride = c.stride;
+        uvStride = t.stride;
     }
-    // Strides are in 32-bit words.
-    void Put(int i, float x, float y, KedoColor colour, float u, float v) const {
-        float* p = static_cast<float*>(pos.data) + i * pos.stride;
+    // Strides are in 32-bit words; the pointers and strides are copies, so the writes below
+    // cannot make the compiler read them again.
+    void Put(int i, float x, float y, uint32_t colour, float u, float v) const {
+        float* p = pos + i * posStride;
         p[0] = x;
         p[1] = y;
         p[2] = 0.0f;
         p[3] = 1.0f;
-        std::memcpy(static_cast<uint32_t*>(col.data) + i * col.stride, &colour, sizeof colour);
-        float* t = static_cast<float*>(uv.data) + i * uv.stride;
+        col[i * colStride] = colour;
+        float* t = uv + i * uvStride;
         t[0] = u;
         t[1] = v;
     }
-    const KedoStridedArray& pos;
-    const KedoStridedArray& col;
-    const KedoStridedArray& uv;
+    float* pos;
+    uint32_t* col;
+    float* uv;
+    int posStride, colStride, uvStride;
     bool direct;
 };
 
@@ -116,6 +125,8 @@ void Font::DrawQuads(KedoCamera* camera, const Quad* quads, int count, const Ked
         d.indexCount = 6 * n;
         camera->Lock(d, true);
         const VertexStreams streams(d.vertexRecord, 4 * n);
+        uint32_t packed;
+        std::memcpy(&packed, &colour, sizeof packed);
         int k = 0;
         for (int i = first; i < count; ++i) {
             if (done[i] || quads[i].glyph->page != page) continue;
@@ -123,21 +134,24 @@ void Font::DrawQuads(KedoCamera* camera, const Quad* quads, int count, const Ked
             const Quad& q = quads[i];
             const CharData& g = *q.glyph;
             // Top-left, top-right, bottom-right, bottom-left.
-            const float xs[4] = {q.x0, q.x1, q.x1, q.x0};
-            const float ys[4] = {q.y0, q.y0, q.y1, q.y1};
-            const float us[4] = {g.uLeft, g.uRight, g.uRight, g.uLeft};
-            const float vs[4] = {g.vTop, g.vTop, g.vBottom, g.vBottom};
-            for (int v = 0; v < 4; ++v) {
-                if (streams.direct) {
-                    streams.Put(4 * k + v, xs[v], ys[v], colour, us[v], vs[v]);
-                } else {
+            if (streams.direct) {
+                streams.Put(4 * k, q.x0, q.y0, packed, g.uLeft, g.vTop);
+                streams.Put(4 * k + 1, q.x1, q.y0, packed, g.uRight, g.vTop);
+                streams.Put(4 * k + 2, q.x1, q.y1, packed, g.uRight, g.vBottom);
+                streams.Put(4 * k + 3, q.x0, q.y1, packed, g.uLeft, g.vBottom);
+            } else {
+                const float xs[4] = {q.x0, q.x1, q.x1, q.x0};
+                const float ys[4] = {q.y0, q.y0, q.y1, q.y1};
+                const float us[4] = {g.uLeft, g.uRight, g.uRight, g.uLeft};
+                const float vs[4] = {g.vTop, g.vTop, g.vBottom, g.vBottom};
+                for (int v = 0; v < 4; ++v) {
                     d.vertexRecord.Position(xs[v], ys[v], 0.0f, 1.0f);
                     d.vertexRecord.Color(colour);
                     d.vertexRecord.UV(us[v], vs[v]);
                 }
             }
-            if (d.indices)
-                for (int j = 0; j < 6; ++j) d.indices[6 * k + j] = uint16_t(4 * k + kQuad[j]);
+            if (uint16_t* idx = d.indices)
+                for (int j = 0; j < 6; ++j) idx[6 * k + j] = uint16_t(4 * k + kQuad[j]);
             ++k;
         }
         camera->Unlock(d);

@@ -285,11 +285,10 @@ public:
     void Color(uint16_t i) { Put(i); }
     void TexCoord(uint16_t i) { Put(i); }
     void Shared(const uint16_t* idx, int count) {
-        uint8_t* p = Buffer().data() + used;
-        for (int k = 0; k < count; ++k) {
-            const uint16_t i = uint16_t(idx[k] & kKedoIndexMask);
-            for (int a = 0; a < perVertex; ++a, p += 2) std::memcpy(p, &i, 2);
-        }
+        // Unrolled for each count of attributes a vertex can have (a position at least).
+        static constexpr void (*kRepeat[7])(uint8_t*, const uint16_t*, int) = {
+            nullptr, Repeat<1>, Repeat<2>, Repeat<3>, Repeat<4>, Repeat<5>, Repeat<6>};
+        kRepeat[perVertex](Buffer().data() + used, idx, count);
         used += size_t(count) * size_t(perVertex) * 2;
     }
     void Submit() {
@@ -297,6 +296,14 @@ public:
     }
 
 private:
+    // Each vertex's index `N` times over.
+    template <int N>
+    static void Repeat(uint8_t* p, const uint16_t* idx, int count) {
+        for (int k = 0; k < count; ++k) {
+            const uint16_t i = uint16_t(idx[k] & kKedoIndexMask);
+            for (int a = 0; a < N; ++a, p += 2) std::memcpy(p, &i, 2);
+        }
+    }
     void Put(uint16_t i) {
         std::memcpy(Buffer().data() + used, &i, 2);
         used += 2;
