@@ -93,13 +93,14 @@ add_test(NAME AppScreenshotFailsWithoutAContext
 set_tests_properties(AppScreenshotFailsWithoutAContext PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
 
-# The demo world's hover craft over 900 frames: the player's craft, which no pad moves, floats at
-# its hover height (1.7 m over the valley's floor at -40, -40) in every trace, and two runs trace
-# the same.
-add_test(NAME AppHoverCraftFloatsAlike
+# The demo world's hover craft over 900 frames driven by the demo pad script: the player's craft
+# floats at its hover height (1.7 m over the valley's floor at -40, -40) until the pad moves, then
+# reaches its top speed and never exceeds it, on the diagonal either; two runs trace the same.
+add_test(NAME AppHoverCraftDrivesAlike
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
-    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--frames;900;--trace-objects;30;demo.wld"
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/drive.pad;--frames;900;--trace-objects;30;demo.wld"
     -DFIRST_TURN=30 -DMIN_TRACES=25 -DSEQ=105 -DCLASS=hover_buggy -DX=-40.00 -DY=1.70 -DZ=-40.00
+    -DREST_UNTIL=90 -DTOP=3000
     -P ${CMAKE_CURRENT_SOURCE_DIR}/hover_runs.cmake)
-set_tests_properties(AppHoverCraftFloatsAlike PROPERTIES
+set_tests_properties(AppHoverCraftDrivesAlike PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
