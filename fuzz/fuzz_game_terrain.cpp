@@ -1,10 +1,11 @@
 // The game terrain over arbitrary terrain files: built as the world terrain from the input, then
 // asked for heights at the corners, beyond the edges and across the wrap of the grid, for the
 // ground under points and for segment hits. A file whose grid does not hold together must be
-// refused, never read outside its heights.
+// refused, never read outside its heights. Inputs leave out the layers (fuzz/FuzzTerrain.h).
 #include "engine/config/VarSys.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "fuzz/FuzzDisc.h"
+#include "fuzz/FuzzTerrain.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/GameTerrain.h"
 #include "game/environment/GameTerrainClass.h"
@@ -23,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)worlds;
-    if (!fuzzdisc::PutOnDisc("fuzz.gxw", data, size)) return 0;
+    const std::vector<uint8_t>& file = fuzzterrain::WithLayers(data, size);
+    if (!fuzzdisc::PutOnDisc("fuzz.gxw", file.data(), file.size())) return 0;
     ResetWorldGrid();
     GameObjectDescriptor desc("fuzz.ter");
     desc.cls = &gameTerrainClass;

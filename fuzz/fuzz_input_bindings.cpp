@@ -1,7 +1,7 @@
 // The input map's binding reader over arbitrary "input_pad.cfg" bytes, next to the demo disc's
-// device names; then the bindings are saved to a user folder and driven for one frame. The input
-// map starts once per process (on the first input); each input is loaded by the console's load
-// command, which reads the file the way start-up does.
+// device names; then the bindings are saved and driven for one frame. The input map starts once
+// per process (on the first input); each input is loaded by the console's load command, which
+// reads the file the way start-up does.
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/app/loop/InputMap.h"
@@ -11,10 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,27 +40,6 @@ std::vector<uint8_t> DeviceNames() {
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-// The user folder the bindings are saved to, made once per process and removed at exit. The
-// process id keeps parallel fuzzing jobs on folders of their own.
-class SaveFolder {
-public:
-    SaveFolder()
-        : mPath(std::filesystem::temp_directory_path() /
-                ("kedo-fuzz-input_bindings-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(mPath);
-        host::dvd::SetUserFolder(mPath.string());
-    }
-    SaveFolder(const SaveFolder&) = delete;
-    SaveFolder& operator=(const SaveFolder&) = delete;
-    ~SaveFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(mPath, ignored);
-    }
-
-private:
-    std::filesystem::path mPath;
-};
-
 // The disc, mounted on the first input: the device names and the input's file.
 bool MountDisc() {
     static const bool mounted =
@@ -80,9 +56,10 @@ void Command(const char* path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
-    static const SaveFolder saves;
     if (!MountDisc()) return 0;
     static const bool started = [] {
+        // Saves go to the host's user folder in memory: no file is written for an input.
+        host::dvd::UseMemoryUserFolder();
         Input::Init(0, 0, 640, 480);
         Input::ShowCursor(false);
         VarSys::Init();

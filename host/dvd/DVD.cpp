@@ -452,8 +452,10 @@ bool SetMemoryFile(const char* path, const void* bytes, size_t size) {
     const int32_t entry = ConvertPathToEntrynum(path);
     if (!s.inMemory || !IsFile(entry) || size > UINT32_MAX || (size > 0 && !bytes)) return false;
     Entry& e = s.entries[static_cast<size_t>(entry)];
-    const auto* from = static_cast<const uint8_t*>(bytes);
-    e.bytes.assign(from, from + size);
+    // Copied with memcpy into the buffer the file had: files of fuzz inputs are replaced for
+    // every input, and a sanitiser's memmove is a byte loop.
+    e.bytes.resize(size);
+    if (size > 0) std::memcpy(e.bytes.data(), bytes, size);
     if (e.length != size) {
         e.length = static_cast<uint32_t>(size);
         PlaceFilesOnDisc(s);

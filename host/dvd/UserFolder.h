@@ -12,6 +12,13 @@ namespace host::dvd {
 void SetUserFolder(const std::string& folder);
 const std::string& GetUserFolder();
 
+// A user folder in memory, for tests and fuzzing: files are written as to a folder (the same
+// paths are refused) but kept in memory, with nothing written to the disk; SetUserFolder leaves
+// it and forgets them.
+void UseMemoryUserFolder();
+// The text of a file closed last under this path in the memory user folder; false when none.
+bool GetMemoryUserFile(const char* path, std::string& text);
+
 // Opens a game path ("addon\\user_input.cfg": "\" or "/" separate folders, letter case kept)
 // under the user folder for writing text, making its folders. The text goes to a new file beside
 // the old one; CloseUserFile puts it in place, so the old file stands until the new one is whole.

@@ -84,4 +84,32 @@ TEST_F(UserFolderTest, RefusesPathsOutsideTheFolderAndMissingFolders) {
     testing::internal::GetCapturedStderr();
 }
 
+// The memory folder keeps what is written under the same paths and rules, and writes no file.
+TEST_F(UserFolderTest, MemoryFolderKeepsClosedFilesAndWritesNothingToDisk) {
+    host::dvd::UseMemoryUserFolder();
+    std::string text;
+    EXPECT_FALSE(host::dvd::GetMemoryUserFile("addon/user_input.cfg", text));
+    std::FILE* file = host::dvd::OpenUserFile("addon\\user_input.cfg");
+    ASSERT_NE(file, nullptr);
+    std::fputs("old\n", file);
+    ASSERT_TRUE(host::dvd::CloseUserFile(file));
+    file = host::dvd::OpenUserFile("addon/user_input.cfg");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "new %d\n", 2);
+    // The old text stands until the new file is closed.
+    ASSERT_TRUE(host::dvd::GetMemoryUserFile("addon\\user_input.cfg", text));
+    EXPECT_EQ(text, "old\n");
+    ASSERT_TRUE(host::dvd::CloseUserFile(file));
+    ASSERT_TRUE(host::dvd::GetMemoryUserFile("addon/user_input.cfg", text));
+    EXPECT_EQ(text, "new 2\n");
+    EXPECT_TRUE(std::filesystem::is_empty(mRoot / "user"));
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(host::dvd::OpenUserFile("../escape.cfg"), nullptr);
+    testing::internal::GetCapturedStderr();
+    // Leaving the memory folder forgets its files.
+    host::dvd::SetUserFolder((mRoot / "user").string());
+    EXPECT_FALSE(host::dvd::GetMemoryUserFile("addon/user_input.cfg", text));
+}
+
 } // namespace

@@ -88,7 +88,8 @@ void gcTerrainLight::Initialize(KedoVideo*, gcTerrainObj* terrain) {
         return;
     }
     m_enable = true;
-    m_terrainSize = float(map->maxX - map->minX);
+    // Extents come from the file as they are: their difference is taken wide enough for any.
+    m_terrainSize = float(int64_t(map->maxX) - int64_t(map->minX));
     m_terrainScale = map->metersPerGrid;
     m_colorMap = terrain->GetColorMap();
     if (m_colorMap) m_colorMap->AddRef();

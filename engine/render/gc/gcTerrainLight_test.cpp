@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -123,6 +124,22 @@ TEST_F(TerrainLightTest, InitializeWithoutTerrainLeavesItOff) {
     gcTerrainLight::Initialize(nullptr, nullptr);
     EXPECT_FALSE(gcTerrainLight::IsEnabled());
     EXPECT_EQ(gcTerrainLight::GetTopLight(), nullptr);
+}
+
+// A file's extents are taken as they come: ones spanning the whole integer range give their size
+// without overflowing.
+TEST_F(TerrainLightTest, ExtentsAcrossTheWholeIntegerRangeGiveTheirSize) {
+    TerrainFile f;
+    f.n = 3;
+    f.worldSize = 2;
+    f.extents[0] = INT32_MIN;
+    f.extents[1] = INT32_MAX;
+    f.Leaf(0, 0, {0}, 3, 3);
+    const std::vector<uint8_t> bytes = f.Bytes();
+    terrain = new (false) gcTerrainObj(nullptr, bytes.data(), bytes.size());
+    ASSERT_TRUE(terrain->Ok()) << terrain->GetError();
+    gcTerrainLight::Initialize(nullptr, terrain);
+    EXPECT_FLOAT_EQ(gcTerrainLight::GetTerrainSize(), 4294967295.0f);
 }
 
 // 33 samples need a 64-texel map: grid point g sits on texel g, not on the texel its share of

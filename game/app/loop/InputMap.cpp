@@ -115,6 +115,10 @@ constexpr const char* kSavedFile = "addon\\user_input.cfg";
 // Binding files may name further files; a file that names itself must not recurse for ever.
 constexpr int kMaxExecDepth = 8;
 int gExecDepth = 0;
+// Nor may a few names in a short file multiply the reads: three of them nested eight deep would
+// read it thousands of times. One load reads at most this many files.
+constexpr int kMaxExecFiles = 64;
+int gExecFiles = 0;
 
 // The hidden sequence on the first pad: eleven single-button steps.
 constexpr uint16_t kSequence[11] = {
@@ -236,10 +240,17 @@ const char* StripNegate(const char* name, bool& negate) {
 void InputScopeHandler(FScope* scope);
 
 void ReadBindings(const char* file, bool required) {
+    if (gExecDepth == 0) gExecFiles = 0;
     if (gExecDepth >= kMaxExecDepth) {
         host::os::Report("Input bindings: \"%s\" nested too deeply; not read\n", file);
         return;
     }
+    if (gExecFiles >= kMaxExecFiles) {
+        host::os::Report("Input bindings: \"%s\" not read; one load reads at most %d files\n", file,
+                         kMaxExecFiles);
+        return;
+    }
+    ++gExecFiles;
     ++gExecDepth;
     ProcessConfig(file, InputScopeHandler, required);
     --gExecDepth;

@@ -332,4 +332,23 @@ TEST_F(InputMapTest, BadNamesAndSelfNamingFilesAreReported) {
               Input::PadButtonIndex(0, Input::kButtonA));
 }
 
+// Three names of itself, nested eight deep, would read the file thousands of times: one load
+// stops at 64 files, says so, and keeps what the files read bound.
+TEST_F(InputMapTest, FilesNamingThemselvesManyTimesStopAtSixtyFourReads) {
+    Put("Data/Input/input_pad.cfg",
+        "BindDiscrete(\"fire_primary_1\", \"Pad1_A\");\nExec(\"input_pad.cfg\");\n"
+        "Exec(\"input_pad.cfg\");\nExec(\"input_pad.cfg\");\n");
+    Start();
+    size_t refused = 0;
+    for (size_t at = mMessages.find("one load reads at most 64 files"); at != std::string::npos;
+         at = mMessages.find("one load reads at most 64 files", at + 1))
+        ++refused;
+    // After the 64th read only the names left in the files still open are met, each refused once:
+    // at most three in each of the eight.
+    EXPECT_GT(refused, 0u) << mMessages;
+    EXPECT_LE(refused, 8u * 3u) << mMessages;
+    EXPECT_EQ(InputLogical::GetButtonSource(Button("fire_primary_1"), 0),
+              Input::PadButtonIndex(0, Input::kButtonA));
+}
+
 } // namespace

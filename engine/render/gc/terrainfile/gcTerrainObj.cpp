@@ -4,6 +4,7 @@
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
 
 #include <cstring>
+#include <memory>
 
 #include "engine/core/KedoFile.h"
 #include "engine/render/KedoVideo.h"
@@ -32,6 +33,14 @@ void CopyName(char (&out)[gcTerrainObj::kNameBytes + 1], const uint8_t* field) {
 bool Need(std::size_t size, std::size_t offset, uint64_t count) {
     return offset <= size && count <= size - offset;
 }
+
+// Room for every layer, whatever the file holds.
+constexpr std::size_t kLayerRoom =
+    std::size_t(gcTerrainObj::kFoliageBytes) + gcTerrainObj::kNoGoBytes + gcTerrainObj::kGoBytes;
+
+// The layer buffer of the last terrain released, taken by the next one loaded: a world loaded
+// again, or a reader run over many files, reuses it instead of mapping fresh memory each time.
+std::unique_ptr<uint8_t[]> sSpareLayers;
 
 } // namespace
 
@@ -85,6 +94,7 @@ void ReleaseSurface(KedoSurface*& surface) {
 
 gcTerrainObj::~gcTerrainObj() {
     if (mOk) gcTerrainLight::Release();
+    if (!sSpareLayers) sSpareLayers = std::move(mLayers);
     for (int i = 0; i < kTiles; ++i) {
         if (mTileTextures[i]) mTileTextures[i]->Release();
         if (mDetailTextures[i]) mDetailTextures[i]->Release();
@@ -238,14 +248,19 @@ bool gcTerrainObj::ReadBody(const uint8_t* bytes, std::size_t size, std::size_t&
                          kAlphaMaps);
     if (!section("layers")) return false;
 
-    auto layer = [&](std::vector<uint8_t>& out, uint32_t count, const char* what) {
+    // The layers follow one another: each is checked for its own message, then all are copied at
+    // once into one buffer.
+    const std::size_t layers = offset;
+    auto layer = [&](uint32_t count, const char* what) {
         if (!Need(size, offset, count)) return Fail(std::string("terrain file ends inside its ") + what);
-        out.assign(bytes + offset, bytes + offset + count);
         offset += count;
         return true;
     };
-    if (mHeightMap.foliagePresent && !layer(mFoliage, kFoliageBytes, "foliage layer")) return false;
-    if (!layer(mNoGo, kNoGoBytes, "no-go layer") || !layer(mGo, kGoBytes, "go layer")) return false;
+    const bool foliage = mHeightMap.foliagePresent != 0;
+    if (foliage && !layer(kFoliageBytes, "foliage layer")) return false;
+    if (!layer(kNoGoBytes, "no-go layer") || !layer(kGoBytes, "go layer")) return false;
+    mLayers = sSpareLayers ? std::move(sSpareLayers) : std::make_unique_for_overwrite<uint8_t[]>(kLayerRoom);
+    std::memcpy(mLayers.get(), bytes + layers, offset - layers);
 
     TerrainGrid grid;
     grid.n = mSamples;
@@ -262,9 +277,9 @@ bool gcTerrainObj::ReadBody(const uint8_t* bytes, std::size_t size, std::size_t&
     map.samples = mSamples;
     map.heightRows = mHeightRows.data();
     map.heights = mHeights.data();
-    map.foliage = mFoliage.empty() ? nullptr : mFoliage.data();
-    map.noGoZones = mNoGo.data();
-    map.goZones = mGo.data();
+    map.foliage = foliage ? mLayers.get() : nullptr;
+    map.noGoZones = mLayers.get() + (foliage ? kFoliageBytes : 0);
+    map.goZones = map.noGoZones + kNoGoBytes;
     return true;
 }
 

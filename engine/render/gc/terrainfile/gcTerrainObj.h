@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -187,9 +188,8 @@ private:
     std::vector<int16_t*> mHeightRows;
     std::vector<uint8_t> mNormals;
     std::vector<uint8_t*> mNormalRows;
-    std::vector<uint8_t> mFoliage;
-    std::vector<uint8_t> mNoGo;
-    std::vector<uint8_t> mGo;
+    // The foliage (when present), no-go and go layers, one after another as in the file.
+    std::unique_ptr<uint8_t[]> mLayers;
 
     // Environment map and specular settings, kept for the terrain renderer.
     bool mEnvMapEnabled = false;
