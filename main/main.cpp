@@ -135,6 +135,8 @@ int main(int argc, char** argv) {
         std::printf("game: running headless for %d frames\n", options.frames);
     }
     for (const auto& shot : options.screenshots) host::gx::ScheduleScreenshot(shot.frame, shot.file);
+    // Offscreen, nobody looks at a picture but a screenshot: the others need not be drawn.
+    host::gx::DrawPicturesOnlyForScreenshots(display == host::gx::Display::Headless);
     gFrameLimit = options.frames;
 
     // Sound the player asked to keep must be kept: a WAV file that cannot be made is an error. A

@@ -53,19 +53,24 @@ public:
     // last entry, usually a small key, is compared near the leaf instead of at every level.
     void Pop() {
         if (mCount < 1) return;
-        const Entry last = mEntries[mCount];
-        --mCount;
+        // Locals: the entries' stores could otherwise be taken to change the count and the array.
+        Entry* const entries = mEntries;
+        const int count = --mCount;
+        const Entry last = entries[count + 1];
         int pos = 1;
-        for (int child = 2; child <= mCount; child = 2 * pos) {
-            child += int(child < mCount && mEntries[child].key < mEntries[child + 1].key);
-            mEntries[pos] = mEntries[child];
+        for (int child = 2; child <= count; child = 2 * pos) {
+            // The next level's pair lies in the same line as this one's grandchildren: ask for it
+            // while this level is decided.
+            __builtin_prefetch(&entries[2 * child]);
+            child += int(child < count && entries[child].key < entries[child + 1].key);
+            entries[pos] = entries[child];
             pos = child;
         }
-        while (pos > 1 && !(last.key < mEntries[pos / 2].key)) {
-            mEntries[pos] = mEntries[pos / 2];
+        while (pos > 1 && !(last.key < entries[pos / 2].key)) {
+            entries[pos] = entries[pos / 2];
             pos /= 2;
         }
-        mEntries[pos] = last;
+        entries[pos] = last;
     }
 
     // Takes out the entry at 0-based position i (1-based i + 1): the last entry takes its place and

@@ -417,8 +417,19 @@ struct DisplayState {
     std::vector<std::pair<int, std::string>> screenshots;
     std::vector<std::string> written; // since the last StartDisplay, in writing order
     int presentedFrames = 0;
+    bool picturesForScreenshotsOnly = false;
 };
 DisplayState g_display;
+
+// Whether the display copy made now must be drawn. A copy can only be presented as the frame after
+// the ones presented so far (once a later copy is presented it is stale), so with pictures kept for
+// screenshots alone it is wanted when a screenshot still pending is due at that frame or before.
+bool PictureWanted() {
+    if (!g_display.picturesForScreenshotsOnly || g_display.display != Display::Headless) return true;
+    for (const auto& shot : g_display.screenshots)
+        if (shot.first <= g_display.presentedFrames + 1) return true;
+    return false;
+}
 
 bool GLBackendImpl::Start(std::string& error) {
     const host::vi::RenderModeObj& mode = host::vi::GetRenderMode();
@@ -722,9 +733,11 @@ void GLBackendImpl::CopyDisp(void* dest, bool clear, const State& state) {
     float scale = state.dispCopyYScale > 0.0f ? state.dispCopyYScale : 1.0f;
     int lines = int(std::lround(src[3] * scale));
     if (state.dispCopyDstHeight) lines = std::min<int>(lines, state.dispCopyDstHeight);
-    if (dest == shown_ && !shownKept_) KeepShown();
+    const bool draw = PictureWanted();
+    if (draw && dest == shown_ && !shownKept_) KeepShown();
     fb_.CopyToPicture(dest, src[0], src[1], src[2], src[3], std::max(lines, 1),
-                      state.verticalFilter ? state.vfilter : kNoFilter, GammaValue(state.dispCopyGamma));
+                      state.verticalFilter ? state.vfilter : kNoFilter, GammaValue(state.dispCopyGamma),
+                      draw);
     if (clear) ClearSource(src, state);
 }
 
@@ -928,6 +941,11 @@ void StopDisplay() {
     }
     g_display.display = Display::None;
     g_display.presentedFrames = 0;
+    g_display.picturesForScreenshotsOnly = false;
+}
+
+void DrawPicturesOnlyForScreenshots(bool on) {
+    g_display.picturesForScreenshotsOnly = on;
 }
 
 void ScheduleScreenshot(int frame, const std::string& pngPath) {

@@ -40,6 +40,12 @@ void ScheduleScreenshot(int frame, const std::string& pngPath);
 // StopDisplay, so that a program can check that every screenshot it asked for was made).
 const std::vector<std::string>& WrittenScreenshots();
 
+// For a headless display whose pictures only go to scheduled screenshots: a display copy is then
+// drawn only when it can be presented as a frame a pending screenshot is due at; the others are
+// numbered as copies and presented as before, but not drawn, so GrabPicture may give an empty
+// picture between screenshots. Off after StopDisplay; a window draws every copy.
+void DrawPicturesOnlyForScreenshots(bool on);
+
 // The last presented picture as RGBA bytes R,G,B,A in memory order (one uint32_t a pixel), top row
 // first. False when nothing has been presented yet or there is no context.
 bool GrabPicture(std::vector<uint32_t>& rgba, int& width, int& height);

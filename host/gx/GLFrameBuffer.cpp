@@ -272,7 +272,7 @@ void GLFrameBuffer::CopyToTexture(int srcX, int srcY, int srcW, int srcH, bool b
 }
 
 void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int srcW, int srcH, int dstHeight,
-                                  const uint8_t vfilter[7], float gamma) {
+                                  const uint8_t vfilter[7], float gamma, bool draw) {
     srcX = std::clamp(srcX, 0, width_ - 1);
     srcY = std::clamp(srcY, 0, height_ - 1);
     srcW = std::clamp(srcW, 1, width_ - srcX);
@@ -286,6 +286,7 @@ void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int s
         picture.height = dstHeight;
     }
     picture.generation = nextGeneration_++;
+    if (!draw) return;
     Settle();
     glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);

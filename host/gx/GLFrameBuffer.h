@@ -60,8 +60,10 @@ public:
 
     // The display copy: source rectangle scaled vertically to dstHeight lines, the vertical
     // filter (seven coefficients in 64ths: lines above, this line, below) and gamma applied.
+    // Without `draw` the picture is numbered and sized as a copy but its texels are left as they
+    // were (nobody will look at them), and the EFB is not touched.
     void CopyToPicture(const void* address, int srcX, int srcY, int srcW, int srcH, int dstHeight,
-                       const uint8_t vfilter[7], float gamma);
+                       const uint8_t vfilter[7], float gamma, bool draw = true);
     const Picture* FindPicture(const void* address) const;
     // The address of the picture copied last (null when there is none).
     const void* LatestPicture() const;
@@ -78,8 +80,8 @@ public:
     void DrawTexture(GLuint texture) const;
 
 private:
-    // The display copy's program is built with the buffer (every frame needs it); the others at
-    // their first use, since each costs a software driver milliseconds of start-up and a
+    // The display copy's program is built with the buffer (nearly every frame needs it); the
+    // others at their first use, since each costs a software driver milliseconds of start-up and a
     // headless run never shows a window. Zero, reported, when it does not build.
     GLuint CopyProgram(GLuint& program, const char* fragment) const;
     // Does the clear that ClearRect left waiting, if any.
