@@ -840,7 +840,7 @@ void GLBackendImpl::PresentLast() {
 
 void GLBackendImpl::KeepShown() {
     const GLFrameBuffer::Picture* picture = fb_.FindPicture(shown_);
-    if (!picture) return;
+    if (!picture || !picture->texture) return;
     if (!presented_ || presentedW_ != picture->width || presentedH_ != picture->height) {
         if (presented_) glDeleteTextures(1, &presented_);
         glGenTextures(1, &presented_);
@@ -871,6 +871,8 @@ bool GLBackendImpl::Grab(std::vector<uint32_t>& rgba, int& width, int& height) {
     } else {
         return false;
     }
+    // A picture never drawn (numbered only, for a headless run's screenshots) has no texels.
+    if (!p.texture) return false;
     fb_.ReadPicture(p, rgba);
     width = p.width;
     height = p.height;

@@ -279,14 +279,14 @@ void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int s
     srcH = std::clamp(srcH, 1, height_ - srcY);
     dstHeight = std::clamp(dstHeight, 1, 1024);
     Picture& picture = pictures_[address];
+    picture.generation = nextGeneration_++;
+    if (!draw) return;
     if (!picture.texture || picture.width != srcW || picture.height != dstHeight) {
         if (picture.texture) glDeleteTextures(1, &picture.texture);
         picture.texture = NewTexture(srcW, dstHeight);
         picture.width = srcW;
         picture.height = dstHeight;
     }
-    picture.generation = nextGeneration_++;
-    if (!draw) return;
     Settle();
     glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);

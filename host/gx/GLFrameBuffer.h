@@ -60,8 +60,8 @@ public:
 
     // The display copy: source rectangle scaled vertically to dstHeight lines, the vertical
     // filter (seven coefficients in 64ths: lines above, this line, below) and gamma applied.
-    // Without `draw` the picture is numbered and sized as a copy but its texels are left as they
-    // were (nobody will look at them), and the EFB is not touched.
+    // Without `draw` the picture is only numbered as a copy: its texture (none before its first
+    // drawn copy) and size are left as they were, since nobody will look at them.
     void CopyToPicture(const void* address, int srcX, int srcY, int srcW, int srcH, int dstHeight,
                        const uint8_t vfilter[7], float gamma, bool draw = true);
     const Picture* FindPicture(const void* address) const;

@@ -163,6 +163,42 @@ TEST_F(GLCopyTest, PresentedFramesAreCountedAndScreenshotsWritten) {
     std::remove(path.c_str());
 }
 
+// Offscreen with pictures kept for screenshots only: a copy that cannot become a screenshot is
+// counted as a frame but not drawn; the copy presented as the screenshot's frame is drawn as always.
+TEST_F(GLCopyTest, WithPicturesForScreenshotsOnlyTheCopyDueIsDrawn) {
+    alignas(32) static uint8_t own[640 * 480 * 2];
+    std::string path = ::testing::TempDir() + "gl_screenshot_only_test.png";
+    std::remove(path.c_str());
+    DrawPicturesOnlyForScreenshots(true);
+    auto show = [] {
+        host::vi::SetNextFrameBuffer(own);
+        host::vi::SetBlack(false);
+        host::vi::Flush();
+        host::vi::WaitForRetrace();
+    };
+    const int before = PresentedFrames();
+    ScheduleScreenshot(before + 2, path);
+    ClearEfb(Color{10, 0, 0, 255});
+    CopyDisp(own, false);
+    show();
+    EXPECT_EQ(PresentedFrames(), before + 1);
+    std::vector<uint32_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_FALSE(GrabPicture(rgba, w, h)); // never drawn
+    ClearEfb(Color{0, 200, 0, 255});
+    CopyDisp(own, false);
+    show();
+    EXPECT_EQ(PresentedFrames(), before + 2);
+    DrawPicturesOnlyForScreenshots(false);
+    ASSERT_TRUE(GrabPicture(rgba, w, h));
+    EXPECT_EQ(rgba[100] & 0xFFFFFFu, 0x00C800u);
+    std::vector<uint32_t> png;
+    std::string error;
+    ASSERT_TRUE(ReadPng(path, png, w, h, error)) << error;
+    EXPECT_EQ(png, rgba);
+    std::remove(path.c_str());
+}
+
 TEST_F(GLCopyTest, ShownPictureStaysWhileItsBufferIsCopiedOver) {
     alignas(32) static uint8_t other[640 * 480 * 2];
     SetDispCopySrc(0, 0, 640, 480);
