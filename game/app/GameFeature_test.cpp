@@ -1,5 +1,7 @@
 #include "game/app/GameFeature.h"
 
+#include "engine/core/KedoStartup.h"
+
 #include "game/views/ViewManager.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,11 @@ TEST(GameFeature, RenderRunsOnlyTheCurrentViewsList) {
     GameFeature::RenderAdd(VIEW_FORWARD, 4, View1);
     GameFeature::RenderAdd(VIEW_ID(19), 1, View1); // no such view: ignored
     GameFeature::RenderAdd(VIEW_ID(-1), 1, View1);
+    KedoStartup::InitEngine();
+    ViewManager::Reset();
+    ViewManager::Register(VIEW_FORWARD, "FORWARD", 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ViewManager::Register(VIEW_STATISTICS, "STATISTICS", 5, nullptr, nullptr, nullptr, nullptr, nullptr);
+    SimSetCurrentView(VIEW_FORWARD);
     SimSetCurrentView(VIEW_STATISTICS);
     GameFeature::RenderAll(nullptr);
     EXPECT_EQ(trail, "17");
@@ -92,6 +99,7 @@ TEST(GameFeature, RenderRunsOnlyTheCurrentViewsList) {
     GameFeature::RenderDel(VIEW_STATISTICS, 5678012);
     GameFeature::RenderDel(VIEW_FORWARD, 4);
     EXPECT_EQ(GameFeature::RenderCount(VIEW_STATISTICS), 0);
+    ViewManager::Reset();
 }
 
 TEST(GameFeature, AHookMayAddToTheListThatIsRunning) {

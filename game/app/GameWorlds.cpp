@@ -44,6 +44,7 @@ void GameSimWorld::SetPlayer(GameObject* obj, int slot) {
     if (obj && !players[slot]) ++playerCount;
     if (!obj && players[slot]) --playerCount;
     AttachObject(&players[slot], obj);
+    if (GameCamera* camera = GameCamera::Instance(slot)) camera->SetupCameraData(obj);
 }
 
 void GameSimWorld::Flush() {
@@ -57,6 +58,7 @@ void GameSimWorld::Flush() {
     for (int s = 0; s < 4; ++s) {
         if (players[s]) --playerCount;
         AttachObject(&players[s], static_cast<GameObject*>(nullptr));
+        GameCamera::Instance(s)->SetupCameraData(nullptr);
     }
 }
 
@@ -98,14 +100,17 @@ void GameSimWorld::PhysicsUpdate(float dt) {
 
 namespace {
 
-// One drawn frame of the current view: the scene and the view's hooks, then the picture is shown.
+// A frame in which no view drew (no view kind is current, or the current one has nothing to follow
+// yet): the scene through the current camera, then the picture is shown. The console would keep its
+// last picture; here every frame has to be presented so that the display, the virtual clock and
+// the frame count keep their pace.
 void DrawFrame() {
     GameVisWorld* world = gameVisWorld;
     KedoVideo* video = world ? world->GetVideo() : nullptr;
     KedoCamera* camera = world ? world->GetCurrentCamera() : nullptr;
     if (!video || !camera) return;
     video->BeginFrame(camera);
-    // Until the views draw the world, a running mission shows its sky colour.
+    // Without a sky, a running mission shows its sky colour.
     gcVideo::SetClearColor(KedoColor(70, 110, 160, 255));
     video->BeginScene(camera);
     world->SceneRender(camera);

@@ -2,6 +2,8 @@
 // counted; nothing is drawn.)
 #pragma once
 
+class KedoCamera;
+
 class BlurManager {
 public:
     // Starts a blur that runs for a while and ends by itself; the three times and the kind are the
@@ -13,6 +15,8 @@ public:
         last[2] = c;
         lastKind = kind;
     }
+    // Draws the blur over a view's frame.
+    static void Render(KedoCamera*) {}
     static inline int requests = 0;
     static inline float last[3] = {};
     static inline int lastKind = 0;

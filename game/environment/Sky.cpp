@@ -20,6 +20,7 @@ void Close_Sky() {
 }
 void Update_Light_Model(float) {}
 void SkyTerrainInitializeTerrain() {}
+void Draw_Sky(KedoCamera*, int) {}
 const char* CurrentSkyName() {
     return gSkyName;
 }

@@ -166,8 +166,8 @@ void GameObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned
     const float dx = eye.x - world.position.x;
     const float dz = eye.z - world.position.z;
     float d = std::sqrt(dx * dx + dz * dz);
-    if (GameCamera::GetToggle(gCurrentActiveObject) && !GameCamera::GetDirectControls(gCurrentActiveObject))
-        d = 0.0001f;
+    const GameCamera* view = GameCamera::Instance(gCurrentActiveObject);
+    if (view && view->firstPerson && !view->directControls) d = 0.0001f;
     KedoGeometry::sRenderDistance = d;
 
     const float far = mClass->GetFarDistance();

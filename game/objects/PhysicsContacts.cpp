@@ -58,7 +58,8 @@ float Length(const KedoVector3& v) {
 // A hard knock shakes the local player's camera.
 void ShakeFor(int player, float speedChange) {
     if (speedChange - 10.0f > 0.0f)
-        GameCamera::ApplyShake(player, 0.0f, 0.5f, std::min(0.02f * (speedChange - 10.0f), 0.7f));
+        if (GameCamera* camera = GameCamera::Instance(player))
+            camera->ApplyShake(0.0f, 0.5f, std::min(0.02f * (speedChange - 10.0f), 0.7f));
 }
 
 // A flier that hits something turns away from it rather than scraping along.

@@ -209,8 +209,8 @@ TEST_F(PhysicsContactsTest, ALocalPlayerHittingAFixedSurfaceHeadOnBouncesAndShak
     Step(player);
     EXPECT_EQ(PhysicsContacts::mImpulseType, PhysicsContacts::kFixedSurface);
     ExpectVector(player->GetTransform()->GetVelocity(), {-9, 0, 0});
-    EXPECT_NEAR(GameCamera::shakeStrength[0], 0.58f, 1e-5f);
-    EXPECT_FLOAT_EQ(GameCamera::shakeFadeTime[0], 0.5f);
+    EXPECT_NEAR(GameCamera::Instance(0)->shakeStrength, 0.58f, 1e-5f);
+    EXPECT_FLOAT_EQ(GameCamera::Instance(0)->shakeFade, 0.5f);
     // Both sides are told, with 1.3 × the normal speed.
     EXPECT_EQ(BodyOf(player)->impulses, std::vector<float>{39.0f});
     EXPECT_EQ(BodyOf(wall)->impulses, std::vector<float>{39.0f});

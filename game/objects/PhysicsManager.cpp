@@ -324,7 +324,7 @@ void PhysicsManager::SubStep(PhysicsManagerObject* record, int player, float t, 
         } else {
             lastGood = pos;
         }
-        GameCamera::Update(player, o, t);
+        if (GameCamera* camera = GameCamera::Instance(player)) camera->Update(static_cast<GameObject*>(o), t);
     }
 }
 

@@ -62,8 +62,8 @@ TEST_F(PhysicsManagerTest, ThreeTicksAtOnceSubStepOnlyTheLocalPlayer) {
     EXPECT_NEAR(manager->GetAccumulator(), 0.06f - 3 * kTick, 1e-6f);
     EXPECT_EQ(gNumPhysicsObjects, 2);
     // The player's camera follows each sub-step.
-    EXPECT_EQ(GameCamera::updateCount[0], 3);
-    EXPECT_EQ(GameCamera::lastUnit[0], player);
+    EXPECT_EQ(CameraTicks::count[0], 3);
+    EXPECT_EQ(CameraTicks::last[0], player);
     playerControl->Release();
     otherControl->Release();
 }

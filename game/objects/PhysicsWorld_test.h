@@ -24,6 +24,16 @@
 
 namespace physicstest {
 
+// The game camera's ticks, by player: how many, and the last unit.
+struct CameraTicks {
+    static inline int count[4] = {};
+    static inline const GameObject* last[4] = {};
+    static void Tick(GameCamera& camera, GameObject* unit, float) {
+        ++count[camera.id];
+        last[camera.id] = unit;
+    }
+};
+
 // What happened, in order: "<name> dynamics", "<name> kinematics", "<name> controller".
 inline std::vector<std::string>& Log() {
     static std::vector<std::string> log;
@@ -120,7 +130,13 @@ protected:
         camera->SetRotation(KedoQuaternion());
         Log().clear();
         Kills().clear();
-        GameCamera::ResetRecords();
+        GameCamera::ResetAll();
+        for (int p = 0; p < 4; ++p) CameraTicks::count[p] = 0, CameraTicks::last[p] = nullptr;
+        GameCamera::Links links;
+        links.tick = CameraTicks::Tick;
+        GameCamera::SetLinks(links);
+        // A unit class with camera settings, so that knocks shake the camera.
+        GameCamera::Instance(0)->hasClassCamera = true;
         PhysicsContacts::mImpulseType = PhysicsContacts::kPointContact;
         StatusData::sRegisterKill = [](const KedoObject* killer, const KedoObject* victim) {
             Kills().push_back({killer, victim});
@@ -136,6 +152,8 @@ protected:
         PhysicsContacts::sGround = nullptr;
         StatusData::sRegisterKill = nullptr;
         PhysicsManager::sCurrentPrio = 2;
+        GameCamera::SetLinks(GameCamera::Links{});
+        GameCamera::ResetAll();
         AppTest::TearDown();
     }
 

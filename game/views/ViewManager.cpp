@@ -1,14 +1,72 @@
 #include "game/views/ViewManager.h"
 
+#include <cstdio>
+
+#include "engine/config/Console.h"
+#include "engine/config/RunCodes.h"
+#include "engine/config/VarSys.h"
+#include "engine/core/KedoCRC.h"
+#include "engine/render/KedoCamera.h"
+#include "game/app/GameFeature.h"
+#include "game/objects/GameObject.h"
+#include "host/os/OS.h"
+
 namespace {
-constexpr int kStack = 16;
-int gViews[kStack] = {1};
-int gDepth = 1;
-KedoCamera* gActiveCamera = nullptr;
-unsigned int gInitialObject = 0;
-int gInitialView = 1;
-bool gInterface = true;
-ViewManager::FrameHook gFrameHook = nullptr;
+
+using Entry = ViewManager::ViewEntry;
+
+Entry viewList[ViewManager::kViewCount];
+// The view on each layer; -1 empty. Zeros until the first Init, as at program start.
+int stackView[ViewManager::kLayerCount];
+int currentView = -1;
+int initialView = VIEW_FORWARD;
+unsigned int initialActiveObject = 0;
+bool isInterfaceVisible = true;
+GameObject* activeObject[GameCamera::kPlayers];
+KedoCamera* activeCamera = nullptr;
+ViewManager::Links links;
+ViewManager::FrameHook frameHook = nullptr;
+unsigned int framesPresented = 0;
+
+RunCodes& Codes() {
+    static RunCodes codes("View");
+    return codes;
+}
+
+bool ValidView(int id, const char* what) {
+    if (id >= 0 && id < ViewManager::kViewCount) return true;
+    host::os::Report("ViewManager::%s: view %d is not 0..18; ignored\n", what, id);
+    return false;
+}
+
+bool ValidPlayer(int player, const char* what) {
+    if (player >= 0 && player < GameCamera::kPlayers) return true;
+    host::os::Report("ViewManager::%s: player %d is not 0..3; ignored\n", what, player);
+    return false;
+}
+
+// The highest occupied layer wins; with every layer empty the current view stays.
+void Recompute() {
+    for (int layer = 0; layer < ViewManager::kLayerCount; ++layer)
+        if (stackView[layer] != -1) currentView = stackView[layer];
+}
+
+void ViewChanged() {
+    if (links.viewChange) links.viewChange(currentView);
+}
+
+unsigned int CurrentCrc() {
+    return currentView >= 0 && currentView < ViewManager::kViewCount ? viewList[currentView].nameCRC : 0;
+}
+
+void RegisterEmpty(int id, const char* name, int layer) {
+    ViewManager::Register(id, name, layer, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+constexpr unsigned int Crc(const char* name) {
+    return CalcLowerCRC(name, 0);
+}
+
 } // namespace
 
 bool ViewCinematic::skippable = false;
@@ -16,55 +74,234 @@ bool ViewCinematic::skipFlag = false;
 bool ViewCinematic::paused = false;
 bool ViewFree::sFollowActiveObject = false;
 
+void ViewDeath::Register() {
+    RegisterEmpty(5, "DEATH", 1);
+}
+void ViewFactory::Register() {
+    RegisterEmpty(6, "FACTORY", 3);
+}
+void ViewCinematic::Register() {
+    RegisterEmpty(VIEW_CINEMATIC, "CINEMATIC", 3);
+}
+void ViewSchematic::Register() {
+    RegisterEmpty(8, "SCHEMATIC", 4);
+}
+void ViewFreeEye::Register() {
+    RegisterEmpty(VIEW_FREE, "FREEEYE", 4);
+}
+void ViewOverlay::Register() {
+    RegisterEmpty(VIEW_OVERLAY, "Overlay", 6);
+}
+
+void ViewManager::Register(int id, const char* name, int layer, ViewFunction init, ViewFunction done,
+                           ViewFunction enter, ViewFunction process, ViewFunction exit) {
+    if (!ValidView(id, "Register")) return;
+    Entry& e = viewList[id];
+    std::snprintf(e.name, sizeof e.name, "%s", name ? name : "");
+    e.nameCRC = CalcStrCRC(e.name, 0);
+    e.layer = layer;
+    e.init = init;
+    e.done = done;
+    e.enter = enter;
+    e.process = process;
+    e.exit = exit;
+    Codes().Register(e.name, process, enter, exit);
+}
+
 void ViewManager::Init() {
-    gDepth = 1;
-    gViews[0] = gInitialView;
+    if (links.registerViews) links.registerViews();
+    for (int& layer : stackView) layer = -1;
+    SimSetCurrentView(VIEW_COCKPIT);
+    SimSetCurrentView(initialView);
+    if (currentView == -1) currentView = initialView;
+    if (initialActiveObject != 0) {
+        GameObject* object = links.findObjectCrc ? links.findObjectCrc(initialActiveObject) : nullptr;
+        SetActiveObject(object, 0);
+    }
+    VarSys::RegisterHandler("view", Command::Process, VarSys::kCallBack);
+    VarSys::RegisterHandler("view.set", Command::Process, VarSys::kCallBack);
+    for (const char* cmd :
+         {"view.cockpit", "view.interface", "view.fov", "view.coordinate", "view.set.cockpit",
+          "view.set.forward", "view.set.chase", "view.set.constrain", "view.set.death", "view.set.satellite",
+          "view.set.schematic", "view.set.freeeye", "view.set.nopause", "view.set.activeobject"}) {
+        VarSys::CreateCmd(cmd, 0);
+    }
+    for (const Entry& e : viewList)
+        if (e.nameCRC != 0 && e.init) e.init();
 }
+
 void ViewManager::Done() {
-    gActiveCamera = nullptr;
+    Codes().Clear();
+    for (GameObject*& object : activeObject) {
+        if (object) object->Release();
+        object = nullptr;
+    }
+    activeCamera = nullptr;
+    for (const Entry& e : viewList)
+        if (e.nameCRC != 0 && e.done) e.done();
+    VarSys::DeleteItem("view");
+    Codes().Cleanup();
 }
+
 void ViewManager::Process() {
-    if (gFrameHook) gFrameHook();
+    const unsigned int presented = framesPresented;
+    const unsigned int crc = CurrentCrc();
+    if (crc != Codes().GetCurrentCrc()) {
+        Codes().Set(crc);
+        ViewChanged();
+    }
+    Codes().Process();
+    if (framesPresented == presented && frameHook) frameHook();
 }
+
 int ViewManager::GetCurrentView() {
-    return gViews[gDepth - 1];
+    return currentView;
+}
+bool ViewManager::IsCurrentView(int id) {
+    return currentView == id;
+}
+
+void ViewManager::SetCurrentView(int id) {
+    if (ValidView(id, "SetCurrentView")) currentView = id;
+}
+
+void ViewManager::ClearCurrentView(int id) {
+    SimClearCurrentView(id);
+}
+
+int ViewManager::SetInitialView(int id) {
+    initialView = id >= 0 && id < kViewCount ? id : 0;
+    return initialView;
+}
+
+void ViewManager::SetInitialActiveObject(unsigned int nameCrc) {
+    initialActiveObject = nameCrc;
+}
+
+KedoCamera* ViewManager::GetActiveCamera() {
+    return activeCamera;
 }
 void ViewManager::SetActiveCamera(KedoCamera* camera) {
-    gActiveCamera = camera;
+    activeCamera = camera;
 }
-KedoCamera* ViewManager::GetActiveCamera() {
-    return gActiveCamera;
+
+GameObject* ViewManager::GetActiveObject(int player) {
+    return player >= 0 && player < GameCamera::kPlayers ? activeObject[player] : nullptr;
 }
-void ViewManager::SetInitialActiveObject(unsigned int crc) {
-    gInitialObject = crc;
+
+void ViewManager::SetActiveObject(GameObject* object, int player) {
+    if (!ValidPlayer(player, "SetActiveObject")) return;
+    // The new reference is taken before the old one is dropped, so that setting the object a slot
+    // already holds never frees it in between.
+    if (object) object->AddRef();
+    if (GameObject* old = activeObject[player]) {
+        old->LoseCamera();
+        old->Release();
+    }
+    activeObject[player] = object;
+    if (object) object->GetCamera(player);
+    ViewChanged();
 }
-void ViewManager::SetInitialView(int view) {
-    gInitialView = view;
+
+bool ViewManager::IsInterfaceVisible() {
+    return isInterfaceVisible;
 }
 void ViewManager::SetInterfaceVisible(bool visible) {
-    gInterface = visible;
+    isInterfaceVisible = visible;
 }
-bool ViewManager::IsInterfaceVisible() {
-    return gInterface;
+
+void ViewManager::SetLinks(const Links& l) {
+    links = l;
 }
 void ViewManager::SetFrameHook(FrameHook hook) {
-    gFrameHook = hook;
+    frameHook = hook;
 }
+void ViewManager::FramePresented() {
+    ++framesPresented;
+}
+
+const ViewManager::ViewEntry& ViewManager::GetEntry(int id) {
+    static const Entry none{};
+    return id >= 0 && id < kViewCount ? viewList[id] : none;
+}
+
+int ViewManager::GetLayer(int layer) {
+    return layer >= 0 && layer < kLayerCount ? stackView[layer] : -1;
+}
+
 void ViewManager::Reset() {
-    gDepth = 1;
-    gViews[0] = 1;
-    gInitialView = 1;
-    gInterface = true;
-    gInitialObject = 0;
+    for (Entry& e : viewList) e = Entry{};
+    for (int& layer : stackView) layer = -1;
+    currentView = -1;
+    initialView = VIEW_FORWARD;
+    initialActiveObject = 0;
+    isInterfaceVisible = true;
 }
 
-void SimSetCurrentView(int view) {
-    if (gDepth == kStack)
-        gViews[gDepth - 1] = view;
-    else
-        gViews[gDepth++] = view;
+void ViewManager::Command::Process(unsigned int crc) {
+    if (crc == Crc("view.interface")) {
+        isInterfaceVisible = !isInterfaceVisible;
+    } else if (crc == Crc("view.cockpit") || crc == Crc("view.set.satellite") ||
+               crc == Crc("view.set.nopause")) {
+        // Accepted; nothing to do.
+    } else if (crc == Crc("view.fov")) {
+        KedoCamera* camera = activeCamera;
+        if (!camera) return;
+        float degrees = 0.0f;
+        if (Console::GetArgFloat(1, degrees))
+            camera->SetZoom(degrees * 0.01745329238474369f, camera->GetNearPlane(), camera->GetFarPlane(),
+                            camera->GetZoom());
+        else
+            Console::Message("Camera FOV: %f", double(camera->GetFov() * 57.2957763671875f));
+    } else if (crc == Crc("view.coordinate")) {
+        KedoVector3& p = ViewFree::curPosit;
+        float value = 0.0f;
+        if (!Console::GetArgFloat(1, value)) {
+            Console::Message("%f %f %f", double(p.x), double(p.y), double(p.z));
+            return;
+        }
+        p.x = value;
+        if (Console::GetArgFloat(2, value)) p.y = value;
+        if (Console::GetArgFloat(3, value)) p.z = value;
+    } else if (crc == Crc("view.set.cockpit")) {
+        currentView = VIEW_COCKPIT;
+    } else if (crc == Crc("view.set.forward")) {
+        currentView = VIEW_FORWARD;
+    } else if (crc == Crc("view.set.chase")) {
+        currentView = 2;
+    } else if (crc == Crc("view.set.constrain")) {
+        currentView = 3;
+    } else if (crc == Crc("view.set.death")) {
+        currentView = 5;
+    } else if (crc == Crc("view.set.schematic")) {
+        currentView = 8;
+    } else if (crc == Crc("view.set.freeeye")) {
+        currentView = VIEW_FREE;
+    } else if (crc == Crc("view.set.activeobject")) {
+        const char* name = nullptr;
+        if (!Console::GetArgString(1, name) || !name) {
+            Console::Message("Need to supply a name");
+            return;
+        }
+        GameObject* object = links.findObjectName ? links.findObjectName(name) : nullptr;
+        if (!object) {
+            Console::Message("Invalid object");
+            return;
+        }
+        SetActiveObject(object, 0);
+    }
 }
 
-void SimClearCurrentView(int view) {
-    if (gDepth > 1 && gViews[gDepth - 1] == view) --gDepth;
+void SimSetCurrentView(int id) {
+    if (!ValidView(id, "SimSetCurrentView")) return;
+    const int layer = viewList[id].layer;
+    if (layer >= 0 && layer < ViewManager::kLayerCount) stackView[layer] = id;
+    Recompute();
+}
+
+void SimClearCurrentView(int id) {
+    if (!ValidView(id, "SimClearCurrentView")) return;
+    const int layer = viewList[id].layer;
+    if (layer >= 0 && layer < ViewManager::kLayerCount && stackView[layer] == id) stackView[layer] = -1;
+    Recompute();
 }

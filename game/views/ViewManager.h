@@ -1,38 +1,133 @@
-// The view manager: which view is current, and drawing the current views each frame.
-// (Stand-in: a stack of current views; Process presents an empty frame through the video device.)
+// The view manager: the registry of the view kinds through which the battle is shown, on eight
+// priority layers, and the switch that decides which of them is current (the occupant of the highest
+// occupied layer). Every view kind is a record of five plain functions (Init, Done, Enter, Process,
+// Exit); once a frame Process switches to the current view when it changed and runs its Process,
+// which places the camera and draws the frame. The manager also keeps the active camera, the object
+// each player's view follows, the interface switch and the "view." console commands.
+//
+// This library sits below the application core; what the manager needs from above (the view
+// kinds that read units, the view-change hooks, the object list) is registered through Links.
 #pragma once
 
 #include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoVector.h"
+#include "game/views/GameCamera.h"
+#include "game/views/ScreenTrans.h"
 
+class GameObject;
 class KedoCamera;
-class KedoObject;
 
 class ViewManager {
 public:
+    static constexpr int kViewCount = 19;
+    static constexpr int kLayerCount = 8;
+    static constexpr int kNameChars = 16;
+
+    using ViewFunction = void (*)();
+    struct ViewEntry {
+        char name[kNameChars];
+        unsigned int nameCRC; // 0 marks an unregistered record
+        int layer;
+        ViewFunction init, done, enter, process, exit;
+    };
+
+    // Fills the record of a view and adds its run code (a name already known keeps its code).
+    static void Register(int id, const char* name, int layer, ViewFunction init, ViewFunction done,
+                         ViewFunction enter, ViewFunction process, ViewFunction exit);
+    // Once per mission after the world file: registers the views, empties the layers and puts view
+    // 0 and the initial view on them, takes the initial active object, makes the console commands
+    // and runs every registered view's Init.
     static void Init();
+    // Once per mission at clean-up: leaves the current view, releases the active objects, runs
+    // every view's Done and removes the console commands and run codes.
     static void Done();
+    // Once per frame: switches to the current view when it changed, then runs its Process.
     static void Process();
+
     static int GetCurrentView();
-    // Whether that view is the current one. (Stand-in: views are not built, so none is.)
-    static bool IsCurrentView(int) { return false; }
-    static void SetActiveCamera(KedoCamera* camera);
+    static bool IsCurrentView(int id);
+    // Makes a view current without touching the layers; clearing returns to the layers.
+    static void SetCurrentView(int id);
+    static void ClearCurrentView(int id);
+    // Stores the view placed at the start of a mission (0 for an id outside 0..18); returns it.
+    static int SetInitialView(int id);
+    static void SetInitialActiveObject(unsigned int nameCrc);
     static KedoCamera* GetActiveCamera();
-    static void SetInitialActiveObject(unsigned int crc);
-    static void SetInitialView(int view);
-    static void SetInterfaceVisible(bool visible);
+    static void SetActiveCamera(KedoCamera* camera);
+    // The object player 0..3's view follows; null for another index.
+    static GameObject* GetActiveObject(int player);
+    // Tells the old object it lost the camera, holds one reference on the new one and tells it.
+    static void SetActiveObject(GameObject* object, int player);
     static bool IsInterfaceVisible();
-    // Called once per frame that Process draws; set by the owner of the video device.
+    static void SetInterfaceVisible(bool visible);
+
+    struct Command {
+        static void Process(unsigned int crc);
+    };
+
+    // What the manager needs from the layers above it. Any entry may be null.
+    struct Links {
+        // Registers the view kinds, in the order of the manager's table.
+        void (*registerViews)() = nullptr;
+        // Runs the view-change hooks.
+        void (*viewChange)(int view) = nullptr;
+        // Live game objects by name CRC and by name.
+        GameObject* (*findObjectCrc)(unsigned int crc) = nullptr;
+        GameObject* (*findObjectName)(const char* name) = nullptr;
+    };
+    static void SetLinks(const Links& links);
+
+    // Called once per Process in which no view presented a frame, so that the display keeps its
+    // pace; set by the owner of the video device. Views that present call FramePresented.
     using FrameHook = void (*)();
     static void SetFrameHook(FrameHook hook);
+    static void FramePresented();
+
+    // For tests and diagnostics.
+    static const ViewEntry& GetEntry(int id);
+    static int GetLayer(int layer);
+    // The state before the first mission: no records, empty layers, no current view, the initial
+    // view FORWARD, the interface visible, no initial active object.
     static void Reset();
 };
 
-// Makes a view current over the one before it; clearing it returns to that one.
-void SimSetCurrentView(int view);
-void SimClearCurrentView(int view);
+// Puts a view on its record's layer and recomputes the current view.
+void SimSetCurrentView(int id);
+// Empties the view's layer if the view is on it, then recomputes the current view.
+void SimClearCurrentView(int id);
 
+// ---- Views not built yet: records whose functions do nothing ------------------------------------
+
+// The death view, shown while the player's unit is dead.
+class ViewDeath {
+public:
+    static void Register();
+};
+// The factory view.
+class ViewFactory {
+public:
+    static void Register();
+};
+// The schematic view.
+class ViewSchematic {
+public:
+    static void Register();
+};
+// The free-eye view.
+class ViewFreeEye {
+public:
+    static void Register();
+};
+// The overlay view.
+class ViewOverlay {
+public:
+    static void Register();
+};
+
+// The cut-scene view.
 class ViewCinematic {
 public:
+    static void Register();
     static bool IsSkippable() { return skippable; }
     static void SetSkipFlag(bool on) { skipFlag = on; }
     static bool skippable;
@@ -40,67 +135,16 @@ public:
     static bool paused;
 };
 
+// The free view.
 class ViewFree {
 public:
     static bool sFollowActiveObject;
+    static inline KedoVector3 curPosit{0.0f, 0.0f, 0.0f};
 };
 
-// The players' game cameras. (Stand-in: the toggle and direct-controls state of each player's
-// camera.)
-class GameCamera {
-public:
-    static void SetToggle(int player, bool on) {
-        if (player >= 0 && player < 4) toggle[player] = on;
-    }
-    static bool GetToggle(int player) { return player >= 0 && player < 4 && toggle[player]; }
-    // Copied from the viewed unit's OBJECT_FLAG_DIRECTCONTROLS.
-    static bool GetDirectControls(int player) { return player >= 0 && player < 4 && directControls[player]; }
-    // One step of the chase camera that follows the unit. (Stand-in: the last unit and step are
-    // recorded and the steps counted.)
-    static void Update(int player, const KedoObject* unit, float dt) {
-        if (player < 0 || player >= 4) return;
-        updateCount[player] += 1;
-        lastUnit[player] = unit;
-        lastStep[player] = dt;
-    }
-    // Starts a shake of the player's camera. (Stand-in: the last shake is recorded.)
-    static void ApplyShake(int player, float time, float fadeTime, float strength) {
-        if (player < 0 || player >= 4) return;
-        shakeTime[player] = time;
-        shakeFadeTime[player] = fadeTime;
-        shakeStrength[player] = strength;
-    }
-    // The record of player 0 to 3, null for any other: the zoom the player's unit asks for (1
-    // unzoomed), whether the camera is in zoom mode and whether that mode changed since the camera
-    // last looked, and the camera's yaw about the world's y axis.
-    static GameCamera* Instance(int player) { return player >= 0 && player < 4 ? &records[player] : nullptr; }
-    float zoom = 1.0f;
-    bool zoomed = false;
-    bool zoomChanged = false;
-    float yaw = 0.0f;
-
-    static void ResetRecords() {
-        for (int p = 0; p < 4; ++p) {
-            updateCount[p] = 0;
-            lastUnit[p] = nullptr;
-            lastStep[p] = shakeTime[p] = shakeFadeTime[p] = shakeStrength[p] = 0.0f;
-            records[p] = GameCamera();
-        }
-    }
-    static inline bool toggle[4] = {};
-    static inline bool directControls[4] = {};
-    static inline int updateCount[4] = {};
-    static inline const KedoObject* lastUnit[4] = {};
-    static inline float lastStep[4] = {};
-    static inline float shakeTime[4] = {};
-    static inline float shakeFadeTime[4] = {};
-    static inline float shakeStrength[4] = {};
-    static GameCamera records[4];
-};
-inline GameCamera GameCamera::records[4];
-
-// The cross-hair. (Stand-in: its zoomed state, which the physics update reads, and each player's aim
-// matrix and lock range as the player's controller last set them.)
+// The cross-hair. (Stand-in: each player's zoomed state, which the physics update reads through
+// sInstance, the aim matrix and lock range the player's controller last set, the blend rate of the
+// reticle that the game camera sets, and a tick that does nothing.)
 class CrossHairManager {
 public:
     void SetZoomed(bool on) { mZoomed = on; }
@@ -111,6 +155,8 @@ public:
     }
     const KedoMatrix& GetAim() const { return mAim; }
     float GetLockRange() const { return mLockRange; }
+    void Update(GameObject*, float) {}
+    float reticleBlendRate = 1.0f;
     // Null while there is no cross-hair.
     static inline CrossHairManager* sInstance = nullptr;
     // The cross-hair of player 0 to 3; null for any other.
@@ -123,18 +169,4 @@ private:
     bool mZoomed = false;
     KedoMatrix mAim;
     float mLockRange = 0.0f;
-};
-
-// Screen transitions. (Stand-in: whether the picture is showing in, and the last transition out.)
-class ScreenTrans {
-public:
-    static bool IsIn() { return in; }
-    static void TransOut(int kind, float seconds) {
-        in = false;
-        lastKind = kind;
-        lastSeconds = seconds;
-    }
-    static inline bool in = true;
-    static inline int lastKind = -1;
-    static inline float lastSeconds = 0.0f;
 };

@@ -27,6 +27,7 @@
 #include "game/views/Font.h"
 #include "game/views/FontSys.h"
 #include "game/views/IFace.h"
+#include "game/views/PlayerViews.h"
 #include "game/views/ViewManager.h"
 #include "game/weapons/WeaponPhysics.h"
 #include "host/os/OS.h"
@@ -352,6 +353,24 @@ bool HasPrefix(const char* text, const char* prefix) {
 
 } // namespace
 
+namespace {
+
+// The player views register themselves into the view manager, the game camera and the phase
+// hooks, reading the input mapping and the key handler's switches of this loop.
+void InstallViews() {
+    PlayerViews::Inputs inputs;
+    inputs.controls = user_controls;
+    inputs.eyeControls = eye_controls;
+    inputs.discreteValues = discrete_value;
+    inputs.discreteCount = Input::kButtonCount;
+    inputs.interfaceOn = GameKeyHandler::InterfaceOn;
+    inputs.showSafeFrame = &GameKeyHandler::showSafeFrame;
+    inputs.timeScale = MissionHandler::GetTimeScale;
+    PlayerViews::Install(inputs);
+}
+
+} // namespace
+
 void OneTimeInit() {
     KedoValue::Record(1001, KedoValue::kUnchecked);
     Draw2DUtil::Init();
@@ -420,6 +439,7 @@ void OneTimeInit() {
     }
     LoadBar::Advance(1, 0);
     InstallEnvironmentSceneHooks();
+    InstallViews();
     GameFeature::InitAll();
     LoadBar::Advance(3, 0);
     FirstInputs();

@@ -107,7 +107,7 @@ void RunEnter() {
     doClient = false;
     SimSetCurrentView(gShellSettings.multiplayer ? VIEW_MULTIPLAYER : VIEW_FORWARD);
     if (!gShellSettings.multiplayer && gCurrentProfile)
-        GameCamera::SetToggle(0, gCurrentProfile->cameraOption != 0);
+        GameCamera::Instance(0)->firstPerson = gCurrentProfile->cameraOption != 0;
     RunState::mRunStateTimer = 0.0f;
     gShellSettings.autoRunTimer = 0.0f;
 }
@@ -472,6 +472,11 @@ void PerMissionInit() {
     if (gameVisWorld) {
         KedoValue::Record(gameVisWorld->CurrentCameraCrc(), KedoValue::kUnchecked);
         ViewManager::SetActiveCamera(gameVisWorld->GetCurrentCamera());
+    }
+    // Without an initial active object each player's view follows the unit in the player's slot.
+    if (gameSimWorld && !ViewManager::GetActiveObject(0)) {
+        for (int player = 0; player < GameCamera::kPlayers; ++player)
+            ViewManager::SetActiveObject(gameSimWorld->GetPlayer(player), player);
     }
     KedoFile::SetCache(false);
     Batch::End();

@@ -310,7 +310,7 @@ TEST_F(RunningFrame, HoldingPausePausesOnce) {
 
 TEST_F(RunningFrame, AttractRunTimeline) {
     gShellSettings.attractMode = 1;
-    ScreenTrans::in = true;
+    ScreenTrans::mMode = ScreenTrans::kClear;
     RunState::mRunStateTimer = 0.0f;
     struct Mark {
         float until;
@@ -318,13 +318,14 @@ TEST_F(RunningFrame, AttractRunTimeline) {
     } marks[] = {{12.9f, false}, {13.2f, true}, {25.9f, true}, {26.2f, false}};
     for (const Mark& m : marks) {
         while (RunState::mRunStateTimer < m.until) ASSERT_TRUE(Step(0.1f));
-        EXPECT_EQ(GameCamera::GetToggle(0), m.toggle) << m.until;
+        EXPECT_EQ(GameCamera::Instance(0)->firstPerson, m.toggle) << m.until;
     }
     while (RunState::mRunStateTimer < 37.9f) ASSERT_TRUE(Step(0.1f));
     EXPECT_TRUE(ScreenTrans::IsIn());
     while (RunState::mRunStateTimer < 38.2f) ASSERT_TRUE(Step(0.1f));
     EXPECT_FALSE(ScreenTrans::IsIn());
-    EXPECT_EQ(ScreenTrans::lastKind, 5);
+    EXPECT_EQ(ScreenTrans::mMode, ScreenTrans::kOut);
+    EXPECT_EQ(ScreenTrans::mType, TRANS_RANDOM);
     EXPECT_EQ(MissionHandler::RequestedState(), Crc("RUN"));
     // Past 39 s the run ends through the pause state.
     while (MissionHandler::RequestedState() != Crc("PAUSE")) {

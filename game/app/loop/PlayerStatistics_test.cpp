@@ -19,11 +19,17 @@ protected:
         player = new (true) GameObject;
         player->SetPlayerIndex(1);
         enemy = new (true) GameObject;
+        // The forward view under the cut-scene view's layer.
+        ViewManager::Reset();
+        ViewManager::Register(VIEW_FORWARD, "FORWARD", 0, nullptr, nullptr, nullptr, nullptr, nullptr);
+        ViewCinematic::Register();
+        SimSetCurrentView(VIEW_FORWARD);
     }
     void TearDown() override {
         player->Release();
         enemy->Release();
         PlayerStatistics::Clear();
+        ViewManager::Reset();
     }
     GameObject* player = nullptr;
     GameObject* enemy = nullptr;

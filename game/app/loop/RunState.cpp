@@ -112,9 +112,9 @@ void RunState::RunServer() {
     if (gShellSettings.attractMode == 1 && !attractEnded) {
         mRunStateTimer += step;
         if (mRunStateTimer > 13.0f && mRunStateTimer < 26.0f)
-            GameCamera::SetToggle(0, true);
+            GameCamera::Instance(0)->firstPerson = true;
         else if (mRunStateTimer < 13.0f || mRunStateTimer > 26.0f)
-            GameCamera::SetToggle(0, false);
+            GameCamera::Instance(0)->firstPerson = false;
         if (mRunStateTimer > float(ATTRACT_MODE_DEMO_TIME) - 1.0f && ScreenTrans::IsIn()) {
             ScreenTrans::TransOut(5, 0.8f);
         }

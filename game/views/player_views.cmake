@@ -1,0 +1,15 @@
+# player views
+# The views that read units: the forward, cockpit, chase and constrain views, the game camera's
+# tick for the unit it follows, and the drawing of one view's frame. A library of its own above the
+# object model; it registers itself into the view manager and the game camera below.
+add_library(game_player_views STATIC
+  GameCameraFollow.cpp
+  PlayerViews.cpp
+  RenderView.cpp
+  ViewChase.cpp
+  ViewCockpit.cpp
+  ViewConstrain.cpp
+  ViewForward.cpp
+)
+target_link_libraries(game_player_views PUBLIC game_objects game_views game_environment game_multiplayer
+  game_shell game_app engine_render engine_scene engine_core)
