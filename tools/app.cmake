@@ -7,3 +7,8 @@ if(KEDO_TESTS)
     KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_VALLEY_HEIGHTS="${CMAKE_BINARY_DIR}/data/valley/valley_height.png")
   add_dependencies(tools_terrainq_tests terrainq disc)
 endif()
+# Names with a given name CRC, for data files whose keywords are known only by CRC.
+add_library(tools_crcforge STATIC CrcForge.cpp)
+target_link_libraries(tools_crcforge PUBLIC engine_core)
+kedo_tool(crcforge crcforge.cpp LIBS tools_crcforge)
+kedo_tests(tools_crcforge_tests CrcForge_test.cpp LIBS tools_crcforge)

@@ -5,6 +5,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/scene/collision/KedoCollision.h"
+#include "engine/scene/objects/KedoTransform.h"
 #include "game/app/Controller.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/SimControls.h"
@@ -124,8 +125,9 @@ void GameCameraFollow::SetTargetMatrix(GameCamera& c, const KedoMatrix& m, GameO
             c.snap = false;
         } else {
             c.yawTarget = c.heading;
-            Physics* physics = unit ? unit->GetPhysics() : nullptr;
-            const KedoVector3 v = physics ? physics->GetVelocity() : KedoVector3(0.0f, 0.0f, 0.0f);
+            // The unit's physics is its transform.
+            const KedoTransform* body = unit ? unit->GetTransform() : nullptr;
+            const KedoVector3 v = body ? body->GetVelocity() : KedoVector3(0.0f, 0.0f, 0.0f);
             // A unit that stands keeps its camera; one that moves is followed from behind.
             if (DotProduct(v, v) > 25.0f || c.snap) c.yawTarget = frontYaw;
             CropAngle(c.yawTarget);

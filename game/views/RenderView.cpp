@@ -43,7 +43,7 @@ void DrawInterfaces(KedoCamera* camera) {
 void RenderExternalView(KedoCamera* camera, int newFrame, bool) {
     GameVisWorld* world = gameVisWorld;
     if (!world || !world->running || !camera) return;
-    KedoVideo* video = world->GetVideo();
+    KedoVideo* video = KedoCamera::mVideo;
     const bool split = SplitScreen();
     if (newFrame) {
         world->renderedFrames += 1;
@@ -108,7 +108,7 @@ void RenderInterfaceView(KedoCamera* camera) {
     static KedoRenderState fogOn[] = {{17u, 1}, {}};
     world->renderedFrames += 1;
     ViewManager::FramePresented();
-    KedoVideo* video = world->GetVideo();
+    KedoVideo* video = KedoCamera::mVideo;
     if (video) {
         video->SetRenderStates(fogOff);
         video->Blit();

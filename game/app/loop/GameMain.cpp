@@ -365,7 +365,7 @@ void InstallViews() {
     inputs.discreteCount = Input::kButtonCount;
     inputs.interfaceOn = GameKeyHandler::InterfaceOn;
     inputs.showSafeFrame = &GameKeyHandler::showSafeFrame;
-    inputs.timeScale = MissionHandler::GetTimeScale;
+    inputs.timeScale = RunState::GetTimeScale;
     PlayerViews::Install(inputs);
 }
 
