@@ -239,3 +239,55 @@ TEST_F(GameCameraTest, DirectControlsKeepTheYawWhileSlow) {
     for (int i = 0; i < 600; ++i) GameCameraFollow::Update(c, unit, kTick);
     EXPECT_NEAR(c.yaw, 1.5707964f, 1e-2f);
 }
+
+namespace {
+
+class CameraFileTest : public AppTest {
+protected:
+    void TearDown() override {
+        GameCamera::Instance(0)->areas.clear();
+        GameCamera::SetLinks(GameCamera::Links{});
+        AppTest::TearDown();
+    }
+};
+
+const char* MissionFile() {
+    return "worlds\\areas.wld";
+}
+
+} // namespace
+
+TEST_F(CameraFileTest, MissionsReadTheirAreasAndSkipUnknownScopesAndKeys) {
+    Put("areas.cam",
+        "lookAt_bbcbbcbbcccbbbbbcbbbbcbbccccccbcbbbbbbbb() { position(1, 2, 3); radius(40);\n"
+        "  targetposition(4, 5, 6); distance(18); height(5); cameraposition(9, 9, 9); }\n"
+        "somethingElse() { radius(99); }\n"
+        "fixedPitch_bcbccbbccbbbccbcbbcbbccccbbcbbcbbbbbbbbb() { radius(10); yaw(0.6); spin(2); }\n"
+        "cameraPoint_bbbbccbccbccbbccbbbccbccbccbbbccbbbbbbbb() { cameraposition(7, 8, 9); }\n");
+    StartWorlds();
+    GameCamera::Links links;
+    links.missionFile = MissionFile;
+    GameCamera::SetLinks(links);
+    GameCamera::Init();
+    const std::vector<GameCameraArea>& areas = GameCamera::Instance(0)->areas;
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_EQ(areas[0].kind, GameCameraArea::kLookAt);
+    ExpectVector(areas[0].position, {1, 2, 3});
+    ExpectVector(areas[0].targetPosition, {4, 5, 6});
+    ExpectVector(areas[0].cameraPosition, {0, 0, 0}); // not a key of this kind
+    EXPECT_FLOAT_EQ(areas[0].radius, 40.0f);
+    EXPECT_FLOAT_EQ(areas[0].distance, 18.0f);
+    EXPECT_FLOAT_EQ(areas[0].height, 5.0f);
+    EXPECT_EQ(areas[1].kind, GameCameraArea::kFixedPitch);
+    EXPECT_FLOAT_EQ(areas[1].pitch, 0.6f);
+    EXPECT_FLOAT_EQ(areas[1].distance, 0.0f); // omitted
+    EXPECT_EQ(areas[2].kind, GameCameraArea::kCameraPoint);
+    ExpectVector(areas[2].cameraPosition, {7, 8, 9});
+    EXPECT_NE(VarSys::FindVarItem("camera.yawtension"), nullptr);
+    // The next mission starts without them; a missing file gives none.
+    GameCamera::Destroy();
+    EXPECT_TRUE(GameCamera::Instance(0)->areas.empty());
+    EXPECT_EQ(VarSys::FindVarItem("camera.yawtension"), nullptr);
+    EXPECT_FALSE(GameCamera::ReadAreas("missing.cam"));
+    EXPECT_TRUE(GameCamera::Instance(0)->areas.empty());
+}
