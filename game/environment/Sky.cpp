@@ -1,5 +1,7 @@
 #include "game/environment/Sky.h"
 
+#include "engine/render/gc/gcVideo.h"
+
 #include <cstdio>
 
 namespace {
@@ -20,7 +22,10 @@ void Close_Sky() {
 }
 void Update_Light_Model(float) {}
 void SkyTerrainInitializeTerrain() {}
-void Draw_Sky(KedoCamera*, int) {}
+// Until the dome is drawn, the frame behind the scene is cleared to a sky colour.
+void Draw_Sky(KedoCamera*, int) {
+    gcVideo::SetClearColor(KedoColor(70, 110, 160, 255));
+}
 const char* CurrentSkyName() {
     return gSkyName;
 }
