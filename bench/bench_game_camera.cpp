@@ -1,9 +1,8 @@
 // One tick of player 0's game camera chasing a unit through a world of 2,000 boxes over 1,000 x
 // 1,000 m (the physics benchmark's ray world): the controls, the chase target, the camera areas and
 // the four crop rays through the physics grid, then the follow step.
+#include "bench/BenchBox.h"
 #include "bench/BenchWorlds.h"
-#include "engine/scene/collision/KedoCollision.h"
-#include "engine/scene/collision/KedoRigidBody.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PhysicsManager.h"
@@ -24,25 +23,6 @@ public:
     float info[9] = {0.0f, 2.0f, 0.0f, 0.3f, 10.0f, 1.0f, 10.0f, 3.0f, 10.0f};
 };
 
-GameObject* Box(const KedoVector3& position, float half, const char* shape) {
-    auto* o = new (true) GameObject(nullptr);
-    o->SetDimensions(KedoVector4(half, half, half, half * 1.7320508f));
-    o->SetPosition(position);
-    auto* body = new (true) KedoRigidBody(o, KedoRigidBodyDesc{1.0f});
-    o->AttachTransform(body);
-    body->Release();
-    auto* collision = new (true) KedoSphereCollision(o);
-    collision->SetName(shape);
-    KedoSphere sphere;
-    sphere.size = KedoVector3(half, half, half);
-    sphere.radius = half * 1.7320508f;
-    collision->SetSphere(sphere);
-    o->AttachCollision(collision);
-    collision->Release();
-    PhysicsManager::Get()->Add(o);
-    return o;
-}
-
 void GameCameraUpdate(benchmark::State& state) {
     BenchDisc disc("game-camera");
     BenchWorlds worlds(disc);
@@ -56,10 +36,11 @@ void GameCameraUpdate(benchmark::State& state) {
     for (int i = 0; i < 2000; ++i) {
         const float x = -500.0f + 1000.0f * next();
         const float z = -500.0f + 1000.0f * next();
-        objects.push_back(Box(KedoVector3(x, 1.0f, z), 2.0f, "mesh"));
+        objects.push_back(AddBenchBox(KedoVector3(x, 1.0f, z), KedoVector3(0.0f, 0.0f, 0.0f), "mesh", 2.0f));
     }
     ChaseClass craft;
-    GameObject* unit = Box(KedoVector3(0.0f, 1.0f, 0.0f), 1.0f, "sphere");
+    GameObject* unit =
+        AddBenchBox(KedoVector3(0.0f, 1.0f, 0.0f), KedoVector3(0.0f, 0.0f, 0.0f), "sphere", 1.0f);
     unit->SetClass(&craft);
     unit->SetPlayerIndex(0);
     GameCamera::Links links;

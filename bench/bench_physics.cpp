@@ -1,5 +1,6 @@
 // The physics world's hot paths: one tick of 500 moving bodies over flat ground with contacts, a
 // 100 m ray through a world of 2,000 objects, and a range query of radius 50 among them.
+#include "bench/BenchBox.h"
 #include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/scene/collision/KedoCollision.h"
@@ -36,22 +37,7 @@ struct World {
     // A registered object of half-size 1 with a rigid body and a shape named `shape`.
     GameObject* Add(const KedoVector3& position, const KedoVector3& velocity, const char* shape = "sphere",
                     float half = 1.0f) {
-        auto* o = new (true) GameObject(nullptr);
-        o->SetDimensions(KedoVector4(half, half, half, half * 1.7320508f));
-        o->SetPosition(position);
-        auto* body = new (true) KedoRigidBody(o, KedoRigidBodyDesc{1.0f});
-        body->SetVelocity(velocity);
-        o->AttachTransform(body);
-        body->Release();
-        auto* collision = new (true) KedoSphereCollision(o);
-        collision->SetName(shape);
-        KedoSphere sphere;
-        sphere.size = KedoVector3(half, half, half);
-        sphere.radius = half * 1.7320508f;
-        collision->SetSphere(sphere);
-        o->AttachCollision(collision);
-        collision->Release();
-        PhysicsManager::Get()->Add(o);
+        GameObject* o = AddBenchBox(position, velocity, shape, half);
         objects.push_back(o);
         return o;
     }
