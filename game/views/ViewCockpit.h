@@ -11,6 +11,7 @@ public:
     static void Exit();
     // The zoom factor the view glides to; the player controller sets it every frame.
     static void SetZoom(float zoom) { curZoom = zoom; }
+    static float GetZoom() { return curZoom; }
 
     static inline float curZoom = 1.0f;
 };
