@@ -22,6 +22,7 @@ const ToolInfo kTools[] = {
     {"cfgdump", false},
     {"clsnpack", false},
     {"clsnray", false},
+    {"crcforge", false},
     {"fontpack", false},
     {"gctpack", false},
     {"gxdemo", true},
@@ -98,6 +99,8 @@ TEST_F(ToolCommandLineTest, BadOptionValuesAreUsageErrors) {
         {"terrainview", "valley.gxw"},
         {"sndscene", "--disc d --out o.wav --seconds 0"},
         {"clsnray", "f 0 0 0 1 1 x"},
+        {"crcforge", "word 1x2"},
+        {"crcforge", "word 123456789"},
     };
     for (const Case& c : cases) {
         const std::string program = std::string(KEDO_TOOL_BIN) + "/" + c.tool;

@@ -6,16 +6,22 @@
 
 #include "tools/CrcForge.h"
 
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: crcforge WORD CRC\n");
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: crcforge WORD CRC\n");
-        return 2;
-    }
+    if (argc != 3 || argv[1][0] == '-' || argv[1][0] == '\0') return Usage();
     char* end = nullptr;
     const unsigned long crc = std::strtoul(argv[2], &end, 16);
-    if (!end || *end || end == argv[2] || crc > 0xFFFFFFFFul) {
+    if (!end || *end || end == argv[2] || argv[2][0] == '-' || crc > 0xFFFFFFFFul) {
         std::fprintf(stderr, "crcforge: '%s' is not a 32-bit hexadecimal CRC\n", argv[2]);
-        return 2;
+        return Usage();
     }
     const std::string name = ForgeName(argv[1], uint32_t(crc));
     if (name.empty()) {
