@@ -13,7 +13,7 @@ add_library(game_player_views STATIC
 )
 target_link_libraries(game_player_views PUBLIC game_objects game_views game_environment game_multiplayer
   game_shell game_app engine_render engine_scene engine_core)
-kedo_tests(game_views_tests
+kedo_tests(game_player_views_tests
   GameCamera_test.cpp
   PlayerViews_test.cpp
   RenderView_test.cpp
