@@ -59,7 +59,7 @@ void GameCameraUpdate(benchmark::State& state) {
     }
     state.counters["range"] = double(camera.range);
     GameCamera::SetLinks(GameCamera::Links{});
-    GameCamera::ResetAll();
+    GameCamera::ResetRecords();
     unit->SetClass(nullptr);
     PhysicsManager::Get()->RemoveAll();
     unit->Release();

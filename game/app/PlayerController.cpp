@@ -36,8 +36,6 @@ PlayerController::HeadTurretFunction PlayerController::sIsHeadTurret = nullptr;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
 // The region type whose inside lets a carrier drop its cargo.
 constexpr unsigned int kCargoRegionType = 4;
 constexpr float kCargoInterval = 2.0f;
@@ -47,20 +45,6 @@ constexpr float kBoundsPush = 50.0f;
 
 float SimTime() {
     return gameSimWorld ? gameSimWorld->simTime : 0.0f;
-}
-
-// One step of ±2π into [0, 2π), and into [-π, π).
-void CropAngle(float& a) {
-    if (a >= kTwoPi)
-        a -= kTwoPi;
-    else if (a < 0.0f)
-        a += kTwoPi;
-}
-void CropAngleDiff(float& a) {
-    if (a >= kPi)
-        a -= kTwoPi;
-    else if (a < -kPi)
-        a += kTwoPi;
 }
 
 // A sound of the interface, played once unpositioned at its drawn volume and registered with the
@@ -174,7 +158,7 @@ void PlayerController::ResetZoom() {
     if (CrossHairManager* crossHair = CrossHairManager::Instance(mPlayerIndex)) crossHair->SetZoomed(false);
     if (camera->zoomed) {
         camera->zoomed = false;
-        camera->zoomChanged = true;
+        camera->snap = true;
     }
 }
 
@@ -239,7 +223,7 @@ void PlayerController::Update(float dt) {
         }
         if (camera->zoomed != zoomed) {
             camera->zoomed = zoomed;
-            camera->zoomChanged = true;
+            camera->snap = true;
         }
     }
 

@@ -133,6 +133,7 @@ TEST_F(PlayerControllerTest, ZoomScalesSteeringOnlyForClassesThatZoom) {
         MakePlayer();
         PlayerClass().zoomFactor = c.factor;
         GameCamera::ResetRecords();
+        GameCamera::Instance(0)->snap = false;
         MessagePort* physics = Bind(PORT_PHYSICS);
         SIM_CONTROLS in = Controls();
         in.steer = 1.0f;
@@ -146,7 +147,7 @@ TEST_F(PlayerControllerTest, ZoomScalesSteeringOnlyForClassesThatZoom) {
         EXPECT_EQ(CrossHairManager::Instance(0)->IsZoomed(), c.zoomed);
         EXPECT_EQ(CrossHairManager::Instance(0)->GetLockRange(), c.zoomed ? 200.0f : 100.0f);
         EXPECT_EQ(GameCamera::Instance(0)->zoomed, c.zoomed);
-        EXPECT_EQ(GameCamera::Instance(0)->zoomChanged, c.zoomed);
+        EXPECT_EQ(GameCamera::Instance(0)->snap, c.zoomed); // a change of zoom jumps the camera
         EXPECT_EQ(GameCamera::Instance(0)->zoom, c.cameraZoom);
         EXPECT_EQ(ViewCockpit::curZoom, c.cameraZoom);
         TearDown();

@@ -130,7 +130,7 @@ protected:
         camera->SetRotation(KedoQuaternion());
         Log().clear();
         Kills().clear();
-        GameCamera::ResetAll();
+        GameCamera::ResetRecords();
         for (int p = 0; p < 4; ++p) CameraTicks::count[p] = 0, CameraTicks::last[p] = nullptr;
         GameCamera::Links links;
         links.tick = CameraTicks::Tick;
@@ -153,7 +153,7 @@ protected:
         StatusData::sRegisterKill = nullptr;
         PhysicsManager::sCurrentPrio = 2;
         GameCamera::SetLinks(GameCamera::Links{});
-        GameCamera::ResetAll();
+        GameCamera::ResetRecords();
         AppTest::TearDown();
     }
 

@@ -127,7 +127,7 @@ const GameCamera::Links& GameCamera::GetLinks() {
     return gLinks;
 }
 
-void GameCamera::ResetAll() {
+void GameCamera::ResetRecords() {
     for (int i = 0; i < kPlayers; ++i) {
         gCameras[i] = GameCamera{};
         gCameras[i].id = i;

@@ -120,7 +120,7 @@ public:
     static const Links& GetLinks();
 
     // Program-start state of all four records (tests, and a new run).
-    static void ResetAll();
+    static void ResetRecords();
 
 private:
     // Starts or lengthens the shake and rumbles the pad.

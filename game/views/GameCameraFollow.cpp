@@ -49,7 +49,7 @@ const SIM_CONTROLS* ControlsOf(const GameObject* unit) {
 void GameCameraFollow::Update(GameCamera& c, GameObject* unit, float dt) {
     if (!unit) return;
     const SIM_CONTROLS* controls = ControlsOf(unit);
-    CrossHairManager* crossHair = c.id == 0 ? CrossHairManager::sInstance : nullptr;
+    CrossHairManager* crossHair = CrossHairManager::Instance(c.id);
     if (crossHair) crossHair->Update(unit, dt);
 
     const KedoMatrix w = unit->GetWorldMatrix();
