@@ -3,6 +3,7 @@
 // the four crop rays through the physics grid, then the follow step.
 #include "bench/BenchBox.h"
 #include "bench/BenchWorlds.h"
+#include "game/objects/CraftClass.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PhysicsManager.h"
@@ -19,8 +20,8 @@ namespace {
 class ChaseClass : public GameObjectClass {
 public:
     ChaseClass() : GameObjectClass("bench_chase") {}
-    void* GetCameraInfo() override { return info; }
-    float info[9] = {0.0f, 2.0f, 0.0f, 0.3f, 10.0f, 1.0f, 10.0f, 3.0f, 10.0f};
+    void* GetCameraInfo() override { return &info; }
+    CameraInfo info{0.0f, 2.0f, 0.0f, 0.3f, 10.0f, 1.0f, 10.0f, 3.0f, 10.0f};
 };
 
 void GameCameraUpdate(benchmark::State& state) {

@@ -207,7 +207,8 @@ void HoverPhysics::Boost(float dt) {
             buttons[2] = 0;
     }
     if (buttons[2] && !mPreviousSpecial && owner->GetPlayerIndex() >= 0) {
-        GameCamera::ApplyShake(owner->GetPlayerIndex(), 0.0f, 1.0f, 0.002f * mTuning.velocBoost);
+        if (GameCamera* camera = GameCamera::Instance(owner->GetPlayerIndex()))
+            camera->ApplyShake(0.0f, 1.0f, 0.002f * mTuning.velocBoost);
         BlurManager::TimedBlur(0.5f, 0.25f, 0.5f, 0);
     }
 }

@@ -195,13 +195,14 @@ TEST_F(HoverPhysicsTest, LocalPlayersBoostShakesTheCameraOnce) {
     HoverCraftClass* cls = Class("velocBoost = 30\n");
     TestHover* p = Craft(cls, 10.0f, 1);
     const int blurs = BlurManager::requests;
+    GameCamera::Instance(1)->hasClassCamera = true; // a class with camera settings is shaken
     for (int i = 0; i < 3; ++i) {
         Push(p, 7, 1);
         p->ApplyDynamics(kStep);
     }
     EXPECT_EQ(BlurManager::requests, blurs + 1);
-    EXPECT_NEAR(GameCamera::shakeStrength[1], 0.002f * 30.0f, 1e-6f);
-    EXPECT_EQ(GameCamera::shakeFadeTime[1], 1.0f);
+    EXPECT_NEAR(GameCamera::Instance(1)->shakeStrength, 0.002f * 30.0f, 1e-6f);
+    EXPECT_EQ(GameCamera::Instance(1)->shakeFade, 1.0f);
 }
 
 TEST_F(HoverPhysicsTest, SettersOnAZeroThrustStoreTheValue) {

@@ -15,6 +15,7 @@
 #include "engine/core/KedoTime.h"
 #include "engine/render/KedoCamera.h"
 #include "game/multiplayer/MultiplayerManager.h"
+#include "game/objects/CraftClass.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/views/ViewManager.h"
@@ -136,17 +137,16 @@ void GameCamera::ResetRecords() {
 
 void GameCamera::SetupCameraData(GameObject* unit) {
     GameObjectClass* cls = unit ? unit->GetClass() : nullptr;
-    // A class with camera settings hands out its block of nine floats: offset x, y, z, angle,
-    // distance, eye ratio, then the position, yaw and pitch tensions.
-    const float* info = cls ? static_cast<const float*>(cls->GetCameraInfo()) : nullptr;
+    // A class with camera settings (a craft's "[Camera]" block) hands them out.
+    const CameraInfo* info = cls ? static_cast<const CameraInfo*>(cls->GetCameraInfo()) : nullptr;
     if (info) {
-        offset = KedoVector3(info[0], info[1], info[2]);
-        angle = info[3];
-        distance = info[4];
-        eyeRatio = info[5];
-        positionTension = info[6];
-        yawTension = info[7];
-        pitchTension = info[8];
+        offset = KedoVector3(info->offsetX, info->offsetY, info->offsetZ);
+        angle = info->angle;
+        distance = info->distance;
+        eyeRatio = info->eyeRatio;
+        positionTension = info->positionTension;
+        yawTension = info->yawTension;
+        pitchTension = info->pitchTension;
         directControls = (unit->GetObjectFlags() & OBJECT_FLAG_DIRECTCONTROLS) != 0;
         hasClassCamera = true;
     } else {

@@ -184,7 +184,7 @@ TEST_F(GameCameraTest, ShakeHoldsFadesAndRumbles) {
 TEST_F(GameCameraTest, SetupCameraDataTakesTheClassSettings) {
     GameObject* unit = Unit({0, 0, 0});
     unit->SetObjectFlags(OBJECT_FLAG_DIRECTCONTROLS);
-    craft.info[4] = 25.0f;
+    craft.info.distance = 25.0f;
     GameCamera& c = *GameCamera::Instance(1);
     c.snap = false;
     c.SetupCameraData(unit);

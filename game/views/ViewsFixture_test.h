@@ -5,6 +5,7 @@
 #include "engine/core/KedoTime.h"
 #include "engine/render/KedoCamera.h"
 #include "game/app/SimControls.h"
+#include "game/objects/CraftClass.h"
 #include "game/objects/PhysicsWorld_test.h"
 #include "game/views/GameCamera.h"
 #include "game/views/PlayerViews.h"
@@ -17,13 +18,12 @@ namespace viewstest {
 
 using physicstest::ExpectVector;
 
-// A craft class whose camera block the test sets: offset x, y, z, angle, distance, eye ratio, then
-// the position, yaw and pitch tensions.
+// A class whose camera settings the test sets.
 class CameraClass : public GameObjectClass {
 public:
     CameraClass() : GameObjectClass("viewstest_craft") {}
-    void* GetCameraInfo() override { return info; }
-    float info[9] = {0.0f, 2.0f, 0.0f, 0.3f, 10.0f, 1.0f, 10.0f, 3.0f, 10.0f};
+    void* GetCameraInfo() override { return &info; }
+    CameraInfo info{0.0f, 2.0f, 0.0f, 0.3f, 10.0f, 1.0f, 10.0f, 3.0f, 10.0f};
 };
 
 class ViewsTest : public physicstest::PhysicsWorldTest {
