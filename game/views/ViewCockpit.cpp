@@ -15,7 +15,6 @@
 #include "game/views/RenderView.h"
 #include "game/views/ViewManager.h"
 
-
 namespace {
 
 void PlaceAtEye(KedoCamera* camera, const GameObject* unit) {
