@@ -1,4 +1,5 @@
 #include "game/objects/CraftClass.h"
+#include "game/objects/RefHold.h"
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
@@ -57,17 +58,6 @@ constexpr const char* kInterfaceSection = "[Interface]";
 
 constexpr int kNameSize = 64;
 constexpr int kListSize = 256;
-
-template <class T>
-void Hold(T* object) {
-    if (object) object->AddRef();
-}
-
-template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
 
 KedoPlane Plane(float x, float y, float z) {
     KedoPlane plane;

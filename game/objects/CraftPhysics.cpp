@@ -1,4 +1,5 @@
 #include "game/objects/CraftPhysics.h"
+#include "game/objects/RefHold.h"
 
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "game/ai/AiData.h"
@@ -24,18 +25,6 @@
 KEDO_TYPE_DEFINE(CraftPhysics);
 
 namespace {
-
-template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
-
-template <class T>
-T* Hold(T* object) {
-    if (object) object->AddRef();
-    return object;
-}
 
 KedoObject* FindNode(KedoObject* owner, unsigned int crc) {
     return owner && crc ? static_cast<KedoObject*>(owner->Find(crc)) : nullptr;

@@ -1,4 +1,5 @@
 #include "game/objects/GameObjectClass.h"
+#include "game/objects/RefHold.h"
 
 #include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoCRC.h"
@@ -71,17 +72,6 @@ constexpr FlagKey kFlagKeys[] = {
     {"flagWaitForTurret", OBJECT_FLAG_WAITFORTURRET},
 };
 static_assert(sizeof kFlagKeys / sizeof kFlagKeys[0] == 21);
-
-template <class T>
-void Hold(T* object) {
-    if (object) object->AddRef();
-}
-
-template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
 
 KedoEntity* UseMesh(const char* name, float scale) {
     return gameVisWorld ? gameVisWorld->UseMeshItem(name, nullptr, scale, true) : nullptr;
