@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,23 @@ bool ParseCamera(char* const* values, float (&eye)[3], float& yaw, float& pitch)
         if (!tooltext::ParseFloat(values[k], eye[k])) return false;
     return tooltext::ParseFloat(values[3], yaw) && tooltext::ParseFloat(values[4], pitch) &&
            std::fabs(pitch) <= 89.0f;
+}
+
+OptionTaken TakeViewOption(int argc, char** argv, int& i, ViewOptions& o) {
+    const char* a = argv[i];
+    if (std::strcmp(a, "--out") == 0 && i + 1 < argc && !o.out) {
+        o.out = argv[++i];
+    } else if (std::strcmp(a, "--disc") == 0 && i + 1 < argc && !o.discGiven) {
+        o.disc = argv[++i];
+        o.discGiven = true;
+    } else if (std::strcmp(a, "--camera") == 0 && i + 5 < argc && !o.camera) {
+        if (!ParseCamera(argv + i + 1, o.eye, o.yaw, o.pitch)) return OptionTaken::Malformed;
+        o.camera = true;
+        i += 5;
+    } else {
+        return OptionTaken::No;
+    }
+    return OptionTaken::Yes;
 }
 
 bool StartHeadlessOnDisc(const char* tool, const char* disc) {

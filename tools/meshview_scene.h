@@ -40,6 +40,22 @@ void AimCamera(KedoCamera* camera, const KedoVector3& eye, float yaw, float pitc
 // within -89 to 89.
 bool ParseCamera(char* const* values, float (&eye)[3], float& yaw, float& pitch);
 
+// The options the terrain and particle viewers share, each taken once: --out FILE, --disc DIR and
+// --camera X Y Z YAW PITCH.
+struct ViewOptions {
+    const char* disc = nullptr;
+    const char* out = nullptr;
+    bool discGiven = false;
+    bool camera = false;
+    float eye[3] = {};
+    float yaw = 0.0f;
+    float pitch = 0.0f;
+};
+enum class OptionTaken { No, Yes, Malformed };
+// Takes argv[i] when it is one of those options (not yet given, its values present), moving i past
+// its values; Malformed when --camera's values are not what ParseCamera accepts.
+OptionTaken TakeViewOption(int argc, char** argv, int& i, ViewOptions& o);
+
 // The headless viewers' start: the host, an offscreen display, the engine, and `disc` mounted with
 // its bare names found anywhere on it. False, with a message naming `tool`, when the display or
 // the disc cannot be had (nothing is left running then).

@@ -45,26 +45,19 @@ int Usage() {
 
 struct Options {
     const char* name = nullptr;
-    const char* disc = KEDO_DEMO_DISC;
-    const char* out = nullptr;
+    meshview::ViewOptions view{.disc = KEDO_DEMO_DISC};
     float time = 1.0f;
     float step = 1.0f / 60.0f;
-    bool camera = false;
-    float eye[3] = {};
-    float yaw = 0.0f;
-    float pitch = 0.0f;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
-    bool discGiven = false, timeGiven = false, stepGiven = false;
+    bool timeGiven = false, stepGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--out") == 0 && i + 1 < argc && !o.out) {
-            o.out = argv[++i];
-        } else if (std::strcmp(a, "--disc") == 0 && i + 1 < argc && !discGiven) {
-            o.disc = argv[++i];
-            discGiven = true;
-        } else if (std::strcmp(a, "--time") == 0 && i + 1 < argc && !timeGiven) {
+        const meshview::OptionTaken taken = meshview::TakeViewOption(argc, argv, i, o.view);
+        if (taken == meshview::OptionTaken::Malformed) return false;
+        if (taken == meshview::OptionTaken::Yes) continue;
+        if (std::strcmp(a, "--time") == 0 && i + 1 < argc && !timeGiven) {
             if (!tooltext::ParseFloat(argv[++i], o.time) || !(o.time >= 0.0f) || o.time > 3600.0f)
                 return false;
             timeGiven = true;
@@ -72,10 +65,6 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             if (!tooltext::ParseFloat(argv[++i], o.step) || !(o.step >= 0.0001f) || o.step > 10.0f)
                 return false;
             stepGiven = true;
-        } else if (std::strcmp(a, "--camera") == 0 && i + 5 < argc && !o.camera) {
-            if (!meshview::ParseCamera(argv + i + 1, o.eye, o.yaw, o.pitch)) return false;
-            o.camera = true;
-            i += 5;
         } else if (a[0] == '-' || o.name) {
             return false;
         } else {
@@ -91,7 +80,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) return Usage();
 
-    if (!meshview::StartHeadlessOnDisc("pseview", options.disc)) return 1;
+    if (!meshview::StartHeadlessOnDisc("pseview", options.view.disc)) return 1;
 
     int status = 1;
     gcVideo* video = new (false) gcVideo();
@@ -115,10 +104,11 @@ int main(int argc, char** argv) {
 
         KedoLight* light = meshview::MakeLight(video, Normalize(KedoVector3(0.4f, -0.7f, 0.6f)));
         KedoCamera* camera = video->CreateCamera(0.5f, 2000.0f, kFov, 1.0f);
-        const KedoVector3 eye = options.camera ? KedoVector3(options.eye[0], options.eye[1], options.eye[2])
-                                               : KedoVector3(0.0f, 0.0f, -kBehind);
-        meshview::AimCamera(camera, eye, options.camera ? options.yaw : 0.0f,
-                            options.camera ? options.pitch : 0.0f);
+        const KedoVector3 eye =
+            options.view.camera ? KedoVector3(options.view.eye[0], options.view.eye[1], options.view.eye[2])
+                                : KedoVector3(0.0f, 0.0f, -kBehind);
+        meshview::AimCamera(camera, eye, options.view.camera ? options.view.yaw : 0.0f,
+                            options.view.camera ? options.view.pitch : 0.0f);
         int drawn = 0;
         // The first frames settle the display buffers; the last one presented is the picture.
         for (int frame = 0; frame < 3; ++frame) {
@@ -135,7 +125,7 @@ int main(int argc, char** argv) {
         }
         std::printf("drawn %d points %d finished %d\n", drawn, object->CountPoints(), finished ? 1 : 0);
         status = 0;
-        if (options.out && !meshview::WritePresentedPicture("pseview", options.out)) status = 1;
+        if (options.view.out && !meshview::WritePresentedPicture("pseview", options.view.out)) status = 1;
         camera->Release();
         light->SetActive(false);
         light->SetEnable(false);

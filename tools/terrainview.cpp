@@ -53,29 +53,17 @@ int Usage() {
 
 struct Options {
     const char* terrain = nullptr;
-    const char* disc = KEDO_DEMO_DISC;
-    const char* out = nullptr;
-    bool camera = false;
-    float eye[3] = {};
-    float yaw = 0.0f;
-    float pitch = 0.0f;
+    meshview::ViewOptions view{.disc = KEDO_DEMO_DISC};
     bool patches = false;
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
-    bool discGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (std::strcmp(a, "--out") == 0 && i + 1 < argc && !o.out) {
-            o.out = argv[++i];
-        } else if (std::strcmp(a, "--disc") == 0 && i + 1 < argc && !discGiven) {
-            o.disc = argv[++i];
-            discGiven = true;
-        } else if (std::strcmp(a, "--camera") == 0 && i + 5 < argc && !o.camera) {
-            if (!meshview::ParseCamera(argv + i + 1, o.eye, o.yaw, o.pitch)) return false;
-            o.camera = true;
-            i += 5;
-        } else if (std::strcmp(a, "--patches") == 0) {
+        const meshview::OptionTaken taken = meshview::TakeViewOption(argc, argv, i, o.view);
+        if (taken == meshview::OptionTaken::Malformed) return false;
+        if (taken == meshview::OptionTaken::Yes) continue;
+        if (std::strcmp(a, "--patches") == 0) {
             o.patches = true;
         } else if (a[0] == '-' || o.terrain) {
             return false;
@@ -83,7 +71,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.terrain = a;
         }
     }
-    return o.terrain && (o.out || o.patches);
+    return o.terrain && (o.view.out || o.patches);
 }
 
 struct PatchLine {
@@ -149,7 +137,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) return Usage();
 
-    if (!meshview::StartHeadlessOnDisc("terrainview", options.disc)) return 1;
+    if (!meshview::StartHeadlessOnDisc("terrainview", options.view.disc)) return 1;
 
     int status = 1;
     gcVideo* video = new (false) gcVideo();
@@ -191,10 +179,10 @@ int main(int argc, char** argv) {
 
         KedoVector3 eye(0.0f, hi.y + 0.2f * size, lo.z - 0.1f * size);
         float yaw = 0.0f, pitch = 25.0f;
-        if (options.camera) {
-            eye = KedoVector3(options.eye[0], options.eye[1], options.eye[2]);
-            yaw = options.yaw;
-            pitch = options.pitch;
+        if (options.view.camera) {
+            eye = KedoVector3(options.view.eye[0], options.view.eye[1], options.view.eye[2]);
+            yaw = options.view.yaw;
+            pitch = options.view.pitch;
         }
         KedoCamera* camera = video->CreateCamera(1.0f, 3.0f * size + 500.0f, kFov, 1.0f);
         meshview::AimCamera(camera, eye, yaw, pitch);
@@ -225,7 +213,7 @@ int main(int argc, char** argv) {
             for (const PatchLine& p : patches)
                 std::printf("%d %d %d %d %d %s\n", p.copy, p.x0, p.x1, p.z0, p.z1,
                             p.nearPatch ? "near" : "far");
-        if (options.out && !meshview::WritePresentedPicture("terrainview", options.out)) status = 1;
+        if (options.view.out && !meshview::WritePresentedPicture("terrainview", options.view.out)) status = 1;
         camera->Release();
         shadow->Release();
         light->SetActive(false);
