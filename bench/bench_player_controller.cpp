@@ -1,9 +1,9 @@
 // One update of a player's controller with 20 enemies in its lock volume: the controls of the turn,
 // the target list's refresh (range query, validity, target points), the interest with its lines of
 // sight, and the messages to the unit's physics, a turret and two weapons.
+#include "bench/BenchBodies.h"
 #include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
-#include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/collision/KedoRigidBody.h"
 #include "game/app/NetGame.h"
 #include "game/app/PlayerController.h"
@@ -47,17 +47,8 @@ GameObject* AddUnit(const KedoVector3& position, int team, std::vector<GameObjec
     o->SetDimensions(KedoVector4(1.5f, 1.0f, 2.5f, 3.08f));
     o->SetPosition(position);
     o->SetTeam(team);
-    auto* body = new (true) KedoRigidBody(o, KedoRigidBodyDesc{1.0f});
-    o->AttachTransform(body);
-    body->Release();
-    auto* collision = new (true) KedoSphereCollision(o);
-    collision->SetName("sphere");
-    KedoSphere sphere;
-    sphere.size = KedoVector3(1.5f, 1.0f, 2.5f);
-    sphere.radius = 3.08f;
-    collision->SetSphere(sphere);
-    o->AttachCollision(collision);
-    collision->Release();
+    AttachBodyAndSphere(o, new (true) KedoRigidBody(o, KedoRigidBodyDesc{1.0f}),
+                        KedoVector3(1.5f, 1.0f, 2.5f), 3.08f);
     auto* status = new (true) StatusData(o);
     status->hull = status->maxHull = 100.0f;
     o->AttachUserData(status);
