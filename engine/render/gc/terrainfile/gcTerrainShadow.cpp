@@ -102,17 +102,11 @@ void gcTerrainObj::ShadowRenderHack(KedoCamera* camera, KedoCamera* shadowCamera
 
     // The object's world box; a box without volume casts nothing.
     const KedoSphere sphere = object->GetVisTestSphere(nullptr);
-    KedoVector3 extent;
-    for (int axis = 0; axis < 3; ++axis) {
-        float e = 0.0f;
-        const KedoVector4* rows[3] = {&sphere.right, &sphere.up, &sphere.front};
-        for (int r = 0; r < 3; ++r) {
-            const KedoVector4& row = *rows[r];
-            const float size = r == 0 ? sphere.size.x : (r == 1 ? sphere.size.y : sphere.size.z);
-            e += std::fabs(axis == 0 ? row.x : (axis == 1 ? row.y : row.z)) * std::fabs(size);
-        }
-        (axis == 0 ? extent.x : (axis == 1 ? extent.y : extent.z)) = e;
-    }
+    const float sx = std::fabs(sphere.size.x), sy = std::fabs(sphere.size.y), sz = std::fabs(sphere.size.z);
+    const KedoVector4 &ax = sphere.right, &ay = sphere.up, &az = sphere.front;
+    const KedoVector3 extent(std::fabs(ax.x) * sx + std::fabs(ay.x) * sy + std::fabs(az.x) * sz,
+                             std::fabs(ax.y) * sx + std::fabs(ay.y) * sy + std::fabs(az.y) * sz,
+                             std::fabs(ax.z) * sx + std::fabs(ay.z) * sy + std::fabs(az.z) * sz);
     if (!(extent.x > 0.0f) || !(extent.y > 0.0f) || !(extent.z > 0.0f)) return;
     const KedoVector3 centre(sphere.position.x, sphere.position.y, sphere.position.z);
     const KedoVector3 boxMin = centre - extent;
