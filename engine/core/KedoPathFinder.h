@@ -105,8 +105,44 @@ public:
     KedoPathFinder(const KedoPathFinder&) = delete;
     KedoPathFinder& operator=(const KedoPathFinder&) = delete;
 
+    // The whole search in one call: a node is the goal when it is the goal node itself (AtGoal is not
+    // asked), with no slice limit, and expansions are not counted. The result is the first node of
+    // the found path, as Update leaves it, or null.
+    virtual PathNode* CalculatePath(Node start, Node goal) {
+        Start(start, goal);
+        Search<true>(0);
+        return mResult;
+    }
+
     // Empties the heap and the closed list and puts the start on the heap.
-    virtual void PathRequest(Node start, Node goal) {
+    virtual void PathRequest(Node start, Node goal) { Start(start, goal); }
+
+    // Expands at most steps + 1 nodes. True when the search has finished: the result is the first
+    // node of the found path, or null when the heap ran empty.
+    virtual bool Update(int steps) { return Search<false>(steps); }
+
+    void Reset() {
+        mHeap.Clear();
+        mClosed.RemoveAll();
+        mNodesExplored = 0;
+        mResult = nullptr;
+    }
+
+    int GetNodesExplored() const { return mNodesExplored; }
+    PathNode* GetResult() const { return mResult; }
+    int GetOpenCount() const { return mHeap.GetCount(); }
+    int GetClosedCount() const { return mClosed.GetCount(); }
+
+protected:
+    // The cost of the step from node.parent to node.
+    virtual Cost GetNodeCost(const PathNode&) { return Cost(1); }
+    virtual Cost GetNodeHeuristicCost(Node) { return Cost(1); }
+    // Writes up to kMaxChildren children and returns their number.
+    virtual int EnumerateChildren(Node, Node*) { return 0; }
+    virtual bool AtGoal(Node, Node) { return false; }
+
+private:
+    void Start(Node start, Node goal) {
         Reset();
         mGoal = goal;
         const Cost h = GetNodeHeuristicCost(start);
@@ -114,17 +150,20 @@ public:
             mHeap.Push(t, kSentinel - (Cost(0) + h));
     }
 
-    // Expands at most steps + 1 nodes. True when the search has finished: the result is the first
-    // node of the found path, or null when the heap ran empty.
-    virtual bool Update(int steps) {
+    // A slice of at most steps + 1 expansions, or with kWhole the search to its end.
+    template <bool kWhole>
+    bool Search(int steps) {
         Node children[kMaxChildren];
         int expanded = 0;
         while (mHeap.GetCount() > 0) {
-            if (expanded == steps + 1) return false;
-            ++expanded;
-            ++mNodesExplored;
+            if constexpr (!kWhole) {
+                if (expanded == steps + 1) return false;
+                ++expanded;
+                ++mNodesExplored;
+            }
             PathNode& current = *mHeap.GetTop().value;
-            if (AtGoal(current.node, mGoal)) {
+            const bool atGoal = kWhole ? current.node == mGoal : AtGoal(current.node, mGoal);
+            if (atGoal) {
                 PathNode* following = nullptr;
                 for (PathNode* n = &current; n;) {
                     PathNode* before = n->parent;
@@ -155,27 +194,6 @@ public:
         return true;
     }
 
-    void Reset() {
-        mHeap.Clear();
-        mClosed.RemoveAll();
-        mNodesExplored = 0;
-        mResult = nullptr;
-    }
-
-    int GetNodesExplored() const { return mNodesExplored; }
-    PathNode* GetResult() const { return mResult; }
-    int GetOpenCount() const { return mHeap.GetCount(); }
-    int GetClosedCount() const { return mClosed.GetCount(); }
-
-protected:
-    // The cost of the step from node.parent to node.
-    virtual Cost GetNodeCost(const PathNode&) { return Cost(1); }
-    virtual Cost GetNodeHeuristicCost(Node) { return Cost(1); }
-    // Writes up to kMaxChildren children and returns their number.
-    virtual int EnumerateChildren(Node, Node*) { return 0; }
-    virtual bool AtGoal(Node, Node) { return false; }
-
-private:
     KedoPathCloseList<Node, Cost> mClosed;
     KedoHeap<PathNode*, Cost> mHeap;
     int mHeapLimit;

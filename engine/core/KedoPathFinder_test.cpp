@@ -47,6 +47,21 @@ protected:
     bool AtGoal(int node, int goal) override { return node == goal; }
 };
 
+// The same line, whose goal test accepts any node within one of the goal.
+class NearFinder : public LineFinder {
+public:
+    using LineFinder::LineFinder;
+
+protected:
+    bool AtGoal(int node, int goal) override { return node >= goal - 1 && node <= goal + 1; }
+};
+
+std::vector<int> Nodes(const KedoPathNode<int, float>* first) {
+    std::vector<int> path;
+    for (const auto* n = first; n; n = n->parent) path.push_back(n->node);
+    return path;
+}
+
 TEST(KedoPathFinder, SlicesAndTheFoundPathRunFromStartToGoal) {
     LineFinder finder(64);
     finder.PathRequest(2, 7);
@@ -54,9 +69,7 @@ TEST(KedoPathFinder, SlicesAndTheFoundPathRunFromStartToGoal) {
     EXPECT_EQ(finder.GetNodesExplored(), 1);
     while (!finder.Update(0)) {
     }
-    std::vector<int> path;
-    for (const auto* n = finder.GetResult(); n; n = n->parent) path.push_back(n->node);
-    EXPECT_EQ(path, (std::vector<int>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(Nodes(finder.GetResult()), (std::vector<int>{2, 3, 4, 5, 6, 7}));
 
     // A pool too small for the way: the search runs out and fails.
     LineFinder small(4);
@@ -64,6 +77,28 @@ TEST(KedoPathFinder, SlicesAndTheFoundPathRunFromStartToGoal) {
     while (!small.Update(10)) {
     }
     EXPECT_EQ(small.GetResult(), nullptr);
+}
+
+// The whole search in one call ends on the goal node itself, whatever the goal test of the slices
+// says, and counts no expansions.
+TEST(KedoPathFinder, TheWholeSearchEndsOnTheGoalNodeItself) {
+    NearFinder sliced(64);
+    sliced.PathRequest(2, 7);
+    while (!sliced.Update(0)) {
+    }
+    EXPECT_EQ(Nodes(sliced.GetResult()), (std::vector<int>{2, 3, 4, 5, 6}));
+
+    NearFinder whole(64);
+    const auto* first = whole.CalculatePath(2, 7);
+    EXPECT_EQ(first, whole.GetResult());
+    EXPECT_EQ(Nodes(first), (std::vector<int>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(whole.GetNodesExplored(), 0);
+    EXPECT_EQ(Nodes(whole.CalculatePath(9, 0)), (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(Nodes(whole.CalculatePath(4, 4)), (std::vector<int>{4}));
+
+    // A goal off the line is never reached: the search runs out.
+    EXPECT_EQ(whole.CalculatePath(0, 12), nullptr);
+    EXPECT_EQ(whole.GetResult(), nullptr);
 }
 
 } // namespace
