@@ -13,6 +13,9 @@
 
 #include <cstdint>
 
+class KedoCamera;
+class Terrain;
+
 class AiMap {
 public:
     static constexpr int kBytes = 262144;
@@ -46,6 +49,8 @@ public:
     static bool FindClosestValidLocation(float x, float z, float dx, float dz, float& t, int unitSize);
     // The same walk, stopping at the first cell blocked for the unit size.
     static bool RayCast(float x, float z, float dx, float dz, float& t, int unitSize);
+    // Debug drawing of the cells around a point within the half sizes: draws nothing in this game.
+    static void Display(Terrain*, KedoCamera*, const KedoVector3&, const KedoVector3&) {}
 
     static bool IsEmpty() { return sTerDX <= 0 || sTerDZ <= 0; }
     static bool InRange(long x, long z) {

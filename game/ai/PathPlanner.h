@@ -5,6 +5,8 @@
 #include "engine/core/KedoPathFinder.h"
 
 class AiPath;
+class KedoCamera;
+class Path;
 class SearchSpace;
 
 class PathPlanner {
@@ -43,6 +45,8 @@ public:
     static void ReleasePath();
     static void Reset();
     static void Clean() { Reset(); }
+    // Debug drawing of a planned path: draws nothing in this game.
+    static void Display(KedoCamera*, const Path*) {}
 
     static PathFinder& Finder();
     static SearchSpace* sSearchSpace;

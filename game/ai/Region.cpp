@@ -2,8 +2,12 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoMatrix.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoRenderDescriptor.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
 
 #include <cmath>
+#include <cstdint>
 
 KEDO_TYPE_DEFINE(Region);
 
@@ -47,6 +51,67 @@ float Region::RayInside(const KedoVector3& from, const KedoVector3& to) const {
     const float dist = std::sqrt(DotProduct(q, q));
     if (dist > radius || radius <= 0.0f) return 0.0f;
     return 1.0f - dist / radius;
+}
+
+namespace {
+
+KedoRenderState regionRenderStates[] = {{17, 0}, {41, 1}, {38, 0}, {16, 0}, {}};
+
+constexpr int kCircles = 4;
+constexpr int kCircleSegments = 30;
+constexpr int kSphereVertices = kCircles * kCircleSegments;
+constexpr float kPi = 3.14159265f;
+
+// The box's corners: a face's four in turn, then the opposite face's in the same order.
+constexpr uint16_t kBoxEdges[24] = {0, 1, 1, 2, 2, 3, 3, 0, 4, 5, 5, 6, 6, 7, 7, 4, 0, 4, 1, 5, 2, 6, 3, 7};
+
+} // namespace
+
+void Region::Render(KedoCamera* camera, const KedoColor& colour) const {
+    if (!camera) return;
+    const KedoMatrix placed(orientation, centre);
+    const KedoMatrix* world = &placed;
+    camera->SetWorldMatrix(1, &world);
+    camera->SetRenderStates(regionRenderStates);
+    camera->SetTextureStages(0, nullptr, nullptr, false);
+    KedoRenderDescriptor d(camera);
+    d.format = KEDO_FORMAT_DIFFUSE;
+    d.renderFlags = 1;
+    d.primitive = KedoRenderDescriptor::kLines;
+    if (shape == kSphere) {
+        d.vertexCount = kSphereVertices;
+        d.indexCount = 2 * kSphereVertices;
+        camera->Lock(d, true);
+        for (int c = 0; c < kCircles; ++c) {
+            // The circle's plane holds the y axis and a horizontal axis turned by 45 degrees a circle.
+            const float turn = float(c) * 0.25f * kPi;
+            const float ax = std::cos(turn), az = std::sin(turn);
+            for (int s = 0; s < kCircleSegments; ++s) {
+                const float a = 2.0f * kPi * float(s) / float(kCircleSegments);
+                const float across = radius * std::cos(a);
+                const int v = c * kCircleSegments + s;
+                d.vertexRecord.PutColouredVertex(v, across * ax, radius * std::sin(a), across * az, colour);
+                if (d.indices) {
+                    d.indices[2 * v] = uint16_t(v);
+                    d.indices[2 * v + 1] = uint16_t(c * kCircleSegments + (s + 1) % kCircleSegments);
+                }
+            }
+        }
+    } else {
+        d.vertexCount = 8;
+        d.indexCount = 24;
+        camera->Lock(d, true);
+        for (int i = 0; i < 8; ++i) {
+            const float x = i % 4 == 1 || i % 4 == 2 ? size.x : -size.x;
+            const float y = i % 4 >= 2 ? size.y : -size.y;
+            const float z = i >= 4 ? size.z : -size.z;
+            d.vertexRecord.PutColouredVertex(i, x, y, z, colour);
+        }
+        for (int i = 0; d.indices && i < 24; ++i) d.indices[i] = kBoxEdges[i];
+    }
+    camera->Unlock(d);
+    camera->Render(d);
+    if (next) next->Render(camera, KedoColor(0, 0, 128, 255));
 }
 
 void Region::AddRegion(Region* other) {

@@ -4,10 +4,13 @@
 // listed region, each shape one to the next of its chain.
 #pragma once
 
+#include "engine/core/KedoColor.h"
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoUnknown.h"
 #include "engine/core/KedoVector.h"
+
+class KedoCamera;
 
 class Region : public KedoUnknown {
 public:
@@ -29,6 +32,10 @@ public:
     // How close the segment passes to this shape's centre: 1 through the centre down to 0 at the
     // bounding sphere; 0 when it misses.
     float RayInside(const KedoVector3& from, const KedoVector3& to) const;
+    // Debug drawing: the shape's outline as coloured lines in its orientation (a box's twelve edges,
+    // or four great circles of the bounding sphere through the shape's own y axis), then the chained
+    // shapes in dark blue.
+    void Render(KedoCamera* camera, const KedoColor& colour) const;
     // Appends the shape at the end of this region's chain (adding a reference).
     void AddRegion(Region* other);
 

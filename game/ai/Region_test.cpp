@@ -1,5 +1,10 @@
 #include "game/ai/Region.h"
 
+#include "engine/core/KedoMatrix.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoRenderDescriptor.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
+
 #include "game/ai/RegionList.h"
 #include "game/ai/RegionLists.h"
 
@@ -7,6 +12,8 @@
 
 #include <cmath>
 #include <map>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -185,6 +192,116 @@ TEST_F(RegionTest, TheTableOfListsHoldsThirty) {
     // A list whose region does not exist finds nothing.
     RegionLists::Update(0.05f);
     EXPECT_EQ(RegionLists::GetRegionList(1)->GetNewMemberCount(), 0);
+}
+
+// A camera that keeps each line draw: its world matrix, render states, vertices and indices.
+class LineCamera : public KedoCamera {
+public:
+    LineCamera() : KedoCamera(640, 480, 1.0f, 1000.0f, 1.0f, 1.0f) {}
+    struct Draw {
+        KedoMatrix world;
+        std::vector<std::pair<int, int>> states;
+        uint32_t primitive = 0;
+        std::vector<KedoVector3> points;
+        std::vector<KedoColor> colours;
+        std::vector<uint16_t> indices;
+    };
+    void SetWorldMatrix(int count, const KedoMatrix** m) override {
+        if (count > 0) world = *m[0];
+    }
+    void SetRenderStates(KedoRenderState* list) override {
+        states.clear();
+        for (; list && (list->kind || list->value); ++list)
+            states.emplace_back(int(list->kind), int(list->value));
+    }
+    void Lock(KedoRenderDescriptor& d, bool) override {
+        positions.assign(size_t(3 * d.vertexCount), 0.0f);
+        colours.assign(size_t(d.vertexCount), KedoColor(0, 0, 0, 0));
+        indices.assign(size_t(d.indexCount), 0);
+        d.vertexRecord.streams[KEDO_STREAM_POSITION] = {positions.data(), 3, 3, d.vertexCount};
+        d.vertexRecord.streams[KEDO_STREAM_DIFFUSE] = {colours.data(), 1, 1, d.vertexCount};
+        d.indices = indices.data();
+    }
+    void Render(const KedoRenderDescriptor& d) override {
+        Draw draw{world, states, d.primitive, {}, colours, indices};
+        for (int i = 0; i < d.vertexCount; ++i)
+            draw.points.emplace_back(positions[size_t(3 * i)], positions[size_t(3 * i + 1)],
+                                     positions[size_t(3 * i + 2)]);
+        draws.push_back(draw);
+    }
+    std::vector<Draw> draws;
+
+private:
+    KedoMatrix world;
+    std::vector<std::pair<int, int>> states;
+    std::vector<float> positions;
+    std::vector<KedoColor> colours;
+    std::vector<uint16_t> indices;
+};
+
+bool SameColour(KedoColor a, KedoColor b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// A box draws its twelve edges in its own frame, and a chained sphere follows in dark blue as four
+// great circles through its y axis, 45 degrees apart.
+TEST_F(RegionTest, DebugDrawingOutlinesEveryShapeOfTheChain) {
+    const KedoQuaternion turned(0.0f, std::sin(0.25f * 3.14159265f), 0.0f, std::cos(0.25f * 3.14159265f));
+    Region* box = MakeRegion("drawn", Region::kBox, {10, 0, 0}, {1, 2, 3}, turned);
+    MakeRegion("drawn", Region::kSphere, {0, 5, 0}, {4, 0, 3});
+    auto* camera = new (false) LineCamera;
+    const KedoColor red(255, 0, 0, 255);
+    box->Render(camera, red);
+    ASSERT_EQ(camera->draws.size(), 2u);
+    const std::vector<std::pair<int, int>> states = {{17, 0}, {41, 1}, {38, 0}, {16, 0}};
+
+    const LineCamera::Draw& b = camera->draws[0];
+    EXPECT_EQ(b.states, states);
+    EXPECT_EQ(b.primitive, uint32_t(KedoRenderDescriptor::kLines));
+    const KedoMatrix placed(turned, KedoVector3(10, 0, 0));
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(b.world(r, c), placed(r, c), 1e-6f) << r << c;
+    ASSERT_EQ(b.points.size(), 8u);
+    ASSERT_EQ(b.indices.size(), 24u);
+    std::set<std::pair<int, int>> edges;
+    for (size_t i = 0; i < 24; i += 2) {
+        const KedoVector3 p = b.points[b.indices[i]], q = b.points[b.indices[i + 1]];
+        // Each edge joins two corners that differ along one axis only.
+        const int differ = (p.x != q.x) + (p.y != q.y) + (p.z != q.z);
+        EXPECT_EQ(differ, 1) << i;
+        edges.insert(std::minmax(int(b.indices[i]), int(b.indices[i + 1])));
+    }
+    EXPECT_EQ(edges.size(), 12u);
+    std::set<std::vector<float>> corners;
+    for (size_t i = 0; i < 8; ++i) {
+        const KedoVector3 p = b.points[i];
+        EXPECT_EQ(std::fabs(p.x), 1.0f);
+        EXPECT_EQ(std::fabs(p.y), 2.0f);
+        EXPECT_EQ(std::fabs(p.z), 3.0f);
+        corners.insert({p.x, p.y, p.z});
+        EXPECT_TRUE(SameColour(b.colours[i], red));
+    }
+    EXPECT_EQ(corners.size(), 8u);
+
+    const LineCamera::Draw& s = camera->draws[1];
+    EXPECT_EQ(s.states, states);
+    EXPECT_NEAR(s.world(3, 1), 5.0f, 1e-6f);
+    ASSERT_EQ(s.points.size(), 120u);
+    ASSERT_EQ(s.indices.size(), 240u);
+    for (size_t i = 0; i < 120; ++i) {
+        const KedoVector3 p = s.points[i];
+        EXPECT_NEAR(std::sqrt(DotProduct(p, p)), 5.0f, 1e-4f) << i;
+        // Circle k holds the y axis and the horizontal direction turned by k times 45 degrees.
+        const float turn = float(i / 30) * 0.25f * 3.14159265f;
+        EXPECT_NEAR(p.x * std::sin(turn) - p.z * std::cos(turn), 0.0f, 1e-4f) << i;
+        EXPECT_TRUE(SameColour(s.colours[i], KedoColor(0, 0, 128, 255))) << i;
+    }
+    for (size_t i = 0; i < 240; i += 2) {
+        // Lines join neighbours of one circle of 30 segments.
+        EXPECT_EQ(s.indices[i] / 30, s.indices[i + 1] / 30) << i;
+        EXPECT_EQ((s.indices[i] + 1) % 30, s.indices[i + 1] % 30) << i;
+    }
+    camera->Release();
 }
 
 } // namespace
