@@ -17,7 +17,15 @@
 
 KEDO_TYPE_DEFINE(KedoSpriteCache);
 
-const KedoVector3 KedoSpriteCache::sSunDir = KedoVector3(1.0f, -1.0f, 1.0f) * rsqrt(3.0f);
+namespace {
+
+const KedoVector3 kFirstSunDir = KedoVector3(1.0f, -1.0f, 1.0f) * rsqrt(3.0f);
+constexpr KedoColor kFirstSunColor(128, 128, 128, 255);
+
+} // namespace
+
+KedoVector3 KedoSpriteCache::sSunDir = kFirstSunDir;
+KedoColor KedoSpriteCache::sSunColor = kFirstSunColor;
 
 namespace {
 
@@ -238,4 +246,6 @@ void KedoSpriteCache::ResetForTests() {
     sClock = 0.0f;
     sFrame = 0;
     sEnabledFlag = true;
+    sSunDir = kFirstSunDir;
+    sSunColor = kFirstSunColor;
 }

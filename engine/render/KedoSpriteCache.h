@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "engine/core/KedoColor.h"
 #include "engine/core/KedoHeap.h"
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoUnknown.h"
@@ -86,9 +87,11 @@ public:
     static inline KedoSpriteCache* sCacheList[kMaxCaches] = {};
     static inline bool sEnabledFlag = true;
     static inline uint8_t sFrame = 0;
-    static const KedoVector3 sSunDir;
+    // The sun that lights directional sprites and casts their shadows; each view copies the sky's.
+    static KedoVector3 sSunDir;
+    static KedoColor sSunColor;
 
-    // Tests start each case clean: empty queue, frame clock 0, sprites on.
+    // Tests start each case clean: empty queue, frame clock 0, sprites on, the first sun.
     static void ResetForTests();
 
 private:

@@ -184,6 +184,10 @@ void GameVisWorld::SceneRender(KedoCamera* cam) {
     if (sceneManager) sceneManager->Render(cam, video);
 }
 
+void GameVisWorld::CollectShadows(KedoCamera* cam, ShadowCollector* collector) {
+    if (sceneManager) sceneManager->CollectShadows(cam, video, collector);
+}
+
 KedoEntity* GameVisWorld::UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool) {
     auto* entity = new (false) KedoEntity(name, ctx);
     if (scale < 0.0f) {

@@ -17,6 +17,7 @@ class KedoSceneManager;
 class KedoVideo;
 class MeshCache;
 class SoundList;
+class ShadowCollector;
 class Controller;
 class TeamControllerManager;
 
@@ -83,6 +84,8 @@ public:
     void SceneCleanDead();
     void SceneUpdate(float dt);
     void SceneRender(KedoCamera* cam);
+    // Offers the scene's objects near the camera to the shadow collector.
+    void CollectShadows(KedoCamera* cam, ShadowCollector* collector);
     KedoEntity* UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool shared);
     void SetDefaultRenderState();
     void Flush();

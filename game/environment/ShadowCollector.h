@@ -10,3 +10,6 @@ public:
     static void GenerateMaps(KedoCamera*) {}
     static void EndFrame() {}
 };
+
+// The one collector of the game.
+inline ShadowCollector g_ShadowCollector;

@@ -41,6 +41,8 @@ void DrawInterfaces(KedoCamera* camera) {
 }
 
 void RenderExternalView(KedoCamera* camera, int newFrame, bool) {
+    if (RenderViewLinks::sunVector) KedoSpriteCache::sSunDir = *RenderViewLinks::sunVector;
+    if (RenderViewLinks::sunColor) KedoSpriteCache::sSunColor = *RenderViewLinks::sunColor;
     GameVisWorld* world = gameVisWorld;
     if (!world || !world->running || !camera) return;
     KedoVideo* video = KedoCamera::mVideo;
@@ -59,11 +61,13 @@ void RenderExternalView(KedoCamera* camera, int newFrame, bool) {
 
     KedoSpriteCache::Enable(false);
     KedoSceneManager::sRenderShadowState = true;
+    // Split screen: the multiplayer view collects every viewport's casters before the first.
     if (split) {
-        if (newFrame) ShadowCollector::GenerateMaps(camera);
+        if (newFrame) g_ShadowCollector.GenerateMaps(camera);
     } else {
-        ShadowCollector::BeginFrame(camera);
-        ShadowCollector::GenerateMaps(camera);
+        g_ShadowCollector.BeginFrame(camera);
+        world->CollectShadows(camera, &g_ShadowCollector);
+        g_ShadowCollector.GenerateMaps(camera);
     }
     KedoSceneManager::sRenderShadowState = false;
     KedoSpriteCache::Enable(true);
@@ -97,7 +101,7 @@ void RenderExternalView(KedoCamera* camera, int newFrame, bool) {
     }
     camera->EndScene();
 
-    if (!split) ShadowCollector::EndFrame();
+    if (!split) g_ShadowCollector.EndFrame();
     DrawTextUtil::Draw(camera, ".", 0.0f, 470.0f, -1, 1.0f, 1.0f);
 }
 

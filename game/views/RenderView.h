@@ -3,6 +3,9 @@
 // current view.
 #pragma once
 
+#include "engine/core/KedoColor.h"
+#include "engine/core/KedoVector.h"
+
 class KedoCamera;
 
 // The player whose view is being drawn (0..3); HUD hooks read it to pick their player.
@@ -17,8 +20,12 @@ void RenderInterfaceView(KedoCamera* camera);
 void DrawInterfaces(KedoCamera* camera);
 
 // What the frame reads from the main loop: the "game.interfaceon" switch and the safe-frame switch.
-// Without them the interface is on and the safe frame off.
+// Without them the interface is on and the safe frame off. And the sky's sun (its forward axis and
+// light colour), which every view, drawn or not, hands to the sprites; without it the sprites keep
+// the sun they have.
 struct RenderViewLinks {
     static inline bool (*interfaceOn)() = nullptr;
     static inline const bool* showSafeFrame = nullptr;
+    static inline const KedoVector3* sunVector = nullptr;
+    static inline const KedoColor* sunColor = nullptr;
 };

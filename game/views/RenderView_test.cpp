@@ -1,7 +1,14 @@
 #include "game/views/RenderView.h"
 
+#include "engine/render/KedoParticleCache.h"
+#include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/KedoSpriteCache.h"
 #include "engine/render/NullVideo.h"
+#include "engine/scene/scenemanager/SceneHooks.h"
 #include "game/app/GameFeature.h"
+#include "game/environment/ParticleGeometryMeshCache.h"
+#include "game/environment/ParticleLightCache.h"
+#include "game/multiplayer/MultiplayerManager.h"
 #include "game/views/ViewsFixture_test.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +24,15 @@ std::string& Trail() {
     return trail;
 }
 
+// A particle batch that records its flushes, with the mesh particles still queued at the time.
+class RecordingParticleCache : public KedoParticleCache {
+public:
+    using KedoParticleCache::KedoParticleCache;
+    void Render(KedoCamera*) override {
+        Trail() += "particles(" + std::to_string(ParticleGeometryMeshCache::GetNumSlots()) + ") ";
+    }
+};
+
 // A device that records what the frame asks of it.
 class RecordingVideo : public NullVideo {
 public:
@@ -27,6 +43,18 @@ public:
     void ClearZBuffer() override { Trail() += "clearz "; }
     void BlitFill(KedoColor c) override {
         Trail() += c.r == 0 && c.g == 0 && c.b == 0 && c.a == 255 ? "black " : "fill ";
+    }
+    KedoParticleCache* CreateParticleCache(const char* texture, KedoRenderBlendMode mode) override {
+        return new (false) RecordingParticleCache(this, texture, mode);
+    }
+};
+
+// The scene's game side, recording when the scene's shadow casters are collected.
+class ShadowHooks : public SceneGameHooks {
+public:
+    int GetNumShadows(ShadowCollector*) override {
+        Trail() += "collect ";
+        return 0;
     }
 };
 
@@ -43,6 +71,11 @@ public:
         Trail() += "end ";
         KedoCamera::EndScene();
     }
+    // Screen rectangles (the safe frame's edges) are counted.
+    void Render(const KedoRenderDescriptor& d) override {
+        if (d.primitive == KedoRenderDescriptor::kTriangleFan && d.vertexCount == 4) ++rectangles;
+    }
+    int rectangles = 0;
 };
 
 void Hud(KedoCamera*) {
@@ -136,4 +169,84 @@ TEST_F(RenderViewTest, NothingWhileTheWorldIsNotRunning) {
     RenderInterfaceView(rec);
     EXPECT_EQ(Trail(), "");
     EXPECT_EQ(gameVisWorld->renderedFrames, before);
+}
+
+// Every view hands the sky's sun to the sprites first, even one that draws nothing.
+TEST_F(RenderViewTest, TheSunGoesToTheSpritesBeforeAnythingElse) {
+    const KedoVector3 sun(0.0f, -1.0f, 0.0f);
+    const KedoColor colour(200, 150, 100, 255);
+    RenderViewLinks::sunVector = &sun;
+    RenderViewLinks::sunColor = &colour;
+    gameVisWorld->running = false;
+    RenderExternalView(rec, 0, true);
+    EXPECT_EQ(Trail(), "");
+    EXPECT_EQ(KedoSpriteCache::sSunDir.y, -1.0f);
+    EXPECT_EQ(KedoSpriteCache::sSunDir.x, 0.0f);
+    EXPECT_EQ(KedoSpriteCache::sSunColor.r, 200);
+    EXPECT_EQ(KedoSpriteCache::sSunColor.b, 100);
+    RenderViewLinks::sunVector = nullptr;
+    RenderViewLinks::sunColor = nullptr;
+    KedoSpriteCache::ResetForTests();
+}
+
+// The safe frame (four screen rectangles) is drawn on the first viewport of a frame only, while its
+// switch is on and multiplayer is off. Split-screen multiplayer collects no shadow casters here,
+// since its view collects them for every viewport before the first.
+TEST_F(RenderViewTest, SafeFrameAndShadowCollectionFollowTheViewport) {
+    ShadowHooks hooks;
+    SceneGameHooks* savedHooks = &GetSceneGameHooks();
+    SetSceneGameHooks(&hooks);
+    bool safeFrame = true;
+    RenderViewLinks::showSafeFrame = &safeFrame;
+    struct Case {
+        const char* what;
+        int newFrame;
+        bool safeFrame, multiplayer;
+        int mode;
+        int rectangles;
+        bool collected;
+    } cases[] = {
+        {"first viewport", 1, true, false, 0, 4, true},
+        {"second viewport", 0, true, false, 0, 0, true},
+        {"switch off", 1, false, false, 0, 0, true},
+        {"split-screen multiplayer", 1, true, true, 0, 0, false},
+        {"multiplayer academy, one view", 1, true, true, MultiplayerManager::kModeAcademy, 0, true},
+    };
+    for (const Case& c : cases) {
+        Trail().clear();
+        rec->rectangles = 0;
+        safeFrame = c.safeFrame;
+        MultiplayerManager::enabled = c.multiplayer;
+        MultiplayerManager::gameMode = c.mode;
+        RenderExternalView(rec, c.newFrame, true);
+        EXPECT_EQ(rec->rectangles, c.rectangles) << c.what;
+        EXPECT_EQ(Trail().find("collect ") != std::string::npos, c.collected) << c.what;
+    }
+    MultiplayerManager::enabled = false;
+    MultiplayerManager::gameMode = 0;
+    RenderViewLinks::showSafeFrame = nullptr;
+    SetSceneGameHooks(savedHooks);
+}
+
+// Every view flushes the queued mesh particles, then the particle batches, before the interface;
+// the particle lights swap halves once a frame, not per viewport.
+TEST_F(RenderViewTest, ParticleCachesAreFlushedEveryViewAndLightsSwapOncePerFrame) {
+    KedoParticleCache* batch = KedoParticleCache::GetCache(video, "rv_smoke", KEDO_BLEND_ALPHA);
+    ASSERT_NE(batch, nullptr);
+    ParticleLightCache::Create();
+    const int half = ParticleLightCache::GetBufferStart();
+    struct Case {
+        int newFrame;
+        int half;
+    } cases[] = {{1, 10 - half}, {0, 10 - half}, {1, half}};
+    for (const Case& c : cases) {
+        Trail().clear();
+        ASSERT_NE(ParticleGeometryMeshCache::Take(), nullptr);
+        RenderExternalView(rec, c.newFrame, true);
+        EXPECT_EQ(ParticleGeometryMeshCache::GetNumSlots(), 0) << c.newFrame;
+        EXPECT_NE(Trail().find("particles(0) hud "), std::string::npos) << Trail();
+        EXPECT_EQ(ParticleLightCache::GetBufferStart(), c.half) << c.newFrame;
+    }
+    ParticleLightCache::Destroy();
+    batch->Release();
 }
