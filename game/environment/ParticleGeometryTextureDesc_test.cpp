@@ -1,5 +1,8 @@
 #include "game/environment/ParticleGeometryTextureDesc.h"
 
+#include "engine/scene/mesh/KedoEntity.h"
+#include "engine/scene/objects/KedoMeshGeometry.h"
+#include "engine/scene/objects/SceneFakes_test.h"
 #include "engine/scene/surfaces/KedoMaterial.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleFixture_test.h"
@@ -335,6 +338,116 @@ TEST_F(GeometryTest, MeshParticlesTurnByTheirStartRotationAndQueueAHundredAtMost
     ParticleGeometryMeshCache::RenderAll(camera);
     EXPECT_EQ(ParticleGeometryMeshCache::GetNumSlots(), 0);
     EXPECT_EQ(geometry->GetRefCount(), refs);
+}
+
+// A material of a mesh's own.
+class OwnMaterial : public KedoMaterial {
+public:
+    OwnMaterial() : KedoMaterial(KedoMaterialDesc{}) {}
+    KedoUnknown* CreateClone(bool) override { return nullptr; }
+};
+
+// A mesh segment that takes the materials it is given.
+class MaterialSegment : public FakeSegment {
+public:
+    explicit MaterialSegment(int id) : FakeSegment({0, 0, 0}, 0), id(id) {}
+    void AttachMaterial(KedoMaterial* m) override { material = m; }
+    int id;
+};
+
+// A camera that keeps each mesh segment drawn at once: which, with what material and colour.
+class MeshCamera : public RecordingCamera {
+public:
+    struct Drawn {
+        int segment;
+        KedoMaterial* material;
+        float red;
+    };
+    void RenderItem(const KedoRenderItem& item, unsigned int) override {
+        const auto* segment = static_cast<const MaterialSegment*>(item.segment);
+        meshes.push_back({segment->id, segment->GetMaterial(), item.color.r});
+    }
+    std::vector<Drawn> meshes;
+};
+
+class MeshParticleTest : public GeometryTest {
+protected:
+    void SetUp() override {
+        GeometryTest::SetUp();
+        meshCamera = new (false) MeshCamera;
+    }
+    void TearDown() override {
+        meshCamera->Release();
+        for (KedoMeshGeometry* g : meshes) g->Release();
+        for (MaterialSegment* m : segments) m->Release();
+        GeometryTest::TearDown();
+    }
+    // A mesh description whose mesh holds one segment (id) with the material given.
+    ParticleEmitterDesc* MeshDesc(const std::string& body, int id, KedoMaterial* material) {
+        ParticleEmitterDesc* desc = Read(body);
+        auto* geometry = static_cast<ParticleGeometryMeshDesc*>(desc->mGeometry);
+        KedoMeshGeometry* mesh = new (false) KedoMeshGeometry("mesh");
+        MaterialSegment* segment = new (false) MaterialSegment(id);
+        segment->material = material;
+        mesh->AddSegment(segment);
+        geometry->GetEntity()->AttachGeometry(mesh);
+        meshes.push_back(mesh);
+        segments.push_back(segment);
+        return desc;
+    }
+    static void Queue(ParticleEmitterDesc* desc) {
+        desc->mGeometry->CreateParticle(nullptr, KedoQuaternion(), KedoVector3(0, 0, 0), 0.0f, desc, 0);
+    }
+
+    MeshCamera* meshCamera = nullptr;
+    std::vector<KedoMeshGeometry*> meshes;
+    std::vector<MaterialSegment*> segments;
+};
+
+// The queue is drawn from the last queued particle back to the first, each in its slot's colour.
+TEST_F(MeshParticleTest, SlotsAreDrawnLastQueuedFirst) {
+    OwnMaterial* own = new (false) OwnMaterial;
+    ParticleEmitterDesc* descs[3] = {MeshDesc("Mesh(\"a.gcm\");", 1, own),
+                                     MeshDesc("Mesh(\"b.gcm\");", 2, own),
+                                     MeshDesc("Mesh(\"c.gcm\");", 3, own)};
+    for (ParticleEmitterDesc* d : descs) Queue(d);
+    ASSERT_EQ(ParticleGeometryMeshCache::GetNumSlots(), 3);
+    ParticleGeometryMeshCache::GetSlot(0).color[0] = 0.25f;
+    ParticleGeometryMeshCache::RenderAll(meshCamera);
+    ASSERT_EQ(meshCamera->meshes.size(), 3u);
+    EXPECT_EQ(meshCamera->meshes[0].segment, 3);
+    EXPECT_EQ(meshCamera->meshes[1].segment, 2);
+    EXPECT_EQ(meshCamera->meshes[2].segment, 1);
+    EXPECT_FLOAT_EQ(meshCamera->meshes[2].red, 0.25f);
+    EXPECT_FLOAT_EQ(meshCamera->meshes[0].red, 1.0f);
+    own->Release();
+}
+
+// An additive mesh particle is drawn with the shared additive material carrying the mesh's texture,
+// and the mesh gets its own material back, with its reference count as before.
+TEST_F(MeshParticleTest, AnAdditiveMeshGetsItsOwnMaterialBack) {
+    OwnMaterial* own = new (false) OwnMaterial;
+    const struct {
+        const char* body;
+        bool additive;
+    } cases[] = {{"BlendMode(1); Mesh(\"glow.gcm\");", true}, {"Mesh(\"plain.gcm\");", false}};
+    int id = 0;
+    for (const auto& c : cases) {
+        ParticleEmitterDesc* desc = MeshDesc(c.body, ++id, own);
+        MaterialSegment* segment = segments.back();
+        const int refs = own->GetRefCount();
+        meshCamera->meshes.clear();
+        Queue(desc);
+        ParticleGeometryMeshCache::RenderAll(meshCamera);
+        ASSERT_EQ(meshCamera->meshes.size(), 1u) << c.body;
+        ASSERT_NE(ParticleGeometryMeshDesc::sAdditiveGeoMeshMaterial, nullptr);
+        EXPECT_EQ(meshCamera->meshes[0].material,
+                  c.additive ? ParticleGeometryMeshDesc::sAdditiveGeoMeshMaterial : own)
+            << c.body;
+        EXPECT_EQ(segment->GetMaterial(), own) << c.body;
+        EXPECT_EQ(own->GetRefCount(), refs) << c.body;
+    }
+    own->Release();
 }
 
 } // namespace
