@@ -2,7 +2,11 @@
 
 #include "game/environment/GameTerrain.h"
 #include "game/environment/GameTerrainClass.h"
+#include "game/environment/SkyWorldTerrain.h"
+#include "game/environment/WorldGrid.h"
 #include "game/objects/PhysicsContacts.h"
+
+#include <cmath>
 
 namespace {
 
@@ -15,6 +19,31 @@ KedoColor WorldTerrainColour(const KedoVector3& position) {
 bool TerrainGround(const KedoObject* terrain, float x, float z, float& height, KedoVector3& normal) {
     if (!terrain || !terrain->IsTypeID(Terrain::rtti)) return false;
     return static_cast<const Terrain*>(terrain)->GetHeightAndNormal(x, z, height, normal);
+}
+
+// The world terrain as the sky reads it: the water under a point, the first water slot's colour
+// and the sky's terrain settings.
+bool WorldTerrainWater(float x, float z, float& level) {
+    if (!g_GameTerrain) return false;
+    const int slot =
+        g_GameTerrain->GetWater(int(std::floor(x * GRIDS_PER_METER)), int(std::floor(z * GRIDS_PER_METER)));
+    if (slot < 0 || slot >= Terrain::kWaterSlots) return false;
+    level = g_GameTerrain->GetWaterInfo(slot).height;
+    return true;
+}
+
+bool WorldTerrainWaterColour(KedoColor& out) {
+    if (!g_GameTerrain) return false;
+    const uint8_t* c = g_GameTerrain->GetWaterInfo(1).colour;
+    out = KedoColor(c[0], c[1], c[2], c[3]);
+    return true;
+}
+
+void WorldTerrainSkySettings(bool envMap, int layer, bool specular, const char* fade, int count,
+                             char** textures) {
+    if (!g_GameTerrain) return;
+    g_GameTerrain->SetEnvMapInfo(envMap, layer, nullptr);
+    g_GameTerrain->SetSpecularInfo(specular, fade, count, textures);
 }
 
 } // namespace
@@ -41,6 +70,7 @@ void InstallEnvironmentSceneHooks() {
     SetSceneGameHooks(&hooks);
     GameObject::sTerrainColour = WorldTerrainColour;
     PhysicsContacts::sGround = TerrainGround;
+    SkyWorldTerrain::SetLinks({WorldTerrainWater, WorldTerrainWaterColour, WorldTerrainSkySettings});
     // World files find the terrain's prototype by its label alone, so nothing else names it: this
     // keeps its file, and the registration it makes, in every program that installs the hooks.
     static GameObjectClass* volatile terrainPrototype = &gameTerrainClass;

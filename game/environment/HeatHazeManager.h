@@ -1,4 +1,5 @@
-// The heat-haze distortion effect. (Stand-in: not built yet; drawing does nothing.)
+// The heat-haze distortion effect. (Stand-in: not built yet; drawing does nothing and the sky's
+// switch is only kept.)
 #pragma once
 
 class KedoCamera;
@@ -6,4 +7,6 @@ class KedoCamera;
 class HeatHazeManager {
 public:
     static void Render(KedoCamera*) {}
+    static void Enable(bool on) { sEnabled = on; }
+    static inline bool sEnabled = false;
 };

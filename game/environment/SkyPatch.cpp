@@ -1,0 +1,95 @@
+#include "game/environment/SkyPatch.h"
+
+#include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/KedoVideo.h"
+#include "engine/scene/mesh/KedoMeshContext.h"
+#include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/objects/KedoSegment.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr float kHalfPi = 1.5707964f;
+
+struct IndexTable {
+    uint16_t values[SkyPatch::kIndices];
+    IndexTable() {
+        int n = 0;
+        auto ring = [](int r) { return r * (r + 1) / 2; };
+        for (int r = 0; r < SkyPatch::kRings; ++r) {
+            const int a = ring(r), b = ring(r + 1);
+            values[n++] = uint16_t(a);
+            values[n++] = uint16_t(b);
+            values[n++] = uint16_t(b + 1);
+            for (int j = 0; j < r; ++j) {
+                values[n++] = uint16_t(a + j);
+                values[n++] = uint16_t(b + j + 1);
+                values[n++] = uint16_t(a + j + 1);
+                values[n++] = uint16_t(a + j + 1);
+                values[n++] = uint16_t(b + j + 1);
+                values[n++] = uint16_t(b + j + 2);
+            }
+        }
+    }
+};
+
+} // namespace
+
+void SkyPatch::Vertices(int quadrant, bool lower, float angle, float vScale, Vertex* out) {
+    const float pole = lower ? -1.0f : 1.0f;
+    const float q = float(quadrant);
+    out[0] = Vertex{0.0f, pole, 0.0f, q * 0.25f + 0.125f + angle, vScale * (1.0f - pole), pole * kHalfPi};
+    int i = 1;
+    for (int r = 1; r <= kRings; ++r) {
+        const float t = pole * (1.0f - float(r) / float(kRings));
+        const float e = kHalfPi * t;
+        for (int c = 0; c <= r; ++c) {
+            // The lower half runs round the other way, so that its triangles face inwards too.
+            const float a = lower ? (q + 1.0f) - float(c) / float(r) : q + float(c) / float(r);
+            const float phi = kHalfPi * a;
+            out[i++] = Vertex{std::sin(phi) * std::cos(e), std::sin(e),         std::cos(phi) * std::cos(e),
+                              0.25f * a + angle,           vScale * (1.0f - t), e};
+        }
+    }
+}
+
+const uint16_t* SkyPatch::Indices() {
+    static const IndexTable table;
+    return table.values;
+}
+
+bool SkyPatch::AddSegment(KedoVideo* video, KedoGeometry* geometry, KedoMaterial* material,
+                          const Vertex* vertices, const KedoColor* diffuse, const KedoColor* specular,
+                          bool textured) {
+    if (!video || !geometry) return false;
+    float positions[kVertices * 3];
+    float uvs[kVertices * 2];
+    for (int i = 0; i < kVertices; ++i) {
+        positions[3 * i] = vertices[i].x;
+        positions[3 * i + 1] = vertices[i].y;
+        positions[3 * i + 2] = vertices[i].z;
+        uvs[2 * i] = vertices[i].u;
+        uvs[2 * i + 1] = vertices[i].v;
+    }
+    KedoSegmenData data{};
+    data.material = material;
+    data.primitive = KEDO_PRIM_TRIANGLE_LIST;
+    data.vertexCount = kVertices;
+    data.indexCount = kIndices;
+    data.indices = Indices();
+    KedoVertexRecord& r = data.vertices;
+    r.format =
+        KEDO_FORMAT_DIFFUSE | (specular ? KEDO_FORMAT_SPECULAR : 0u) | (textured ? KEDO_FORMAT_TEX1 : 0u);
+    r.vertexSize = 3 + 1 + (specular ? 1 : 0) + (textured ? 2 : 0);
+    r.streams[KEDO_STREAM_POSITION] = {positions, 3, 3, kVertices};
+    r.streams[KEDO_STREAM_DIFFUSE] = {const_cast<KedoColor*>(diffuse), 1, 1, kVertices};
+    if (specular) r.streams[KEDO_STREAM_SPECULAR] = {const_cast<KedoColor*>(specular), 1, 1, kVertices};
+    if (textured) r.streams[KEDO_STREAM_UV0] = {uvs, 2, 2, kVertices};
+    KedoSegment* segment = video->CreateSegment(data);
+    if (!segment) return false;
+    geometry->AddSegment(segment);
+    segment->InitBuffer();
+    segment->Release();
+    return true;
+}

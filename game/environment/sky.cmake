@@ -1,0 +1,28 @@
+# sky
+# The sky of a mission: the manager with its light model and ".sky" file, the fog fader, the
+# underwater fog, mirror settings and fog dome, the texture overlay and the terrain's sky
+# settings, the dome and the cloud layers; and the narrow stand-ins of what the sky file
+# configures but is not built yet.
+target_sources(game_environment PRIVATE
+  CoronaFeature.cpp
+  Fogger.cpp
+  MirrorClass.cpp
+  Sky.cpp
+  SkyDome.cpp
+  SkyFlat.cpp
+  SkyFog.cpp
+  SkyKeys.cpp
+  SkyPatch.cpp
+  SkyPuff.cpp
+  SkyTerrainInfo.cpp
+  SkyTextureOverlay.cpp
+  SkyWorldTerrain.cpp
+  SkyWriter.cpp
+  WetInfo.cpp
+)
+kedo_tests(game_environment_sky_tests
+  Sky_test.cpp
+  SkyDome_test.cpp
+  SkyLayers_test.cpp
+  Fogger_test.cpp
+  LIBS game_environment)
