@@ -115,7 +115,7 @@ void SetSkyName(const char* path) {
         host::os::Report("Sky: base name \"%s\" is longer than %zu characters; cut\n", base, kBase);
         base[kBase] = '\0';
     }
-    std::snprintf(skyName, sizeof skyName, "%s.sky", base);
+    std::snprintf(skyName, sizeof skyName, "%.27s.sky", base);
 }
 
 void ProcessKeys(FScope* block, void (*handler)(FScope*)) {

@@ -17,6 +17,8 @@ SkyPuffInfo skyPuffInfo{};
 namespace {
 
 VisiblePuff visiblePuffs[SkyPuff::kVisible] = {};
+// Puff bodies read since the puffs were last reset.
+int bodiesRead = 0;
 
 struct CloudTile {
     float x, z;
@@ -66,16 +68,19 @@ void ProcessPuffInfo(FScope* key) {
     case SkyKeys::Crc("TileSize"):
         p.tileSize = key->NextArgFloat();
         break;
-    case SkyKeys::Crc("Puff"):
-        // Eight records: a body stored past them (or at a count a file set out of range) is
-        // left out.
-        if (p.count < 0 || p.count >= SkyPuffInfo::kTypes) {
-            host::os::Report("Sky: Puff body %d left out: at most %d\n", int(p.count), SkyPuffInfo::kTypes);
+    case SkyKeys::Crc("Puff"): {
+        // The n-th body fills record n and the count covers it: a saved block, which gives the
+        // count and then as many bodies, reads back as it was. There are eight records; a ninth
+        // body is left out.
+        const int at = bodiesRead++;
+        if (at >= SkyPuffInfo::kTypes) {
+            host::os::Report("Sky: Puff body %d left out: at most %d\n", at, SkyPuffInfo::kTypes);
             break;
         }
-        ReadPuff(key, p.puffs[p.count]);
-        ++p.count;
+        ReadPuff(key, p.puffs[at]);
+        if (p.count < at + 1) p.count = at + 1;
         break;
+    }
     default:
         break;
     }
@@ -102,6 +107,7 @@ void SavePuffInfo(SkyWriter& file) {
 }
 
 void SkyPuff::Init() {
+    bodiesRead = 0;
     std::memset(visiblePuffs, 0, sizeof visiblePuffs);
     std::memset(&skyPuffInfo, 0, sizeof skyPuffInfo);
 }
