@@ -113,6 +113,9 @@ Camera() { fov_bbccbccbbbccccbcccccccbbccbbcbbcbbbbbbbb(90.0); zoomFactor(2.0); 
 ControllerManager();
 UnknownThing(1, 2, 3);
 )");
+    // The sky keeps the name of a sky file it could read; its visibility range is the camera's far
+    // distance, which the camera entry below leaves as it is.
+    Put("night.sky", "SkyInfo() { VisibilityRange(1000.0); }");
     StartWorlds();
     gameSimWorld->boundsMax[0] = 77.0f;
     ASSERT_TRUE(LoadGame("all.wld"));
@@ -228,6 +231,7 @@ TEST_F(WorldFileTest, TerrainBoxGivesTheBounds) {
 }
 
 TEST_F(WorldFileTest, AMissingWorldFileKeepsTheFallback) {
+    Put("lost_world.sky", "SunInfo() { Color(1, 2, 3); }");
     StartWorlds();
     ASSERT_TRUE(LoadGame("missions\\lost_world.wld"));
     EXPECT_NE(gameSimWorld->GetTeamControllerManager(), nullptr);
