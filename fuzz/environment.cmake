@@ -2,3 +2,5 @@
 # classes the sanitiser's type checks of this preset take from the object model: it is named after
 # the application core so that the linker meets it once the core has asked for it.
 kedo_fuzz(pse fuzz_pse.cpp LIBS game_environment game_app game_objects)
+# The sky file: every block the sky builds, applied, drawn and saved again.
+kedo_fuzz(sky fuzz_sky.cpp LIBS game_environment game_app game_objects)
