@@ -173,10 +173,7 @@ int SkyDome::Build() {
 
 void SkyDome::Submit(KedoCamera* camera) {
     if (!DomeGeom || !camera) return;
-    const float s = skyInfo.visibilityRange;
-    const KedoVector3 p = camera->GetWorldPosition();
-    const KedoMatrix world(KedoVector4(s, 0.0f, 0.0f, 0.0f), KedoVector4(0.0f, s, 0.0f, 0.0f),
-                           KedoVector4(0.0f, 0.0f, s, 0.0f), KedoVector4(p.x, p.y, p.z, 1.0f));
+    const KedoMatrix world = SkyPatch::Placement(camera);
     SkyDome_renderStates[0].value = SkyColorWord(skyInfo.fogColor);
     DomeGeom->Render(nullptr, camera, world, 4);
 }

@@ -80,10 +80,7 @@ bool SkyFog::Build() {
 
 void SkyFog::Submit(KedoCamera* camera) {
     if (!FogGeom || !camera) return;
-    const float s = skyInfo.visibilityRange;
-    const KedoVector3 p = camera->GetWorldPosition();
-    const KedoMatrix world(KedoVector4(s, 0.0f, 0.0f, 0.0f), KedoVector4(0.0f, s, 0.0f, 0.0f),
-                           KedoVector4(0.0f, 0.0f, s, 0.0f), KedoVector4(p.x, p.y, p.z, 1.0f));
+    const KedoMatrix world = SkyPatch::Placement(camera);
     SkyFog_renderStates[0].value = SkyColorWord(skyInfo.fogColor);
     FogGeom->Render(nullptr, camera, world, 4);
 }

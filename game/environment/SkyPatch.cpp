@@ -1,10 +1,12 @@
 #include "game/environment/SkyPatch.h"
 
+#include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/KedoVideo.h"
 #include "engine/scene/mesh/KedoMeshContext.h"
 #include "engine/scene/objects/KedoGeometry.h"
 #include "engine/scene/objects/KedoSegment.h"
+#include "game/environment/Sky.h"
 
 #include <cmath>
 
@@ -92,4 +94,11 @@ bool SkyPatch::AddSegment(KedoVideo* video, KedoGeometry* geometry, KedoMaterial
     segment->InitBuffer();
     segment->Release();
     return true;
+}
+
+KedoMatrix SkyPatch::Placement(KedoCamera* camera) {
+    const float s = skyInfo.visibilityRange;
+    const KedoVector3 p = camera->GetWorldPosition();
+    return KedoMatrix(KedoVector4(s, 0.0f, 0.0f, 0.0f), KedoVector4(0.0f, s, 0.0f, 0.0f),
+                      KedoVector4(0.0f, 0.0f, s, 0.0f), KedoVector4(p.x, p.y, p.z, 1.0f));
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "engine/core/KedoColor.h"
+#include "engine/core/KedoMatrix.h"
 
+class KedoCamera;
 class KedoGeometry;
 class KedoMaterial;
 class KedoVideo;
@@ -32,6 +34,9 @@ public:
     static const uint16_t* Indices();
     // Makes the patch's segment (positions, diffuse and optional specular colours, texture
     // coordinates when textured) and adds it to the geometry; false when the device made none.
+    // Where a dome-like layer is drawn for a camera: the unit sphere scaled to the visibility
+    // range about the camera's world position.
+    static KedoMatrix Placement(KedoCamera* camera);
     static bool AddSegment(KedoVideo* video, KedoGeometry* geometry, KedoMaterial* material,
                            const Vertex* vertices, const KedoColor* diffuse, const KedoColor* specular,
                            bool textured);
