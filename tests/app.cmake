@@ -104,3 +104,9 @@ add_test(NAME AppHoverCraftDrivesAlike
     -P ${CMAKE_CURRENT_SOURCE_DIR}/hover_runs.cmake)
 set_tests_properties(AppHoverCraftDrivesAlike PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+# The demo world's sky in the game's pictures, against committed golden ones.
+kedo_tests(app_sky_pictures_tests sky_pictures_test.cpp LIBS host_gx)
+target_compile_definitions(app_sky_pictures_tests PRIVATE KEDO_GAME="$<TARGET_FILE:game>"
+  KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden"
+  KEDO_PAD_SCRIPT="${CMAKE_SOURCE_DIR}/data/demo/drive.pad")
+add_dependencies(app_sky_pictures_tests game disc)

@@ -129,6 +129,32 @@ void KillSunLight() {
     Sun_Light = nullptr;
 }
 
+// The sun light in the blend's colour: both colours of its descriptor take r, g and b, all else
+// kept. The engine's light takes its descriptor when it is made, so a light of another colour is
+// made in its place, with the same name, switches and placement.
+void TintSunLight(const float c[3]) {
+    const KedoLightDescriptor& old = Sun_Light->GetDescriptor();
+    bool same = true;
+    for (int i = 0; i < 3; ++i) same = same && old.color[i] == c[i] && old.secondColor[i] == c[i];
+    KedoVideo* video = Video();
+    if (same || !video) {
+        Sun_Light->SetProperties();
+        return;
+    }
+    KedoLightDescriptor desc = old;
+    for (int i = 0; i < 3; ++i) desc.color[i] = desc.secondColor[i] = c[i];
+    KedoLight* light = video->CreateLight(desc);
+    if (!light) return;
+    light->SetName("sunlight");
+    light->SetEnable(true);
+    light->SetActive(true);
+    light->SetRotation(Sun_Light->GetRotation());
+    light->SetPosition(Sun_Light->GetPosition());
+    light->SetProperties();
+    KillSunLight();
+    Sun_Light = light;
+}
+
 } // namespace
 
 // ---- The sky file ------------------------------------------------------------------------------
@@ -454,11 +480,7 @@ void Update_Light_Model(float) {
         const float c[3] = {(t * top.r + (1.0f - t) * bottom.r) / 255.0f,
                             (t * top.g + (1.0f - t) * bottom.g) / 255.0f,
                             (t * top.b + (1.0f - t) * bottom.b) / 255.0f};
-        if (Sun_Light) {
-            KedoLightDescriptor& desc = Sun_Light->GetDescriptor();
-            for (int i = 0; i < 3; ++i) desc.color[i] = desc.secondColor[i] = c[i];
-            Sun_Light->SetProperties();
-        }
+        if (Sun_Light) TintSunLight(c);
         const KedoColor tint(uint8_t(int(255.0f * c[0])), uint8_t(int(255.0f * c[1])),
                              uint8_t(int(255.0f * c[2])), 255);
         KedoRenderState ambient[] = {{kAmbientState, SkyColorWord(tint)}, {}};

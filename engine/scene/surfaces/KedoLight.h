@@ -53,8 +53,6 @@ public:
     virtual KedoVector3 GetDirection() { return KedoVector3(0.0f, 0.0f, 0.0f); }
 
     const KedoLightDescriptor& GetDescriptor() const { return mDesc; }
-    // Written by owners that recolour the light in place; SetProperties applies the change.
-    KedoLightDescriptor& GetDescriptor() { return mDesc; }
 
 protected:
     KedoLightDescriptor mDesc;
