@@ -18,6 +18,7 @@
 #include "game/environment/Sky.h"
 #include "game/environment/SkyDome.h"
 #include "game/environment/SkyFog.h"
+#include "game/environment/SkyTextureOverlay.h"
 #include "game/environment/SkyWorldTerrain.h"
 #include "host/dvd/UserFolder.h"
 
@@ -141,6 +142,7 @@ protected:
     }
     void TearDown() override {
         Close_Sky();
+        SkyTextureOverlay::Release();
         SkyWorldTerrain::SetLinks({});
         if (camera) {
             if (gameVisWorld) gameVisWorld->SetCurrentCamera(gameVisWorld->GetCamera());
