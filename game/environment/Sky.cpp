@@ -28,6 +28,7 @@
 #include "game/environment/SkyWriter.h"
 #include "game/environment/WetInfo.h"
 #include "game/views/GameCamera.h"
+#include "game/views/RenderView.h"
 #include "host/os/OS.h"
 
 #include <cmath>
@@ -316,6 +317,9 @@ void Init_Sky() {
     delete mirrorClass;
     mirrorClass = new MirrorClass();
     skyInfo.enableBits = SKY_ENABLE_DOME;
+    // Every view lights its sprites with the sun.
+    RenderViewLinks::sunVector = &Sun_Vector;
+    RenderViewLinks::sunColor = &skyInfo.sunColor;
 }
 
 void Load_Sky(const char* name) {
