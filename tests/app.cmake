@@ -47,7 +47,7 @@ set(APP_TRACE_EXPECTED
   "  100 crate_small team 0 player -1 pos 4.00 0.00 10.00 vel 0.00 0.00 0.00 hull - shield -"
   "  101 crate_solid team 0 player -1 pos -4.00 0.00 10.00 vel 0.00 0.00 0.00 hull - shield -"
   "  102 buggy_idle team 1 player -1 pos 0.00 0.00 16.00 vel 0.00 0.00 0.00 hull - shield -"
-  "  103 figure_far team 2 player -1 pos 8.00 0.00 30.00 vel 0.00 0.00 0.00 hull - shield -"
+  "  103 figure_far team 2 player -1 pos 8.00 1.00 30.00 vel 0.00 0.00 0.00 hull - shield -"
   "  104 buggy_wreck team 1 player -1 pos -10.00 0.00 24.00 vel 0.00 0.00 0.00 hull - shield -")
 add_test(NAME AppTraceObjectsListsTheProps
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>

@@ -236,15 +236,15 @@ TEST(AnimationWriter, DemoFigureCyclesLoadAndLoop) {
     KedoSkeleton* skeleton = new (false) KedoSkeleton(file, "figure.anm");
     KedoAnimationCache cache;
     cache.LoadAnimations(file, "figure.anm", false, 0, nullptr);
-    ASSERT_EQ(skeleton->GetEffectorCount(), 7);
+    ASSERT_EQ(skeleton->GetEffectorCount(), 9);
     for (const char* name : {"idle", "walk"}) {
         const KedoAnimation* a = cache.FindItem(name);
         ASSERT_NE(a, nullptr) << name;
         EXPECT_GT(a->GetFrameCount(), 0) << name;
         EXPECT_GT(a->GetRate(), 0.0f) << name;
-        ASSERT_EQ(a->GetCount(), 7) << name;
+        ASSERT_EQ(a->GetCount(), 9) << name;
         const float end = float(a->GetFrameCount());
-        for (int b = 0; b < 7; ++b) {
+        for (int b = 0; b < 9; ++b) {
             EXPECT_EQ((*a)[b].nameCRC, skeleton->GetEffector(b).nameCRC) << name << " bone " << b;
             const KedoVector3 p0 = (*a)[b].CalcPosition(0.0f), p1 = (*a)[b].CalcPosition(end);
             const KedoQuaternion q0 = (*a)[b].CalcRotation(0.0f), q1 = (*a)[b].CalcRotation(end);

@@ -4,6 +4,7 @@
 #pragma once
 
 class FScope;
+class Sound;
 
 // Root of every mission script.
 class DLLBase {
@@ -52,6 +53,8 @@ class ScriptFeature {
 public:
     // The script name given by the world file.
     static char strName[64];
+    // The mission's step sound for walkers' footfalls on terrain; null when the script sets none.
+    static inline Sound* mStepTerrainSound = nullptr;
     // The mission's phase hooks (PostLoad 345, Simulate 346, PostRun 347).
     static void PreLoadScript();
     static void SimulateScript(float dt);

@@ -2,10 +2,13 @@
 
 #include "game/objects/CraftClass.h"
 #include "game/objects/HoverCraftClass.h"
+#include "game/objects/PersonClass.h"
 #include "game/objects/TreadClass.h"
+#include "game/objects/WalkerClass.h"
 
 void UnitKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {&gCraftClass, &gHoverCraft, &gRv_HoverCraftClass,
-                                                           &gTreadClass};
+    static GameObjectClass* volatile const prototypes[] = {&gCraftClass,     &gHoverCraft,     &gRv_HoverCraftClass,
+                                                           &gTreadClass,     &gWalkerClass,    &gRv_WalkerClass,
+                                                           &gPersonClass};
     (void)prototypes;
 }

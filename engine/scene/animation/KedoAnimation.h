@@ -129,6 +129,9 @@ public:
     // The phase of other whose pose (root set left out) is nearest this animation's pose at phase;
     // 0 when other has no frames.
     float CalculateSingleEntryPoint(float phase, const KedoAnimation* other) const;
+    // How far the root set (set 0) travels over one play, times scale: its next-to-last position
+    // key less its first (the last key closes the cycle). Zero without a root set of two keys.
+    KedoVector3 GetRootTranslation(float scale) const;
     // Flattens the root set (set 0): identity rotations, positions at the origin. For animations
     // that must play in place; the object is not used.
     void RemoveRootYawAndTrans(KedoObject*);

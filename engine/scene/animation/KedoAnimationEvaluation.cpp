@@ -103,6 +103,19 @@ float KedoAnimation::CalculateSingleEntryPoint(float phase, const KedoAnimation*
     return float(bestFrame) / float(other->GetFrameCount());
 }
 
+KedoVector3 KedoAnimation::GetRootTranslation(float scale) const {
+    if (GetCount() == 0) return {0.0f, 0.0f, 0.0f};
+    const KedoKeyFrameSet& root = (*this)[0];
+    const int count = root.positionKeys.GetCount();
+    if (count < 2) return {0.0f, 0.0f, 0.0f};
+    const KedoPositionKey& a = root.positionKeys[0];
+    const KedoPositionKey& b = root.positionKeys[count - 2];
+    // The offsets cancel: only the scaled difference of the quantised values remains.
+    const float k = KedoKeyFrameSet::kInvKeyRange * scale;
+    return KedoVector3(root.positionScale.x * float(b.x - a.x) * k, root.positionScale.y * float(b.y - a.y) * k,
+                       root.positionScale.z * float(b.z - a.z) * k);
+}
+
 void KedoAnimation::RemoveRootYawAndTrans(KedoObject*) {
     if (GetCount() == 0) return;
     KedoKeyFrameSet& root = (*this)[0];

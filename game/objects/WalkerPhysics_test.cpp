@@ -1,0 +1,304 @@
+// Walker physics on the demo figure (stand "idle", walk "walk" striding at 1.4 m/s): its controls,
+// the ground under it, its channels and its feet.
+#include "game/objects/WalkerPhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoRand.h"
+#include "engine/scene/animation/KedoAnimation.h"
+#include "engine/scene/collision/KedoCollision.h"
+#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+#include "game/app/GameWorlds.h"
+#include "game/objects/ObjectsFixture_test.h"
+#include "game/objects/PhysicsManager.h"
+#include "game/objects/WalkerClass.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr float kWalkStride = 1.4f;
+
+class WalkerPhysicsTest : public ObjectsTest {
+protected:
+    void SetUp() override {
+        ObjectsTest::SetUp();
+        Put("figure.anm", Demo("Meshes/figure.anm"));
+        Start();
+        PhysicsManager::sCurrentPrio = 2;
+    }
+    void TearDown() override {
+        PhysicsManager::Get()->RemoveAll();
+        for (GameObject* o : objects) o->Release();
+        objects.clear();
+        if (gameSimWorld) gameSimWorld->terrain = nullptr;
+        ObjectsTest::TearDown();
+    }
+    static WalkerClass* Class(const std::string& keys, const char* name = "testwalker") {
+        return KedoCast<WalkerClass>(classtest::MakeClass(
+            name,
+            "[GameObjectClass]\nclassLabel = \"walker\"\ngeometryName = \"figure.msh\"\n"
+            "[Physics]\nlegEff1 = \"leg_l\"\nfootEff1 = \"foot_l\"\nlegEff2 = \"leg_r\"\nfootEff2 = \"foot_r\"\n" +
+                keys,
+            gWalkerClass));
+    }
+    static WalkerClass* Figure(const std::string& physics, const char* name = "figurewalker") {
+        return Class(physics + "[Animations]\nanimStand = \"idle\"\nanimWalk = \"walk\"\n", name);
+    }
+    // A walker of the class standing at its rest height over the ground at height 0.
+    WalkerPhysics* Walker(WalkerClass* cls, const KedoVector3& at = {0.0f, 1.0f, 0.0f}) {
+        GameObject* o = Build(cls, at);
+        objects.push_back(o);
+        return KedoCast<WalkerPhysics>(o->GetTransform());
+    }
+    // A slab of ground whose top face passes through `top` with the given normal (tilted about x).
+    GameObject* Ground(const KedoVector3& top, float normalY = 1.0f, bool terrain = true) {
+        auto* o = new (true) GameObject(nullptr);
+        const float angle = std::acos(normalY);
+        // Tilted about x so that the normal leans back (-z): the ground rises ahead.
+        const KedoQuaternion q(-std::sin(0.5f * angle), 0.0f, 0.0f, std::cos(0.5f * angle));
+        o->SetRotation(q);
+        const KedoVector3 normal = o->GetWorldDirection(KedoVector3(0.0f, 1.0f, 0.0f));
+        o->SetPosition(top - normal * 1.0f);
+        o->SetDimensions(KedoVector4(100.0f, 1.0f, 100.0f, 141.0f));
+        auto* body = new (true) KedoRigidBody(o, KedoRigidBodyDesc{1.0f});
+        body->SetFlags(KedoTransform::kActive | KedoTransform::kCollidable);
+        o->AttachTransform(body);
+        body->Release();
+        auto* collision = new (true) KedoSphereCollision(o);
+        KedoSphere sphere;
+        sphere.size = KedoVector3(100.0f, 1.0f, 100.0f);
+        sphere.radius = 141.0f;
+        collision->SetSphere(sphere);
+        o->AttachCollision(collision);
+        collision->Release();
+        EXPECT_TRUE(PhysicsManager::Get()->Add(o));
+        objects.push_back(o);
+        if (terrain && gameSimWorld) gameSimWorld->terrain = o;
+        return o;
+    }
+    static void Push(WalkerPhysics* p, unsigned int channel, float value) { p->GetInputPort().Push(channel, value); }
+    static void PushInt(WalkerPhysics* p, unsigned int channel, unsigned int value) {
+        p->GetInputPort().Push(channel, MessagePort::Value(value), false);
+    }
+    static void Step(WalkerPhysics* p, float dt = kStep) {
+        p->ApplyDynamics(dt);
+        p->ApplyKinematics(dt);
+    }
+    static float Speed(const WalkerPhysics* p) {
+        const KedoVector3 v = p->GetVelocity();
+        return std::sqrt(DotProduct(v, v));
+    }
+    static float Weight(const KedoEffectorChannel* c) { return c ? c->GetPose(0).weight : 0.0f; }
+    static bool Active(const KedoEffectorChannel* c) { return c && c->GetPose(0).enabled != 0; }
+
+    std::vector<GameObject*> objects;
+};
+
+} // namespace
+
+TEST_F(WalkerPhysicsTest, FixedRateSnapsThrottleAndStrafe) {
+    WalkerPhysics* fixed = Walker(Figure("fixedRate = 1\n", "fixed"));
+    WalkerPhysics* free = Walker(Figure("", "free"));
+    struct Case {
+        float in, fixedOut;
+    } const cases[] = {{0.1f, 0.0f}, {0.2f, 1.0f}, {-0.3f, -1.0f}};
+    for (const Case& c : cases) {
+        for (WalkerPhysics* p : {fixed, free}) {
+            Push(p, 0, c.in);
+            Push(p, 1, c.in);
+            p->ApplyDynamics(kStep);
+        }
+        EXPECT_EQ(fixed->GetThrot(), c.fixedOut) << c.in;
+        EXPECT_EQ(fixed->GetStrafe(), c.fixedOut) << c.in;
+        EXPECT_EQ(free->GetThrot(), c.in) << c.in;
+    }
+}
+
+TEST_F(WalkerPhysicsTest, SlopeSlowsTheWalkerAndTerrainShadowFollowsTheGround) {
+    struct Case {
+        float normalY;
+        bool terrain;
+        float speed;
+    } const cases[] = {{1.0f, true, 3.0f}, {0.7f, true, 0.49f * 3.0f}, {1.0f, false, 3.0f}};
+    int n = 0;
+    for (const Case& c : cases) {
+        PhysicsManager::Get()->RemoveAll();
+        if (gameSimWorld) gameSimWorld->terrain = nullptr;
+        Ground(KedoVector3(0.0f, 0.0f, 0.0f), c.normalY, c.terrain);
+        WalkerPhysics* p = Walker(Figure("velocForward = 3\n", ("slope" + std::to_string(n++)).c_str()));
+        for (int i = 0; i < 60; ++i) {
+            Push(p, 0, 1.0f);
+            Step(p);
+        }
+        EXPECT_NEAR(Speed(p), c.speed, 0.05f) << c.normalY;
+        const bool shadow = (p->GetOwnerObject() ? p->GetOwnerObject()
+                                                 : KedoCast<GameObject>(p->GetOwner()))
+                                ->GetObjectFlags() &
+                            OBJECT_FLAG_RCV_TERRAIN_SHADOW;
+        EXPECT_EQ(shadow, c.terrain) << c.normalY << " " << c.terrain;
+    }
+}
+
+TEST_F(WalkerPhysicsTest, WithoutGroundItFallsAndTheChannelsSeeNoVelocity) {
+    WalkerPhysics* p = Walker(Figure("velocForward = 3\n"));
+    for (int i = 0; i < 30; ++i) {
+        Push(p, 0, 1.0f);
+        Step(p);
+    }
+    EXPECT_NEAR(p->GetVelocity().y, -9.8f * 30.0f * kStep, 0.01f);
+    EXPECT_FALSE(Active(p->GetChannel(WalkerPhysics::kWalk)));
+}
+
+TEST_F(WalkerPhysicsTest, QueriesAnswerFromTheTuning) {
+    WalkerPhysics* p = Walker(Figure("velocForward = 6\nvelocReverse = 2\n"));
+    EXPECT_FLOAT_EQ(p->GetBrakingDist(10.0f), 5.0f);
+    EXPECT_FLOAT_EQ(p->GetCenterHeightAboveGround(), 1.0f); // the legs node lies 1 m down
+    EXPECT_EQ(p->GetTopSpeed(), 6.0f);
+    EXPECT_TRUE(p->CanReverse()); // backing plays the stand, which does not move: still allowed by speed
+    EXPECT_FALSE(p->CanStrafe());
+    p->SetTopSpeed(2.0f);
+    p->RestoreTopSpeed();
+    EXPECT_EQ(p->GetTopSpeed(), 6.0f);
+}
+
+TEST_F(WalkerPhysicsTest, StandAndWalkStandInForTheMissingGaits) {
+    WalkerClass* cls = Figure("");
+    WalkerPhysics* p = Walker(cls);
+    KedoAnimation* stand = cls->anims[WalkerClass::kStand];
+    KedoAnimation* walk = cls->anims[WalkerClass::kWalk];
+    ASSERT_NE(stand, nullptr);
+    ASSERT_NE(walk, nullptr);
+    EXPECT_EQ(p->GetAnim(WalkerClass::kJog), walk);
+    EXPECT_EQ(p->GetAnim(WalkerClass::kRun), walk);
+    EXPECT_EQ(p->GetAnim(WalkerClass::kBack), stand);
+    EXPECT_EQ(p->GetChannel(WalkerPhysics::kTurn), nullptr);
+    EXPECT_EQ(p->GetChannel(WalkerPhysics::kSide), nullptr);
+    EXPECT_EQ(p->GetChannel(WalkerPhysics::kIdle), nullptr);
+    EXPECT_NE(p->GetChannel(WalkerPhysics::kWalk), nullptr);
+    EXPECT_NEAR(p->GetStrideSpeed(WalkerPhysics::kGaitWalk), kWalkStride, 1e-3f);
+    EXPECT_NEAR(p->GetStrideSpeed(WalkerPhysics::kGaitRun), kWalkStride, 1e-3f);
+    EXPECT_EQ(p->GetStrideSpeed(WalkerPhysics::kGaitBack), 0.0f);
+}
+
+TEST_F(WalkerPhysicsTest, HalfTheWalkSpeedPlaysTheWalkAtHalfPower) {
+    Ground(KedoVector3(0.0f, 0.0f, 0.0f));
+    WalkerPhysics* p = Walker(Figure("velocForward = 0.7\n"));
+    for (int i = 0; i < 120; ++i) {
+        Push(p, 0, 1.0f);
+        Step(p);
+    }
+    const KedoEffectorChannel* walk = p->GetChannel(WalkerPhysics::kWalk);
+    ASSERT_TRUE(Active(walk));
+    EXPECT_NEAR(Weight(walk), std::sqrt(0.5f), 0.01f);
+    EXPECT_NEAR(walk->GetRate(), std::sqrt(0.5f) * 32.0f, 0.3f);
+}
+
+TEST_F(WalkerPhysicsTest, WeightsNeverJumpWhileSpeedingUpAndStopping) {
+    Ground(KedoVector3(0.0f, 0.0f, 0.0f));
+    WalkerPhysics* p = Walker(Figure("velocForward = 4\naccelThrust = 60\naccelDrag = 60\n"));
+    float last = 0.0f;
+    float most = 0.0f;
+    for (int i = 0; i < 240; ++i) {
+        Push(p, 0, i < 120 ? 1.0f : 0.0f);
+        Step(p);
+        const float w = Weight(p->GetChannel(WalkerPhysics::kWalk));
+        EXPECT_LE(std::fabs(w - last), 5.0f * kStep + 1e-5f) << "step " << i;
+        most = std::max(most, w);
+        last = w;
+    }
+    EXPECT_EQ(most, 1.0f); // faster than the run: full weight, played faster
+    EXPECT_FALSE(Active(p->GetChannel(WalkerPhysics::kWalk)));
+}
+
+TEST_F(WalkerPhysicsTest, IdleOnlyAtEaseAndTheReadyPoseHeldWhenAlert) {
+    WalkerClass* cls = Class("[Animations]\nanimStand = \"idle\"\nanimIdle1 = \"idle\"\nanimReady = \"walk\"\n");
+    KedoAnimation* ready = cls->anims[WalkerClass::kReady];
+    KedoAnimation* idle = cls->anims[WalkerClass::kIdle1];
+    WalkerPhysics* alert = Walker(cls);
+    WalkerPhysics* easy = Walker(cls);
+    PushInt(alert, 5, 1);
+    alert->ApplyDynamics(kStep);
+    KedoSeed(1);
+    for (int i = 0; i < 200; ++i) {
+        alert->UpdateIdleChannel(1.0f);
+        easy->UpdateIdleChannel(1.0f); // an eighth of a chance each second
+    }
+    const KedoEffectorChannel* a = alert->GetChannel(WalkerPhysics::kIdle);
+    ASSERT_TRUE(Active(a));
+    EXPECT_EQ(a->GetAnimation(), ready);
+    EXPECT_LT(a->GetPhase(), 0.05f);
+    // At ease it started an idle at some point, never the ready animation.
+    const KedoEffectorChannel* e = easy->GetChannel(WalkerPhysics::kIdle);
+    EXPECT_EQ(e->GetAnimation(), idle);
+}
+
+TEST_F(WalkerPhysicsTest, FootfallRules) {
+    struct Planted {
+        float h;
+        bool was, now;
+    } const planted[] = {
+        {0.015f, true, true},   // lifted by less than 0.02 of the half height (1.0): stays down
+        {0.025f, true, false},  // more: lifted
+        {0.015f, false, true},  // comes down within 0.02
+        {0.025f, false, false},
+    };
+    for (const Planted& c : planted) EXPECT_EQ(WalkerPhysics::FootPlanted(c.h, c.was, 1.0f), c.now) << c.h;
+    EXPECT_FALSE(WalkerPhysics::FootPlanted(0.015f, true, 0.5f)); // a smaller body lifts sooner
+
+    Sound* own = reinterpret_cast<Sound*>(0x10);
+    Sound* script = reinterpret_cast<Sound*>(0x20);
+    struct Choice {
+        Sound *own, *script;
+        bool terrain;
+        Sound* played;
+    } const choices[] = {
+        {own, script, true, script}, {own, script, false, own},   {own, nullptr, true, own},
+        {nullptr, script, true, script}, {own, own, true, own}, {nullptr, script, false, nullptr},
+    };
+    for (const Choice& c : choices)
+        EXPECT_EQ(WalkerPhysics::StepSoundFor(c.own, c.script, c.terrain), c.played) << c.terrain;
+}
+
+TEST_F(WalkerPhysicsTest, StandingFeetStayPlantedAndWalkingFeetFall) {
+    Ground(KedoVector3(0.0f, 0.0f, 0.0f));
+    WalkerPhysics* p = Walker(Figure("velocForward = 1.4\n"));
+    ASSERT_NE(p->GetFootPose(0), nullptr);
+    ASSERT_NE(p->GetLegPose(1), nullptr);
+    EXPECT_NEAR(p->GetRestFootHeight(0), 0.05f, 1e-3f);
+    for (int i = 0; i < 60; ++i) Step(p);
+    EXPECT_TRUE(p->IsPlanted(0));
+    EXPECT_TRUE(p->IsPlanted(1));
+    int lifts = 0;
+    bool was = true;
+    for (int i = 0; i < 240; ++i) {
+        Push(p, 0, 1.0f);
+        Step(p);
+        lifts += was && !p->IsPlanted(0);
+        was = p->IsPlanted(0);
+    }
+    EXPECT_GE(lifts, 2);
+}
+
+TEST_F(WalkerPhysicsTest, SpawnStartsOnTheUserChannelAndCopiesFindTheirOwnChannels) {
+    WalkerClass* cls = Figure("", "spawner");
+    KedoAnimation* spawn = cls->GetAnimations().FindItem(int(CalcLowerCRC("walk", 0)));
+    // The class reads the spawn key like every other.
+    cls = Class("[Animations]\nanimStand = \"idle\"\nanimSpawn = \"walk\"\n", "spawner2");
+    WalkerPhysics* p = Walker(cls);
+    const KedoEffectorChannel* user = p->GetChannel(WalkerPhysics::kUser);
+    ASSERT_TRUE(Active(user));
+    EXPECT_EQ(user->GetAnimation(), cls->anims[WalkerClass::kSpawn]);
+    EXPECT_NE(spawn, nullptr);
+    auto* templ = KedoCast<WalkerPhysics>(cls->GetMesh()->GetTransform());
+    for (int i = 0; i < WalkerPhysics::kChannels; ++i) {
+        const KedoEffectorChannel* mine = p->GetChannel(i);
+        if (!mine) continue;
+        EXPECT_EQ(mine, p->GetSkeleton()->FindChannel(CalcStrID(WalkerPhysics::kChannelNames[i], 0))) << i;
+        EXPECT_NE(mine, templ->GetChannel(i)) << i;
+    }
+    EXPECT_NE(p->GetChannel(WalkerPhysics::kWeapon), nullptr);
+}
