@@ -7,8 +7,8 @@
 #include "game/objects/WalkerClass.h"
 
 void UnitKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {&gCraftClass,     &gHoverCraft,     &gRv_HoverCraftClass,
-                                                           &gTreadClass,     &gWalkerClass,    &gRv_WalkerClass,
+    static GameObjectClass* volatile const prototypes[] = {&gCraftClass, &gHoverCraft,  &gRv_HoverCraftClass,
+                                                           &gTreadClass, &gWalkerClass, &gRv_WalkerClass,
                                                            &gPersonClass};
     (void)prototypes;
 }

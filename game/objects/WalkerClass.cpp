@@ -9,7 +9,9 @@
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 KEDO_TYPE_DEFINE(WalkerClass);
 
@@ -28,6 +30,21 @@ constexpr const char* kAnimationsSection = "[Animations]";
 // A quoted name of at most 127 characters.
 constexpr const char* kQuoted = " = \"%127[^\"]\"";
 
+// Whether the key is present, its quoted text (which may be empty) in text.
+bool ReadQuoted(const KedoFile& file, const char* section, const char* key, char (&text)[128]) {
+    char line[160] = "";
+    text[0] = '\0';
+    if (file.ReadSectionToken(section, key, " = %159[^\n]", line) <= 0) return false;
+    const char* open = std::strchr(line, '"');
+    if (!open) return false;
+    const char* close = std::strchr(open + 1, '"');
+    const std::size_t n =
+        std::min<std::size_t>(close ? std::size_t(close - open - 1) : std::strlen(open + 1), 127);
+    std::memcpy(text, open + 1, n);
+    text[n] = '\0';
+    return true;
+}
+
 } // namespace
 
 WalkerClass::WalkerClass(const char* label) : CraftClass(label) {
@@ -40,20 +57,20 @@ WalkerClass::WalkerClass(const char* name, const WalkerClass& parent, const Kedo
     struct {
         const char* key;
         float* value;
-    } const floats[] = {{"gravityScale", &gravityScale}, {"accelSpring", &accelSpring},
-                        {"accelDamp", &accelDamp},       {"velocForward", &velocForward},
-                        {"velocReverse", &velocReverse}, {"velocStrafe", &velocStrafe},
-                        {"accelThrust", &accelThrust},   {"accelDrag", &accelDrag},
-                        {"omegaSpin", &omegaSpin},       {"omegaTurn", &omegaTurn},
-                        {"alphaSteer", &alphaSteer},     {"flattenTrack", &flattenTrack},
-                        {"alphaTrack", &alphaTrack},     {"alphaDamp", &alphaDamp}};
+    } const floats[] = {
+        {"gravityScale", &gravityScale}, {"accelSpring", &accelSpring},   {"accelDamp", &accelDamp},
+        {"velocForward", &velocForward}, {"velocReverse", &velocReverse}, {"velocStrafe", &velocStrafe},
+        {"accelThrust", &accelThrust},   {"accelDrag", &accelDrag},       {"omegaSpin", &omegaSpin},
+        {"omegaTurn", &omegaTurn},       {"alphaSteer", &alphaSteer},     {"flattenTrack", &flattenTrack},
+        {"alphaTrack", &alphaTrack},     {"alphaDamp", &alphaDamp}};
     for (const auto& entry : floats) file.ReadSectionToken(kPhysicsSection, entry.key, " = %f", entry.value);
     ReadStepSound(file);
     file.ReadSectionToken(kPhysicsSection, "fixedRate", " = %d", &fixedRate);
     for (int n = 1; n <= kMaxLegs; ++n) {
         char key[32], text[128] = "";
         std::snprintf(key, sizeof key, "legEff%d", n);
-        if (file.ReadSectionToken(kPhysicsSection, key, kQuoted, text) > 0) legEffectors[n - 1] = CalcStrCRC(text, 0);
+        if (file.ReadSectionToken(kPhysicsSection, key, kQuoted, text) > 0)
+            legEffectors[n - 1] = CalcStrCRC(text, 0);
         text[0] = '\0';
         std::snprintf(key, sizeof key, "footEff%d", n);
         if (file.ReadSectionToken(kPhysicsSection, key, kQuoted, text) > 0)
@@ -97,8 +114,8 @@ void WalkerClass::CopyWalkerFromParent(const WalkerClass& p) {
 void WalkerClass::ReadStepSound(const KedoFile& file) {
     // "stepObjectSound" is read second, so it wins; a present but empty key removes the sound.
     for (const char* key : {"stepSound", "stepObjectSound"}) {
-        char text[128] = "";
-        if (file.ReadSectionToken(kPhysicsSection, key, kQuoted, text) <= 0) continue;
+        char text[128];
+        if (!ReadQuoted(file, kPhysicsSection, key, text)) continue;
         Drop(stepSound);
         if (text[0]) stepSound = SoundEngine::GetSound(text, false, true);
     }

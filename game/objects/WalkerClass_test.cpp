@@ -40,13 +40,12 @@ protected:
     static WalkerClass* Walker(const std::string& text, const char* name = "testwalker",
                                const WalkerClass& parent = gWalkerClass) {
         return KedoCast<WalkerClass>(classtest::MakeClass(
-            name, "[GameObjectClass]\nclassLabel = \"walker\"\ngeometryName = \"figure.msh\"\n" + text, parent));
+            name, "[GameObjectClass]\nclassLabel = \"walker\"\ngeometryName = \"figure.msh\"\n" + text,
+            parent));
     }
-    // The engine's sound of the name (it keeps its own reference), or null.
-    static Sound* Named(const char* name) {
-        Sound* sound = name[0] ? SoundEngine::GetSound(name, false, true) : nullptr;
-        if (sound) sound->Release();
-        return sound;
+    // The name CRC of the sound's description, 0 for none.
+    static unsigned int Named(const Sound* sound) {
+        return sound && sound->GetDesc() ? sound->GetDesc()->GetNameCRC() : 0u;
     }
 
     soundtest::TestEngine* engine = nullptr;
@@ -97,17 +96,18 @@ TEST_F(WalkerClassTest, StepSoundKeysAndTheirOverrides) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        WalkerClass* cls = Walker(std::string("[Physics]\n") + c.keys, ("step" + std::to_string(n++)).c_str());
+        WalkerClass* cls =
+            Walker(std::string("[Physics]\n") + c.keys, ("step" + std::to_string(n++)).c_str());
         ASSERT_NE(cls, nullptr);
-        EXPECT_EQ(cls->stepSound, Named(c.sound)) << c.keys;
+        EXPECT_EQ(Named(cls->stepSound), c.sound[0] ? CalcLowerCRC(c.sound, 0) : 0u) << c.keys;
         EXPECT_EQ(cls->stepSoundRangeOverride, c.range) << c.keys;
     }
 }
 
 TEST_F(WalkerClassTest, EmptyStepSoundRemovesTheInheritedOneAndItsOverrides) {
-    WalkerClass* parent =
-        Walker("[Physics]\nstepSound = \"thud\"\nstepSoundRangeOverride = 30\nstepSoundVolumeOverride = 0.5\n",
-               "loudfeet");
+    WalkerClass* parent = Walker(
+        "[Physics]\nstepSound = \"thud\"\nstepSoundRangeOverride = 30\nstepSoundVolumeOverride = 0.5\n",
+        "loudfeet");
     ASSERT_NE(parent, nullptr);
     ASSERT_NE(parent->stepSound, nullptr);
     WalkerClass* same = Walker("", "samefeet", *parent);
@@ -121,7 +121,8 @@ TEST_F(WalkerClassTest, EmptyStepSoundRemovesTheInheritedOneAndItsOverrides) {
 }
 
 TEST_F(WalkerClassTest, EffectorSlotsKeepWhatIsNotGiven) {
-    WalkerClass* parent = Walker("[Physics]\nlegEff1 = \"leg_l\"\nfootEff1 = \"foot_l\"\nfixedRate = 1\n", "legs");
+    WalkerClass* parent =
+        Walker("[Physics]\nlegEff1 = \"leg_l\"\nfootEff1 = \"foot_l\"\nfixedRate = 1\n", "legs");
     WalkerClass* child = Walker("[Physics]\nlegEff3 = \"leg_r\"\n", "morelegs", *parent);
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->legEffectors[0], CalcLowerCRC("leg_l", 0));
@@ -148,10 +149,11 @@ TEST_F(WalkerClassTest, AnimationKeysNameTheClassesOwnAnimations) {
 TEST_F(WalkerClassTest, PersonIsAWalkerOfItsOwnCategory) {
     EXPECT_EQ(gPersonClass.GetCategory(), 3);
     EXPECT_NE(gPersonClass.GetObjectFlags() & OBJECT_FLAG_NOTARGETBOX, 0u);
-    auto* person = KedoCast<PersonClass>(classtest::MakeClass(
-        "trooper",
-        "[GameObjectClass]\nclassLabel = \"person\"\ngeometryName = \"figure.msh\"\n[Physics]\nvelocForward = 4\n",
-        gPersonClass));
+    auto* person =
+        KedoCast<PersonClass>(classtest::MakeClass("trooper",
+                                                   "[GameObjectClass]\nclassLabel = \"person\"\ngeometryName "
+                                                   "= \"figure.msh\"\n[Physics]\nvelocForward = 4\n",
+                                                   gPersonClass));
     ASSERT_NE(person, nullptr);
     EXPECT_EQ(person->GetCategory(), 3);
     EXPECT_NE(person->GetObjectFlags() & OBJECT_FLAG_NOTARGETBOX, 0u);

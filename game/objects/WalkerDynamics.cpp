@@ -32,7 +32,8 @@ KedoVector3 WalkerDynamics::TargetVelocity(const Tuning& tuning, float throttle,
     return KedoVector3(sc * tuning.velocStrafe * slope, 0.0f, fc * top * slope);
 }
 
-KedoVector3 WalkerDynamics::MoveTowards(const KedoVector3& current, const KedoVector3& target, float maxStep) {
+KedoVector3 WalkerDynamics::MoveTowards(const KedoVector3& current, const KedoVector3& target,
+                                        float maxStep) {
     const KedoVector3 d = target - current;
     const float length = std::sqrt(DotProduct(d, d));
     if (length <= maxStep || length <= 0.0f) return target;
@@ -76,8 +77,8 @@ KedoVector3 WalkerDynamics::GroundVelocity(KedoVector3 v, const KedoVector3& n, 
 }
 
 KedoVector3 WalkerDynamics::AngularAcceleration(const Tuning& tuning, const KedoVector3& up,
-                                                const KedoVector3& omega, const KedoVector3& normal, float steer,
-                                                float magnitude) {
+                                                const KedoVector3& omega, const KedoVector3& normal,
+                                                float steer, float magnitude) {
     const float r = tuning.omegaSpin + magnitude * (tuning.omegaTurn - tuning.omegaSpin);
     const float e = std::clamp(steer * r - omega.y, -std::fabs(r), std::fabs(r));
     const KedoVector3 target = Normalize(KedoVector3(normal.x, normal.y + kUprightBias, normal.z));
@@ -112,7 +113,8 @@ WalkerDynamics::Controls WalkerDynamics::CalcControls(const Body& body, const Ke
         if (distance >= 200.0f || !reverse) {
             error = std::atan2(DotProduct(vel, body.right), DotProduct(vel, body.front));
             if (aligned(top, error))
-                c.throttle = distance < 3.0f && !body.inFormation ? 0.2f : std::clamp(speed / top, 0.0f, 1.0f);
+                c.throttle =
+                    distance < 3.0f && !body.inFormation ? 0.2f : std::clamp(speed / top, 0.0f, 1.0f);
         } else {
             error = std::atan2(-DotProduct(vel, body.right), -DotProduct(vel, body.front));
             if (aligned(back, error)) c.throttle = -std::clamp(speed / back, 0.0f, 1.0f);

@@ -43,8 +43,9 @@ public:
     // The angular acceleration in world axes that turns the body at the steered rate and pulls its
     // up axis towards the ground normal leaned on world up. omega is the body's angular velocity
     // in world axes.
-    static KedoVector3 AngularAcceleration(const Tuning& tuning, const KedoVector3& up, const KedoVector3& omega,
-                                           const KedoVector3& normal, float steer, float magnitude);
+    static KedoVector3 AngularAcceleration(const Tuning& tuning, const KedoVector3& up,
+                                           const KedoVector3& omega, const KedoVector3& normal, float steer,
+                                           float magnitude);
     // v² / (2 × drag), the drag no smaller than 0.001.
     static float BrakingDist(float speed, float accelDrag);
 

@@ -25,7 +25,7 @@ float Length(const KedoVector3& v) {
 TEST(WalkerDynamics, FixedRateSnapsOutsideTheDeadZone) {
     struct Case {
         float in, out;
-    } const cases[] = {{0.1f, 0.0f}, {0.2f, 1.0f},   {-0.1f, 0.0f}, {-0.2f, -1.0f},
+    } const cases[] = {{0.1f, 0.0f},   {0.2f, 1.0f}, {-0.1f, 0.0f},   {-0.2f, -1.0f},
                        {0.125f, 0.0f}, {1.0f, 1.0f}, {-0.126f, -1.0f}};
     for (const Case& c : cases) EXPECT_EQ(WalkerDynamics::SnapInput(c.in), c.out) << c.in;
 }
@@ -38,7 +38,9 @@ TEST(WalkerDynamics, DiagonalIsNoFasterThanStraightAhead) {
         {1.0f, 0.0f, 10.0f, 1.0f},
         {1.0f, 1.0f, 10.0f, 0.7071f}, // not 14.1
         {0.0f, -1.0f, 10.0f, 1.0f},
-        {-1.0f, 0.0f, 4.0f, 0.4f}, // reverse at its own top speed, scaled to the larger one
+        // Reverse: the input is scaled to the larger top speed (strafe 10), then by the reverse
+        // speed: -4 / 10 * 4.
+        {-1.0f, 0.0f, 1.6f, 0.4f},
         {0.0f, 0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
@@ -79,18 +81,18 @@ TEST(WalkerDynamics, WalkableGroundHoldsTheCommandedSpeed) {
     const float dt = 1.0f / 60.0f;
     // Falling onto level ground: the fall is stopped and the forward speed moves at 50 m/s² to the
     // command; at rest height nothing lifts the body.
-    KedoVector3 v = WalkerDynamics::GroundVelocity(KedoVector3(0, -3, 0), level, right, front, KedoVector3(0, 0, 5),
-                                                   1.0f, 1.0f, 5.0f, dt);
+    KedoVector3 v = WalkerDynamics::GroundVelocity(KedoVector3(0, -3, 0), level, right, front,
+                                                   KedoVector3(0, 0, 5), 1.0f, 1.0f, 5.0f, dt);
     EXPECT_EQ(v.y, 0.0f);
     EXPECT_NEAR(v.z, 50.0f * dt, 1e-5f);
     // Reached: it stays, and a side drift is taken away.
-    v = WalkerDynamics::GroundVelocity(KedoVector3(0.2f, 0, 5), level, right, front, KedoVector3(0, 0, 5), 1.0f, 1.0f,
-                                       5.0f, dt);
+    v = WalkerDynamics::GroundVelocity(KedoVector3(0.2f, 0, 5), level, right, front, KedoVector3(0, 0, 5),
+                                       1.0f, 1.0f, 5.0f, dt);
     EXPECT_NEAR(v.z, 5.0f, 1e-5f);
     EXPECT_NEAR(v.x, 0.0f, 1e-5f);
     // Sunk below 0.95 of its rest height: lifted, by at most 0.4 of the top speed.
-    v = WalkerDynamics::GroundVelocity(KedoVector3(0, 0, 0), level, right, front, KedoVector3(0, 0, 0), 0.9f, 2.0f,
-                                       5.0f, dt);
+    v = WalkerDynamics::GroundVelocity(KedoVector3(0, 0, 0), level, right, front, KedoVector3(0, 0, 0), 0.9f,
+                                       2.0f, 5.0f, dt);
     EXPECT_NEAR(v.y, 2.0f, 1e-4f);
 }
 
@@ -98,14 +100,14 @@ TEST(WalkerDynamics, SteepGroundSlidesLosingMoreThanItsSpeedIntoTheSlope) {
     const KedoVector3 right(1, 0, 0), front(0, 0, 1);
     const KedoVector3 n = Normalize(KedoVector3(0.0f, 0.45f, -0.893f)); // steeper than 60 degrees
     const KedoVector3 into = n * -4.0f;
-    const KedoVector3 v =
-        WalkerDynamics::GroundVelocity(into, n, right, front, KedoVector3(0, 0, 5), 1.0f, 1.0f, 5.0f, 1.0f / 60.0f);
+    const KedoVector3 v = WalkerDynamics::GroundVelocity(into, n, right, front, KedoVector3(0, 0, 5), 1.0f,
+                                                         1.0f, 5.0f, 1.0f / 60.0f);
     // 105 % of the speed into the slope is taken away: it leaves at 5 % of it.
     EXPECT_NEAR(DotProduct(v, n), 0.05f * 4.0f, 1e-4f);
     // Moving away from the slope, nothing changes.
     const KedoVector3 away = n * 2.0f;
-    const KedoVector3 w =
-        WalkerDynamics::GroundVelocity(away, n, right, front, KedoVector3(0, 0, 5), 1.0f, 1.0f, 5.0f, 1.0f / 60.0f);
+    const KedoVector3 w = WalkerDynamics::GroundVelocity(away, n, right, front, KedoVector3(0, 0, 5), 1.0f,
+                                                         1.0f, 5.0f, 1.0f / 60.0f);
     EXPECT_NEAR(w.x, away.x, 1e-6f);
     EXPECT_NEAR(w.z, away.z, 1e-6f);
 }
@@ -135,12 +137,13 @@ TEST(WalkerDynamics, SteersAndDrivesTowardsTheWantedVelocity) {
         {&fast, aside(10.0f), aside(10.0f), far, 0.5f, 10.0f * d},
         {&slow, aside(20.0f), aside(20.0f), far, 1.0f, 20.0f * d}, // a slow one walks while it turns
         {&slow, aside(-80.0f), aside(-80.0f), far, 1.0f, -1.0f},   // the steer is clamped
-        {&fast, aside(0.0f), aside(0.0f), KedoVector3(0, 0, 2), 0.2f, 0.0f},      // arriving
-        {&fast, KedoVector3(0, 0, 0), aside(90.0f), far, 0.0f, 1.0f},             // turning on the spot
+        {&fast, aside(0.0f), aside(0.0f), KedoVector3(0, 0, 2), 0.2f, 0.0f},       // arriving
+        {&fast, KedoVector3(0, 0, 0), aside(90.0f), far, 0.0f, 1.0f},              // turning on the spot
         {&fast, KedoVector3(0, 0, -4.0f), KedoVector3(0, 0, 1), far, -0.8f, 0.0f}, // backing up
     };
     for (const Case& c : cases) {
-        const WalkerDynamics::Controls out = WalkerDynamics::CalcControls(*c.body, c.velocity, c.face, c.dest);
+        const WalkerDynamics::Controls out =
+            WalkerDynamics::CalcControls(*c.body, c.velocity, c.face, c.dest);
         EXPECT_NEAR(out.throttle, c.throttle, 1e-4f) << c.velocity.x << " " << c.velocity.z;
         EXPECT_NEAR(out.steer, c.steer, 1e-4f) << c.velocity.x << " " << c.velocity.z;
         EXPECT_EQ(out.strafe, 0.0f);

@@ -70,10 +70,11 @@ WalkerPhysics::WalkerPhysics(KedoObject* owner, const KedoRigidBodyDesc& desc, c
 }
 
 WalkerPhysics::WalkerPhysics(const WalkerPhysics& other, KedoObject* owner)
-    : CraftPhysics(other, owner), mAnims(), mGravityScale(other.mGravityScale), mAccelSpring(other.mAccelSpring),
-      mAccelDamp(other.mAccelDamp), mTuning(other.mTuning), mFixedRate(other.mFixedRate),
-      mStepSound(Hold(other.mStepSound)), mStepRangeOverride(other.mStepRangeOverride),
-      mStepVolumeOverride(other.mStepVolumeOverride), mLegsRest(other.mLegsRest) {
+    : CraftPhysics(other, owner), mAnims(), mGravityScale(other.mGravityScale),
+      mAccelSpring(other.mAccelSpring), mAccelDamp(other.mAccelDamp), mTuning(other.mTuning),
+      mFixedRate(other.mFixedRate), mStepSound(Hold(other.mStepSound)),
+      mStepRangeOverride(other.mStepRangeOverride), mStepVolumeOverride(other.mStepVolumeOverride),
+      mLegsRest(other.mLegsRest) {
     for (int i = 0; i < WalkerClass::kAnimCount; ++i) mAnims[i] = other.mAnims[i];
     for (int i = 0; i < kGaits; ++i) {
         mInvStride[i] = other.mInvStride[i];
@@ -241,8 +242,8 @@ void WalkerPhysics::ApplyDynamics(float dt) {
 
     KedoVector3 v = GetVelocity() + GravityVector * (mGravityScale * dt);
     if (t < 1.0f)
-        v = WalkerDynamics::GroundVelocity(v, n, right, front, mCommanded, h, -mLegsRest.y, mTuning.velocForward,
-                                           dt);
+        v = WalkerDynamics::GroundVelocity(v, n, right, front, mCommanded, h, -mLegsRest.y,
+                                           mTuning.velocForward, dt);
     SetVelocity(v);
 
     if (PhysicsManager::sCurrentPrio == 2) {
@@ -297,8 +298,9 @@ float WalkerPhysics::GetBrakingDist(float speed) const {
     return WalkerDynamics::BrakingDist(speed, GetAccelDrag());
 }
 
-void WalkerPhysics::CalcControls(const KedoVector3& velocity, const KedoVector3& face, const KedoVector3& dest,
-                                 float& throttleOut, float& strafeOut, float& pitchOut, float& steerOut) {
+void WalkerPhysics::CalcControls(const KedoVector3& velocity, const KedoVector3& face,
+                                 const KedoVector3& dest, float& throttleOut, float& strafeOut,
+                                 float& pitchOut, float& steerOut) {
     const KedoMatrix M = GetOwner()->GetObjectMatrix();
     WalkerDynamics::Body body;
     body.right = V3(M.right);
@@ -315,7 +317,8 @@ void WalkerPhysics::CalcControls(const KedoVector3& velocity, const KedoVector3&
 }
 
 void WalkerPhysics::CalcControlsFromDest(const KedoVector3& dest, float speed, const KedoVector3& face,
-                                         float& throttleOut, float& strafeOut, float& pitchOut, float& steerOut) {
+                                         float& throttleOut, float& strafeOut, float& pitchOut,
+                                         float& steerOut) {
     // Persons walk right up to their goal; vehicles stop a little short.
     const float arrival = GetClass() && GetClass()->GetCategory() == 3 ? 1.0f : 4.0f;
     const KedoVector3 w = WalkerDynamics::VelocityToDest(GetOwner()->GetPosition(), dest, speed, arrival);

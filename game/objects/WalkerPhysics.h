@@ -90,23 +90,55 @@ public:
     void UpdateWalkChannel(float dt, KedoEffectorChannel* walk);
     void UpdateUserChannel(float dt);
 
-    const WalkerDynamics::Tuning& GetTuning() const { return mTuning; }
-    KedoEffectorChannel* GetChannel(int i) const { return mChannels[i]; }
-    KedoAnimation* GetAnim(int i) const { return mAnims[i]; }
-    const KedoVector3& GetCommanded() const { return mCommanded; }
-    float GetStrideSpeed(int gait) const { return mStride[gait]; }
-    float GetSideSpeed(int i) const { return mSide[i]; }
-    float GetTurnRate(int i) const { return mTurn[i]; }
-    const KedoEffectorPose* GetLegPose(int i) const { return mLegPoses[i]; }
-    const KedoEffectorPose* GetFootPose(int i) const { return mFootPoses[i]; }
-    float GetRestFootHeight(int i) const { return mRestFootHeights[i]; }
-    bool IsPlanted(int i) const { return mPlanted[i] != 0; }
-    const KedoVector3& GetLegsRest() const { return mLegsRest; }
-    const HoverPhysics::UserRequest& GetUserRequest() const { return mUser; }
-    KedoUnknown* GetTarget() const { return attached; }
+    const WalkerDynamics::Tuning& GetTuning() const {
+        return mTuning;
+    }
+    KedoEffectorChannel* GetChannel(int i) const {
+        return mChannels[i];
+    }
+    KedoAnimation* GetAnim(int i) const {
+        return mAnims[i];
+    }
+    const KedoVector3& GetCommanded() const {
+        return mCommanded;
+    }
+    float GetStrideSpeed(int gait) const {
+        return mStride[gait];
+    }
+    float GetSideSpeed(int i) const {
+        return mSide[i];
+    }
+    float GetTurnRate(int i) const {
+        return mTurn[i];
+    }
+    const KedoEffectorPose* GetLegPose(int i) const {
+        return mLegPoses[i];
+    }
+    const KedoEffectorPose* GetFootPose(int i) const {
+        return mFootPoses[i];
+    }
+    float GetRestFootHeight(int i) const {
+        return mRestFootHeights[i];
+    }
+    bool IsPlanted(int i) const {
+        return mPlanted[i] != 0;
+    }
+    const KedoVector3& GetLegsRest() const {
+        return mLegsRest;
+    }
+    const HoverPhysics::UserRequest& GetUserRequest() const {
+        return mUser;
+    }
+    KedoUnknown* GetTarget() const {
+        return attached;
+    }
     // How many footfalls have sounded, and the sound of the last one.
-    int GetFootfalls() const { return mFootfalls; }
-    const Sound* GetLastFootfallSound() const { return mLastFootfall; }
+    int GetFootfalls() const {
+        return mFootfalls;
+    }
+    const Sound* GetLastFootfallSound() const {
+        return mLastFootfall;
+    }
 
     // Whether a foot whose tip is h above its rest height is on the ground: a planted foot stays
     // down until it lifts by a fiftieth of the body's half height, a lifted one comes down within

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
-const char* const WalkerPhysics::kChannelNames[kChannels] = {"Base", "Idle", "Turn", "Side", "Walk",
-                                                             "Aim",  "Weapon", "Hit", "User"};
+const char* const WalkerPhysics::kChannelNames[kChannels] = {"Base", "Idle",   "Turn", "Side", "Walk",
+                                                             "Aim",  "Weapon", "Hit",  "User"};
 
 namespace {
 
@@ -91,8 +91,8 @@ void Solve(const KedoSkeletonEndEffectorNode& effector, const KedoEffectorPose& 
 
 // The effector's tip: along its node's x by the first offset (the second for a double link).
 KedoVector3 TipLocal(const KedoSkeletonEndEffectorNode& effector) {
-    const float along = effector.kind == KedoSkeletonEndEffectorNode::kDoubleLink ? effector.offset.y
-                                                                                   : effector.offset.x;
+    const float along =
+        effector.kind == KedoSkeletonEndEffectorNode::kDoubleLink ? effector.offset.y : effector.offset.x;
     return KedoVector3(along, 0.0f, 0.0f);
 }
 
@@ -130,7 +130,8 @@ void WalkerPhysics::OpenChannels(const WalkerClass& cls) {
         SetActive(*base, true);
         mChannels[kBase] = base;
     }
-    if (mAnims[A::kReady] || mAnims[A::kIdle1] || mAnims[A::kIdle2]) mChannels[kIdle] = Open(s, "Idle", false);
+    if (mAnims[A::kReady] || mAnims[A::kIdle1] || mAnims[A::kIdle2])
+        mChannels[kIdle] = Open(s, "Idle", false);
     if (mAnims[A::kTurnL] || mAnims[A::kTurnR]) {
         // A missing turn is stood through.
         for (int a : {A::kTurnL, A::kTurnR})
@@ -192,7 +193,7 @@ void WalkerPhysics::MeasureRestHeights(const WalkerClass& cls) {
     SolveEffectors();
     auto height = [legs](const KedoEffectorPose* pose) {
         const KedoSkeletonEndEffectorNode& e = *pose->effector;
-        return e.object ? e.object->GetWorldPosition(TipLocal(e), legs).y : 0.0f;
+        return e.object ? legs->GetLocalPosition(e.object->GetWorldPosition(TipLocal(e))).y : 0.0f;
     };
     for (int i = 0; i < kMaxLegs; ++i) {
         if (cls.legEffectors[i] && (mLegPoses[i] = FindPose(*skeleton, cls.legEffectors[i])))
@@ -277,8 +278,8 @@ void WalkerPhysics::UpdateIdleChannel(float dt) {
     FadeChannel(*idle, dt);
 }
 
-void WalkerPhysics::DriveChannel(KedoEffectorChannel& channel, KedoEffectorChannel* reference, KedoAnimation* anim,
-                                 float weight, float rate, float startWeight, float dt) {
+void WalkerPhysics::DriveChannel(KedoEffectorChannel& channel, KedoEffectorChannel* reference,
+                                 KedoAnimation* anim, float weight, float rate, float startWeight, float dt) {
     const bool wasActive = Active(&channel);
     if (!wasActive || channel.GetAnimation() != anim) {
         KedoEffectorChannel* from = wasActive ? &channel : reference;
@@ -409,14 +410,14 @@ void WalkerPhysics::PlaceFoot(int slot, const KedoMatrix& M, const KedoVector3& 
     const KedoSkeletonEndEffectorNode* effector = pose->effector;
     if (!effector || !effector->object || !legs) return;
     const KedoVector3 tip = TipLocal(*effector);
-    const float h = effector->object->GetWorldPosition(tip, legs).y - mRestFootHeights[slot];
+    const KedoVector3 Fw = effector->object->GetWorldPosition(tip);
+    const float h = legs->GetLocalPosition(Fw).y - mRestFootHeights[slot];
     const bool was = mPlanted[slot] != 0;
     const bool now = FootPlanted(h, was, D.y);
 
     // Down from the body's height along its up axis, to half again the body's half height below.
     const KedoVector3 u = V3(M.up);
     const KedoVector3 P = V3(M.position);
-    const KedoVector3 Fw = effector->object->GetWorldPosition(tip);
     const KedoVector3 S = Fw + u * DotProduct(P - Fw, u);
     const KedoVector3 E = S - u * (1.5f * D.y);
     KedoObject* hit = nullptr;
@@ -450,5 +451,6 @@ void WalkerPhysics::Footfall(const KedoVector3& at, bool onTerrain) {
     if (!sample) return;
     const GameObject* object = OwnerObject();
     const bool overridden = object && (object->GetObjectFlags() & OBJECT_FLAG_SOUND_OVERRIDE) != 0;
-    sample->Play3D(sound, at, overridden ? mStepRangeOverride : 0.0f, overridden ? mStepVolumeOverride : -1.0f);
+    sample->Play3D(sound, at, overridden ? mStepRangeOverride : 0.0f,
+                   overridden ? mStepVolumeOverride : -1.0f);
 }

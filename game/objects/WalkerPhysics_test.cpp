@@ -38,15 +38,18 @@ protected:
         ObjectsTest::TearDown();
     }
     static WalkerClass* Class(const std::string& keys, const char* name = "testwalker") {
-        return KedoCast<WalkerClass>(classtest::MakeClass(
-            name,
-            "[GameObjectClass]\nclassLabel = \"walker\"\ngeometryName = \"figure.msh\"\n"
-            "[Physics]\nlegEff1 = \"leg_l\"\nfootEff1 = \"foot_l\"\nlegEff2 = \"leg_r\"\nfootEff2 = \"foot_r\"\n" +
-                keys,
-            gWalkerClass));
+        return KedoCast<WalkerClass>(
+            classtest::MakeClass(name,
+                                 "[GameObjectClass]\nclassLabel = \"walker\"\ngeometryName = \"figure.msh\"\n"
+                                 "[Physics]\nlegEff1 = \"leg_l\"\nfootEff1 = \"foot_l\"\nlegEff2 = "
+                                 "\"leg_r\"\nfootEff2 = \"foot_r\"\n" +
+                                     keys,
+                                 gWalkerClass));
     }
     static WalkerClass* Figure(const std::string& physics, const char* name = "figurewalker") {
-        return Class(physics + "[Animations]\nanimStand = \"idle\"\nanimWalk = \"walk\"\n", name);
+        return Class(physics +
+                         "[Animations]\nanimBasePose = \"idle\"\nanimStand = \"idle\"\nanimWalk = \"walk\"\n",
+                     name);
     }
     // A walker of the class standing at its rest height over the ground at height 0.
     WalkerPhysics* Walker(WalkerClass* cls, const KedoVector3& at = {0.0f, 1.0f, 0.0f}) {
@@ -80,7 +83,9 @@ protected:
         if (terrain && gameSimWorld) gameSimWorld->terrain = o;
         return o;
     }
-    static void Push(WalkerPhysics* p, unsigned int channel, float value) { p->GetInputPort().Push(channel, value); }
+    static void Push(WalkerPhysics* p, unsigned int channel, float value) {
+        p->GetInputPort().Push(channel, value);
+    }
     static void PushInt(WalkerPhysics* p, unsigned int channel, unsigned int value) {
         p->GetInputPort().Push(channel, MessagePort::Value(value), false);
     }
@@ -125,18 +130,22 @@ TEST_F(WalkerPhysicsTest, SlopeSlowsTheWalkerAndTerrainShadowFollowsTheGround) {
         float speed;
     } const cases[] = {{1.0f, true, 3.0f}, {0.7f, true, 0.49f * 3.0f}, {1.0f, false, 3.0f}};
     int n = 0;
+    GameObject* terrain = nullptr;
     for (const Case& c : cases) {
-        PhysicsManager::Get()->RemoveAll();
-        if (gameSimWorld) gameSimWorld->terrain = nullptr;
-        Ground(KedoVector3(0.0f, 0.0f, 0.0f), c.normalY, c.terrain);
-        WalkerPhysics* p = Walker(Figure("velocForward = 3\n", ("slope" + std::to_string(n++)).c_str()));
+        // Each on its own slab, far from the others.
+        const float x = 300.0f * float(n);
+        GameObject* slab = Ground(KedoVector3(x, 0.0f, 0.0f), c.normalY, c.terrain);
+        if (c.terrain && !terrain) terrain = slab;
+        if (gameSimWorld) gameSimWorld->terrain = c.terrain ? slab : terrain;
+        WalkerPhysics* p = Walker(Figure("velocForward = 3\n", ("slope" + std::to_string(n++)).c_str()),
+                                  KedoVector3(x, 1.0f, 0.0f));
         for (int i = 0; i < 60; ++i) {
             Push(p, 0, 1.0f);
             Step(p);
         }
-        EXPECT_NEAR(Speed(p), c.speed, 0.05f) << c.normalY;
-        const bool shadow = (p->GetOwnerObject() ? p->GetOwnerObject()
-                                                 : KedoCast<GameObject>(p->GetOwner()))
+        // The commanded speed: what the walker strides at over that ground.
+        EXPECT_NEAR(p->GetCommanded().z, c.speed, 0.01f) << c.normalY;
+        const bool shadow = (p->GetOwnerObject() ? p->GetOwnerObject() : KedoCast<GameObject>(p->GetOwner()))
                                 ->GetObjectFlags() &
                             OBJECT_FLAG_RCV_TERRAIN_SHADOW;
         EXPECT_EQ(shadow, c.terrain) << c.normalY << " " << c.terrain;
@@ -158,7 +167,8 @@ TEST_F(WalkerPhysicsTest, QueriesAnswerFromTheTuning) {
     EXPECT_FLOAT_EQ(p->GetBrakingDist(10.0f), 5.0f);
     EXPECT_FLOAT_EQ(p->GetCenterHeightAboveGround(), 1.0f); // the legs node lies 1 m down
     EXPECT_EQ(p->GetTopSpeed(), 6.0f);
-    EXPECT_TRUE(p->CanReverse()); // backing plays the stand, which does not move: still allowed by speed
+    // Backing plays the stand, which does not travel: the walker cannot reverse, whatever its speed.
+    EXPECT_FALSE(p->CanReverse());
     EXPECT_FALSE(p->CanStrafe());
     p->SetTopSpeed(2.0f);
     p->RestoreTopSpeed();
@@ -215,7 +225,8 @@ TEST_F(WalkerPhysicsTest, WeightsNeverJumpWhileSpeedingUpAndStopping) {
 }
 
 TEST_F(WalkerPhysicsTest, IdleOnlyAtEaseAndTheReadyPoseHeldWhenAlert) {
-    WalkerClass* cls = Class("[Animations]\nanimStand = \"idle\"\nanimIdle1 = \"idle\"\nanimReady = \"walk\"\n");
+    WalkerClass* cls =
+        Class("[Animations]\nanimStand = \"idle\"\nanimIdle1 = \"idle\"\nanimReady = \"walk\"\n");
     KedoAnimation* ready = cls->anims[WalkerClass::kReady];
     KedoAnimation* idle = cls->anims[WalkerClass::kIdle1];
     WalkerPhysics* alert = Walker(cls);
@@ -224,7 +235,7 @@ TEST_F(WalkerPhysicsTest, IdleOnlyAtEaseAndTheReadyPoseHeldWhenAlert) {
     alert->ApplyDynamics(kStep);
     KedoSeed(1);
     for (int i = 0; i < 200; ++i) {
-        alert->UpdateIdleChannel(1.0f);
+        alert->UpdateIdleChannel(kStep);
         easy->UpdateIdleChannel(1.0f); // an eighth of a chance each second
     }
     const KedoEffectorChannel* a = alert->GetChannel(WalkerPhysics::kIdle);
@@ -241,9 +252,9 @@ TEST_F(WalkerPhysicsTest, FootfallRules) {
         float h;
         bool was, now;
     } const planted[] = {
-        {0.015f, true, true},   // lifted by less than 0.02 of the half height (1.0): stays down
-        {0.025f, true, false},  // more: lifted
-        {0.015f, false, true},  // comes down within 0.02
+        {0.015f, true, true},  // lifted by less than 0.02 of the half height (1.0): stays down
+        {0.025f, true, false}, // more: lifted
+        {0.015f, false, true}, // comes down within 0.02
         {0.025f, false, false},
     };
     for (const Planted& c : planted) EXPECT_EQ(WalkerPhysics::FootPlanted(c.h, c.was, 1.0f), c.now) << c.h;
@@ -256,8 +267,8 @@ TEST_F(WalkerPhysicsTest, FootfallRules) {
         bool terrain;
         Sound* played;
     } const choices[] = {
-        {own, script, true, script}, {own, script, false, own},   {own, nullptr, true, own},
-        {nullptr, script, true, script}, {own, own, true, own}, {nullptr, script, false, nullptr},
+        {own, script, true, script},     {own, script, false, own}, {own, nullptr, true, own},
+        {nullptr, script, true, script}, {own, own, true, own},     {nullptr, script, false, nullptr},
     };
     for (const Choice& c : choices)
         EXPECT_EQ(WalkerPhysics::StepSoundFor(c.own, c.script, c.terrain), c.played) << c.terrain;

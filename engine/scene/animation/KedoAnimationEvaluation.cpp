@@ -112,7 +112,8 @@ KedoVector3 KedoAnimation::GetRootTranslation(float scale) const {
     const KedoPositionKey& b = root.positionKeys[count - 2];
     // The offsets cancel: only the scaled difference of the quantised values remains.
     const float k = KedoKeyFrameSet::kInvKeyRange * scale;
-    return KedoVector3(root.positionScale.x * float(b.x - a.x) * k, root.positionScale.y * float(b.y - a.y) * k,
+    return KedoVector3(root.positionScale.x * float(b.x - a.x) * k,
+                       root.positionScale.y * float(b.y - a.y) * k,
                        root.positionScale.z * float(b.z - a.z) * k);
 }
 
