@@ -48,12 +48,13 @@ float Approach(float speed, float goal, float step) {
     return std::max(speed - step, goal);
 }
 
-// v less the tangent's share of it in x and z, then the tangent at the new speed added.
-void Steer(KedoVector3& v, const KedoVector3& tangent, float goal, float dt) {
+// v less its share along the tangent, then the tangent at the new speed added.
+void Steer(KedoVector3& v, const KedoVector3& axis, float goal, float dt) {
+    const float lengthSq = DotProduct(axis, axis);
+    if (!(lengthSq > 0.0f)) return;
+    const KedoVector3 tangent = axis * (1.0f / std::sqrt(lengthSq));
     const float d = DotProduct(tangent, v);
-    v.x -= tangent.x * d;
-    v.z -= tangent.z * d;
-    v = v + tangent * Approach(d, goal, 50.0f * dt);
+    v = v - tangent * d + tangent * Approach(d, goal, 50.0f * dt);
 }
 
 } // namespace
@@ -69,7 +70,12 @@ KedoVector3 WalkerDynamics::GroundVelocity(KedoVector3 v, const KedoVector3& n, 
         if (h < 0.95f) v.y += 10.0f * (0.95f - h) * dt;
         return v;
     }
-    v.y = 0.0f;
+    // Nothing into or off the ground: on level ground this is dropping the vertical speed. On a
+    // slope the speed along it is kept whole, so the walker strides up and down slopes at its
+    // commanded speed, with unit tangents; dropping the vertical speed there, and steering along
+    // tangents shortened by the slope, would lose part of the speed every step and let the body
+    // sink into the slope.
+    v = v - n * DotProduct(v, n);
     Steer(v, CrossProduct(right, n), commanded.z, dt);
     Steer(v, CrossProduct(n, front), commanded.x, dt);
     if (h < 0.95f && dt > 0.0f) v.y += std::min((0.95f - h) * restHeight / dt, 0.4f * velocForward);

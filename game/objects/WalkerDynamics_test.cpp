@@ -96,6 +96,23 @@ TEST(WalkerDynamics, WalkableGroundHoldsTheCommandedSpeed) {
     EXPECT_NEAR(v.y, 2.0f, 1e-4f);
 }
 
+TEST(WalkerDynamics, SlopesAreWalkedAtTheCommandedSpeedAlongThem) {
+    const KedoVector3 right(1, 0, 0), front(0, 0, 1);
+    const float dt = 1.0f / 60.0f;
+    for (float ny : {1.0f, 0.7f, 0.5f}) {
+        // Rising ahead: the normal leans back.
+        const KedoVector3 n(0.0f, ny, -std::sqrt(1.0f - ny * ny));
+        const KedoVector3 commanded(0.0f, 0.0f, 6.0f * ny * ny);
+        KedoVector3 v(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < 120; ++i)
+            v = WalkerDynamics::GroundVelocity(v + KedoVector3(0.0f, -9.8f * dt, 0.0f), n, right, front, commanded,
+                                               1.0f, 1.0f, 6.0f, dt);
+        EXPECT_NEAR(Length(v), commanded.z, 1e-3f) << ny;
+        EXPECT_NEAR(DotProduct(v, n), 0.0f, 1e-4f) << ny; // along the ground, not into it
+        EXPECT_GT(v.y, -1e-5f) << ny;
+    }
+}
+
 TEST(WalkerDynamics, SteepGroundSlidesLosingMoreThanItsSpeedIntoTheSlope) {
     const KedoVector3 right(1, 0, 0), front(0, 0, 1);
     const KedoVector3 n = Normalize(KedoVector3(0.0f, 0.45f, -0.893f)); // steeper than 60 degrees

@@ -143,8 +143,9 @@ TEST_F(WalkerPhysicsTest, SlopeSlowsTheWalkerAndTerrainShadowFollowsTheGround) {
             Push(p, 0, 1.0f);
             Step(p);
         }
-        // The commanded speed: what the walker strides at over that ground.
+        // Commanded, and walked along the ground.
         EXPECT_NEAR(p->GetCommanded().z, c.speed, 0.01f) << c.normalY;
+        EXPECT_NEAR(Speed(p), c.speed, 0.05f) << c.normalY;
         const bool shadow = (p->GetOwnerObject() ? p->GetOwnerObject() : KedoCast<GameObject>(p->GetOwner()))
                                 ->GetObjectFlags() &
                             OBJECT_FLAG_RCV_TERRAIN_SHADOW;
