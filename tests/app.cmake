@@ -110,3 +110,14 @@ target_compile_definitions(app_sky_pictures_tests PRIVATE KEDO_GAME="$<TARGET_FI
   KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden"
   KEDO_PAD_SCRIPT="${CMAKE_SOURCE_DIR}/data/demo/drive.pad")
 add_dependencies(app_sky_pictures_tests game disc)
+
+# The walking world's walker over 900 frames walked by its pad script: it stands until the pad
+# moves, walks the valley's floor at its class's top speed (3 m/s) and climbs the ramp, whose
+# normal has y 0.7, at 0.49 of it; two runs trace the same.
+add_test(NAME AppWalkerWalksTheFloorAndClimbsTheRamp
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/walk.pad;--frames;900;--trace-objects;30;walk.wld"
+    -DFIRST_TURN=30 -DMIN_TRACES=25 -DSEQ=101 -DCLASS=walker_figure -DREST_UNTIL=60 -DTOP=300 -DSLOPE=147
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/walker_runs.cmake)
+set_tests_properties(AppWalkerWalksTheFloorAndClimbsTheRamp PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
