@@ -105,8 +105,8 @@ TEST(WalkerDynamics, SlopesAreWalkedAtTheCommandedSpeedAlongThem) {
         const KedoVector3 commanded(0.0f, 0.0f, 6.0f * ny * ny);
         KedoVector3 v(0.0f, 0.0f, 0.0f);
         for (int i = 0; i < 120; ++i)
-            v = WalkerDynamics::GroundVelocity(v + KedoVector3(0.0f, -9.8f * dt, 0.0f), n, right, front, commanded,
-                                               1.0f, 1.0f, 6.0f, dt);
+            v = WalkerDynamics::GroundVelocity(v + KedoVector3(0.0f, -9.8f * dt, 0.0f), n, right, front,
+                                               commanded, 1.0f, 1.0f, 6.0f, dt);
         EXPECT_NEAR(Length(v), commanded.z, 1e-3f) << ny;
         EXPECT_NEAR(DotProduct(v, n), 0.0f, 1e-4f) << ny; // along the ground, not into it
         EXPECT_GT(v.y, -1e-5f) << ny;

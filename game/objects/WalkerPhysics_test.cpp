@@ -13,9 +13,14 @@
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "game/app/GameWorlds.h"
+#include "game/missions/ScriptFeature.h"
 #include "game/objects/ObjectsFixture_test.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/WalkerClass.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundBuffer.h"
+#include "platform/sound/SoundCategory.h"
+#include "platform/sound/SoundTestSupport_test.h"
 
 namespace {
 
@@ -29,12 +34,23 @@ protected:
         Put("figure.anm", Demo("Meshes/figure.anm"));
         Start();
         PhysicsManager::sCurrentPrio = 2;
+        engine = new soundtest::TestEngine;
+        engine->samples = {{"thud", 1.0f}, {"clank", 1.0f}};
+        SoundEngine::sInstance = engine;
+        SoundBufferManager::Create();
+        engine->Finalize();
     }
     void TearDown() override {
         PhysicsManager::Get()->RemoveAll();
         for (GameObject* o : objects) o->Release();
         objects.clear();
         if (gameSimWorld) gameSimWorld->terrain = nullptr;
+        if (ScriptFeature::mStepTerrainSound) ScriptFeature::mStepTerrainSound->Release();
+        ScriptFeature::mStepTerrainSound = nullptr;
+        classtest::FlushClasses();
+        SoundEngine::Destroy();
+        SoundBufferManager::Destroy();
+        SoundCategory::Destroy();
         ObjectsTest::TearDown();
     }
     static WalkerClass* Class(const std::string& keys, const char* name = "testwalker") {
@@ -101,6 +117,7 @@ protected:
     static bool Active(const KedoEffectorChannel* c) { return c && c->GetPose(0).enabled != 0; }
 
     std::vector<GameObject*> objects;
+    soundtest::TestEngine* engine = nullptr;
 };
 
 } // namespace
@@ -313,4 +330,102 @@ TEST_F(WalkerPhysicsTest, SpawnStartsOnTheUserChannelAndCopiesFindTheirOwnChanne
         EXPECT_NE(mine, templ->GetChannel(i)) << i;
     }
     EXPECT_NE(p->GetChannel(WalkerPhysics::kWeapon), nullptr);
+}
+
+TEST_F(WalkerPhysicsTest, TerrainShadowFollowsTheWalkerFromBuildingToTerrain) {
+    GameObject* terrain = Ground(KedoVector3(0.0f, 0.0f, 0.0f), 1.0f, true);
+    Ground(KedoVector3(300.0f, 0.0f, 0.0f), 1.0f, false);
+    gameSimWorld->terrain = terrain;
+    WalkerPhysics* p = Walker(Figure(""));
+    auto* owner = KedoCast<GameObject>(p->GetOwner());
+    struct Case {
+        float x;
+        bool shadow;
+    } const cases[] = {{0.0f, true}, {300.0f, false}, {0.0f, true}};
+    for (const Case& c : cases) {
+        owner->SetPosition(KedoVector3(c.x, 1.0f, 0.0f));
+        Step(p);
+        EXPECT_EQ((owner->GetObjectFlags() & OBJECT_FLAG_RCV_TERRAIN_SHADOW) != 0, c.shadow) << c.x;
+    }
+}
+
+TEST_F(WalkerPhysicsTest, EachTouchdownSoundsOnceWithTheSoundOfTheGround) {
+    GameObject* terrain = Ground(KedoVector3(0.0f, 0.0f, 0.0f), 1.0f, true);
+    Ground(KedoVector3(300.0f, 0.0f, 0.0f), 1.0f, false);
+    gameSimWorld->terrain = terrain;
+    ScriptFeature::mStepTerrainSound = SoundEngine::GetSound("clank", false, true);
+    ASSERT_NE(ScriptFeature::mStepTerrainSound, nullptr);
+    WalkerClass* cls = Figure("velocForward = 1.4\nstepSound = \"thud\"\n");
+    ASSERT_NE(cls->stepSound, nullptr);
+    for (float x : {0.0f, 300.0f}) {
+        WalkerPhysics* p = Walker(cls, KedoVector3(x, 1.0f, 0.0f));
+        int touchdowns = 0;
+        bool was[2] = {true, true};
+        for (int i = 0; i < 240; ++i) {
+            Push(p, 0, 1.0f);
+            Step(p);
+            for (int leg = 0; leg < 2; ++leg) {
+                touchdowns += !was[leg] && p->IsPlanted(leg);
+                was[leg] = p->IsPlanted(leg);
+            }
+        }
+        EXPECT_GE(touchdowns, 2) << x;
+        EXPECT_EQ(p->GetFootfalls(), touchdowns) << x;
+        const Sound* expected = x == 0.0f ? ScriptFeature::mStepTerrainSound : cls->stepSound;
+        EXPECT_EQ(p->GetLastFootfallSound(), expected) << x;
+    }
+}
+
+TEST_F(WalkerPhysicsTest, WalkerWithoutSkeletonOrAnimationsStillWalks) {
+    // The buggy has no legs, and none of the named effectors or animations exist.
+    auto* cls = KedoCast<WalkerClass>(classtest::MakeClass(
+        "legless",
+        "[GameObjectClass]\nclassLabel = \"walker\"\ngeometryName = \"buggy.msh\"\n[Physics]\n"
+        "velocForward = 2\nlegEff1 = \"nosuchleg\"\nfootEff1 = \"nosuchfoot\"\n"
+        "[Animations]\nanimStand = \"nosuch\"\nanimWalk = \"nosuch\"\n",
+        gWalkerClass));
+    ASSERT_NE(cls, nullptr);
+    Ground(KedoVector3(0.0f, 0.0f, 0.0f));
+    WalkerPhysics* p = Walker(cls);
+    EXPECT_EQ(p->GetLegPose(0), nullptr);
+    EXPECT_EQ(p->GetChannel(WalkerPhysics::kWalk), nullptr);
+    for (int i = 0; i < 60; ++i) {
+        Push(p, 0, 1.0f);
+        Step(p);
+    }
+    EXPECT_TRUE(std::isfinite(p->GetVelocity().z));
+    EXPECT_EQ(p->GetFootfalls(), 0);
+}
+
+TEST_F(WalkerPhysicsTest, HitsPlayTheAnimationOfTheirSide) {
+    WalkerClass* cls = Class("[Animations]\nanimStand = \"idle\"\nanimHitF = \"walk\"\nanimHitL = \"walk\"\n"
+                             "animHitB = \"idle\"\nanimHitR = \"idle\"\n[Status]\nmaxHull = 100\n",
+                             "hurting");
+    KedoAnimation* walk = cls->anims[WalkerClass::kHitF];
+    KedoAnimation* idle = cls->anims[WalkerClass::kHitB];
+    ASSERT_NE(walk, nullptr);
+    ASSERT_NE(idle, nullptr);
+    struct Case {
+        KedoVector3 point;
+        float damage;
+        KedoAnimation* anim;
+        float weight;
+    } const cases[] = {
+        {{0.0f, 1.0f, 5.0f}, 2.0f, walk, 0.4f},   // in front
+        {{1.0f, 1.0f, -5.0f}, 2.0f, idle, 0.4f},  // behind
+        {{-5.0f, 1.0f, 1.0f}, 10.0f, walk, 1.0f}, // left, the weight no more than 1
+        {{5.0f, 1.0f, 5.0f}, 0.5f, walk, 0.1f},   // a tie counts as front or back
+    };
+    for (const Case& c : cases) {
+        WalkerPhysics* p = Walker(cls, KedoVector3(0.0f, 1.0f, 0.0f));
+        p->ApplyHit(c.point, KedoVector3(0.0f, 0.0f, 0.0f), c.damage);
+        const KedoEffectorChannel* hit = p->GetChannel(WalkerPhysics::kHit);
+        ASSERT_TRUE(Active(hit));
+        EXPECT_EQ(hit->GetAnimation(), c.anim) << c.point.x << " " << c.point.z;
+        EXPECT_NEAR(Weight(hit), c.weight, 1e-5f) << c.point.x << " " << c.point.z;
+        EXPECT_EQ(hit->GetPlays(), 1u);
+        // A second hit while it plays starts nothing new.
+        p->ApplyHit(c.point, KedoVector3(0.0f, 0.0f, 0.0f), 100.0f);
+        EXPECT_NEAR(Weight(hit), c.weight, 1e-5f);
+    }
 }
