@@ -1,10 +1,10 @@
 // The walker's hot paths: one step of the demo walker striding over flat ground (its ground probe,
 // dynamics, animation channels, and both feet placed on the ground), and a physics tick of 50
 // walkers walking circles.
+#include "bench/BenchBodies.h"
 #include "bench/BenchWorlds.h"
 #include "engine/core/KedoFile.h"
 #include "engine/render/KedoCamera.h"
-#include "engine/scene/collision/KedoCollision.h"
 #include "game/objects/ClassLoader.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
@@ -50,16 +50,7 @@ struct World {
         ground->SetPosition(KedoVector3(0.0f, -1.0f, 0.0f));
         auto* body = new (true) KedoTransform(ground);
         body->SetFlags(KedoTransform::kCollidable);
-        ground->AttachTransform(body);
-        body->Release();
-        auto* shape = new (true) KedoSphereCollision(ground);
-        shape->SetName("sphere");
-        KedoSphere box;
-        box.size = KedoVector3(4000.0f, 1.0f, 4000.0f);
-        box.radius = 5657.0f;
-        shape->SetSphere(box);
-        ground->AttachCollision(shape);
-        shape->Release();
+        AttachBodyAndSphere(ground, body, KedoVector3(4000.0f, 1.0f, 4000.0f), 5657.0f);
         PhysicsManager::Get()->Add(ground);
         cls = KedoCast<WalkerClass>(GameObjectClass::Find("walker_figure"));
         if (!cls) std::abort();
