@@ -1,9 +1,7 @@
 // The hover craft's hot paths: one step of a craft with its ground probe (both rays, the craft
 // moving), a physics tick of 100 craft driving circles over flat ground, and reading the demo's
 // hover class with its mesh, skeleton and cycles and the rebase of its fin animations.
-#include "bench/BenchBodies.h"
-#include "bench/BenchWorlds.h"
-#include "engine/core/KedoFile.h"
+#include "bench/BenchDemoUnits.h"
 #include "engine/render/KedoCamera.h"
 #include "game/objects/ClassLoader.h"
 #include "game/objects/GameObject.h"
@@ -14,70 +12,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string DemoFile(const char* path) {
-    std::ifstream in(std::string(KEDO_DEMO_DISC) + "/" + path, std::ios::binary);
-    if (!in) std::abort();
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The demo's player craft and its mesh, skeleton and cycles at the root of a disc of their own.
-void PutDemoCraft(BenchDisc& disc) {
-    for (const char* file : {"Meshes/buggy.gcm", "Meshes/buggy.anm"}) {
-        const std::string bytes = DemoFile(file);
-        const std::string name(file);
-        disc.Put(name.substr(name.rfind('/') + 1), bytes.data(), bytes.size());
-    }
-    std::string odf = DemoFile("Data/odf/hover_buggy.odf");
-    const std::string folder = "\"Meshes/";
-    for (size_t at = odf.find(folder); at != std::string::npos; at = odf.find(folder)) odf.erase(at + 1, 7);
-    disc.Put("hover_buggy.odf", odf.data(), odf.size());
-}
-
-// Both worlds over the demo craft's files, flat ground 8 km wide whose top is at height 0, and the
-// camera above the middle, so that every craft is stepped at full priority.
-struct World {
-    explicit World(BenchDisc& disc) : worlds((PutDemoCraft(disc), disc)) {
-        gameVisWorld->GetCurrentCamera()->SetPosition(KedoVector3(0.0f, 30.0f, -350.0f));
-        ground = new (true) GameObject(nullptr);
-        ground->SetDimensions(KedoVector4(4000.0f, 1.0f, 4000.0f, 4000.0f));
-        ground->SetPosition(KedoVector3(0.0f, -1.0f, 0.0f));
-        auto* body = new (true) KedoTransform(ground);
-        body->SetFlags(KedoTransform::kCollidable);
-        AttachBodyAndSphere(ground, body, KedoVector3(4000.0f, 1.0f, 4000.0f), 5657.0f);
-        PhysicsManager::Get()->Add(ground);
-        cls = KedoCast<HoverCraftClass>(GameObjectClass::Find("hover_buggy"));
-        if (!cls) std::abort();
-    }
-    ~World() {
-        PhysicsManager::Get()->RemoveAll();
-        for (GameObject* o : crafts) o->Release();
-        ground->Release();
-        ClassLoader::GetLoader()->Flush();
-    }
-    HoverPhysics* Add(const KedoVector3& position, float throttle, float steer) {
-        GameObjectDescriptor desc;
-        desc.cls = cls;
-        desc.position = position;
-        GameObject* craft = cls->Build(desc);
-        if (!craft) std::abort();
-        crafts.push_back(craft);
-        auto* physics = KedoCast<HoverPhysics>(craft->GetTransform());
-        physics->GetInputPort().Push(0, throttle);
-        physics->GetInputPort().Push(3, steer);
-        return physics;
-    }
-
-    BenchWorlds worlds;
-    GameObject* ground = nullptr;
-    HoverCraftClass* cls = nullptr;
-    std::vector<GameObject*> crafts;
+// The demo's player craft over flat ground, the camera above the middle.
+struct World : DemoUnitWorld<HoverCraftClass, HoverPhysics> {
+    explicit World(BenchDisc& disc)
+        : DemoUnitWorld(disc, "buggy", "hover_buggy", KedoVector3(0.0f, 30.0f, -350.0f)) {}
 };
 
 void HoverStepWithGroundProbe(benchmark::State& state) {
@@ -88,7 +31,7 @@ void HoverStepWithGroundProbe(benchmark::State& state) {
     // At speed, so that the look-ahead ray is cast too.
     physics->SetVelocity(KedoVector3(0.0f, 0.0f, 25.0f));
     PhysicsManager::sCurrentPrio = 2;
-    GameObject* craft = world.crafts.back();
+    GameObject* craft = world.units.back();
     for (auto _ : state) {
         craft->SetPosition(start);
         physics->ApplyDynamics(PhysicsManager::kFixedStep);
@@ -116,7 +59,7 @@ BENCHMARK(TickOf100HoverCraft)->Unit(benchmark::kMicrosecond);
 
 void ReadDemoHoverClass(benchmark::State& state) {
     BenchDisc disc("hover-class");
-    PutDemoCraft(disc);
+    PutDemoUnit(disc, "buggy", "hover_buggy");
     BenchWorlds worlds(disc);
     bool rebased = true;
     for (auto _ : state) {

@@ -159,7 +159,6 @@ private:
     void DriveChannel(KedoEffectorChannel& channel, KedoEffectorChannel* reference, KedoAnimation* anim,
                       float weight, float rate, float startWeight, float dt);
     void FadeChannel(KedoEffectorChannel& channel, float dt);
-    void SolveEffectors();
     void PlaceFoot(int slot, const KedoMatrix& body, const KedoVector3& dimensions);
     void Footfall(const KedoVector3& at, bool onTerrain);
 

@@ -190,7 +190,7 @@ void WalkerPhysics::MeasureRestHeights(const WalkerClass& cls) {
     KedoEffectorChannel& set = skeleton->GetPrimaryChannel();
     // In the base pose when there is one, else as the skeleton was loaded.
     set.SelectAnimation(mAnims[WalkerClass::kBasePose], geometryScale);
-    SolveEffectors();
+    skeleton->SolvePose();
     auto height = [legs](const KedoEffectorPose* pose) {
         const KedoSkeletonEndEffectorNode& e = *pose->effector;
         return e.object ? legs->GetLocalPosition(e.object->GetWorldPosition(TipLocal(e))).y : 0.0f;
@@ -202,12 +202,6 @@ void WalkerPhysics::MeasureRestHeights(const WalkerClass& cls) {
             mRestFootHeights[i] = height(mFootPoses[i]);
     }
     set.SelectAnimation(nullptr, geometryScale);
-}
-
-void WalkerPhysics::SolveEffectors() {
-    KedoEffectorChannel& set = skeleton->GetPrimaryChannel();
-    for (int i = 0; i < skeleton->GetEffectorCount() && i < set.GetPoseCount(); ++i)
-        Solve(skeleton->GetEffector(i), set.GetPose(i));
 }
 
 void WalkerPhysics::UpdateAnimations(float dt) {
@@ -229,7 +223,7 @@ void WalkerPhysics::UpdateAnimations(float dt) {
     }
     UpdateUserChannel(dt);
     skeleton->MixChannels();
-    SolveEffectors();
+    skeleton->SolvePose();
 }
 
 void WalkerPhysics::FadeChannel(KedoEffectorChannel& channel, float dt) {

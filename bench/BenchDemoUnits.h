@@ -1,0 +1,79 @@
+// Benchmarks only: a demo unit class with its mesh, skeleton and cycles on a disc of its own, both
+// worlds over flat ground 8 km wide whose top is at height 0, and units of the class built on it
+// with their controls set.
+#pragma once
+
+#include "bench/BenchBodies.h"
+#include "bench/BenchWorlds.h"
+#include "engine/render/KedoCamera.h"
+#include "game/objects/ClassLoader.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/PhysicsManager.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+inline std::string DemoFile(const char* path) {
+    std::ifstream in(std::string(KEDO_DEMO_DISC) + "/" + path, std::ios::binary);
+    if (!in) std::abort();
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The class file Data/odf/<odf>.odf and the mesh stem's ".gcm" and ".anm" at the disc's root, the
+// class file naming them there.
+inline void PutDemoUnit(BenchDisc& disc, const char* stem, const char* odf) {
+    for (const char* ext : {".gcm", ".anm"}) {
+        const std::string bytes = DemoFile((std::string("Meshes/") + stem + ext).c_str());
+        disc.Put(std::string(stem) + ext, bytes.data(), bytes.size());
+    }
+    std::string text = DemoFile((std::string("Data/odf/") + odf + ".odf").c_str());
+    const std::string folder = "\"Meshes/";
+    for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder))
+        text.erase(at + 1, 7);
+    disc.Put(std::string(odf) + ".odf", text.data(), text.size());
+}
+
+// The camera sits at `camera`, so that the units near the middle are stepped at full priority.
+template <class Class, class Body>
+struct DemoUnitWorld {
+    DemoUnitWorld(BenchDisc& disc, const char* stem, const char* odf, const KedoVector3& camera)
+        : worlds((PutDemoUnit(disc, stem, odf), disc)) {
+        gameVisWorld->GetCurrentCamera()->SetPosition(camera);
+        ground = new (true) GameObject(nullptr);
+        ground->SetDimensions(KedoVector4(4000.0f, 1.0f, 4000.0f, 4000.0f));
+        ground->SetPosition(KedoVector3(0.0f, -1.0f, 0.0f));
+        auto* body = new (true) KedoTransform(ground);
+        body->SetFlags(KedoTransform::kCollidable);
+        AttachBodyAndSphere(ground, body, KedoVector3(4000.0f, 1.0f, 4000.0f), 5657.0f);
+        PhysicsManager::Get()->Add(ground);
+        cls = KedoCast<Class>(GameObjectClass::Find(odf));
+        if (!cls) std::abort();
+    }
+    ~DemoUnitWorld() {
+        PhysicsManager::Get()->RemoveAll();
+        for (GameObject* o : units) o->Release();
+        ground->Release();
+        ClassLoader::GetLoader()->Flush();
+    }
+    Body* Add(const KedoVector3& position, float throttle, float steer) {
+        GameObjectDescriptor desc;
+        desc.cls = cls;
+        desc.position = position;
+        GameObject* unit = cls->Build(desc);
+        if (!unit) std::abort();
+        units.push_back(unit);
+        auto* physics = KedoCast<Body>(unit->GetTransform());
+        physics->GetInputPort().Push(0, throttle);
+        physics->GetInputPort().Push(3, steer);
+        return physics;
+    }
+
+    BenchWorlds worlds;
+    GameObject* ground = nullptr;
+    Class* cls = nullptr;
+    std::vector<GameObject*> units;
+};
