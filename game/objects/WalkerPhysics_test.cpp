@@ -429,3 +429,32 @@ TEST_F(WalkerPhysicsTest, HitsPlayTheAnimationOfTheirSide) {
         EXPECT_NEAR(Weight(hit), c.weight, 1e-5f);
     }
 }
+
+TEST_F(WalkerPhysicsTest, WithoutSideStepsTheLegsTurnTowardsTheTravel) {
+    Ground(KedoVector3(0.0f, 0.0f, 0.0f));
+    WalkerPhysics* p =
+        Walker(Figure("velocForward = 2\nvelocReverse = 2\nvelocStrafe = 2\nomegaSpin = 1.2\n"));
+    ASSERT_EQ(p->GetChannel(WalkerPhysics::kSide), nullptr);
+    auto* legs = KedoCast<KedoObject>(p->GetOwner()->GetChildNode());
+    ASSERT_NE(legs, nullptr);
+    auto yaw = [legs] {
+        const KedoMatrix m = legs->GetObjectMatrix();
+        return std::atan2(m.front.x, m.front.z);
+    };
+    float last = yaw();
+    for (int i = 0; i < 120; ++i) {
+        Push(p, 1, 1.0f); // full strafe right
+        Step(p);
+        const float now = yaw();
+        EXPECT_LE(std::fabs(now - last), 1.5f * 1.2f * kStep + 1e-4f) << "step " << i;
+        last = now;
+    }
+    EXPECT_NEAR(last, 1.5707963f, 0.01f); // facing the way it goes
+    // Backing up, the legs face ahead again rather than turning round.
+    for (int i = 0; i < 240; ++i) {
+        Push(p, 1, 0.0f);
+        Push(p, 0, -1.0f);
+        Step(p);
+    }
+    EXPECT_NEAR(yaw(), 0.0f, 0.01f);
+}
