@@ -27,6 +27,12 @@ public:
         return true;
     }
 
+    // Whether a player shot at the unit lately. (Stand-in: set by whoever records the shot.)
+    bool GetPlayerShotMe() const { return playerShotMe; }
+    bool playerShotMe = false;
+    // The handle of the last object that shot the unit, 0 for none.
+    int whoShotMe = 0;
+
     // The number of the group that claims the unit; 0 or less when none.
     int teamLink = 0;
     // The unit's team number, 0 when unset.

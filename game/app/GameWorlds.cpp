@@ -6,6 +6,8 @@
 #include "engine/render/gc/gcBuffer.h"
 #include "engine/render/gc/gcFrameBufferTexture.h"
 #include "engine/render/gc/gcVideo.h"
+#include "engine/core/KedoFile.h"
+#include "engine/scene/mesh/MeshCache.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
 #include "game/app/GameFeature.h"
@@ -201,6 +203,16 @@ KedoEntity* GameVisWorld::UseMeshItem(const char* name, KedoMeshContext* ctx, fl
     return entity;
 }
 
+KedoEntity* GameVisWorld::GetCachedMesh(const char* name, float scale) {
+    if (!name || !name[0]) return nullptr;
+    {
+        KedoFile file(name, "rb");
+        if (file.GetEntry() < 0) return nullptr;
+    }
+    if (!meshCache) meshCache = new MeshCache;
+    return meshCache ? meshCache->UseItem(name, nullptr, scale) : nullptr;
+}
+
 void GameVisWorld::SetDefaultRenderState() {
     static const int32_t pairs[][2] = {
         {2, 0},  {25, 0}, {1, 3},  {3, 1},  {7, 1},  {12, 4},  {26, 0},  {4, 3},           {5, 2},  {8, 0},
@@ -220,6 +232,8 @@ void GameVisWorld::Flush() {
     if (sceneManager) sceneManager->RemoveAll();
     if (video) video->Flush();
     if (soundList) soundList->RemoveAll();
+    delete meshCache;
+    meshCache = nullptr;
     SoundEngine::ClearSoundCache();
 }
 

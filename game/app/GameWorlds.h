@@ -87,6 +87,9 @@ public:
     // Offers the scene's objects near the camera to the shadow collector.
     void CollectShadows(KedoCamera* cam, ShadowCollector* collector);
     KedoEntity* UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool shared);
+    // The mesh cached under the name and scale, loaded on a miss, with a reference for the caller;
+    // null when there is no such mesh file. The cache is emptied at every flush.
+    KedoEntity* GetCachedMesh(const char* name, float scale);
     void SetDefaultRenderState();
     void Flush();
 
@@ -106,6 +109,7 @@ private:
     KedoCamera* currentCamera = nullptr;
     Font* defaultFont = nullptr;
     SoundList* soundList = nullptr;
+    MeshCache* meshCache = nullptr;
 };
 
 extern GameSimWorld* gameSimWorld;

@@ -121,7 +121,7 @@ void PlayerController::SetCommand(const CmdInfo& cmd) {
         } else {
             matrix = LandingController::GetSuitableLandMatrix(unit);
         }
-        LandingController::LandObject(unit, matrix, float(cmd.time),
+        LandingController::LandObject(unit, matrix, float(cmd.flags),
                                       cmd.command == CmdInfo::kLand ? -1.0f : 0.0f);
         break;
     }

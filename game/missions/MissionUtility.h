@@ -1,20 +1,196 @@
-// The static script API of mission scripts. (Stand-in: only the music calls and object creation exist.)
+// The static script API of mission scripts. Scripts never hold objects: they name them by handles
+// (sequence numbers) that every call resolves again, so the handle of a dead object names nothing.
+// A handle that names no unit may, where a call says so, be taken as a team number. Calls report
+// no errors: what names nothing makes a call do nothing and a query answer neutrally (0, false, -1,
+// the largest float or zeros).
 #pragma once
 
-class KedoQuaternion;
-struct KedoVector3;
+#include <cstdint>
+
+#include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoQuaternion.h"
+#include "engine/core/KedoVector.h"
+#include "game/missions/ScriptTypes.h"
+
+class GameObject;
+class KedoObject;
+class Path;
+class Team;
 
 class MissionUtility {
 public:
-    // The sound engine's music controller; each call does nothing while no sound engine exists.
+    static constexpr float kFarAway = 3.4028235e38f; // the answer of distances to nothing
+    static constexpr int kRangeBuffer = 128;         // candidates the counting calls examine
+
+    // Hooks of the mission's cut-scene numbering (PreLoad 678, PostRun 679).
+    class MissionFeature {
+    public:
+        static void PreMission();
+        static void PostMission();
+    };
+    // The number the next cut-scene of the mission takes.
+    static int sCinematicCount;
+
+    // The players' statistics live above the scripts' runtime and register themselves: a player's
+    // record as its five words (mission time as a float, shots, a spare word, kills, structures),
+    // false without one; installing a record; turning kill counting off. Unset, the statistics
+    // read as zeros and checkpoints keep none.
+    static constexpr int kStatisticsWords = 5;
+    using GetStatisticsFunction = bool (*)(int player, uint32_t (&out)[kStatisticsWords]);
+    using SetStatisticsFunction = void (*)(int player, const uint32_t (&in)[kStatisticsWords]);
+    using DisableKillsFunction = void (*)();
+    static GetStatisticsFunction sGetStatistics;
+    static SetStatisticsFunction sSetStatistics;
+    static DisableKillsFunction sDisableKillCount;
+
+    // Handles and queries.
+    static GameObject* GetPointer(int handle);
+    static Team* GetTeamPointer(int team);
+    static int GetHandle(const char* label);
+    static int GetHandle(const GameObject* object);
+    static int GetPlayerHandle(int player);
+    static bool IsDestroyed(int handle);
+    static bool IsAlive(int handle);
+    static bool IsFlockAlive(int team);
+    static void SetTeamNum(int handle, int team);
+    static int GetTeamNum(int handle);
+    static float GetTime();
+    static float GetGameClock();
+    static Matrix GetLocation(int handle);
+    static Vector GetPosition(int handle);
+    static KedoMatrix Convert(const Matrix& matrix);
+    static float GetDistance(int a, int b);
+    static float GetDistance(int a, int b, const char* part);
+    static float GetDistance(int a, const char* path);
+    static float GetDistance(int a, const char* path, int n);
+    static int CountUnitsNearPoint(const char* path, int n, float radius, int team, const char* className);
+    static int CountUnitsNearObject(int handle, float radius, int team, const char* className);
+
+    // Creation: the new object's handle, or 0. Drop mode: above 0 onto the ground, 0 never, below 0
+    // onto the ground unless the class flies or explodes.
+    static int CreateObjectInternal(const char* config, const KedoQuaternion& q, const KedoVector3& p,
+                                    const char* label, int team, int player, int sequence, int drop);
+    static int CreateObject(const char* config, const char* path, const char* label, int team, int player,
+                            int drop);
+    static int CreateObject(const char* config, const char* path, int n, const char* label, int team,
+                            int player, Quat q, int drop);
+    static int CreateObjectWithRotation(const char* config, const char* path, int n, const char* label,
+                                        int team, int player, int drop);
+    static int CreateObject(const char* config, const Vector& v, const char* label, int team, int player,
+                            Quat q, int drop);
+    static int CreateObject(const char* config, const Matrix& m, const char* label, int team, int player,
+                            int drop);
+    static int CreateObject(const char* config, int handle, const char* part, const char* label, int team,
+                            int player, int drop);
+    static int CreateObjectSnap(const char* config, int handle, const char* part, const char* label, int team,
+                                int player);
+    // A replacement of the reference object aligned with it (hulks).
+    static int CreateObjectWithOffset(const char* config, const KedoObject* reference, const char* label,
+                                      int team, int player);
+
+    // Movement and removal.
+    static void MoveObject(int handle, const Matrix& m, bool stop);
+    static void MoveObject(int handle, const Vector& v, bool stop);
+    static void MoveObject(int handle, const Vector& v, Quat q, bool stop);
+    static void MoveObject(int handle, const char* path, int n, bool stop);
+    static void MoveObjectWithRotation(int handle, const char* path, int n, bool stop);
+    static void RemoveObject(int handle);
+    static void SetAsPlayer(int handle, int player);
+    static void EvictConfig(const char* config);
+    static void SetOmega(int handle, const Vector& omega);
+    static void SetupImportantFlag(bool flag, KedoObject* object);
+    static void BeginWave(const char* name);
+    static bool IsWaveSpawned(const char* name);
+
+    // Orders (see the order codes and flag bits of the AI's order record).
+    static void Stop(int h);
+    static void Wait(int h);
+    static void Follow(int h, int target);
+    static void Goto(int h, int target);
+    static void Goto(int h, const char* path, bool fromStart);
+    static void Goto(int h, const char* path, int n);
+    static void sGoto(int h, int target, bool p1, bool p2, bool s1, bool s2);
+    static void sGoto(int h, Path* path, bool fromStart, bool direct, bool follow, bool p1, bool p2, bool s1,
+                      bool s2);
+    static void sGoto(int h, const char* path, bool fromStart, bool p1, bool p2, bool s1, bool s2);
+    static void sGoto(int h, const char* path, int n, bool p1, bool p2, bool s1, bool s2);
+    static void sGoto(int h, const Vector& position, bool p1, bool p2, bool s1, bool s2);
+    static void GotoDirect(int h, const char* path, bool fromStart);
+    static void sGotoDirect(int h, const char* path, bool fromStart, bool p1, bool p2, bool s1, bool s2);
+    static void GotoFire(int h, const char* path, bool fromStart, bool p, bool s, bool t);
+    static void Patrol(int h, const char* path, float range, bool fromStart);
+    static void Defend(int h, const char* path, int n, float range);
+    static void Defend(int h, int target, float range);
+    static void AttackTarget(int h, int target, bool a, bool b, bool c, bool d);
+    static void sAttackPoint(KedoObject* object, const KedoVector3& point, bool a, bool b, bool c, bool d);
+    static void Fire(int h, bool p, bool s, bool t);
+    static void Garbage(int h, const char* path, bool fromStart);
+    static void SetFiringRange(int h, int range);
+    static void SetAttackRange(int h, int range);
+    static void SetQueueFlag(bool queue);
+    static bool GetQueueFlag();
+    static void SetAnimation(int h, const char* name, float speed, int times);
+    static void StopAnimation(int h);
+
+    // Checkpoints, kept in the shell settings so that they survive a restart of the mission.
+    static void MidMissionSavePlayer(int savePoint);
+    static void MidMissionSave(bool value);
+    static void MidMissionSave(int value);
+    static void MidMissionSave(float value);
+    static int MidMissionGetSavePoint();
+    static void MidMissionLoadPlayer();
+    static bool MidMissionLoad(bool& value);
+    static bool MidMissionLoad(int& value);
+    static bool MidMissionLoad(float& value);
+    static void MidMissionResetAll();
+
+    // Unit status, flags, weapons and movement tuning.
+    static void SetCurHealth(int handle, float value);
+    static void SetMaxHealth(int handle, float value);
+    static float GetCurHealth(int handle);
+    static float GetMaxHealth(int handle);
+    static void SetCurShield(int handle, float value);
+    static void SetMaxShield(int handle, float value);
+    static float GetMaxShield(int handle);
+    static void SetCurPrimaryAmmo(int handle, float value);
+    static void SetCurSecondaryAmmo(int handle, float value);
+    static void SetCurSpecialAmmo(int handle, float value);
+    static void DamageObject(int handle, float hullDamage, float shieldDamage);
+    static void DamageObjectPtr(GameObject* object, float damage);
+    static bool DidPlayerShootMe(int handle);
+    static int GetWhoShotMe(int handle);
+    static int GetPlayerShotCount();
+    static int GetPlayerKillCount();
+    static void SetPlayerKillCount(int count);
+    static void DisableKillCount();
+    static void SetImportantFlag(int handle, bool on);
+    static void SetApplyDynamics(int handle, bool on);
+    static void SetOnRadar(int handle, bool on);
+    static void SetVisible(int handle, bool on);
+    static void SetCollidable(int handle, bool on);
+    static void SetWeaponOrd(int handle, const char* weapon, const char* ordnance);
+    static void SetWeaponPitch(int handle, const char* weapon, float value);
+    static void SetWeaponYaw(int handle, const char* weapon, float value);
+    static void SetFireSpecial(int handle, bool allow);
+    static void SetVelocForward(int handle, float value);
+    static void SetVelocReverse(int handle, float value);
+    static void SetVelocVertical(int handle, float value);
+    static void SetVelocVerticalFly(int handle, float value);
+    static void SetVelocMinimumFly(int handle, float value);
+    static void SetVelocNeutralFly(int handle, float value);
+    static void SetVelocMaximumFly(int handle, float value);
+    static void SetTakeoffAltitude(int handle, float value);
+    static void SetMaxAltitude(int handle, float value);
+    static void SetAltitude(int handle, float value);
+    static void SetAccelThrust(int handle, float value);
+    static void SetAlphaSteer(int handle, float value);
+
+    // Music: the sound engine's music controller; each call does nothing while no sound engine exists.
     static void PlayMusic(const char* cue, bool now);
     // Fades out over time frames when time > 0, else stops at once.
     static void StopMusic(int time);
     static void SetMusicLooping(bool loop);
-    // Builds an object of the class file with the label, team, player index and handle at the
-    // placement; its handle, or 0 when nothing was built. (Stand-in: nothing is built.)
-    static int CreateObjectInternal(const char*, const KedoQuaternion&, const KedoVector3&, const char*, int,
-                                    int, int, int) {
-        return 0;
-    }
+
+private:
+    static bool gQueueFlag;
 };

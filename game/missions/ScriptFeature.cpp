@@ -1,27 +1,66 @@
 #include "game/missions/ScriptFeature.h"
 
+#include "engine/core/KedoProfiler.h"
 #include "game/app/GameFeature.h"
 #include "game/missions/DemoScript.h"
+#include "game/missions/UnitTestScript.h"
+#include "game/missions/campaign/CampaignScripts.h"
+#include "game/multiplayer/MultiplayerScripts.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundEngine.h"
+#include "platform/sound/SoundQueue.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
-char ScriptFeature::strName[64] = "DummyScript.dll";
-int ItemManager::loaded = 0;
+char ScriptFeature::strName[50] = "DummyScript.dll";
+SoundQueue* ScriptFeature::mSoundQueue = nullptr;
+SoundQueue* ScriptFeature::mAmbientQueue = nullptr;
+Sound* ScriptFeature::mAmbientStreams[2] = {};
 DLLBase* Mission = nullptr;
 
 namespace {
 
 struct ScriptKey {
     const char* key;
-    DLLBase* (*build)();
+    ScriptFeature::BuildFunction build;
 };
 
-// Tested in order; the first key found in the name wins.
-const ScriptKey kScripts[] = {
+// Tested in order; the first key found in the name wins. "multiplayer" stands before the numbered
+// multiplayer keys, so a name holding it selects the multiplayer rules whatever else it holds.
+// There are no multiplayer scripts 7, 11 and 16. The demo disc's own script comes last.
+ScriptKey gScripts[] = {
+    {"tervo1script", Tervo1BuildMission},       {"tervo2script", Tervo2BuildMission},
+    {"tervo3script", Tervo3BuildMission},       {"quilm1script", Quilm1BuildMission},
+    {"quilm2script", Quilm2BuildMission},       {"quilm3script", Quilm3BuildMission},
+    {"dravik1script", Dravik1BuildMission},     {"dravik2script", Dravik2BuildMission},
+    {"dravik3script", Dravik3BuildMission},     {"ulvenn1script", Ulvenn1BuildMission},
+    {"ulvenn2script", Ulvenn2BuildMission},     {"ulvenn3script", Ulvenn3BuildMission},
+    {"asteroid1script", Asteroid1BuildMission}, {"sarnoth1script", Sarnoth1BuildMission},
+    {"sarnoth2script", Sarnoth2BuildMission},   {"sarnoth3script", Sarnoth3BuildMission},
+    {"multiplayer", MultiplayerBuildMission},   {"multi1script", Multi1BuildMission},
+    {"multi2script", Multi2BuildMission},       {"multi3script", Multi3BuildMission},
+    {"multi4script", Multi4BuildMission},       {"multi5script", Multi5BuildMission},
+    {"multi6script", Multi6BuildMission},       {"multi8script", Multi8BuildMission},
+    {"multi9script", Multi9BuildMission},       {"multi10script", Multi10BuildMission},
+    {"multi12script", Multi12BuildMission},     {"multi13script", Multi13BuildMission},
+    {"multi14script", Multi14BuildMission},     {"multi15script", Multi15BuildMission},
+    {"multi17script", Multi17BuildMission},     {"unittestscript", UnitTestBuildMission},
     {"demoscript", DemoBuildMission},
 };
+
+template <class T>
+void ReleaseSlot(T*& slot) {
+    if (slot) slot->Release();
+    slot = nullptr;
+}
+
+SoundQueue* NewQueue() {
+    SoundQueue* queue = SoundEngine::CreateQueue();
+    if (queue) queue->AddRef();
+    return queue;
+}
 
 struct Hooks {
     Hooks() {
@@ -48,9 +87,9 @@ bool LoadScript(const char* name) {
     for (char* c = lower; *c; ++c) *c = char(std::tolower(static_cast<unsigned char>(*c)));
     delete Mission;
     Mission = nullptr;
-    for (const ScriptKey& s : kScripts) {
+    for (const ScriptKey& s : gScripts) {
         if (!std::strstr(lower, s.key)) continue;
-        Mission = s.build();
+        Mission = s.build ? s.build() : nullptr;
         return Mission != nullptr;
     }
     return false;
@@ -74,13 +113,39 @@ void PostRunScript() {
 }
 
 void ScriptFeature::PreLoadScript() {
+    // The script's Setup runs before the queues exist.
     InitializeScript();
+    ReleaseSlot(mSoundQueue);
+    ReleaseSlot(mAmbientQueue);
+    mSoundQueue = NewQueue();
+    mAmbientQueue = NewQueue();
+    ReleaseSlot(mStepTerrainSound);
 }
 
 void ScriptFeature::SimulateScript(float) {
+    KedoProfiler::Start("MissionScript");
     UpdateScript();
+    KedoProfiler::End("MissionScript");
 }
 
 void ScriptFeature::PostRunScript() {
     ::PostRunScript();
+    ReleaseSlot(mSoundQueue);
+    ReleaseSlot(mAmbientQueue);
+    ReleaseSlot(mStepTerrainSound);
+    ClearAmbientStreams();
+}
+
+void ScriptFeature::ClearAmbientStreams() {
+    for (Sound*& stream : mAmbientStreams) ReleaseSlot(stream);
+}
+
+ScriptFeature::BuildFunction ScriptFeature::InstallFactory(const char* key, BuildFunction build) {
+    for (ScriptKey& s : gScripts) {
+        if (!key || std::strcmp(s.key, key) != 0) continue;
+        BuildFunction previous = s.build;
+        s.build = build;
+        return previous;
+    }
+    return nullptr;
 }

@@ -6,6 +6,22 @@
 
 class FScope;
 
+// The mission checkpoint: the player's state and up to 64 script values saved at a checkpoint,
+// which survive a restart of the mission. A value slot holds an int or a float as its four bytes,
+// or a bool as its first byte; slots carry no type.
+struct MissionCheckpoint {
+    static constexpr int kValues = 64;
+    float playerHull = 0.0f;
+    float playerShield = 0.0f;
+    float playerAmmo[3] = {}; // primary, secondary, special
+    int32_t savePoint = 0;    // 0: no checkpoint
+    uint32_t statistics[5] = {}; // player 0's statistics record
+    uint32_t values[kValues] = {};
+    int32_t readCursor = 0;
+    int32_t writeCount = 0; // 0 to 64
+};
+static_assert(sizeof(MissionCheckpoint) == 308);
+
 struct ShellSettings {
     uint8_t firstStart = 1;
     uint8_t afterFirstStart = 1;
@@ -19,7 +35,7 @@ struct ShellSettings {
     char autoRunMission[kAutoRunMissionChars] = "";
     float autoRunTimer = 0.0f;
     float autoRunThreshold = 0.0f;
-    uint8_t checkpoint[308] = {};
+    MissionCheckpoint checkpoint;
     // The pad (0 to 3) that drives the single player: it gets the rumble of hits.
     int8_t singlePlayerPad = 0;
 };

@@ -98,7 +98,7 @@ void Restore(std::initializer_list<const char*> categories) {
 }
 
 void ClearCheckpoint() {
-    std::memset(gShellSettings.checkpoint, 0, sizeof gShellSettings.checkpoint);
+    gShellSettings.checkpoint = MissionCheckpoint{};
 }
 
 // ---- RUN

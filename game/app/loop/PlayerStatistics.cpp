@@ -4,6 +4,7 @@
 #include "game/app/GameFeature.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
+#include "game/missions/MissionUtility.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/StatusData.h"
 #include "game/views/ViewManager.h"
@@ -11,6 +12,7 @@
 #include "host/os/OS.h"
 
 #include <cstdio>
+#include <cstring>
 
 PlayerStatisticsData PlayerStatistics::mData[4];
 bool PlayerStatistics::sDisableKillCount = false;
@@ -29,11 +31,36 @@ bool ValidPlayer(int p) {
     return p >= 0 && p < 4;
 }
 
+// A record as the five words the mission scripts' checkpoints keep, field by field.
+bool StatisticsWords(int p, uint32_t (&out)[MissionUtility::kStatisticsWords]) {
+    const PlayerStatisticsData* d = PlayerStatistics::GetPlayerStatistics(p);
+    if (!d) return false;
+    std::memcpy(&out[0], &d->time, 4);
+    std::memcpy(&out[1], &d->shots, 4);
+    std::memcpy(&out[2], &d->spare, 4);
+    std::memcpy(&out[3], &d->kills, 4);
+    std::memcpy(&out[4], &d->structureKills, 4);
+    return true;
+}
+
+void SetStatisticsWords(int p, const uint32_t (&in)[MissionUtility::kStatisticsWords]) {
+    PlayerStatisticsData d;
+    std::memcpy(&d.time, &in[0], 4);
+    std::memcpy(&d.shots, &in[1], 4);
+    std::memcpy(&d.spare, &in[2], 4);
+    std::memcpy(&d.kills, &in[3], 4);
+    std::memcpy(&d.structureKills, &in[4], 4);
+    PlayerStatistics::SetPlayerStatistics(p, &d);
+}
+
 // Each mission starts from zero and the time advances once per turn. Kills found by the object
 // model and the weapons reach the statistics through the status data's hook.
 struct Registration {
     Registration() {
         StatusData::sRegisterKill = PlayerStatistics::RegisterKill;
+        MissionUtility::sGetStatistics = StatisticsWords;
+        MissionUtility::sSetStatistics = SetStatisticsWords;
+        MissionUtility::sDisableKillCount = PlayerStatistics::DisableKillCount;
         GameFeature::PostLoadAdd(321, PlayerStatistics::Clear);
         GameFeature::SimulateAdd(321, PlayerStatistics::UpdateTime);
     }

@@ -15,7 +15,9 @@
 #include "game/app/loop/LoadBar.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/environment/Sky.h"
+#include "game/missions/ItemManager.h"
 #include "game/missions/ScriptFeature.h"
+#include "game/missions/WaveManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
@@ -96,6 +98,7 @@ void ObjectEntry(FScope* entry) {
     KedoQuaternion relRot;
     KedoVector3 relPos(0.0f, 0.0f, 0.0f);
     bool wave = false;
+    unsigned int waveCrc = 0;
     while (FScope* key = entry->NextFunction()) {
         switch (key->GetNameCRC()) {
         case kTeam:
@@ -123,7 +126,9 @@ void ObjectEntry(FScope* entry) {
             }
             break;
         case kWave:
-            wave = true; // waves come with the mission scripts; such an object is not built now
+            // Held back until the mission script begins the wave.
+            wave = true;
+            waveCrc = CalcStrCRC(key->NextArgString(), 0);
             break;
         case kRelRotation:
             relRot = ReadRotation(key);
@@ -150,7 +155,10 @@ void ObjectEntry(FScope* entry) {
             PlaceRelative(proto, relRot, relPos, desc.orientation, desc.position);
         }
     }
-    if (wave) return;
+    if (wave) {
+        WaveManager::AddObject(desc, waveCrc);
+        return;
+    }
     if (GameObject* obj = cls->Build(desc)) obj->Release();
 }
 

@@ -1,0 +1,5 @@
+#include "game/missions/UnitTestScript.h"
+
+DLLBase* UnitTestBuildMission() {
+    return nullptr;
+}

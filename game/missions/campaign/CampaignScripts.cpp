@@ -1,0 +1,8 @@
+#include "game/missions/campaign/CampaignScripts.h"
+
+#define KEDO_DEFINE_BUILD_MISSION(Level)                                                                     \
+    DLLBase* Level##BuildMission() {                                                                         \
+        return nullptr;                                                                                      \
+    }
+KEDO_CAMPAIGN_SCRIPTS(KEDO_DEFINE_BUILD_MISSION)
+#undef KEDO_DEFINE_BUILD_MISSION
