@@ -1,5 +1,6 @@
 // The world-file reader over arbitrary bytes: parsed and every entry handled into both worlds, with
-// one class file on the disc so that object entries are built too. The worlds are flushed after each
+// one class file on the disc so that object entries are built too, and an item descriptor file with
+// a model so that item entries reach the item manager. The worlds are flushed after each
 // input, as after a mission.
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
@@ -25,8 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The class file stays; only the world file takes each input's bytes.
     static const bool mounted = [] {
         static const char kUnit[] = "[GameObjectClass]\nclassLabel = \"gameobject\"\n";
-        return fuzzdisc::MountFiles(
-            {{"fuzzunit.odf", std::vector<uint8_t>(kUnit, kUnit + std::strlen(kUnit))}, {"fuzz.wld", {}}});
+        static const char kItemDesc[] = "ItemDesc(\"Powerup\") { Model(\"fuzzitem.msh\"); Type(0); "
+                                        "Field(\"amount\", 0, 1.0); Field(\"name\", 1, \"x\"); }\n";
+        static const char kModel[] = "not a mesh";
+        auto bytes = [](const char* text) { return std::vector<uint8_t>(text, text + std::strlen(text)); };
+        return fuzzdisc::MountFiles({{"fuzzunit.odf", bytes(kUnit)},
+                                     {"itemdesc.cfg", bytes(kItemDesc)},
+                                     {"fuzzitem.gcm", bytes(kModel)},
+                                     {"fuzz.wld", {}}});
     }();
     if (!mounted || !fuzzdisc::SetFile("fuzz.wld", data, size)) return 0;
     version = 0;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,6 +35,71 @@ TEST_F(ScriptTest, NameSelectsTheScriptWhoseKeyItContains) {
         EXPECT_EQ(Mission != nullptr, c.selects) << c.name;
     }
     EXPECT_FALSE(LoadScript(nullptr));
+}
+
+// Scripts of the table's keys, built by factories a test installs: each remembers which key built it.
+struct KeyedScript : SPMission {
+    explicit KeyedScript(const char* key_) : key(key_) {}
+    void Setup() override {}
+    void Execute() override {}
+    const char* key;
+};
+
+template <const char* Key>
+DLLBase* BuildKeyed() {
+    return new KeyedScript(Key);
+}
+
+constexpr char kTervo1[] = "tervo1script";
+constexpr char kMultiplayer[] = "multiplayer";
+constexpr char kMulti3[] = "multi3script";
+constexpr char kMulti17[] = "multi17script";
+
+struct InstalledScripts : ScriptTest {
+    void SetUp() override {
+        using Entry = std::pair<const char*, ScriptFeature::BuildFunction>;
+        const Entry installs[] = {{kTervo1, BuildKeyed<kTervo1>},
+                                  {kMultiplayer, BuildKeyed<kMultiplayer>},
+                                  {kMulti3, BuildKeyed<kMulti3>},
+                                  {kMulti17, BuildKeyed<kMulti17>}};
+        for (const Entry& e : installs) previous.emplace_back(e.first, ScriptFeature::InstallFactory(e.first, e.second));
+    }
+    void TearDown() override {
+        ScriptTest::TearDown();
+        for (auto [key, build] : previous) ScriptFeature::InstallFactory(key, build);
+    }
+    static const char* Selected() {
+        // Every factory these names reach builds a keyed script.
+        return Mission ? static_cast<KeyedScript*>(Mission)->key : nullptr;
+    }
+    std::vector<std::pair<const char*, ScriptFeature::BuildFunction>> previous;
+};
+
+TEST_F(InstalledScripts, TheFirstKeyOfTheTableFoundInTheNameWins) {
+    struct Case {
+        const char* name;
+        const char* selects;
+    };
+    const Case cases[] = {
+        {"Data\\Missions\\Tervo1Script.DLL", kTervo1},
+        {"multi3script_multiplayer", kMultiplayer}, // the plain key stands before the numbered ones
+        {"MULTI3SCRIPT", kMulti3},
+        {"xmulti17scriptx", kMulti17},
+        {"multi7script", nullptr}, // multiplayer scripts 7, 11 and 16 have no key
+        {"multi11script", nullptr},
+        {"multi16script", nullptr},
+        {"DummyScript.dll", nullptr},
+        {"tervo2script", nullptr}, // a key whose factory builds nothing: no script
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadScript(c.name), c.selects != nullptr) << c.name;
+        const char* selected = Selected();
+        if (c.selects)
+            EXPECT_STREQ(selected, c.selects) << c.name;
+        else
+            EXPECT_EQ(Mission, nullptr) << c.name;
+    }
+    EXPECT_EQ(ScriptFeature::InstallFactory("notakey", BuildKeyed<kTervo1>), nullptr);
 }
 
 TEST_F(ScriptTest, NameSelectingNothingDeletesTheLiveScript) {
@@ -99,6 +166,13 @@ TEST_F(ScriptTest, PhaseHooksSetUpStepAndDeleteTheScript) {
     // Without a script the hooks do nothing.
     GameFeature::PostLoadAll();
     GameFeature::SimulateAll(0.05f);
+    GameFeature::PostRunAll();
+}
+
+TEST_F(ScriptTest, CutSceneNumbersStartAtOneEveryMission) {
+    MissionUtility::sCinematicCount = 7;
+    GameFeature::PreLoadAll();
+    EXPECT_EQ(MissionUtility::sCinematicCount, 1);
     GameFeature::PostRunAll();
 }
 
