@@ -185,6 +185,32 @@ public:
     static void SetAccelThrust(int handle, float value);
     static void SetAlphaSteer(int handle, float value);
 
+    // Voice lines, one at a time with their subtitles and the speaker's talking animation. A line's
+    // id is a small number (1 for the mission's first line) that stays readable after the line
+    // ends; 0 when nothing was queued.
+    static int QueueSound(const char* sound, float volume, float pitch, float balance, const char* text,
+                          int speaker, const char* animation);
+    // True while the line plays; false for 0 and for an id no line has.
+    static bool IsQueuedSoundPlaying(int id);
+    static void FlushSoundQueue();
+    // Sounds started at once; their id in the sound list, 0 when nothing plays.
+    static int StartSound(const char* sound, bool loop, float volume, float pitch, float balance, const char* text,
+                          int speaker, const char* animation);
+    static int StartSoundAtObject(const char* sound, int handle, bool loop, float value);
+    static int StartSoundAtPathPoint(const char* sound, const char* path, int n, bool loop, float value);
+    static bool StopSound(int id);
+    static bool IsSoundPlaying(int id);
+    static void OverrideSoundRange(int handle, bool on);
+    // A stereo ambience bed and a stinger sound recurring after random waits between the bounds (s).
+    static void StartAmbiences(const char* ambience, const char* stinger, float minDelay, float maxDelay);
+    static void StopAmbiences();
+    // Drops the mission's voice lines (the end of the mission).
+    static void ReleaseVoiceLines();
+
+    class ScriptSoundItem;
+    class AmbientDelay;
+    class AmbientStinger;
+
     // Music: the sound engine's music controller; each call does nothing while no sound engine exists.
     static void PlayMusic(const char* cue, bool now);
     // Fades out over time frames when time > 0, else stops at once.

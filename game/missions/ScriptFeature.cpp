@@ -2,11 +2,14 @@
 
 #include "engine/core/KedoProfiler.h"
 #include "game/app/GameFeature.h"
+#include "game/app/SquadCommandSounds.h"
 #include "game/missions/DemoScript.h"
+#include "game/missions/MissionUtility.h"
 #include "game/missions/UnitTestScript.h"
 #include "game/missions/campaign/CampaignScripts.h"
 #include "game/multiplayer/MultiplayerScripts.h"
 #include "platform/sound/Sound.h"
+#include "platform/sound/SoundController.h"
 #include "platform/sound/SoundEngine.h"
 #include "platform/sound/SoundQueue.h"
 
@@ -18,6 +21,7 @@ char ScriptFeature::strName[50] = "DummyScript.dll";
 SoundQueue* ScriptFeature::mSoundQueue = nullptr;
 SoundQueue* ScriptFeature::mAmbientQueue = nullptr;
 Sound* ScriptFeature::mAmbientStreams[2] = {};
+SoundController* ScriptFeature::mAmbientControllers[2] = {};
 DLLBase* Mission = nullptr;
 
 namespace {
@@ -120,6 +124,7 @@ void ScriptFeature::PreLoadScript() {
     mSoundQueue = NewQueue();
     mAmbientQueue = NewQueue();
     ReleaseSlot(mStepTerrainSound);
+    SquadCommandSounds::Create();
 }
 
 void ScriptFeature::SimulateScript(float) {
@@ -130,13 +135,21 @@ void ScriptFeature::SimulateScript(float) {
 
 void ScriptFeature::PostRunScript() {
     ::PostRunScript();
+    if (mSoundQueue) mSoundQueue->Flush();
+    if (mAmbientQueue) mAmbientQueue->Flush();
+    MissionUtility::ReleaseVoiceLines();
     ReleaseSlot(mSoundQueue);
     ReleaseSlot(mAmbientQueue);
     ReleaseSlot(mStepTerrainSound);
     ClearAmbientStreams();
+    SquadCommandSounds::Destroy();
 }
 
 void ScriptFeature::ClearAmbientStreams() {
+    for (SoundController*& playing : mAmbientControllers) {
+        if (playing) playing->Stop();
+        ReleaseSlot(playing);
+    }
     for (Sound*& stream : mAmbientStreams) ReleaseSlot(stream);
 }
 

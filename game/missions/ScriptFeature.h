@@ -5,6 +5,7 @@
 
 class FScope;
 class Sound;
+class SoundController;
 class SoundQueue;
 
 // Root of every mission script.
@@ -62,8 +63,9 @@ public:
     // engine.
     static SoundQueue* mSoundQueue;
     static SoundQueue* mAmbientQueue;
-    // The left and right ambient streams (one reference each, or null).
+    // The left and right ambient streams and their playbacks (one reference each, or null).
     static Sound* mAmbientStreams[2];
+    static SoundController* mAmbientControllers[2];
     // The footstep sound walkers use instead of the ground's, or null (one reference). Inline, so
     // that the unit kinds below the scripts read it without linking them.
     static inline Sound* mStepTerrainSound = nullptr;
@@ -72,6 +74,7 @@ public:
     static void PreLoadScript();
     static void SimulateScript(float dt);
     static void PostRunScript();
+    // Stops and releases both ambient streams.
     static void ClearAmbientStreams();
 
     // Replaces the factory of a key of the script table (tests install their own scripts this way);

@@ -1,0 +1,143 @@
+// The mission-script runtime's hot paths: resolving a handle among a thousand units, a script step
+// of 500 API calls (queries and orders), and reading 200 item entries of a world file.
+#include "bench/BenchWorlds.h"
+#include "engine/config/FScope.h"
+#include "engine/config/PTree.h"
+#include "engine/scene/collision/KedoRigidBody.h"
+#include "game/ai/PathList.h"
+#include "game/ai/Rv_Controller.h"
+#include "game/missions/ItemManager.h"
+#include "game/missions/MissionUtility.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/GameObjectClass.h"
+#include "game/objects/Physics.h"
+#include "game/objects/PhysicsManager.h"
+#include "game/objects/StatusData.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+GameObjectClass gBenchClass("bench_mission_unit");
+
+// n units on a grid, each with physics, status data and an AI controller; their handles.
+std::vector<int> AddUnits(int n) {
+    std::vector<int> handles;
+    for (int i = 0; i < n; ++i) {
+        auto* o = new (true) GameObject(nullptr);
+        o->SetPosition(KedoVector3(float(i % 40) * 5.0f, 0.0f, float(i / 40) * 5.0f));
+        o->SetTeam(1 + i % 2);
+        o->SetSeqNo(gameSimWorld->GetObjectList().TakeSequence());
+        auto* body = new (true) Physics(o, KedoRigidBodyDesc{1.0f}, gBenchClass);
+        o->AttachTransform(body);
+        body->Release();
+        auto* status = new (true) StatusData(o);
+        status->hull = status->maxHull = 100.0f;
+        o->AttachUserData(status);
+        status->Release();
+        auto* ai = new (true) Rv_Controller(o);
+        o->AttachUserData(ai);
+        ai->Release();
+        PhysicsManager::Get()->Add(o);
+        gameSimWorld->ObjectAdd(o);
+        handles.push_back(int(o->GetSeqNo()));
+        o->Release();
+    }
+    return handles;
+}
+
+void PutPath(BenchDisc& disc) {
+    // "PATH", version 1, one path "route" of two points.
+    std::string bytes("PATH", 4);
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(char(uint8_t(v >> (8 * i))));
+    };
+    auto f32 = [&](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        u32(v);
+    };
+    u32(1);
+    u32(1);
+    char name[32] = "route";
+    bytes.append(name, 32);
+    u32(0);
+    u32(2);
+    for (float x : {0.0f, 100.0f}) {
+        f32(x);
+        f32(0.0f);
+        f32(0.0f);
+        f32(0.0f);
+        u32(0);
+    }
+    disc.Put("bench.PTH", bytes.data(), bytes.size());
+}
+
+void ResolveHandle(benchmark::State& state) {
+    BenchDisc disc("mission-handles");
+    BenchWorlds worlds(disc);
+    const std::vector<int> handles = AddUnits(1000);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(MissionUtility::GetPointer(handles[i]));
+        i = (i + 397) % handles.size();
+    }
+    PhysicsManager::Get()->RemoveAll();
+}
+BENCHMARK(ResolveHandle);
+
+void ScriptStepOf500Calls(benchmark::State& state) {
+    BenchDisc disc("mission-step");
+    PutPath(disc);
+    BenchWorlds worlds(disc);
+    gameSimWorld->GetPathList().Load("bench.wld", true);
+    const std::vector<int> handles = AddUnits(200);
+    for (auto _ : state) {
+        // 100 units, five calls each: four queries and one order.
+        float sum = 0.0f;
+        for (int i = 0; i < 100; ++i) {
+            const int h = handles[std::size_t(i)];
+            sum += MissionUtility::GetPosition(h).x;
+            sum += MissionUtility::GetDistance(h, handles[std::size_t(i + 100)]);
+            sum += MissionUtility::IsAlive(h) ? 1.0f : 0.0f;
+            sum += MissionUtility::GetCurHealth(h);
+            MissionUtility::Goto(h, "route", true);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    PhysicsManager::Get()->RemoveAll();
+}
+BENCHMARK(ScriptStepOf500Calls)->Unit(benchmark::kMicrosecond);
+
+void LoadTwoHundredItems(benchmark::State& state) {
+    BenchDisc disc("mission-items");
+    const std::string desc = "ItemDesc(\"Powerup\") { Model(\"benchitem.msh\"); Type(0); Field(\"amount\", 0, 1.0); "
+                             "Field(\"label\", 1, \"x\"); }\n";
+    disc.Put("itemdesc.cfg", desc.data(), desc.size());
+    const char model[] = "not a mesh";
+    disc.Put("benchitem.gcm", model, sizeof model);
+    std::string world;
+    for (int i = 0; i < 200; ++i) {
+        world += "Item(\"Powerup\") { Type(0); Position(" + std::to_string(i) + ".0, 0.0, 1.0); amount(" +
+                 std::to_string(i) + ".0); label(\"item\"); }\n";
+    }
+    disc.Put("items.wld", world.data(), world.size());
+    BenchWorlds worlds(disc);
+    for (auto _ : state) {
+        ItemManager::ClearItemLists();
+        ProcessConfig("itemdesc.cfg", ItemManager::ListScopeHandler, false);
+        PTree tree;
+        if (!tree.AddFile("items.wld")) state.SkipWithError("items.wld unreadable");
+        FScope* global = tree.GetGlobalScope();
+        while (FScope* entry = global->NextFunction()) ItemManager::LoadItem(entry);
+        if (ItemManager::GetItemCount() != 200) state.SkipWithError("items were dropped");
+    }
+    ItemManager::ClearItemLists();
+}
+BENCHMARK(LoadTwoHundredItems)->Unit(benchmark::kMillisecond);
+
+} // namespace
