@@ -115,8 +115,9 @@ BENCHMARK(ScriptStepOf500Calls)->Unit(benchmark::kMicrosecond);
 
 void LoadTwoHundredItems(benchmark::State& state) {
     BenchDisc disc("mission-items");
-    const std::string desc = "ItemDesc(\"Powerup\") { Model(\"benchitem.msh\"); Type(0); Field(\"amount\", 0, 1.0); "
-                             "Field(\"label\", 1, \"x\"); }\n";
+    const std::string desc =
+        "ItemDesc(\"Powerup\") { Model(\"benchitem.msh\"); Type(0); Field(\"amount\", 0, 1.0); "
+        "Field(\"label\", 1, \"x\"); }\n";
     disc.Put("itemdesc.cfg", desc.data(), desc.size());
     const char model[] = "not a mesh";
     disc.Put("benchitem.gcm", model, sizeof model);

@@ -1,12 +1,12 @@
 #include "game/app/GameWorlds.h"
 
 #include "engine/core/KedoCRC.h"
+#include "engine/core/KedoFile.h"
 #include "engine/core/KedoJournal.h"
 #include "engine/core/KedoProfiler.h"
 #include "engine/render/gc/gcBuffer.h"
 #include "engine/render/gc/gcFrameBufferTexture.h"
 #include "engine/render/gc/gcVideo.h"
-#include "engine/core/KedoFile.h"
 #include "engine/scene/mesh/MeshCache.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "engine/scene/surfaces/KedoRenderState.h"

@@ -3,7 +3,8 @@
 #include "game/missions/AmbientStinger.h"
 #include "game/missions/ScriptFeature.h"
 
-MissionUtility::AmbientDelay::AmbientDelay(int count, AmbientStinger* stinger) : Delay(count), mStinger(stinger) {
+MissionUtility::AmbientDelay::AmbientDelay(int count, AmbientStinger* stinger)
+    : Delay(count), mStinger(stinger) {
     if (mStinger) mStinger->AddRef();
 }
 

@@ -12,9 +12,9 @@ struct ItemDescriptor {
 
     virtual ~ItemDescriptor() = default;
 
-    int config = -1;             // index into the item configurations, -1 for none
-    KedoEntity* mesh = nullptr;  // the model; the mesh cache keeps it
-    KedoMatrix placement;        // identity when the entry gives neither position nor rotation
-    float floats[kFields] = {};  // the value of field i, for a float field
+    int config = -1;                     // index into the item configurations, -1 for none
+    KedoEntity* mesh = nullptr;          // the model; the mesh cache keeps it
+    KedoMatrix placement;                // identity when the entry gives neither position nor rotation
+    float floats[kFields] = {};          // the value of field i, for a float field
     char texts[kFields][kTextSize] = {}; // the value of field i, for a text field
 };

@@ -78,8 +78,8 @@ void ItemManager::ItemScopeHandler(FScope* scope, ItemConfigDescriptor& config) 
             } else {
                 // Only 0 and 1 are kinds; any other is taken as a float field.
                 if (field.kind != ItemConfigField::kFloat) {
-                    host::os::Report("itemdesc.cfg: field '%s' of '%s' has kind %d; read as a number\n", field.name,
-                                     config.name, field.kind);
+                    host::os::Report("itemdesc.cfg: field '%s' of '%s' has kind %d; read as a number\n",
+                                     field.name, config.name, field.kind);
                     field.kind = ItemConfigField::kFloat;
                 }
                 field.defaultFloat = entry->NextArgFloat();
@@ -107,7 +107,8 @@ void ItemManager::LoadItem(FScope* entry) {
             config = nullptr;
             item.mesh = nullptr;
             for (std::size_t i = 0; i < mItemConfigs.size(); ++i) {
-                if (mItemConfigs[i].type != type || std::strcmp(mItemConfigs[i].name, configName) != 0) continue;
+                if (mItemConfigs[i].type != type || std::strcmp(mItemConfigs[i].name, configName) != 0)
+                    continue;
                 item.config = int(i);
                 config = &mItemConfigs[i];
                 break;

@@ -47,9 +47,10 @@ protected:
         std::string many;
         for (int i = 0; i < 60; ++i) many += "Item(\"Powerup\") { Type(1); }\n";
         Put("many.wld", many);
-        Put("long.cfg", "ItemDesc(\"" + kLongName + "\") { Model(\"crate.msh\"); Field(\"text\", 1, \"" + kLongText +
-                            "\"); }");
-        Put("long.wld", "Item(\"" + kLongName.substr(0, 31) + "\") { Type(0); text(\"" + kLongText + "\"); }");
+        Put("long.cfg", "ItemDesc(\"" + kLongName + "\") { Model(\"crate.msh\"); Field(\"text\", 1, \"" +
+                            kLongText + "\"); }");
+        Put("long.wld",
+            "Item(\"" + kLongName.substr(0, 31) + "\") { Type(0); text(\"" + kLongText + "\"); }");
     }
     void SetUp() override {
         MissionWorldTest::SetUp();

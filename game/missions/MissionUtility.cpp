@@ -76,7 +76,8 @@ int CountNear(const KedoObject* exclude, const KedoVector3& centre, float radius
         const auto* candidate = static_cast<const GameObject*>(gRangeBuffer[i]);
         if (candidate == exclude) continue;
         if (team != -1 && candidate->GetTeam() != team) continue;
-        if (className && (!candidate->GetClass() || candidate->GetClass()->GetNameCRC() != classCrc)) continue;
+        if (className && (!candidate->GetClass() || candidate->GetClass()->GetNameCRC() != classCrc))
+            continue;
         if (HorizontalDistance(centre, candidate->GetWorldPosition()) <= radius) ++count;
     }
     return count;
@@ -205,8 +206,8 @@ float MissionUtility::GetDistance(int a, int b) {
 
 float MissionUtility::GetDistance(int a, int b, const char* part) {
     const GameObject* objectB = GetPointer(b);
-    const auto* node = objectB && part ? static_cast<const KedoObject*>(objectB->Find(CalcLowerCRC(part, 0)))
-                                       : nullptr;
+    const auto* node =
+        objectB && part ? static_cast<const KedoObject*>(objectB->Find(CalcLowerCRC(part, 0))) : nullptr;
     if (!node) return kFarAway;
     const KedoVector3 at = node->GetWorldPosition();
     if (const GameObject* objectA = GetPointer(a)) return Distance(objectA->GetWorldPosition(), at);
@@ -230,11 +231,13 @@ float MissionUtility::GetDistance(int a, const char* path) {
 float MissionUtility::GetDistance(int a, const char* path, int n) {
     const PathPoint* point = ScriptPoints::FindPoint(path, n);
     if (!point) return kFarAway;
-    if (const GameObject* object = GetPointer(a)) return Distance(object->GetWorldPosition(), point->position);
+    if (const GameObject* object = GetPointer(a))
+        return Distance(object->GetWorldPosition(), point->position);
     return NearestMember(GetTeamPointer(a), point->position);
 }
 
-int MissionUtility::CountUnitsNearPoint(const char* path, int n, float radius, int team, const char* className) {
+int MissionUtility::CountUnitsNearPoint(const char* path, int n, float radius, int team,
+                                        const char* className) {
     const PathPoint* point = ScriptPoints::FindPoint(path, n);
     return point ? CountNear(nullptr, point->position, radius, team, className) : 0;
 }

@@ -194,8 +194,8 @@ public:
     static bool IsQueuedSoundPlaying(int id);
     static void FlushSoundQueue();
     // Sounds started at once; their id in the sound list, 0 when nothing plays.
-    static int StartSound(const char* sound, bool loop, float volume, float pitch, float balance, const char* text,
-                          int speaker, const char* animation);
+    static int StartSound(const char* sound, bool loop, float volume, float pitch, float balance,
+                          const char* text, int speaker, const char* animation);
     static int StartSoundAtObject(const char* sound, int handle, bool loop, float value);
     static int StartSoundAtPathPoint(const char* sound, const char* path, int n, bool loop, float value);
     static bool StopSound(int id);

@@ -20,12 +20,13 @@ protected:
         MissionWorldTest::SetUp();
         gShellSettings.checkpoint = MissionCheckpoint{};
         std::memset(gRecord, 0, sizeof gRecord);
-        MissionUtility::sGetStatistics = [](int player, uint32_t (&out)[MissionUtility::kStatisticsWords]) {
+        MissionUtility::sGetStatistics = [](int player, uint32_t(&out)[MissionUtility::kStatisticsWords]) {
             if (player != 0) return false;
             std::memcpy(out, gRecord, sizeof out);
             return true;
         };
-        MissionUtility::sSetStatistics = [](int player, const uint32_t (&in)[MissionUtility::kStatisticsWords]) {
+        MissionUtility::sSetStatistics = [](int player,
+                                            const uint32_t(&in)[MissionUtility::kStatisticsWords]) {
             if (player == 0) std::memcpy(gRecord, in, sizeof gRecord);
         };
     }

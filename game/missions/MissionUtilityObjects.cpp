@@ -136,8 +136,8 @@ int MissionUtility::CreateObjectInternal(const char* config, const KedoQuaternio
     return BuildObject(desc);
 }
 
-int MissionUtility::CreateObject(const char* config, const char* path, const char* label, int team, int player,
-                                 int drop) {
+int MissionUtility::CreateObject(const char* config, const char* path, const char* label, int team,
+                                 int player, int drop) {
     const PathPoint* point = ScriptPoints::FindPoint(path, 0);
     if (!point) return 0;
     return CreateObjectInternal(config, KedoQuaternion(), point->position, label, team, player, -1, drop);
@@ -169,15 +169,15 @@ int MissionUtility::CreateObject(const char* config, const Matrix& m, const char
     return CreateObjectInternal(config, KedoQuaternion(km), Translation(km), label, team, player, -1, drop);
 }
 
-int MissionUtility::CreateObject(const char* config, int handle, const char* part, const char* label, int team,
-                                 int player, int drop) {
+int MissionUtility::CreateObject(const char* config, int handle, const char* part, const char* label,
+                                 int team, int player, int drop) {
     KedoMatrix m;
     if (!PartTransform(handle, part, m)) return 0;
     return CreateObjectInternal(config, KedoQuaternion(m), Translation(m), label, team, player, -1, drop);
 }
 
-int MissionUtility::CreateObjectSnap(const char* config, int handle, const char* part, const char* label, int team,
-                                     int player) {
+int MissionUtility::CreateObjectSnap(const char* config, int handle, const char* part, const char* label,
+                                     int team, int player) {
     const int created = CreateObject(config, handle, part, label, team, player, 0);
     const GameObject* target = GetPointer(handle);
     KedoBaseNode* node = target && part ? target->Find(CalcLowerCRC(part, 0)) : nullptr;
@@ -245,8 +245,8 @@ void MissionUtility::MoveObjectWithRotation(int handle, const char* path, int n,
     const PathPoint* point = ScriptPoints::FindPoint(path, n);
     if (!point) return;
     const KedoQuaternion& r = point->orientation;
-    MoveObject(handle, Vector{point->position.x, point->position.y, point->position.z}, Quat{r.w, r.x, r.y, r.z},
-               stop);
+    MoveObject(handle, Vector{point->position.x, point->position.y, point->position.z},
+               Quat{r.w, r.x, r.y, r.z}, stop);
 }
 
 namespace {
@@ -278,7 +278,8 @@ void MissionUtility::SetAsPlayer(int handle, int player) {
         // Back to the AI its class names; a class that names none leaves the old controller.
         const GameObjectClass* cls = previous->GetClass();
         const char* kind = nullptr;
-        if (cls && cls->IsTypeID(CraftClass::rtti)) kind = InvertCRC(static_cast<const CraftClass*>(cls)->aiProcess);
+        if (cls && cls->IsTypeID(CraftClass::rtti))
+            kind = InvertCRC(static_cast<const CraftClass*>(cls)->aiProcess);
         Controller* ai = kind ? ControllerLoader::FindItem(kind, previous, nullptr) : nullptr;
         previous->SetPlayerIndex(-1);
         if (ai) {
@@ -311,7 +312,8 @@ void MissionUtility::EvictConfig(const char* config) {
 }
 
 void MissionUtility::SetOmega(int handle, const Vector& omega) {
-    if (GameObject* object = GetPointer(handle)) object->GetPhysics()->SetOmega(KedoVector3(omega.x, omega.y, omega.z));
+    if (GameObject* object = GetPointer(handle))
+        object->GetPhysics()->SetOmega(KedoVector3(omega.x, omega.y, omega.z));
 }
 
 void MissionUtility::SetupImportantFlag(bool flag, KedoObject* object) {

@@ -60,8 +60,8 @@ TEST_F(CreateTest, DropModesSetObjectsOnTheGround) {
         const KedoVector3 at = Placed(c.config, {x, 30.0f, 0.0f});
         const float ground = Ground(at);
         ASSERT_LT(ground, at.y); // the crate is below
-        const int h = MissionUtility::CreateObjectInternal(c.config, KedoQuaternion(), {x, 30.0f, 0.0f}, "", 1, -1,
-                                                           -1, c.drop);
+        const int h = MissionUtility::CreateObjectInternal(c.config, KedoQuaternion(), {x, 30.0f, 0.0f}, "",
+                                                           1, -1, -1, c.drop);
         ASSERT_NE(h, 0);
         const float dims = GameObjectClass::Find(c.config)->GetMesh()->GetDimensions().y;
         const float expected = c.dropped ? ground + dims + c.heightOffset : at.y;
@@ -80,7 +80,8 @@ TEST_F(CreateTest, FarAboveOrOverNothingKeepsTheHeight) {
 
 TEST_F(CreateTest, PathPointsAndSequenceNumbers) {
     const KedoQuaternion turn(0.0f, 1.0f, 0.0f, 0.0f); // half a turn about y
-    Paths(PathFileWriter(6, 1).Path("drop", 2).Point(10, 0, 20).Point(30, 0, 40, 1, 0, turn.x, turn.y, turn.z, turn.w));
+    Paths(PathFileWriter(6, 1).Path("drop", 2).Point(10, 0, 20).Point(30, 0, 40, 1, 0, turn.x, turn.y, turn.z,
+                                                                      turn.w));
     EXPECT_EQ(MissionUtility::CreateObjectWithRotation("tank", "drop", 2, "", 1, -1, 0), 0);
     EXPECT_EQ(MissionUtility::CreateObjectWithRotation("tank", "nosuchpath", 0, "", 1, -1, 0), 0);
     EXPECT_EQ(MissionUtility::CreateObject("nosuchclass", "drop", "", 1, -1, 0), 0);
@@ -91,7 +92,8 @@ TEST_F(CreateTest, PathPointsAndSequenceNumbers) {
     ExpectNear(MissionUtility::GetPosition(first), Placed("tank", {10, 0, 20}));
     ExpectNear(MissionUtility::GetPosition(second), Placed("tank", {30, 0, 40}, turn));
     // The Quat form takes w first.
-    const int third = MissionUtility::CreateObject("tank", "drop", 1, "", 1, -1, Quat{0.0f, 0.0f, 1.0f, 0.0f}, 0);
+    const int third =
+        MissionUtility::CreateObject("tank", "drop", 1, "", 1, -1, Quat{0.0f, 0.0f, 1.0f, 0.0f}, 0);
     ExpectNear(MissionUtility::GetPosition(third), Placed("tank", {30, 0, 40}, turn));
 }
 
@@ -107,7 +109,8 @@ TEST_F(CreateTest, AtAPartOrTheObjectItself) {
 }
 
 TEST_F(CreateTest, AClassWithoutAMeshIsPlacedAsGiven) {
-    const int h = MissionUtility::CreateObjectInternal("ghost", KedoQuaternion(), {1.0f, 2.0f, 3.0f}, "", 1, -1, -1, 1);
+    const int h =
+        MissionUtility::CreateObjectInternal("ghost", KedoQuaternion(), {1.0f, 2.0f, 3.0f}, "", 1, -1, -1, 1);
     if (h != 0) ExpectNear(MissionUtility::GetPosition(h), {1.0f, 2.0f, 3.0f});
 }
 

@@ -80,7 +80,7 @@ long WeaponFlags(bool p1, bool p2, bool s1, bool s2) {
 Rv_Controller* UnitAi(int h) {
     Controller* controller = ControllerOf(MissionUtility::GetPointer(h));
     return controller && controller->IsTypeID(Rv_Controller::rtti) ? static_cast<Rv_Controller*>(controller)
-                                                                     : nullptr;
+                                                                   : nullptr;
 }
 
 void PushInteger(MessagePort& port, unsigned int channel, int value) {
@@ -108,11 +108,12 @@ void MissionUtility::Goto(int h, int target) {
 
 void MissionUtility::sGoto(int h, int target, bool p1, bool p2, bool s1, bool s2) {
     KedoObject* object = Resolve(h, true);
-    if (object && GetPointer(target)) SendMoving(object, CmdInfo::kGoto, target, nullptr, WeaponFlags(p1, p2, s1, s2));
+    if (object && GetPointer(target))
+        SendMoving(object, CmdInfo::kGoto, target, nullptr, WeaponFlags(p1, p2, s1, s2));
 }
 
-void MissionUtility::sGoto(int h, Path* path, bool fromStart, bool direct, bool follow, bool p1, bool p2, bool s1,
-                           bool s2) {
+void MissionUtility::sGoto(int h, Path* path, bool fromStart, bool direct, bool follow, bool p1, bool p2,
+                           bool s1, bool s2) {
     KedoObject* object = Resolve(h, true);
     if (!object || !path) return;
     const long flags = Bit(!fromStart, CmdInfo::kJoinClosest) | Bit(direct, CmdInfo::kTopSpeed) |
@@ -132,7 +133,8 @@ void MissionUtility::GotoDirect(int h, const char* path, bool fromStart) {
     sGotoDirect(h, path, fromStart, false, false, false, false);
 }
 
-void MissionUtility::sGotoDirect(int h, const char* path, bool fromStart, bool p1, bool p2, bool s1, bool s2) {
+void MissionUtility::sGotoDirect(int h, const char* path, bool fromStart, bool p1, bool p2, bool s1,
+                                 bool s2) {
     if (Path* found = ScriptPoints::FindPath(path)) sGoto(h, found, fromStart, true, true, p1, p2, s1, s2);
 }
 
@@ -197,7 +199,8 @@ void MissionUtility::AttackTarget(int h, int target, bool a, bool b, bool c, boo
     SendMoving(object, CmdInfo::kAttackTarget, target, nullptr, flags);
 }
 
-void MissionUtility::sAttackPoint(KedoObject* object, const KedoVector3& point, bool a, bool b, bool c, bool d) {
+void MissionUtility::sAttackPoint(KedoObject* object, const KedoVector3& point, bool a, bool b, bool c,
+                                  bool d) {
     if (!object) return;
     Path* path = TemporaryPath(PointAt(point));
     if (!path) return;
@@ -225,7 +228,8 @@ void MissionUtility::Fire(int h, bool p, bool s, bool t) {
 void MissionUtility::Garbage(int h, const char* path, bool fromStart) {
     KedoObject* object = Resolve(h, false);
     Path* found = ScriptPoints::FindPath(path);
-    if (object && found) SendMoving(object, CmdInfo::kGarbage, 0, found, Bit(!fromStart, CmdInfo::kJoinClosest));
+    if (object && found)
+        SendMoving(object, CmdInfo::kGarbage, 0, found, Bit(!fromStart, CmdInfo::kJoinClosest));
 }
 
 void MissionUtility::SetFiringRange(int h, int range) {

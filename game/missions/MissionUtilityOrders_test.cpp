@@ -36,7 +36,8 @@ public:
         Order order{cmd.command, cmd.target, cmd.flags, cmd.path, {}};
         if (cmd.path) {
             cmd.path->AddRef();
-            for (int i = 0; i < cmd.path->GetPointCount(); ++i) order.points.push_back(cmd.path->GetPoint(i).position);
+            for (int i = 0; i < cmd.path->GetPointCount(); ++i)
+                order.points.push_back(cmd.path->GetPoint(i).position);
         }
         orders.push_back(order);
         ++received;
@@ -85,17 +86,19 @@ TEST_F(OrderTest, CodesAndFlagWords) {
         {"Goto path true", [](int u, int) { MissionUtility::Goto(u, "road", true); }, 3, 0, true},
         {"Goto path false", [](int u, int) { MissionUtility::Goto(u, "road", false); }, 3, 1, true},
         {"GotoDirect", [](int u, int) { MissionUtility::GotoDirect(u, "road", true); }, 3, 2, true},
-        {"GotoFire p s", [](int u, int) { MissionUtility::GotoFire(u, "road", true, true, true, false); }, 3, 4, true},
-        {"GotoFire none", [](int u, int) { MissionUtility::GotoFire(u, "road", true, false, false, false); }, 3, 40,
-         true},
+        {"GotoFire p s", [](int u, int) { MissionUtility::GotoFire(u, "road", true, true, true, false); }, 3,
+         4, true},
+        {"GotoFire none", [](int u, int) { MissionUtility::GotoFire(u, "road", true, false, false, false); },
+         3, 40, true},
         {"Goto point", [](int u, int) { MissionUtility::Goto(u, "road", 1); }, 3, 64, true},
         {"Goto target", [](int u, int t) { MissionUtility::Goto(u, t); }, 3, 0, false},
         {"Follow", [](int u, int t) { MissionUtility::Follow(u, t); }, 4, 0, false},
         {"Patrol", [](int u, int) { MissionUtility::Patrol(u, "road", 20.0f, false); }, 5, 1, true},
         {"Defend point", [](int u, int) { MissionUtility::Defend(u, "road", 2, 30.0f); }, 7, 0, true},
-        {"Attack", [](int u, int t) { MissionUtility::AttackTarget(u, t, true, true, true, true); }, 6, 20, false},
-        {"Attack held", [](int u, int t) { MissionUtility::AttackTarget(u, t, false, false, true, true); }, 6, 40,
+        {"Attack", [](int u, int t) { MissionUtility::AttackTarget(u, t, true, true, true, true); }, 6, 20,
          false},
+        {"Attack held", [](int u, int t) { MissionUtility::AttackTarget(u, t, false, false, true, true); }, 6,
+         40, false},
         {"Fire", [](int u, int) { MissionUtility::Fire(u, true, false, false); }, 1, 9, true},
         {"Garbage", [](int u, int) { MissionUtility::Garbage(u, "road", true); }, 13, 0, true},
         {"Stop", [](int u, int) { MissionUtility::Stop(u); }, 1, 0, false},
@@ -121,7 +124,7 @@ TEST_F(OrderTest, MissingInputsSendNothing) {
     MissionUtility::AttackTarget(unit, 99999, true, true, true, true);
     MissionUtility::Goto(99999, "road", true);
     MissionUtility::Garbage(MakeTeam({unit}), "road", true); // no team for this order
-    MissionUtility::Goto(target, "road", true);               // no controller
+    MissionUtility::Goto(target, "road", true);              // no controller
     EXPECT_EQ(recorder->received, 0);
 }
 
@@ -135,8 +138,8 @@ TEST_F(OrderTest, TemporaryPathsLiveAsLongAsTheirOrder) {
     EXPECT_EQ(path->GetRefCount(), 1); // only the order holds it
     // Fire aims 100 units along the unit's front.
     MissionUtility::Fire(unit, true, false, false);
-    const KedoVector3 ahead = Object(unit)->GetWorldPosition() +
-                              Object(unit)->GetWorldDirection({0.0f, 0.0f, 1.0f}) * 100.0f;
+    const KedoVector3 ahead =
+        Object(unit)->GetWorldPosition() + Object(unit)->GetWorldDirection({0.0f, 0.0f, 1.0f}) * 100.0f;
     EXPECT_NEAR(Last().points[0].z, ahead.z, 1e-3f);
     EXPECT_NEAR(Last().points[0].x, ahead.x, 1e-3f);
 }

@@ -160,7 +160,8 @@ int MissionUtility::StartSound(const char* name, bool loop, float volume, float 
 
 int MissionUtility::StartSoundAtObject(const char* name, int handle, bool loop, float value) {
     const GameObject* unit = GetPointer(handle);
-    return StartPositioned(name, unit ? unit->GetWorldPosition() : KedoVector3(0.0f, 0.0f, 0.0f), loop, value);
+    return StartPositioned(name, unit ? unit->GetWorldPosition() : KedoVector3(0.0f, 0.0f, 0.0f), loop,
+                           value);
 }
 
 int MissionUtility::StartSoundAtPathPoint(const char* name, const char* path, int n, bool loop, float value) {
@@ -187,7 +188,8 @@ void MissionUtility::OverrideSoundRange(int handle, bool on) {
     unit->SetObjectFlags(on ? flags | OBJECT_FLAG_SOUND_OVERRIDE : flags & ~OBJECT_FLAG_SOUND_OVERRIDE);
 }
 
-void MissionUtility::StartAmbiences(const char* ambience, const char* stinger, float minDelay, float maxDelay) {
+void MissionUtility::StartAmbiences(const char* ambience, const char* stinger, float minDelay,
+                                    float maxDelay) {
     StopAmbiences();
     char name[128];
     std::snprintf(name, sizeof name, "data/sounds/ambient_stream/%s_l.wav", ambience ? ambience : "");

@@ -40,7 +40,7 @@ protected:
         host::os::SetDeterministic(true);
         soundtest::freeVoices = 16;
         engine = new soundtest::TestEngine;
-        engine->samples = {{"line1", 1.0f}, {"line2", 2.0f}, {"beep", 0.5f},
+        engine->samples = {{"line1", 1.0f},  {"line2", 2.0f},  {"beep", 0.5f},
                            {"demo_l", 5.0f}, {"demo_r", 5.0f}, {"sting", 0.2f}};
         SoundEngine::sInstance = engine;
         SoundBufferManager::Create();

@@ -230,7 +230,8 @@ void MissionUtility::SetWeaponYaw(int handle, const char* weapon, float value) {
 
 void MissionUtility::SetFireSpecial(int handle, bool allow) {
     Controller* controller = ControllerOf(GetPointer(handle));
-    if (controller && controller->IsTypeID(Rv_Controller::rtti)) static_cast<Rv_Controller*>(controller)->fireSpecial = allow;
+    if (controller && controller->IsTypeID(Rv_Controller::rtti))
+        static_cast<Rv_Controller*>(controller)->fireSpecial = allow;
 }
 
 void MissionUtility::SetVelocForward(int handle, float value) {

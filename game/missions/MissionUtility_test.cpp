@@ -76,12 +76,13 @@ TEST_F(QueryTest, DistancesToPathsAndPoints) {
         float expected;
     };
     const Case cases[] = {
-        {"route", -5, 50.0f},             // n below 0: the first point
+        {"route", -5, 50.0f}, // n below 0: the first point
         {"route", 1, std::hypot(100.0f, 50.0f)},
-        {"route", 3, FLT_MAX},            // n = count
+        {"route", 3, FLT_MAX}, // n = count
         {"nosuchpath", 0, FLT_MAX},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(MissionUtility::GetDistance(h, c.path, c.n), c.expected) << c.n;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(MissionUtility::GetDistance(h, c.path, c.n), c.expected) << c.n;
     // The whole path is measured on the ground, to its points.
     EXPECT_FLOAT_EQ(MissionUtility::GetDistance(h, "route"), 0.0f);
     const int far = Unit("tank", {50, 0, 30});
@@ -92,16 +93,17 @@ TEST_F(QueryTest, DistancesToPathsAndPoints) {
 
 TEST_F(QueryTest, CountingNearAnObject) {
     const int centre = Unit("tank", {0, 0, 0}, 1);
-    Unit("tank", {10, 0, 0}, 1);       // exactly at the radius
-    Unit("tank", {0, 6, 8}, 2);        // 8 away on the ground, another team
-    Unit("soldier", {-5, 0, 0}, 1);    // another class
-    Unit("tank", {0, 0, 10.5f}, 1);    // outside
+    Unit("tank", {10, 0, 0}, 1);    // exactly at the radius
+    Unit("tank", {0, 6, 8}, 2);     // 8 away on the ground, another team
+    Unit("soldier", {-5, 0, 0}, 1); // another class
+    Unit("tank", {0, 0, 10.5f}, 1); // outside
     struct Case {
         int team;
         const char* cls;
         int expected;
     };
-    const Case cases[] = {{-1, nullptr, 3}, {1, nullptr, 2}, {2, nullptr, 1}, {-1, "TANK", 2}, {1, "soldier", 1}};
+    const Case cases[] = {
+        {-1, nullptr, 3}, {1, nullptr, 2}, {2, nullptr, 1}, {-1, "TANK", 2}, {1, "soldier", 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(MissionUtility::CountUnitsNearObject(centre, 10.0f, c.team, c.cls), c.expected)
             << c.team << " " << (c.cls ? c.cls : "-");
@@ -112,7 +114,8 @@ TEST_F(QueryTest, CountingNearAnObject) {
 TEST_F(QueryTest, CountingNearAPointExaminesAtMost128) {
     Paths(PathFileWriter(6, 1).Path("spot", 1).Point(0, 0, 0));
     for (int i = 0; i < 130; ++i) Unit("tank", {float(i % 10), 0.0f, float(i / 10)});
-    EXPECT_EQ(MissionUtility::CountUnitsNearPoint("spot", 0, 50.0f, -1, nullptr), MissionUtility::kRangeBuffer);
+    EXPECT_EQ(MissionUtility::CountUnitsNearPoint("spot", 0, 50.0f, -1, nullptr),
+              MissionUtility::kRangeBuffer);
     EXPECT_EQ(MissionUtility::CountUnitsNearPoint("spot", 1, 50.0f, -1, nullptr), 0); // no point 1
     EXPECT_EQ(MissionUtility::CountUnitsNearPoint("nowhere", 0, 50.0f, -1, nullptr), 0);
 }
@@ -130,8 +133,10 @@ TEST_F(QueryTest, TeamNumbersOnlyFromZeroTo31) {
 }
 
 TEST_F(QueryTest, HandlesByLabelAndPlayer) {
-    const int first = MissionUtility::CreateObjectInternal("tank", KedoQuaternion(), {0, 0, 0}, "Scout", 1, -1, -1, 0);
-    const int second = MissionUtility::CreateObjectInternal("tank", KedoQuaternion(), {5, 0, 0}, "scout", 1, -1, -1, 0);
+    const int first =
+        MissionUtility::CreateObjectInternal("tank", KedoQuaternion(), {0, 0, 0}, "Scout", 1, -1, -1, 0);
+    const int second =
+        MissionUtility::CreateObjectInternal("tank", KedoQuaternion(), {5, 0, 0}, "scout", 1, -1, -1, 0);
     EXPECT_EQ(MissionUtility::GetHandle("SCOUT"), first);
     Object(first)->Kill();
     EXPECT_EQ(MissionUtility::GetHandle("scout"), second);

@@ -20,7 +20,8 @@ public:
     KEDO_TYPE(PersonClass, CraftClass)
     static constexpr float kHeightOffset = 0.75f;
     explicit PersonClass(const char* label) : CraftClass(label) {}
-    PersonClass(const char* name, const PersonClass& parent, const KedoFile& file) : CraftClass(name, parent, file) {}
+    PersonClass(const char* name, const PersonClass& parent, const KedoFile& file)
+        : CraftClass(name, parent, file) {}
     GameObjectClass* CreateInstance(const char* name, const KedoFile& file) const override {
         return new PersonClass(name, *this, file);
     }
@@ -32,7 +33,8 @@ class FlyerClass : public CraftClass {
 public:
     KEDO_TYPE(FlyerClass, CraftClass)
     explicit FlyerClass(const char* label) : CraftClass(label) {}
-    FlyerClass(const char* name, const FlyerClass& parent, const KedoFile& file) : CraftClass(name, parent, file) {}
+    FlyerClass(const char* name, const FlyerClass& parent, const KedoFile& file)
+        : CraftClass(name, parent, file) {}
     GameObjectClass* CreateInstance(const char* name, const KedoFile& file) const override {
         return new FlyerClass(name, *this, file);
     }
@@ -47,8 +49,10 @@ class MissionWorldTest : public CraftTest {
 protected:
     void PutFiles() override {
         const std::string status = "[Status]\nmaxHull = 100\nmaxAmmoPrimary = 200\n";
-        Put("soldier.odf", "[GameObjectClass]\nclassLabel = \"testperson\"\ngeometryName = \"figure.msh\"\n" + status);
-        Put("drone.odf", "[GameObjectClass]\nclassLabel = \"testflyer\"\ngeometryName = \"buggy.msh\"\n" + status);
+        Put("soldier.odf",
+            "[GameObjectClass]\nclassLabel = \"testperson\"\ngeometryName = \"figure.msh\"\n" + status);
+        Put("drone.odf",
+            "[GameObjectClass]\nclassLabel = \"testflyer\"\ngeometryName = \"buggy.msh\"\n" + status);
         Put("tank.odf", "[GameObjectClass]\nclassLabel = \"craft\"\ngeometryName = \"buggy.msh\"\n" + status);
         Put("ghost.odf", "[GameObjectClass]\nclassLabel = \"craft\"\n" + status);
         Put("inert.odf", "[GameObjectClass]\nclassLabel = \"craft\"\ngeometryName = \"buggy.msh\"\n"

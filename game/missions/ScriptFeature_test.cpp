@@ -62,7 +62,8 @@ struct InstalledScripts : ScriptTest {
                                   {kMultiplayer, BuildKeyed<kMultiplayer>},
                                   {kMulti3, BuildKeyed<kMulti3>},
                                   {kMulti17, BuildKeyed<kMulti17>}};
-        for (const Entry& e : installs) previous.emplace_back(e.first, ScriptFeature::InstallFactory(e.first, e.second));
+        for (const Entry& e : installs)
+            previous.emplace_back(e.first, ScriptFeature::InstallFactory(e.first, e.second));
     }
     void TearDown() override {
         ScriptTest::TearDown();

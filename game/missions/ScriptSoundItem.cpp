@@ -54,7 +54,8 @@ void MissionUtility::ScriptSoundItem::OnPlay() {
 
 void MissionUtility::ScriptSoundItem::OnDone() {
     if (!mText.empty()) ObjectiveDisplay::RemoveText();
-    if (GameObject* speaker = GetPointer(mSpeaker)) PushInteger(speaker->GetPhysics()->GetInputPort(), kAnimation, 0);
+    if (GameObject* speaker = GetPointer(mSpeaker))
+        PushInteger(speaker->GetPhysics()->GetInputPort(), kAnimation, 0);
     if (IsVoice()) {
         if (SquadCommandSounds* squad = SquadCommandSounds::Get()) squad->Enable(true);
     }

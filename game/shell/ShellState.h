@@ -13,8 +13,8 @@ struct MissionCheckpoint {
     static constexpr int kValues = 64;
     float playerHull = 0.0f;
     float playerShield = 0.0f;
-    float playerAmmo[3] = {}; // primary, secondary, special
-    int32_t savePoint = 0;    // 0: no checkpoint
+    float playerAmmo[3] = {};    // primary, secondary, special
+    int32_t savePoint = 0;       // 0: no checkpoint
     uint32_t statistics[5] = {}; // player 0's statistics record
     uint32_t values[kValues] = {};
     int32_t readCursor = 0;

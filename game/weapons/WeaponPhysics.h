@@ -22,7 +22,7 @@ public:
     virtual void SetVariancePitch(float value) { variancePitch = value; }
     virtual void SetVarianceYaw(float value) { varianceYaw = value; }
 
-    int triggerGroup = 0;      // 0 primary, 1 secondary, 2 special
+    int triggerGroup = 0; // 0 primary, 1 secondary, 2 special
     GameObjectClass* ordnance = nullptr;
     float variancePitch = 0.0f;
     float varianceYaw = 0.0f;
