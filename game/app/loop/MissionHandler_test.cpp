@@ -110,10 +110,12 @@ TEST_F(MissionTest, ThePauseStatesEventsResumeRestartOrLeave) {
     MissionHandler::MissionPause();
     ASSERT_TRUE(Frame());
     int resets = MultiplayerManager::resets;
-    std::memset(&gShellSettings.checkpoint, 7, sizeof gShellSettings.checkpoint);
+    gShellSettings.checkpoint.savePoint = 7;
+    gShellSettings.checkpoint.writeCount = 7;
     ViewStatistics::SetEvent(2); // restart: checkpoint cleared, mission reset
     ASSERT_TRUE(Frame());
     EXPECT_EQ(gShellSettings.checkpoint.savePoint, 0);
+    EXPECT_EQ(gShellSettings.checkpoint.writeCount, 0);
     EXPECT_EQ(MultiplayerManager::resets, resets + 1);
     EXPECT_EQ(MissionHandler::RequestedState(), Crc("RESET"));
     std::snprintf(loadFilename, sizeof loadFilename, "same.wld");
