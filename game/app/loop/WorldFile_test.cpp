@@ -12,6 +12,7 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/environment/Sky.h"
 #include "game/missions/ScriptFeature.h"
+#include "game/missions/WaveManager.h"
 #include "game/objects/ClassLoader.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
@@ -31,6 +32,7 @@ protected:
         version = 0;
     }
     void TearDown() override {
+        WaveManager::Release();
         version = 0;
         LoopTest::TearDown();
     }
@@ -64,6 +66,27 @@ TEST_F(WorldFileTest, ObjectSequenceNumbers) {
     EXPECT_EQ(Seq(50), nullptr);
     EXPECT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list.GetNextSequence(), 8u);
+}
+
+TEST_F(WorldFileTest, ObjectsOfAWaveWaitForTheirWave) {
+    Put("wftank.odf", "[GameObjectClass]\nclassLabel = \"gameobject\"\n");
+    Put("waves.wld", R"(
+Object("early", "wftank") { seqNo(4); wave_cbccccbbcbbcbccbccbcbbcbcbbcbccbbbbbbbbb("Reinforcements"); }
+Object("late", "wftank") { wave_cbccccbbcbbcbccbccbcbbcbcbbcbccbbbbbbbbb("reinforcements"); }
+Object("now", "wftank") { }
+)");
+    StartWorlds();
+    ASSERT_TRUE(LoadGame("waves.wld"));
+    // Held back under their handles (the second takes the next number), the others built.
+    EXPECT_EQ(Seq(4), nullptr);
+    EXPECT_EQ(Seq(5), nullptr);
+    EXPECT_NE(Seq(6), nullptr);
+    EXPECT_TRUE(WaveManager::Exists(CalcStrCRC("REINFORCEMENTS", 0)));
+    WaveManager::BeginWave(CalcStrCRC("reinforcements", 0));
+    WaveManager::Update(0.05f);
+    EXPECT_NE(Seq(4), nullptr);
+    EXPECT_NE(Seq(5), nullptr);
+    EXPECT_FALSE(WaveManager::Exists(CalcStrCRC("reinforcements", 0)));
 }
 
 TEST_F(WorldFileTest, RelativePlacementAttachesByVersion) {
