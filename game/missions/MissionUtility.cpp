@@ -3,6 +3,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "game/ai/Path.h"
+#include "game/app/Controller.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/Team.h"
@@ -102,6 +103,11 @@ GameObject* MissionUtility::GetPointer(int handle) {
 Team* MissionUtility::GetTeamPointer(int team) {
     TeamControllerManager* teams = gameSimWorld ? gameSimWorld->GetTeamControllerManager() : nullptr;
     return teams ? teams->GetTeam(team) : nullptr;
+}
+
+Controller* MissionUtility::GetController(const KedoObject* object) {
+    KedoUserData* data = object ? object->GetUserData(Controller::kUserDataId) : nullptr;
+    return data && data->IsTypeID(Controller::rtti) ? static_cast<Controller*>(data) : nullptr;
 }
 
 int MissionUtility::GetHandle(const char* label) {

@@ -12,6 +12,7 @@
 #include "engine/core/KedoVector.h"
 #include "game/missions/ScriptTypes.h"
 
+class Controller;
 class GameObject;
 class KedoObject;
 class Path;
@@ -46,6 +47,8 @@ public:
     // Handles and queries.
     static GameObject* GetPointer(int handle);
     static Team* GetTeamPointer(int team);
+    // The controller attached to the unit or team, or null.
+    static Controller* GetController(const KedoObject* object);
     static int GetHandle(const char* label);
     static int GetHandle(const GameObject* object);
     static int GetPlayerHandle(int player);

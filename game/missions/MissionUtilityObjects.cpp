@@ -84,16 +84,11 @@ KedoVector3 Translation(const KedoMatrix& m) {
     return KedoVector3(m.position.x, m.position.y, m.position.z);
 }
 
-Controller* ControllerOf(KedoObject* object) {
-    KedoUserData* data = object ? object->GetUserData(Controller::kUserDataId) : nullptr;
-    return data && data->IsTypeID(Controller::rtti) ? static_cast<Controller*>(data) : nullptr;
-}
-
 // Replaces the unit's controller by a new one, which takes over the old one's output ports (in
 // ascending port id) and is registered with the physics manager. A unit without a controller just
 // gets the new one.
 void SwapController(GameObject* unit, Controller* fresh) {
-    Controller* old = ControllerOf(unit);
+    Controller* old = MissionUtility::GetController(unit);
     if (old) {
         old->AddRef();
         for (auto* node = old->GetOutputs().GetFirst(); node; node = node->Next()) {

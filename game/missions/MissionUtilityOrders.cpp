@@ -22,14 +22,9 @@ KedoObject* Resolve(int h, bool teamAllowed) {
     return teamAllowed ? MissionUtility::GetTeamPointer(h) : nullptr;
 }
 
-Controller* ControllerOf(const KedoObject* object) {
-    KedoUserData* data = object ? object->GetUserData(Controller::kUserDataId) : nullptr;
-    return data && data->IsTypeID(Controller::rtti) ? static_cast<Controller*>(data) : nullptr;
-}
-
 // Sends the order; the controller that received it, or null when there was none.
 Controller* Send(KedoObject* object, int code, int target, Path* path, long flags) {
-    Controller* controller = ControllerOf(object);
+    Controller* controller = MissionUtility::GetController(object);
     if (!controller) return nullptr;
     CmdInfo cmd;
     cmd.command = code;
@@ -78,7 +73,7 @@ long WeaponFlags(bool p1, bool p2, bool s1, bool s2) {
 }
 
 Rv_Controller* UnitAi(int h) {
-    Controller* controller = ControllerOf(MissionUtility::GetPointer(h));
+    Controller* controller = MissionUtility::GetController(MissionUtility::GetPointer(h));
     return controller && controller->IsTypeID(Rv_Controller::rtti) ? static_cast<Rv_Controller*>(controller)
                                                                    : nullptr;
 }

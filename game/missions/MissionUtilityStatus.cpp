@@ -30,11 +30,6 @@ StatusData* StatusOf(int handle) {
     return StatusData::Get(MissionUtility::GetPointer(handle));
 }
 
-Controller* ControllerOf(const KedoObject* object) {
-    KedoUserData* data = object ? object->GetUserData(Controller::kUserDataId) : nullptr;
-    return data && data->IsTypeID(Controller::rtti) ? static_cast<Controller*>(data) : nullptr;
-}
-
 void SetAmmo(int handle, int kind, float value) {
     if (StatusData* status = StatusOf(handle)) status->ammo[kind] = std::min(value, status->maxAmmo[kind]);
 }
@@ -50,7 +45,7 @@ void SetFlag(int handle, unsigned int bit, bool set) {
 // of kind weapon of its controller, in port order.
 template <class F>
 void ForEachWeapon(int handle, const char* weapon, F f) {
-    const Controller* controller = ControllerOf(MissionUtility::GetPointer(handle));
+    const Controller* controller = MissionUtility::GetController(MissionUtility::GetPointer(handle));
     if (!controller || !weapon) return;
     const unsigned int crc = CalcStrCRC(weapon, 0);
     for (auto* node = controller->GetOutputs().GetFirst(); node; node = node->Next()) {
@@ -229,7 +224,7 @@ void MissionUtility::SetWeaponYaw(int handle, const char* weapon, float value) {
 }
 
 void MissionUtility::SetFireSpecial(int handle, bool allow) {
-    Controller* controller = ControllerOf(GetPointer(handle));
+    Controller* controller = MissionUtility::GetController(GetPointer(handle));
     if (controller && controller->IsTypeID(Rv_Controller::rtti))
         static_cast<Rv_Controller*>(controller)->fireSpecial = allow;
 }
