@@ -5,20 +5,19 @@
 #include "engine/render/KedoVideo.h"
 #include "engine/scene/surfaces/KedoLight.h"
 #include "game/app/GameWorlds.h"
+#include "game/environment/CapsuleData.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleEmitterObject.h"
 #include "game/environment/ParticleManager.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
-#include "game/weapons/CapsuleData.h"
 #include "game/weapons/OrdnanceClass.h"
 #include "platform/sound/Sound.h"
 
 #include <strings.h>
 
 KEDO_TYPE_DEFINE(OrdnancePhysics);
-KEDO_TYPE_DEFINE(CapsuleData);
 
 namespace {
 
