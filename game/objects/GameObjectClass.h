@@ -173,6 +173,13 @@ protected:
     void SetCategory(int category) { mCategory = category; }
     void SetEffectsAtBuild(int on) { mEffectsAtBuild = on; }
     void SetObjectFlags(unsigned int flags) { mObjectFlags = flags; }
+    // The class's "collisionGenerator", "collisionRecipient", "applyDynamics" and "movablePhysics".
+    void SetCollisionFlags(int generator, int recipient, int applyDynamics, int movable) {
+        mCollisionGenerator = generator;
+        mCollisionRecipient = recipient;
+        mApplyDynamics = applyDynamics;
+        mMovablePhysics = movable;
+    }
 
 private:
     void CopyFromParent(const GameObjectClass& parent);

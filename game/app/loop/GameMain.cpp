@@ -29,6 +29,7 @@
 #include "game/views/IFace.h"
 #include "game/views/PlayerViews.h"
 #include "game/views/ViewManager.h"
+#include "game/weapons/OrdnanceKinds.h"
 #include "game/weapons/WeaponKinds.h"
 #include "host/os/OS.h"
 #include "platform/disc/FastLoad.h"
@@ -556,6 +557,7 @@ int GameMain(int argc, char** argv) {
     InstallKedoPredict();
     WeaponKinds::Install();
     UnitKinds::Install();
+    OrdnanceKinds::Install();
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();
