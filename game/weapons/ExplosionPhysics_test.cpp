@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -236,6 +238,25 @@ TEST_F(ExplosionTest, StockExplosionsBySize) {
                           {25.0f, "explosion20"},    {10.0f, "explosion10"},    {5.0f, "explosion5"},
                           {0.0f, "explosion5"},      {-3.0f, "explosion5"}};
     for (const Case& c : cases) EXPECT_STREQ(ExplosionClass::DefaultExplosionName(c.size), c.name) << c.size;
+}
+
+TEST_F(ExplosionTest, TheDemoDiscHasEveryStockExplosion) {
+    for (const char* name :
+         {"explosion5", "explosion10", "explosion20", "explosion50", "explosion100", "explosion200"}) {
+        std::ifstream in(std::string(KEDO_DEMO_DISC) + "/Data/odf/" + name + ".odf", std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty()) << name;
+        auto* cls = static_cast<ExplosionClass*>(classtest::MakeClass(name, text.str(), gExplosion));
+        ASSERT_NE(cls, nullptr) << name;
+        const ExplosionValues& v = cls->GetValues();
+        EXPECT_GT(v.lifeSpan, 0.0f) << name;
+        EXPECT_GT(v.radius.end, v.radius.start) << name;
+        EXPECT_NE(cls->GetLight(), nullptr) << name;
+    }
+    // Each size finds its class through the loader.
+    EXPECT_EQ(ExplosionClass::GetDefaultExplosion(60.0f), ClassLoader::GetLoader()->FindItem("explosion100"));
+    EXPECT_NE(ExplosionClass::GetDefaultExplosion(60.0f), nullptr);
 }
 
 } // namespace

@@ -7,3 +7,8 @@ target_sources(game_weapons PRIVATE
 kedo_tests(game_weapons_explosion_tests
   ExplosionPhysics_test.cpp
   LIBS game_weapons game_objects game_app)
+if(TARGET game_weapons_explosion_tests)
+  # The stock explosions are read from the demo disc.
+  target_compile_definitions(game_weapons_explosion_tests PRIVATE KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc")
+  add_dependencies(game_weapons_explosion_tests disc)
+endif()
