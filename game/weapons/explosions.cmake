@@ -1,10 +1,12 @@
-# Explosions, and the kinds and light shape installed for the program.
+# Explosions, beams, and the kinds and light shape installed for the program.
 target_sources(game_weapons PRIVATE
+  BeamClass.cpp
   ExplosionClass.cpp
   ExplosionPhysics.cpp
   OrdnanceKinds.cpp
 )
 kedo_tests(game_weapons_explosion_tests
+  BeamClass_test.cpp
   ExplosionPhysics_test.cpp
   LIBS game_weapons game_objects game_app)
 if(TARGET game_weapons_explosion_tests)
