@@ -9,6 +9,7 @@
 #include "game/objects/ClassFiles_test.h"
 #include "game/objects/GameObjectDescriptor.h"
 #include "game/objects/PhysicsWorld_test.h"
+#include "game/weapons/BulletPhysics.h"
 #include "game/weapons/ExplosionClass.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +227,30 @@ TEST_F(ExplosionTest, ClassFilesReadTheirKeysOverTheParents) {
     const Case cases[] = {{"", 1}, {"noScorch = 1\n", 0}, {"noScorch = 2\n", 1}, {"noScorch = 0\n", 1}};
     for (const Case& c : cases)
         EXPECT_EQ(Class("blast_scorch", c.keys, *parent)->GetScorch(), c.scorch) << c.keys;
+}
+
+TEST_F(ExplosionTest, ShotsEndingInAnExplosionMarkTheGroundByItsSize) {
+    ASSERT_NE(BulletPhysics::sScorchOf, nullptr);
+    struct Case {
+        const char* keys;
+        float size;
+        int scorch;
+    };
+    const Case cases[] = {{"effectRadius = 10 30\n", 4.0f, 1},
+                          {"effectRadius = 2 4\nnoScorch = 1\n", 0.6f, 0}};
+    for (const Case& c : cases) {
+        float size = 0.0f;
+        int scorch = 1;
+        BulletPhysics::sScorchOf(Class("blast_scorch_size", c.keys), size, scorch);
+        EXPECT_FLOAT_EQ(size, c.size) << c.keys;
+        EXPECT_EQ(scorch, c.scorch) << c.keys;
+    }
+    // Another kind of class leaves the defaults.
+    float size = 0.0f;
+    int scorch = 1;
+    BulletPhysics::sScorchOf(classtest::MakeClass("not_a_blast", "[GameObjectClass]\n"), size, scorch);
+    EXPECT_EQ(size, 0.0f);
+    EXPECT_EQ(scorch, 1);
 }
 
 TEST_F(ExplosionTest, StockExplosionsBySize) {
