@@ -758,19 +758,3 @@ KedoSurface* CraftClass::GetUnitIcon() {
     if (!icon[0] || !KedoCamera::mVideo) return nullptr;
     return KedoCamera::mVideo->UseSurface(icon, SURFACE_CONTEXT{});
 }
-
-void CraftClass::ReplaceTemplatePhysics(Physics* physics) {
-    GameObject* object = GetMesh();
-    if (!object) {
-        physics->Release();
-        return;
-    }
-    if (KedoTransform* old = object->GetTransform()) {
-        physics->SetVelocity(old->GetVelocity());
-        physics->SetOmega(old->GetOmega());
-    }
-    physics->SetCollisionSwitches(GetCollisionGenerator() != 0, GetCollisionRecipient() != 0,
-                                  GetApplyDynamics() != 0, GetMovablePhysics() != 0);
-    object->AttachTransform(physics);
-    physics->Release();
-}

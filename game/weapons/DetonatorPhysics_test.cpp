@@ -7,6 +7,7 @@
 #include "game/objects/ObjectsFixture_test.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/shell/ShellState.h"
+#include "game/weapons/BeamClass.h"
 #include "game/weapons/DetonatorClass.h"
 #include "game/weapons/GrenadeClass.h"
 #include "game/weapons/GrenadePhysics.h"
@@ -228,6 +229,33 @@ TEST_F(GrenadeTest, ContactsLeaveADetonatorAlone) {
     EXPECT_EQ(sphere.size.x, dims.x);
     EXPECT_EQ(sphere.position.y, 0.0f);
     EXPECT_GT(sphere.radius, 0.0f);
+}
+
+// The demo disc's grenade, charge and beam, read as the game reads them, with the stock
+// explosions they end in on the disc beside them.
+class DemoOrdnanceTest : public ObjectsTest {};
+
+TEST_F(DemoOrdnanceTest, TheDemoDiscsShotsReadAsWritten) {
+    for (const char* name : {"explosion5", "explosion10", "explosion20"}) {
+        const std::string file = std::string(name) + ".odf";
+        Put(file, Demo(("Data/odf/" + file).c_str()));
+    }
+    Start();
+    auto* grenade = static_cast<GrenadeClass*>(
+        classtest::MakeClass("hover_grenade", Demo("Data/odf/hover_grenade.odf"), gGrenade));
+    ASSERT_NE(grenade, nullptr);
+    EXPECT_EQ(grenade->GetGravityScale(), 1.0f);
+    EXPECT_GT(grenade->velocForward, 0.0f);
+    ASSERT_NE(grenade->GetExplosionClass(), nullptr);
+    EXPECT_EQ(grenade->GetExplosionClass(), ClassLoader::GetLoader()->FindItem("explosion10"));
+    auto* charge = static_cast<DetonatorClass*>(
+        classtest::MakeClass("hover_charge", Demo("Data/odf/hover_charge.odf"), gDetonator));
+    ASSERT_NE(charge, nullptr);
+    EXPECT_NE(charge->detonateClass, nullptr);
+    EXPECT_EQ(charge->detonateClass, ClassLoader::GetLoader()->FindItem("explosion20"));
+    GameObjectClass* beam = classtest::MakeClass("blue_beam", Demo("Data/odf/blue_beam.odf"), gBeam);
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(beam->GetVelocForward(), 300000000.0f);
 }
 
 } // namespace

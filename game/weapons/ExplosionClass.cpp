@@ -1,7 +1,6 @@
 #include "game/weapons/ExplosionClass.h"
 
 #include "engine/core/KedoFile.h"
-#include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/surfaces/KedoLight.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/objects/ClassLoader.h"
@@ -12,7 +11,6 @@
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -148,28 +146,9 @@ void ExplosionClass::ReadValues(const KedoFile& file) {
 void ExplosionClass::MakeTemplateBody() {
     GameObject* object = GetMesh();
     if (!object) return;
-    // A box of the template's dimensions around its origin, in place of the generic shape.
-    const KedoVector4& dims = object->GetDimensions();
-    const KedoVector3 half(dims.x, dims.y, dims.z);
-    KedoSphere sphere;
-    sphere = KedoMatrix(object->GetRotation(), object->GetPosition());
-    sphere.size = half;
-    sphere.radius = std::sqrt(DotProduct(half, half));
-    auto* shape = new (false) KedoSphereCollision(object);
-    shape->SetName("sphere");
-    shape->SetSphere(sphere);
-    object->AttachCollision(shape);
-    shape->Release();
-
-    auto* body = new (true) ExplosionPhysics(object, KedoRigidBodyDesc{1.0f}, *this);
-    if (KedoTransform* old = object->GetTransform()) {
-        body->SetVelocity(old->GetVelocity());
-        body->SetOmega(old->GetOmega());
-    }
-    body->SetCollisionSwitches(GetCollisionGenerator() != 0, GetCollisionRecipient() != 0,
-                               GetApplyDynamics() != 0, GetMovablePhysics() != 0);
-    object->AttachTransform(body);
-    body->Release();
+    // A box of the template's dimensions at its placement, in place of the generic shape.
+    ReplaceTemplateShape(KedoMatrix(object->GetRotation(), object->GetPosition()));
+    ReplaceTemplatePhysics(new (true) ExplosionPhysics(object, KedoRigidBodyDesc{1.0f}, *this));
 }
 
 GameObjectClass* ExplosionClass::CreateInstance(const char* name, const KedoFile& file) const {
