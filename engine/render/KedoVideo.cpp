@@ -13,9 +13,10 @@ namespace {
 const bool sEngineStepsRegistered = (RegisterEngineSteps(), true);
 } // namespace
 
+// The texture-light shapes are prepared by each concrete device once it is whole: a shape makes its
+// textures through the device's virtual operations, which cannot be called from here.
 KedoVideo::KedoVideo(void* handle) : mHandle(handle) {
     KedoCamera::SetVideo(this);
-    KedoTxLight::InitTxLights(this);
 }
 
 KedoVideo::~KedoVideo() {

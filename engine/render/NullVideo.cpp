@@ -4,6 +4,7 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoParticleCache.h"
 #include "engine/render/KedoSpriteCache.h"
+#include "engine/render/KedoTxLight.h"
 
 #include "engine/render/NullSegment.h"
 #include "engine/scene/surfaces/KedoLight.h"
@@ -28,6 +29,7 @@ KedoUnknown* NullMaterial::CreateClone(bool side) {
 NullVideo::NullVideo(void* handle) : KedoVideo(handle) {
     mMode.width = kDefaultWidth;
     mMode.height = kDefaultHeight;
+    KedoTxLight::InitTxLights(this);
 }
 
 void NullVideo::SetVideoMode(const KedoVideoMode& mode) {

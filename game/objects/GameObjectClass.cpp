@@ -305,6 +305,36 @@ void GameObjectClass::MakeTemplate() {
     shape->Release();
 }
 
+void GameObjectClass::ReplaceTemplatePhysics(Physics* physics) {
+    if (!mTemplate) {
+        physics->Release();
+        return;
+    }
+    if (KedoTransform* old = mTemplate->GetTransform()) {
+        physics->SetVelocity(old->GetVelocity());
+        physics->SetOmega(old->GetOmega());
+    }
+    physics->SetCollisionSwitches(mCollisionGenerator != 0, mCollisionRecipient != 0, mApplyDynamics != 0,
+                                  mMovablePhysics != 0);
+    mTemplate->AttachTransform(physics);
+    physics->Release();
+}
+
+void GameObjectClass::ReplaceTemplateShape(const KedoMatrix& frame) {
+    if (!mTemplate) return;
+    const KedoVector4& dims = mTemplate->GetDimensions();
+    const KedoVector3 half(dims.x, dims.y, dims.z);
+    KedoSphere sphere;
+    sphere = frame;
+    sphere.size = half;
+    sphere.radius = std::sqrt(DotProduct(half, half));
+    auto* shape = new (false) KedoSphereCollision(mTemplate);
+    shape->SetName("sphere");
+    shape->SetSphere(sphere);
+    mTemplate->AttachCollision(shape);
+    shape->Release();
+}
+
 void GameObjectClass::LoadGeometry(const KedoFile& file) {
     mFarDistance = -1.0f;
     char mesh[kFileNameSize] = "";

@@ -9,6 +9,7 @@
 
 #include "engine/core/KedoColor.h"
 #include "engine/core/KedoList.h"
+#include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoUnknown.h"
 #include "engine/core/KedoVector.h"
 #include "engine/scene/animation/KedoAnimationCache.h"
@@ -24,6 +25,7 @@ class KedoFile;
 class KedoGeometry;
 class KedoObject;
 class KedoSpriteCache;
+class Physics;
 class KedoSurface;
 class ParticleEmitterDesc;
 class SoundClass;
@@ -173,6 +175,19 @@ protected:
     void SetCategory(int category) { mCategory = category; }
     void SetEffectsAtBuild(int on) { mEffectsAtBuild = on; }
     void SetObjectFlags(unsigned int flags) { mObjectFlags = flags; }
+    // Puts a kind's physics in place of the template's: it takes the old body's velocity and spin
+    // and the class's collision switches. Takes over the caller's reference.
+    void ReplaceTemplatePhysics(Physics* physics);
+    // Puts a box of the template's dimensions, placed by the frame and named "sphere", in place of
+    // the template's collision shape.
+    void ReplaceTemplateShape(const KedoMatrix& frame);
+    // The class's "collisionGenerator", "collisionRecipient", "applyDynamics" and "movablePhysics".
+    void SetCollisionFlags(int generator, int recipient, int applyDynamics, int movable) {
+        mCollisionGenerator = generator;
+        mCollisionRecipient = recipient;
+        mApplyDynamics = applyDynamics;
+        mMovablePhysics = movable;
+    }
 
 private:
     void CopyFromParent(const GameObjectClass& parent);

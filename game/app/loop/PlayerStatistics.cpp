@@ -8,6 +8,7 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/StatusData.h"
 #include "game/views/ViewManager.h"
+#include "game/weapons/CannonPhysics.h"
 
 #include "host/os/OS.h"
 
@@ -61,6 +62,7 @@ struct Registration {
         MissionUtility::sGetStatistics = StatisticsWords;
         MissionUtility::sSetStatistics = SetStatisticsWords;
         MissionUtility::sDisableKillCount = PlayerStatistics::DisableKillCount;
+        CannonPhysics::sRegisterShot = PlayerStatistics::RegisterShot;
         GameFeature::PostLoadAdd(321, PlayerStatistics::Clear);
         GameFeature::SimulateAdd(321, PlayerStatistics::UpdateTime);
     }
