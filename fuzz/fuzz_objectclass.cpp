@@ -13,6 +13,7 @@
 #include "game/objects/GameObjectDescriptor.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/UnitKinds.h"
+#include "game/weapons/WeaponKinds.h"
 
 #include <cctype>
 #include <cstddef>
@@ -51,6 +52,7 @@ const GameObjectClass& Prototype(const KedoFile& file) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::StartEngine();
     UnitKinds::Install();
+    WeaponKinds::Install();
     std::string text(reinterpret_cast<const char*>(data), size);
     NameNoCollisionFile(text);
     KedoFile file(nullptr, "rb");

@@ -1,22 +1,117 @@
-// The physics of a mounted weapon: its trigger group and its power-up timer. (Stand-in: what the
-// weapon power-up of game objects reads and writes; firing, ammunition and the weapon port come
-// with the weapons.)
+// The behaviour of a mounted weapon: it rides on its unit's scene graph (the physics manager steps
+// it as the unit's child) and takes its orders through its input port, the weapon port protocol:
+// channels 5, 6 and 7 are the primary, secondary and special triggers (each taken only by a
+// weapon of that trigger group), 13 the target, 14 the aim offset (yaw factor in the upper 16
+// bits, pitch factor in the lower, in 1/16384). The base keeps the state every kind shares: sound
+// entries and the three playing sounds, fire points with their animations and recoil ports, the
+// power-up timer. Firing belongs to the kinds.
 #pragma once
 
 #include "game/objects/Physics.h"
+#include "game/weapons/WeaponClass.h"
+
+class ParticleEmitterObject;
+class SoundController;
+class WeaponAnimation;
+class KedoEffectorChannel;
+class KedoMultiChannelSkeleton;
+class KedoAnimation;
 
 class WeaponPhysics : public Physics {
 public:
     KEDO_TYPE(WeaponPhysics, Physics)
 
-    using Physics::Physics;
+    static constexpr int kMaxFirePoints = 16;
+    // Channels of the weapon port.
+    enum : unsigned int {
+        CHANNEL_PRIMARY = 5,
+        CHANNEL_SECONDARY = 6,
+        CHANNEL_SPECIAL = 7,
+        CHANNEL_TARGET = 13,
+        CHANNEL_AIM = 14,
+    };
+    // Playing-sound slots.
+    enum { PLAY_START, PLAY_LOOP, PLAY_FINISH, PLAY_COUNT };
+
+    // The behaviour of a class's template; fields from the class when it is a weapon class.
+    WeaponPhysics(KedoObject* object, const KedoRigidBodyDesc& body, const GameObjectClass& cls);
+    // The copy for a duplicated weapon: class, costs, sounds, emitter and trigger group; no
+    // owning unit, fire points, animations, playing sounds or power-up until mounted.
     WeaponPhysics(const WeaponPhysics& other, KedoObject* owner);
+    ~WeaponPhysics() override;
+
     using Physics::CreateClone;
     KedoTransform* CreateClone(KedoObject* owner, bool side) override;
+    void Kill() override;
+    // The base step: playing sounds follow the weapon (finished ones are released), animations
+    // advance, the power-up counts down. Weapons do not move by themselves.
+    void ApplyDynamics(float dt) override;
+    void ApplyKinematics(float) override {}
+
+    virtual void SetCycle(int, int) {}
+    virtual void SetRecoilPort(int, MessagePort*) {}
+    virtual GameObject* GetOrdnance() const { return nullptr; }
+    bool IsReady() const override { return true; }
+    virtual bool IsFiring() const { return false; }
+    virtual void SetFireDelay(float) {}
+    virtual void SetVarianceYaw(float) {}
+    virtual void SetVariancePitch(float) {}
+    virtual void SetOrdnance(GameObjectClass*) {}
+
+    // Mounting: a fire point (kept while fewer than 16 are held; false otherwise) and the
+    // animation record of a slot.
+    bool AddFirePoint(KedoObject* node);
+    void SetAnimation(int slot, KedoMultiChannelSkeleton* skeleton, KedoEffectorChannel* channel,
+                      KedoAnimation* animation, KedoObject* node, float scale);
+    // Binds the input port to the first controller on the hardpoint or its nearest ancestor that
+    // has one, under the next free id. False when none has: the weapon then never fires.
+    bool BindController(KedoObject* hardpoint);
 
     // Lets game objects grow the power-up timers of their primary weapons; called at start-up.
     static void InstallPowerup();
 
-    int triggerGroup = 0;      // 0 primary, 1 secondary, 2 special
+    // Starts one of the class sounds: a controlled sound kept in a playing slot (slot >= 0) or a
+    // one-shot at the weapon (slot < 0). Overrides apply only under the unit's sound-override flag.
+    void PlaySound(int entry, int slot, bool looping);
+    void StopSound(int slot);
+
+    const WeaponClass* GetWeaponClass() const;
+    GameObject* GetOwningUnit() const { return mOwningUnit; }
+    void SetOwningUnit(GameObject* unit) { mOwningUnit = unit; }
+    GameObject* GetTarget() const { return mTarget; }
+    int GetFirePointCount() const { return mFirePointCount; }
+    KedoObject* GetFirePoint(int i) const { return mFirePoints[i]; }
+    WeaponAnimation* GetAnimation(int i) const { return mAnimations[i]; }
+    const WeaponClass::SoundEntry& GetSoundEntry(int i) const { return mSounds[i]; }
+    SoundController* GetPlaying(int slot) const { return mPlaying[slot]; }
+    float GetAmmoCost() const { return mAmmoCost; }
+    float GetFireForce() const { return mFireForce; }
+    bool GetTriggerHeld() const { return mTriggerHeld; }
+    short GetAimYawFactor() const { return mAimYaw; }
+    short GetAimPitchFactor() const { return mAimPitch; }
+
+    int triggerGroup = 0;      // 0 primary, 1 secondary, 2 special; also the ammunition kind
     float powerupTimer = 0.0f; // seconds of power-up left
+
+protected:
+    // Reads every waiting message of the weapon port: this weapon's trigger channel (returned
+    // through `trigger`, true when one came), the target and the aim offset; others are dropped.
+    // A target that has died is dropped.
+    bool ReadPort(bool& trigger);
+    void SetTriggerHeld(bool held) { mTriggerHeld = held; }
+
+    GameObject* mOwningUnit = nullptr; // not referenced
+    GameObject* mTarget = nullptr;     // one reference
+    bool mTriggerHeld = false;
+    short mAimYaw = 0;
+    short mAimPitch = 0;
+    float mAmmoCost = 0.0f;
+    float mFireForce = 0.0f;
+    WeaponClass::SoundEntry mSounds[WeaponClass::SOUND_COUNT];
+    SoundController* mPlaying[PLAY_COUNT] = {};
+    ParticleEmitterDesc* mEmitter = nullptr; // one reference
+    ParticleEmitterObject* mFirePointEmitters[kMaxFirePoints] = {};
+    KedoObject* mFirePoints[kMaxFirePoints] = {};
+    WeaponAnimation* mAnimations[kMaxFirePoints] = {};
+    int mFirePointCount = 0;
 };

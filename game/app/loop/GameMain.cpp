@@ -29,7 +29,7 @@
 #include "game/views/IFace.h"
 #include "game/views/PlayerViews.h"
 #include "game/views/ViewManager.h"
-#include "game/weapons/WeaponPhysics.h"
+#include "game/weapons/WeaponKinds.h"
 #include "host/os/OS.h"
 #include "platform/disc/FastLoad.h"
 #include "platform/input/Input.h"
@@ -554,7 +554,7 @@ int GameMain(int argc, char** argv) {
     static ControllerWrapper* volatile playerControllerFactory = &gPlayerControllerWrapper;
     (void)playerControllerFactory;
     InstallKedoPredict();
-    WeaponPhysics::InstallPowerup();
+    WeaponKinds::Install();
     UnitKinds::Install();
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();

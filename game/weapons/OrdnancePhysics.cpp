@@ -1,0 +1,186 @@
+#include "game/weapons/OrdnancePhysics.h"
+
+#include "engine/core/KedoCRC.h"
+#include "engine/render/KedoTxLight.h"
+#include "engine/render/KedoVideo.h"
+#include "engine/scene/surfaces/KedoLight.h"
+#include "game/app/GameWorlds.h"
+#include "game/environment/ParticleEmitterDesc.h"
+#include "game/environment/ParticleEmitterObject.h"
+#include "game/environment/ParticleManager.h"
+#include "game/multiplayer/MultiplayerManager.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/GameObjectDescriptor.h"
+#include "game/weapons/CapsuleData.h"
+#include "game/weapons/OrdnanceClass.h"
+#include "platform/sound/Sound.h"
+
+#include <strings.h>
+
+KEDO_TYPE_DEFINE(OrdnancePhysics);
+KEDO_TYPE_DEFINE(CapsuleData);
+
+namespace {
+
+template <class T>
+void Hold(T* object) {
+    if (object) object->AddRef();
+}
+
+template <class T>
+void Drop(T*& object) {
+    if (object) object->Release();
+    object = nullptr;
+}
+
+// The conquest mode of a multiplayer match, where laser bolts wear their team's colour.
+constexpr int kConquestMode = 1;
+
+} // namespace
+
+OrdnancePhysics::OrdnancePhysics(KedoObject* object, const KedoRigidBodyDesc& body, const OrdnanceClass& c)
+    : Physics(object, body, c) {
+    mExplosionClass = c.GetExplosionClass();
+    mLifeLeft = c.GetLifeSpan();
+    Hold(mEmitter = c.GetFlightEmitter());
+    mLight = c.GetLight();
+    Hold(mHitTerrainSound = c.GetHitTerrainSound());
+    Hold(mHitObjectSound = c.GetHitObjectSound());
+    TakeTeamLooks();
+    if (object) mEffectNode = static_cast<KedoObject*>(object->Find(CalcStrCRC("hp_fx_1", 0)));
+}
+
+OrdnancePhysics::OrdnancePhysics(const OrdnancePhysics& other, KedoObject* newObject)
+    : Physics(other, newObject), mExplosionClass(other.mExplosionClass), mLifeLeft(other.mLifeLeft),
+      mLight(other.mLight) {
+    Hold(mEmitter = other.mEmitter);
+    Hold(mHitTerrainSound = other.mHitTerrainSound);
+    Hold(mHitObjectSound = other.mHitObjectSound);
+    TakeTeamLooks();
+    if (newObject) mEffectNode = static_cast<KedoObject*>(newObject->Find(CalcStrCRC("hp_fx_1", 0)));
+}
+
+OrdnancePhysics::~OrdnancePhysics() {
+    ReleaseFollowers();
+    Drop(mEmitter);
+    Drop(mTeamLook[0]);
+    Drop(mTeamLook[1]);
+    Drop(mHitTerrainSound);
+    Drop(mHitObjectSound);
+}
+
+void OrdnancePhysics::TakeTeamLooks() {
+    const char* name = mEmitter ? mEmitter->mName : "";
+    const char* looks[2] = {nullptr, nullptr};
+    if (!strcasecmp(name, "redlaser") || !strcasecmp(name, "bluelaser")) {
+        looks[0] = "bluelaser";
+        looks[1] = "redlaser";
+    } else if (!strcasecmp(name, "bigredlaser") || !strcasecmp(name, "bigbluelaser")) {
+        looks[0] = "bigbluelaser";
+        looks[1] = "bigredlaser";
+    }
+    for (int i = 0; i < 2; ++i) mTeamLook[i] = looks[i] ? ParticleEmitterDesc::Get(looks[i]) : nullptr;
+}
+
+KedoTransform* OrdnancePhysics::CreateClone(KedoObject* owner, bool) {
+    return new (true) OrdnancePhysics(*this, owner);
+}
+
+ParticleEmitterDesc* OrdnancePhysics::GetTeamLook(int team) const {
+    return team == 1 || team == 2 ? mTeamLook[team - 1] : nullptr;
+}
+
+ParticleEmitterDesc* OrdnancePhysics::EmitterForTeam(int team) const {
+    if (MultiplayerManager::IsEnabled() && MultiplayerManager::GetGameMode() == kConquestMode)
+        if (ParticleEmitterDesc* look = GetTeamLook(team)) return look;
+    return mEmitter;
+}
+
+void OrdnancePhysics::ReleaseFollowers() {
+    if (mEffectObject) {
+        // One last particle where the shot ended, then the trail fades by itself.
+        mEffectObject->AddParticle();
+        mEffectObject->Stop();
+        Drop(mEffectObject);
+    }
+    if (mLightObject) {
+        mLightObject->SetEnable(false);
+        Drop(mLightObject);
+    }
+}
+
+void OrdnancePhysics::Kill() {
+    Drop(mEmitter);
+    Drop(mTeamLook[0]);
+    Drop(mTeamLook[1]);
+    ReleaseFollowers();
+    Drop(mTarget);
+    Physics::Kill();
+}
+
+void OrdnancePhysics::HideEffect() {
+    if (mEffectObject) mEffectObject->mHidden = true;
+}
+
+void OrdnancePhysics::ApplyDynamics(float dt) {
+    unsigned int channel = 0;
+    MessagePort::Value value = 0;
+    while (GetInputPort().Pop(channel, value)) {
+        if (channel != kTargetChannel) continue;
+        Drop(mTarget);
+        mTarget = KedoCast<GameObject>(reinterpret_cast<KedoRef*>(value));
+        Hold(mTarget);
+    }
+    if (mTarget && !mTarget->IsLive()) Drop(mTarget);
+    mLifeLeft -= dt;
+
+    KedoObject* object = GetOwner();
+    if (!mEffectObject && mEmitter && object) {
+        const GameObject* shot = KedoCast<GameObject>(object);
+        ParticleEmitterDesc* emitter = EmitterForTeam(shot ? shot->GetTeam() : 0);
+        mEffectObject = ParticleManager::CreateObjectHandled(object->GetRotation(), object->GetPosition(),
+                                                             emitter, nullptr, true, true);
+    }
+    if (mLight && !mLightObject && gameVisWorld && gameVisWorld->GetVideo()) {
+        auto* capsule = new CapsuleData;
+        capsule->length = mLight->range;
+        capsule->radius = mLight->range * 0.5f;
+        for (int i = 0; i < 4; ++i) capsule->colour[i] = mLight->color[i];
+        mLightObject = gameVisWorld->GetVideo()->CreateTxLight(CapsuleData::kTxLightKind, *capsule);
+        capsule->Release();
+        if (mLightObject) mLightObject->SetEnable(true);
+    }
+    Physics::ApplyDynamics(dt);
+}
+
+void OrdnancePhysics::ApplyKinematics(float dt) {
+    Physics::ApplyKinematics(dt);
+    KedoObject* object = GetOwner();
+    if (!object) return;
+    if (mEffectObject) {
+        if (mEffectNode) {
+            const KedoMatrix world = mEffectNode->GetWorldMatrix();
+            mEffectObject->SetObjectMatrix(world);
+        } else {
+            mEffectObject->SetRotation(object->GetRotation());
+            mEffectObject->SetPosition(object->GetPosition());
+        }
+    }
+    if (mLightObject) {
+        mLightObject->SetRotation(object->GetRotation());
+        mLightObject->SetPosition(object->GetPosition());
+    }
+}
+
+GameObject* OrdnancePhysics::BuildExplosion(const KedoVector3& position, const KedoVector3& velocity) const {
+    if (!mExplosionClass) return nullptr;
+    const GameObject* shot = KedoCast<GameObject>(GetOwner());
+    GameObjectDescriptor desc;
+    desc.team = shot ? shot->GetTeam() : 0;
+    desc.classFileCrc = mExplosionClass->GetNameCRC();
+    desc.cls = mExplosionClass;
+    desc.position = position;
+    desc.velocity = velocity;
+    desc.ownerSeq = GetOwnerSeq();
+    return mExplosionClass->Build(desc);
+}
