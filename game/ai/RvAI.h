@@ -12,7 +12,30 @@ constexpr int GetAffiliation(int teamA, int teamB) {
     return (teamA == 1 && teamB == 2) || (teamA == 2 && teamB == 1) ? 2 : 0;
 }
 
+// Whether the table makes b a friend of a.
+inline bool IsMyFriend(const GameObject* a, const GameObject* b) {
+    return a && b && GetAffiliation(a->GetTeam(), b->GetTeam()) == 1;
+}
 // Whether the table makes b an enemy of a.
 inline bool IsMyEnemy(const GameObject* a, const GameObject* b) {
     return a && b && GetAffiliation(a->GetTeam(), b->GetTeam()) == 2;
+}
+
+// What a hit tells the AI of its victim and its shooter. (Stand-in: the AI does not read it yet, so
+// the last report is only kept; nothing is referenced.)
+struct ShotData {
+    const GameObject* victim = nullptr;
+    const GameObject* shooter = nullptr;
+    const GameObjectClass* ordnance = nullptr;
+    float damage = 0.0f;
+    int reports = 0;
+};
+inline ShotData gLastShotData;
+inline void gSetShotData(GameObject* victim, GameObject* shooter, const GameObjectClass* ordnance,
+                         float damage) {
+    gLastShotData.victim = victim;
+    gLastShotData.shooter = shooter;
+    gLastShotData.ordnance = ordnance;
+    gLastShotData.damage = damage;
+    ++gLastShotData.reports;
 }

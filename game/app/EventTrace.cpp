@@ -48,3 +48,10 @@ void EventTrace::Explode(const GameObject* object) {
 void EventTrace::Kill(const GameObject* killer, const GameObject* victim) {
     Write("kill", "%u %u", killer ? killer->GetSeqNo() : 0u, victim ? victim->GetSeqNo() : 0u);
 }
+
+void EventTrace::Shot(unsigned int ownerSeq, unsigned int classCrc) {
+    if (!IsOn()) return;
+    char name[64];
+    FormatName(classCrc, name, sizeof name);
+    Write("shot", "%u %s", ownerSeq, name);
+}

@@ -21,6 +21,8 @@ public:
     static void Remove(const GameObject& object);
     static void Explode(const GameObject* object);
     static void Kill(const GameObject* killer, const GameObject* victim);
+    // A weapon built a shot: the firing unit's sequence number and the name of the shot's class.
+    static void Shot(unsigned int ownerSeq, unsigned int classCrc);
 
     // The text of a name CRC when the name table has it, else "#" and its eight hex digits.
     static void FormatName(unsigned int crc, char* text, int size);

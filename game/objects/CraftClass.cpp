@@ -674,6 +674,13 @@ void CraftClass::BuildTurrets(GameObject* unit) const {
 }
 
 void CraftClass::MountWeapons(GameObject* unit) const {
+    auto* unitBody = KedoCast<CraftPhysics>(unit->GetTransform());
+    KedoMultiChannelSkeleton* skeleton = unitBody ? unitBody->GetSkeleton() : nullptr;
+    KedoEffectorChannel* channel = nullptr;
+    if (skeleton) {
+        channel = skeleton->FindChannel(CalcStrID("Weapon", 0));
+        if (!channel) channel = &skeleton->GetPrimaryChannel();
+    }
     for (int i = 0; i < kMaxWeapons; ++i) {
         WeaponClass* weapon = weaponClasses[i];
         KedoObject* hardpoint = weapon ? FindIn(unit, weaponHardpoints[i]) : nullptr;
@@ -686,8 +693,33 @@ void CraftClass::MountWeapons(GameObject* unit) const {
         GameObject* mounted = weapon->Build(desc);
         if (!mounted) continue;
         mounted->Attach(hardpoint);
-        if (auto* body = KedoCast<WeaponPhysics>(mounted->GetTransform()))
+        if (auto* body = KedoCast<WeaponPhysics>(mounted->GetTransform())) {
+            for (int j = 0; j < kMaxFirePoints; ++j) {
+                KedoObject* animNode = weaponAnimNodes[i][j] ? FindIn(unit, weaponAnimNodes[i][j]) : nullptr;
+                KedoAnimation* animation =
+                    weaponAnims[i][j]
+                        ? const_cast<CraftClass*>(this)->GetAnimations().FindItem(int(weaponAnims[i][j]))
+                        : nullptr;
+                if (animNode && animation)
+                    body->SetAnimation(j, skeleton, channel, animation, animNode, GetGeometryScale());
+                KedoObject* point = weaponFirePoints[i][j] ? FindIn(unit, weaponFirePoints[i][j]) : nullptr;
+                if (!point || !body->AddFirePoint(point)) continue;
+                for (KedoObject* up = point; up; up = up->GetParent()) {
+                    KedoTransform* part = up->GetTransform();
+                    if (auto* turret = KedoCast<TurretPhysics>(part)) {
+                        if (!turret->weaponClass) turret->weaponClass = weapon;
+                        turret->AddFirePoint(point);
+                    } else if (auto* recoil = KedoCast<RecoilPhysics>(part)) {
+                        body->SetRecoilPort(body->GetFirePointCount() - 1, &recoil->GetInputPort());
+                    }
+                }
+            }
+            // A weapon with no controller above its hardpoint is bound nowhere and never fires.
+            body->BindController(hardpoint);
+            body->SetOwningUnit(unit);
             body->triggerGroup = weaponTriggerGroups[i];
+            body->SetCycle(weaponCycleCounts[i], weaponCycleIndexes[i]);
+        }
         PhysicsManager::Get()->AddChild(mounted, unit);
         mounted->Release();
     }

@@ -10,6 +10,7 @@
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/objects/KedoObject.h"
 #include "engine/scene/objects/KedoTransform.h"
+#include "game/app/GameWorlds.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PhysicsManager.h"
@@ -133,8 +134,14 @@ void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
             shot->SetRotation(KedoQuaternion(DirectionMatrix(bounced, current.up, shot->GetPosition())));
         }
     }
-    if (aliveBefore && StatusData::Get(hit) == status && status->IsExploded())
-        StatusData::RegisterKill(shot, hit);
+    if (aliveBefore && StatusData::Get(hit) == status && status->IsExploded()) {
+        // A shot's kill is its shooter's while the shooter is still in the world.
+        const auto* physics = KedoCast<Physics>(body);
+        KedoObject* shooter = physics && physics->GetOwnerSeq() != 0 && gameSimWorld
+                                  ? gameSimWorld->GetObjectList().FindSequence(physics->GetOwnerSeq())
+                                  : nullptr;
+        StatusData::RegisterKill(shooter ? shooter : shot, hit);
+    }
     hit->Release();
     shot->Release();
 }

@@ -48,6 +48,7 @@ public:
     ParticleEmitterDesc* GetWeaponEmitter() const { return mEmitter; }
 
 protected:
+    void SetWeaponRange(float range) { mWeaponRange = range; }
     // Replaces the template's behaviour; each kind attaches its own.
     void ReplaceTemplateBehaviour(KedoTransform* behaviour);
 

@@ -7,6 +7,7 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/StatusData.h"
 #include "game/views/ViewManager.h"
+#include "game/weapons/CannonPhysics.h"
 
 #include "host/os/OS.h"
 
@@ -34,6 +35,7 @@ bool ValidPlayer(int p) {
 struct Registration {
     Registration() {
         StatusData::sRegisterKill = PlayerStatistics::RegisterKill;
+        CannonPhysics::sRegisterShot = PlayerStatistics::RegisterShot;
         GameFeature::PostLoadAdd(321, PlayerStatistics::Clear);
         GameFeature::SimulateAdd(321, PlayerStatistics::UpdateTime);
     }

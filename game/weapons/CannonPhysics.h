@@ -1,0 +1,70 @@
+// The behaviour of a cannon: reads the weapon port, starts salvos while the trigger is held and
+// firing credit is left, fires each shot of a salvo from the fire points in turn and, around each
+// shot, plays the class sounds, rumbles the pad, starts the muzzle effect, kicks the recoil part and
+// plays the fire point's animation. Weapons of one trigger group may share a rhythm: the cycle.
+#pragma once
+
+#include "game/weapons/WeaponPhysics.h"
+
+class CannonClass;
+
+class CannonPhysics : public WeaponPhysics {
+public:
+    KEDO_TYPE(CannonPhysics, WeaponPhysics)
+
+    static constexpr float kPowerupDamage = 3.0f;
+
+    CannonPhysics(KedoObject* object, const KedoRigidBodyDesc& body, const CannonClass& cls);
+    CannonPhysics(const CannonPhysics& other, KedoObject* owner);
+    ~CannonPhysics() override;
+
+    using WeaponPhysics::CreateClone;
+    KedoTransform* CreateClone(KedoObject* owner, bool side) override;
+    void Kill() override;
+    void ApplyDynamics(float dt) override;
+
+    // A cycle of fewer than one weapon is taken as a cycle of one.
+    void SetCycle(int count, int index) override;
+    void SetRecoilPort(int firePoint, MessagePort* port) override;
+    bool IsReady() const override { return shotsLeft == 0 && fireTimer >= 0.0f; }
+    bool IsFiring() const override { return shotsLeft > 0; }
+    void SetFireDelay(float delay) override;
+    void SetVarianceYaw(float variance) override { varianceYaw = variance; }
+    void SetVariancePitch(float variance) override { variancePitch = variance; }
+    void SetOrdnance(GameObjectClass* cls) override { ordnance = cls; }
+
+    // Lets the player statistics count the shots of local players; called at start-up.
+    using RegisterShotFunction = void (*)(int player);
+    static RegisterShotFunction sRegisterShot;
+
+    MessagePort* GetRecoilPort(int i) const { return mRecoilPorts[i]; }
+
+    GameObjectClass* ordnance = nullptr;
+    GameObjectClass* powerupOrdnance = nullptr;
+    int autoFire = 1;
+    float fireDelay = 0.5f;
+    float fireDelayVar = 0.0f;
+    int salvoCount = 1;
+    float salvoInit = 0.0f;
+    float salvoInitVar = 0.0f;
+    float salvoDelay = 0.0f;
+    float salvoDelayVar = 0.0f;
+    float varianceYaw = 0.0f;
+    float variancePitch = 0.0f;
+    int cycleCount = 1;
+    int cycleIndex = 0;
+    float cycleFireDelay = 0.5f;
+    float cycleFireDelayVar = 0.0f;
+    float fireTimer = 0.0f;
+    float salvoTimer = 0.0f;
+    int shotsLeft = 0;
+    int cycleCounter = 0;
+    int firePointIndex = 0;
+
+private:
+    void FireShot(bool previousTrigger);
+    void ResumeAnimations(bool previousTrigger);
+    bool CanFire() const { return ordnance && mFirePointCount > 0; }
+
+    MessagePort* mRecoilPorts[kMaxFirePoints] = {};
+};
