@@ -59,6 +59,6 @@ void BulletPhysicsGlobals::Update(float) {
 }
 
 void BulletPhysicsGlobals::AddSound(SoundController* controller) {
-    auto* sound = new BulletImpactSound(controller);
+    auto* sound = new (false) BulletImpactSound(controller);
     if (!SoundList().Append(sound)) sound->Release();
 }

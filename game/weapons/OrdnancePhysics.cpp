@@ -142,7 +142,7 @@ void OrdnancePhysics::ApplyDynamics(float dt) {
                                                              emitter, nullptr, true, true);
     }
     if (mLight && !mLightObject && gameVisWorld && gameVisWorld->GetVideo()) {
-        auto* capsule = new CapsuleData;
+        auto* capsule = new (false) CapsuleData;
         capsule->length = mLight->range;
         capsule->radius = mLight->range * 0.5f;
         for (int i = 0; i < 4; ++i) capsule->colour[i] = mLight->color[i];
