@@ -1,0 +1,205 @@
+// Cannons: when salvos start and shots leave under a held trigger, how cycles share a rhythm, what a
+// salvo costs, and the aim, power-up and random draws of each shot.
+#include "game/weapons/CannonPhysics.h"
+
+#include "engine/core/KedoRand.h"
+#include "game/objects/PhysicsManager.h"
+#include "game/objects/PhysicsManagerObject.h"
+#include "game/weapons/BulletPhysics.h"
+#include "game/weapons/WeaponsFixture_test.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Steps at which shots left, over `steps` steps of dt with the trigger held throughout.
+std::vector<int> ShotSteps(CannonPhysics* cannon, int steps, float dt, bool held = true) {
+    std::vector<int> at;
+    for (int i = 1; i <= steps; ++i)
+        for (int n = WeaponsTest::Step(cannon, held, dt); n > 0; --n) at.push_back(i);
+    return at;
+}
+
+} // namespace
+
+class CannonTest : public WeaponsTest {};
+
+TEST_F(CannonTest, SalvosFollowTheFireDelayAndTheCycle) {
+    // Steps of 0.125 s are exact in binary, so the timers meet their bounds exactly.
+    struct Case {
+        const char* keys;
+        int cycleCount, cycleIndex, steps;
+        std::vector<int> expected;
+    } cases[] = {
+        // From idle the first salvo leaves on the first step, the next 0.5 s later.
+        {"fireDelay = 0.5\n", 1, 0, 9, {1, 5, 9}},
+        // Second of a cycle of two: a quarter of a second after the first, then every 0.5 s.
+        {"fireDelay = 0.5\n", 2, 1, 9, {3, 7}},
+        {"fireDelay = 0.5\n", 2, 0, 9, {1, 5, 9}},
+        // A salvo of three with 0.125 s between its shots: the salvo starts with the step's firing
+        // credit of 0.125 s, which pays for a second shot at once.
+        {"fireDelay = 1.0\nsalvoCount = 3\nsalvoDelay = 0.125\n", 1, 0, 10, {1, 1, 2, 9, 9, 10}},
+        // One salvo per press without auto fire, however long the trigger is held.
+        {"fireDelay = 0.25\nautoFire = 0\n", 1, 0, 16, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Bolt("velocForward = 10\n");
+        ASSERT_NE(Gun(std::string("ordConfig = \"bolt\"\n") + c.keys), nullptr);
+        CannonPhysics* cannon = Armed();
+        ASSERT_NE(cannon, nullptr);
+        cannon->SetCycle(c.cycleCount, c.cycleIndex);
+        EXPECT_EQ(ShotSteps(cannon, c.steps, 0.125f), c.expected);
+        mUnit->Release();
+        mUnit = nullptr;
+        classtest::FlushClasses();
+    }
+}
+
+TEST_F(CannonTest, AStepLongerThanTheFireDelayTurnsTheCycleSeveralTimes) {
+    Bolt("velocForward = 10\n");
+    ASSERT_NE(Gun("ordConfig = \"bolt\"\nfireDelay = 0.5\n"), nullptr);
+    CannonPhysics* cannon = Armed();
+    ASSERT_NE(cannon, nullptr);
+    // Three turns of 0.5 s are paid out of 1.25 s; each restarts the salvo of one shot.
+    EXPECT_EQ(Step(cannon, true, 1.25f), 1);
+    EXPECT_EQ(cannon->fireTimer, -0.25f);
+    // An idle cannon keeps no credit, but owes what it paid.
+    Step(cannon, false, 0.125f);
+    EXPECT_EQ(cannon->fireTimer, -0.125f);
+    Step(cannon, false, 0.25f);
+    EXPECT_EQ(cannon->fireTimer, 0.0f);
+}
+
+TEST_F(CannonTest, ASalvoCostsTheAmmunitionCostSpreadOverItsShots) {
+    Bolt("velocForward = 10\n");
+    ASSERT_NE(Gun("ordConfig = \"bolt\"\nammoCost = 3\nsalvoCount = 3\nfireDelay = 1\n"), nullptr);
+    struct Case {
+        float ammo;
+        float minimum;
+        bool freshPress;
+        int shots;
+        float left;
+    } cases[] = {
+        {3.0f, 0.0f, true, 3, 0.0f},
+        {2.5f, 0.0f, true, 0, 2.5f},
+        // A fresh press asks for the minimum when it is more than the cost; a held trigger asks
+        // for the cost alone.
+        {3.5f, 4.0f, true, 0, 3.5f},
+        {3.5f, 4.0f, false, 3, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ammo << " " << c.minimum << " " << c.freshPress);
+        CannonPhysics* cannon = Armed(c.ammo);
+        ASSERT_NE(cannon, nullptr);
+        StatusData* status = StatusData::Get(mUnit);
+        status->minAmmo[0] = c.minimum;
+        status->ammoRate[0] = 0.0f;
+        if (!c.freshPress) {
+            // Held from a step of no length before, which earns no firing credit.
+            Step(cannon, true, 0.0f);
+        }
+        int shots = 0;
+        for (int i = 0; i < 3; ++i) shots += Step(cannon, true, 0.0625f);
+        EXPECT_EQ(shots, c.shots);
+        EXPECT_FLOAT_EQ(status->ammo[0], c.left);
+        mUnit->Release();
+        mUnit = nullptr;
+    }
+}
+
+TEST_F(CannonTest, ACannonWithNothingToFireOrNowhereToFireFromStaysIdle) {
+    ASSERT_NE(Gun("fireDelay = 0.5\n"), nullptr); // no ordnance
+    CannonPhysics* cannon = Armed();
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(ShotSteps(cannon, 8, 0.125f), std::vector<int>{});
+    EXPECT_EQ(StatusData::Get(mUnit)->ammo[0], 10.0f);
+    mUnit->Release();
+    mUnit = nullptr;
+
+    Bolt("velocForward = 10\n");
+    ASSERT_NE(Gun("ordConfig = \"bolt\"\n", "gun2"), nullptr);
+    cannon = Armed(10.0f, "weaponObj1 = \"hp_gun\" \"gun2\" 0 1 0 \"nosuchpoint\" \"\" \"\"\n");
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(cannon->GetFirePointCount(), 0);
+    EXPECT_EQ(ShotSteps(cannon, 8, 0.125f), std::vector<int>{});
+}
+
+TEST_F(CannonTest, FaultyCycleAndSalvoCountsAreTakenAsOne) {
+    Bolt("velocForward = 10\n");
+    CannonClass* gun = Gun("ordConfig = \"bolt\"\nsalvoCount = 0\nfireDelay = 0.5\n");
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->salvoCount, 1);
+    CannonPhysics* cannon = Armed(10.0f, "weaponObj1 = \"hp_gun\" \"gun\" 0 0 0 \"hp_gun\" \"\" \"\"\n");
+    ASSERT_NE(cannon, nullptr);
+    EXPECT_EQ(cannon->cycleCount, 1);
+    EXPECT_EQ(cannon->cycleFireDelay, 0.5f);
+    EXPECT_EQ(ShotSteps(cannon, 5, 0.125f), (std::vector<int>{1, 5}));
+}
+
+TEST_F(CannonTest, ShotsCarryTheUnitAndLeaveAlongTheFirePointTurnedByTheAimOffset) {
+    Bolt("velocForward = 10\ndamageValue = 7\n");
+    ASSERT_NE(Gun("ordConfig = \"bolt\"\nvarianceYaw = 0.5\nfireDelay = 0.5\n"), nullptr);
+    CannonPhysics* cannon = Armed();
+    ASSERT_NE(cannon, nullptr);
+    auto lastShot = [] {
+        PhysicsManagerObject* record = PhysicsManager::Get()->GetLastObj();
+        return record ? KedoCast<GameObject>(record->GetObject()) : nullptr;
+    };
+    auto heading = [](const GameObject* shot) {
+        const KedoVector3 v = shot->GetTransform()->GetVelocity();
+        return std::atan2(v.x, v.z);
+    };
+    const KedoMatrix gun = Node(mUnit, "hp_gun")->GetWorldMatrix();
+    const float straight = std::atan2(gun.front.x, gun.front.z);
+
+    ASSERT_EQ(Step(cannon, true, 0.125f), 1);
+    GameObject* shot = lastShot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->GetTeam(), 1);
+    EXPECT_EQ(shot->GetSeqNo(), 0u); // shots never join the object list
+    EXPECT_EQ(KedoCast<BulletPhysics>(shot->GetTransform())->GetOwnerSeq(), 7u);
+    EXPECT_EQ(KedoCast<BulletPhysics>(shot->GetTransform())->damage, 7.0f);
+    // Without an aim offset the variance turns nothing.
+    EXPECT_NEAR(heading(shot), straight, 1e-4f);
+
+    // Half the offset to the side turns the shot by half the variance; a power-up triples damage
+    // even without an ordnance of its own.
+    cannon->powerupTimer = 5.0f;
+    for (int i = 0; i < 3; ++i) Step(cannon, false, 0.125f);
+    cannon->GetInputPort().Push(WeaponPhysics::CHANNEL_AIM, MessagePort::Value(uint32_t(8192) << 16), false);
+    ASSERT_EQ(Step(cannon, true, 0.125f), 1);
+    shot = lastShot();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(KedoCast<BulletPhysics>(shot->GetTransform())->damage, 21.0f);
+    EXPECT_NEAR(std::fabs(heading(shot) - straight), 0.25f, 1e-3f);
+}
+
+TEST_F(CannonTest, RandomDrawsComeInTheOrderOfTheStep) {
+    Bolt("velocForward = 10\n");
+    ASSERT_NE(Gun("ordConfig = \"bolt\"\nfireDelay = 0.5\nfireDelayVar = 0.2\nsalvoCount = 2\n"
+                  "salvoInit = 0.45\nsalvoInitVar = 0.05\nsalvoDelay = 0.3\nsalvoDelayVar = 0.1\n"),
+              nullptr);
+    CannonPhysics* cannon = Armed();
+    ASSERT_NE(cannon, nullptr);
+    KedoSeed(1234);
+    auto spread = [] {
+        const float a = KedoRandFloat();
+        return KedoRandFloat() - a;
+    };
+    const float dt = 0.5f;
+    // The salvo's start, then the fire delay, then one shot's salvo delay.
+    const float start = spread();
+    const float delay = spread();
+    const float between = spread();
+    // The start leaves 0.05 ± 0.05 s of credit: one shot, whose salvo delay then runs past it.
+    const float salvoTimer = (dt - 0.45f) - 0.05f * start;
+    const float fireTimer = dt - (0.5f - 0.2f * delay);
+    KedoSeed(1234);
+    ASSERT_EQ(Step(cannon, true, dt), 1);
+    EXPECT_FLOAT_EQ(cannon->fireTimer, fireTimer);
+    EXPECT_FLOAT_EQ(cannon->salvoTimer, salvoTimer - (0.3f - 0.1f * between));
+    EXPECT_EQ(cannon->shotsLeft, 1);
+}
