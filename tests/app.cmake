@@ -104,3 +104,14 @@ add_test(NAME AppHoverCraftDrivesAlike
     -P ${CMAKE_CURRENT_SOURCE_DIR}/hover_runs.cmake)
 set_tests_properties(AppHoverCraftDrivesAlike PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+
+# The demo drive shoots down both enemy craft: the player's craft (105) fires red bolts four times a
+# second, each enemy (106, 107) loses its shield, then its hull, explodes, is credited to the
+# player's craft and removed.
+add_test(NAME AppHoverCraftShootsDownTheEnemies
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/drive.pad;--frames;1800;--trace-objects;30;--trace-events;demo.wld"
+    -DSHOOTER=105 -DSHOT=redbolt -DRATE=15 "-DVICTIMS=106;107" -DHULL=200.00
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/weapon_runs.cmake)
+set_tests_properties(AppHoverCraftShootsDownTheEnemies PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
