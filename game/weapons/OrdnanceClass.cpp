@@ -9,6 +9,7 @@
 #include "game/objects/ClassLoader.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/RefHold.h"
 #include "game/weapons/OrdnancePhysics.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
@@ -20,17 +21,6 @@ OrdnanceClass gOrdnance("ordnance");
 namespace {
 
 constexpr const char* kPhysicsSection = "[Physics]";
-
-template <class T>
-void Hold(T* object) {
-    if (object) object->AddRef();
-}
-
-template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
 
 void ReadSound(const KedoFile& file, const char* key, Sound*& sound) {
     char name[GameObjectClass::kFileNameSize] = "";

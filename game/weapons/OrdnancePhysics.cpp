@@ -11,6 +11,7 @@
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/RefHold.h"
 #include "game/weapons/CapsuleData.h"
 #include "game/weapons/OrdnanceClass.h"
 #include "platform/sound/Sound.h"
@@ -21,17 +22,6 @@ KEDO_TYPE_DEFINE(OrdnancePhysics);
 KEDO_TYPE_DEFINE(CapsuleData);
 
 namespace {
-
-template <class T>
-void Hold(T* object) {
-    if (object) object->AddRef();
-}
-
-template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
 
 // The conquest mode of a multiplayer match, where laser bolts wear their team's colour.
 constexpr int kConquestMode = 1;

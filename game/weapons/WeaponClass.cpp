@@ -4,6 +4,7 @@
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/RefHold.h"
 #include "game/weapons/WeaponPhysics.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
@@ -20,17 +21,6 @@ const char* const WeaponClass::kSoundKeys[SOUND_COUNT] = {"startSound", "loopSou
 namespace {
 
 constexpr const char* kPhysicsSection = "[Physics]";
-
-template <class T>
-void Hold(T* object) {
-    if (object) object->AddRef();
-}
-
-template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleEmitterObject.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/RefHold.h"
 #include "game/weapons/WeaponAnimation.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundController.h"
@@ -19,17 +20,6 @@ bool PowerupPrimary(KedoTransform* body, float seconds, float& timer) {
     weapon->powerupTimer += seconds;
     timer = weapon->powerupTimer;
     return true;
-}
-
-template <class T>
-void Hold(T* object) {
-    if (object) object->AddRef();
-}
-
-template <class T>
-void Drop(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
 }
 
 } // namespace
