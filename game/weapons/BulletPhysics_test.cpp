@@ -162,3 +162,14 @@ TEST_F(BulletTest, AnImpactAtTheMaximumDamagePushesWithItsFullStrength) {
         classtest::FlushClasses();
     }
 }
+
+TEST_F(BulletTest, ADetonationClassNamingNothingLeavesNone) {
+    BulletClass* cls = Bolt("detonateClass = \"nosuchclass\"\n");
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->detonateClass, nullptr);
+    GameObject* shot = Fire(cls, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(shot, nullptr);
+    Body(shot)->Detonate(true);
+    EXPECT_FALSE(shot->IsLive());
+    shot->Release();
+}

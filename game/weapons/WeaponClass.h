@@ -42,13 +42,13 @@ public:
     virtual bool IsChargeWeapon() const { return false; }
     virtual bool IsIndirect() const { return false; }
 
+    void SetWeaponRange(float range) { mWeaponRange = range; }
     float GetAmmoCost() const { return mAmmoCost; }
     float GetFireForce() const { return mFireForce; }
     const SoundEntry& GetSoundEntry(int slot) const { return mSounds[slot]; }
     ParticleEmitterDesc* GetWeaponEmitter() const { return mEmitter; }
 
 protected:
-    void SetWeaponRange(float range) { mWeaponRange = range; }
     // Replaces the template's behaviour; each kind attaches its own.
     void ReplaceTemplateBehaviour(KedoTransform* behaviour);
 
