@@ -17,8 +17,8 @@ public:
     static void Clear();
     static void UpdateTime(float dt);
     static void RegisterShot(int player);
-    // The killer's player is the object's own player index (ordnance ownership comes with the
-    // weapon classes).
+    // The killer's player is the object's own player index; a shot's kill reaches here as its
+    // shooter's.
     static void RegisterKill(const KedoObject* killer, const KedoObject* victim);
     static void DisableKillCount() { sDisableKillCount = true; }
     static float GetTime(int player);
