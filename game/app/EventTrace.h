@@ -21,6 +21,8 @@ public:
     static void Remove(const GameObject& object);
     static void Explode(const GameObject* object);
     static void Kill(const GameObject* killer, const GameObject* victim);
+    // A unit's death sequence chose how it dies ("none": it breaks up at once).
+    static void Death(const GameObject* object, const char* kind);
 
     // The text of a name CRC when the name table has it, else "#" and its eight hex digits.
     static void FormatName(unsigned int crc, char* text, int size);

@@ -1,6 +1,9 @@
 #include "game/app/GameWorlds.h"
 
+#include <string>
+
 #include "engine/core/KedoCRC.h"
+#include "engine/core/KedoFile.h"
 #include "engine/core/KedoJournal.h"
 #include "engine/core/KedoProfiler.h"
 #include "engine/render/gc/gcBuffer.h"
@@ -199,6 +202,17 @@ KedoEntity* GameVisWorld::UseMeshItem(const char* name, KedoMeshContext* ctx, fl
     }
     if (scale != 1.0f) entity->Scale(scale);
     return entity;
+}
+
+KedoEntity* GameVisWorld::GetCachedMesh(const char* name, float scale) {
+    if (!name || !name[0]) return nullptr;
+    // A ".msh" name is read from its converted ".gcm" file when there is one.
+    std::string converted = name;
+    const size_t n = converted.size();
+    if (n > 4 && (converted.compare(n - 4, 4, ".msh") == 0 || converted.compare(n - 4, 4, ".MSH") == 0))
+        converted.replace(n - 4, 4, ".gcm");
+    if (KedoFile::FindCookie(converted.c_str()) < 0 && KedoFile::FindCookie(name) < 0) return nullptr;
+    return UseMeshItem(name, nullptr, scale, true);
 }
 
 void GameVisWorld::SetDefaultRenderState() {

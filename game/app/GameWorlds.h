@@ -87,6 +87,9 @@ public:
     // Offers the scene's objects near the camera to the shadow collector.
     void CollectShadows(KedoCamera* cam, ShadowCollector* collector);
     KedoEntity* UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool shared);
+    // The mesh of that name at that scale with a reference for the caller; null, without a message,
+    // when the disc has no such file.
+    KedoEntity* GetCachedMesh(const char* name, float scale);
     void SetDefaultRenderState();
     void Flush();
 

@@ -1,6 +1,9 @@
-// The static script API of mission scripts. (Stand-in: only the music calls and object creation exist.)
+// The static script API of mission scripts. (Stand-in: only the music calls, object creation and
+// the handle look-up exist.)
 #pragma once
 
+class GameObject;
+class KedoObject;
 class KedoQuaternion;
 struct KedoVector3;
 
@@ -17,4 +20,11 @@ public:
                                     int, int, int) {
         return 0;
     }
+    // Builds an object of the class file at the reference object's world placement with that name,
+    // team and player index and the next sequence number; its handle, 0 when the class cannot be
+    // found or nothing was built.
+    static int CreateObjectWithOffset(const char* classFile, const KedoObject* reference, const char* name,
+                                      int team, int playerIndex);
+    // The live object of that handle whose physics is a unit's or shot's; null otherwise.
+    static GameObject* GetPointer(int handle);
 };

@@ -6,6 +6,7 @@ add_library(game_units STATIC
   AnimTurretPhysics.cpp
   CraftClass.cpp
   CraftPhysics.cpp
+  DeathAnimationPhysics.cpp
   TreadClass.cpp
   TreadObject.cpp
   TreadPhysics.cpp
