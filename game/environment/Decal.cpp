@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "engine/core/KedoRand.h"
-#include "game/app/GameWorlds.h"
-#include "game/environment/Terrain.h"
 #include "game/environment/WorldGrid.h"
 
 KEDO_TYPE_DEFINE(Decal);
+
+Decal::HeightFunction Decal::sTerrainHeight = nullptr;
 
 bool Decal::Setup(const KedoVector3& p, float size) {
     // At most two and a half cells: the mark never spans more than five cells.
@@ -17,9 +17,9 @@ bool Decal::Setup(const KedoVector3& p, float size) {
     life = 3.0f + d;
     alpha = r < 5.0f ? 0.6f : 1.0f;
     alpha *= 0.6f + 0.4f * KedoRandFloat();
-    const auto* terrain = gameSimWorld ? KedoCast<Terrain>(gameSimWorld->terrain) : nullptr;
+    int steps = 0;
     // A radius that is not a positive number would make an empty or unbounded patch.
-    if (!terrain || !(r > 0.0f)) return false;
+    if (!sTerrainHeight || !sTerrainHeight(0, 0, steps) || !(r > 0.0f)) return false;
 
     const float x0 = p.x - r, z0 = p.z - r;
     detailOffsetU = KedoRandFloat();
@@ -38,8 +38,8 @@ bool Decal::Setup(const KedoVector3& p, float size) {
     bool nearGround = false;
     for (int j = 0; j < height; ++j) {
         for (int i = 0; i < width; ++i) {
-            const float h =
-                float(terrain->GetTerY(ix0 + i - 1024, iz0 + j - 1024)) * HEIGHT_GRANULARITY + kLift;
+            sTerrainHeight(ix0 + i - 1024, iz0 + j - 1024, steps);
+            const float h = float(steps) * HEIGHT_GRANULARITY + kLift;
             heights[j * width + i] = h;
             if (std::fabs(h - p.y) < r) nearGround = true;
         }

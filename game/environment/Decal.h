@@ -17,6 +17,11 @@ public:
 
     Decal() = default;
 
+    // The world terrain's height in steps of the grid vertex (x, z), centred grid coordinates; false
+    // without a world terrain. The terrain lives above the effects and registers it.
+    using HeightFunction = bool (*)(int x, int z, int& steps);
+    static HeightFunction sTerrainHeight;
+
     // Lays the mark of that radius around the point on the world terrain; false (nothing usable)
     // without a terrain or when no vertex is within the radius of the point's height.
     bool Setup(const KedoVector3& position, float radius);

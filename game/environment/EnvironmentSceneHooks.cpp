@@ -1,5 +1,7 @@
 #include "game/environment/EnvironmentSceneHooks.h"
 
+#include "game/app/GameWorlds.h"
+#include "game/environment/Decal.h"
 #include "game/environment/GameTerrain.h"
 #include "game/environment/GameTerrainClass.h"
 #include "game/objects/PhysicsContacts.h"
@@ -15,6 +17,14 @@ KedoColor WorldTerrainColour(const KedoVector3& position) {
 bool TerrainGround(const KedoObject* terrain, float x, float z, float& height, KedoVector3& normal) {
     if (!terrain || !terrain->IsTypeID(Terrain::rtti)) return false;
     return static_cast<const Terrain*>(terrain)->GetHeightAndNormal(x, z, height, normal);
+}
+
+// The height steps of a grid vertex of the world terrain, for the scorch marks laid on it.
+bool WorldTerrainHeight(int x, int z, int& steps) {
+    const auto* terrain = gameSimWorld ? KedoCast<Terrain>(gameSimWorld->terrain) : nullptr;
+    if (!terrain) return false;
+    steps = terrain->GetTerY(x, z);
+    return true;
 }
 
 } // namespace
@@ -41,6 +51,7 @@ void InstallEnvironmentSceneHooks() {
     SetSceneGameHooks(&hooks);
     GameObject::sTerrainColour = WorldTerrainColour;
     PhysicsContacts::sGround = TerrainGround;
+    Decal::sTerrainHeight = WorldTerrainHeight;
     // World files find the terrain's prototype by its label alone, so nothing else names it: this
     // keeps its file, and the registration it makes, in every program that installs the hooks.
     static GameObjectClass* volatile terrainPrototype = &gameTerrainClass;

@@ -7,9 +7,10 @@
 #include "game/environment/DecalManager.h"
 #include "game/environment/ParticleEmitterObject.h"
 #include "game/environment/ParticleManager.h"
-#include "game/environment/Terrain.h"
 #include "game/objects/ChunkClusterGlobals.h"
 #include "game/objects/ChunkModel.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/PhysicsContacts.h"
 #include "game/objects/RefHold.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundController.h"
@@ -18,8 +19,8 @@ namespace {
 
 // The ground under (x, z); false without a world terrain (the piece then never lands).
 bool Ground(float x, float z, float& height, KedoVector3& normal) {
-    const auto* terrain = gameSimWorld ? KedoCast<Terrain>(gameSimWorld->terrain) : nullptr;
-    return terrain && terrain->GetHeightAndNormal(x, z, height, normal);
+    const KedoObject* terrain = gameSimWorld ? gameSimWorld->terrain : nullptr;
+    return terrain && PhysicsContacts::sGround && PhysicsContacts::sGround(terrain, x, z, height, normal);
 }
 
 } // namespace

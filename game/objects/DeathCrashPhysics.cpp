@@ -4,7 +4,8 @@
 #include "engine/scene/collision/KedoCollision.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/ParticleManager.h"
-#include "game/environment/Terrain.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/PhysicsContacts.h"
 #include "game/objects/DeathCrashPhysicsGlobals.h"
 #include "game/objects/Physics.h"
 #include "platform/sound/Sound.h"
@@ -13,11 +14,12 @@ KEDO_TYPE_DEFINE(DeathCrashPhysics);
 
 namespace {
 
+// The ground's height under (x, z); far below everything without a world terrain.
 float GroundHeight(float x, float z) {
-    const auto* terrain = gameSimWorld ? KedoCast<Terrain>(gameSimWorld->terrain) : nullptr;
+    const KedoObject* terrain = gameSimWorld ? gameSimWorld->terrain : nullptr;
     float h = -1.0e30f;
-    KedoVector3 n;
-    if (terrain) terrain->GetHeightAndNormal(x, z, h, n);
+    KedoVector3 n(0.0f, 1.0f, 0.0f);
+    if (!terrain || !PhysicsContacts::sGround || !PhysicsContacts::sGround(terrain, x, z, h, n)) return -1.0e30f;
     return h;
 }
 

@@ -220,7 +220,7 @@ void DestructionData::LoadChunks(const KedoFile& file, float scale, float veloci
     if (madeNamed) return;
 
     char base[kNameSize] = "QOR_prop_chunk";
-    file.ReadSectionToken(kPhysicsSection, "chunkFile", " = " KEDO_TEXT(63), base);
+    const bool named = file.ReadSectionToken(kPhysicsSection, "chunkFile", " = " KEDO_TEXT(63), base) > 0;
     int count = 4;
     file.ReadSectionToken(kPhysicsSection, "chunkFileCount", " = %d", &count);
     // Models past the tenth would be dropped at once: they are not looked up at all.
@@ -238,7 +238,7 @@ void DestructionData::LoadChunks(const KedoFile& file, float scale, float veloci
         model->Release();
         found = true;
     }
-    if (!found && count > 0) host::os::Report("chunkFile: no mesh '%s1.msh' or after it\n", base);
+    if (!found && named && count > 0) host::os::Report("chunkFile: no mesh '%s1.msh' or after it\n", base);
 }
 
 DestructionData::DeathKind DestructionData::ChooseDeath(float vx, float vz) const {
