@@ -4,10 +4,10 @@
 #include "engine/scene/collision/KedoCollision.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/ParticleManager.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/PhysicsContacts.h"
 #include "game/objects/DeathCrashPhysicsGlobals.h"
+#include "game/objects/GameObject.h"
 #include "game/objects/Physics.h"
+#include "game/objects/PhysicsContacts.h"
 #include "platform/sound/Sound.h"
 
 KEDO_TYPE_DEFINE(DeathCrashPhysics);
@@ -19,7 +19,8 @@ float GroundHeight(float x, float z) {
     const KedoObject* terrain = gameSimWorld ? gameSimWorld->terrain : nullptr;
     float h = -1.0e30f;
     KedoVector3 n(0.0f, 1.0f, 0.0f);
-    if (!terrain || !PhysicsContacts::sGround || !PhysicsContacts::sGround(terrain, x, z, h, n)) return -1.0e30f;
+    if (!terrain || !PhysicsContacts::sGround || !PhysicsContacts::sGround(terrain, x, z, h, n))
+        return -1.0e30f;
     return h;
 }
 

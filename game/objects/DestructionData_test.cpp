@@ -165,8 +165,8 @@ TEST_F(DestructionDataTest, ClassKeysFillTheRecord) {
         {"chunkFile = \"piece\"\nchunkFileCount = 12\n", 0, 0, 0, 0, 0, 0, 10, false},
         {"chunkFile = \"piece\"\nchunkFileCount = 3\nshatter = 1\n", 0, 0, 0, 0, 0, 0, 3, true},
         // No debris at all: the chunk keys, shatter among them, are not read.
-        {"chunkSize = 0\nchunkFile = \"piece\"\nshatter = 1\nchunkModel1 = \"piece1.msh\"\n", 0, 0, 0, 0, 0, 0, 0,
-         false},
+        {"chunkSize = 0\nchunkFile = \"piece\"\nshatter = 1\nchunkModel1 = \"piece1.msh\"\n", 0, 0, 0, 0, 0,
+         0, 0, false},
         // Only the second model line: one model; a line naming no mesh makes none.
         {"chunkModel2 = \"piece2.msh\"\n", 0, 0, 0, 0, 0, 0, 1, false},
         {"chunkModel1 = \"nothing.msh\"\nchunkModel2 = \"piece2.msh\"\n", 0, 0, 0, 0, 0, 0, 1, false},
@@ -186,10 +186,11 @@ TEST_F(DestructionDataTest, ClassKeysFillTheRecord) {
 }
 
 TEST_F(DestructionDataTest, ModelLinesKeepTheirScaleForTheLinesAfterThem) {
-    const DestructionData* d = Load("chunkModel1 = \"piece1.msh\" 2.0\nchunkModel2 = \"piece2.msh\"\n"
-                                    "chunkModel3 = \"piece3.msh\" 0.5\nchunkOffset3 = 1 2 3\nchunkVelocity3 = 7\n"
-                                    "chunkVelocity = 20\n",
-                                    100.0f);
+    const DestructionData* d =
+        Load("chunkModel1 = \"piece1.msh\" 2.0\nchunkModel2 = \"piece2.msh\"\n"
+             "chunkModel3 = \"piece3.msh\" 0.5\nchunkOffset3 = 1 2 3\nchunkVelocity3 = 7\n"
+             "chunkVelocity = 20\n",
+             100.0f);
     ASSERT_EQ(d->chunkModelCount, 3);
     EXPECT_FLOAT_EQ(d->chunkModels[0]->size, 2.0f);
     EXPECT_FLOAT_EQ(d->chunkModels[1]->size, 2.0f);
@@ -229,8 +230,9 @@ TEST_F(DestructionDataTest, ExplosionAndWreckClassesByName) {
         ASSERT_NE(d->explosionClass, nullptr) << c.keys;
         EXPECT_EQ(d->explosionClass->GetNameCRC(), CalcStrCRC(c.explosion, 0)) << c.keys << c.size;
     }
-    const DestructionData* hulks = Load("deathHulk = \"wreck\"\nanimatedDeathHulk = \"gone\"\ndeathExplosion = "
-                                        "\"blast\"\n");
+    const DestructionData* hulks =
+        Load("deathHulk = \"wreck\"\nanimatedDeathHulk = \"gone\"\ndeathExplosion = "
+             "\"blast\"\n");
     EXPECT_EQ(hulks->hasHulk, 1);
     EXPECT_EQ(hulks->hulkClass, CalcStrCRC("wreck", 0));
     // A wreck class that cannot be found is still named; no wreck comes of it later.
@@ -242,8 +244,8 @@ TEST_F(DestructionDataTest, ExplosionAndWreckClassesByName) {
 TEST_F(DestructionDataTest, OverlongTextsAreCutToTheirBuffers) {
     const std::string longName(200, 'w');
     const DestructionData* d =
-        Load("deathHulk = \"" + longName + "\"\nchunkTrailEffect = \"" + longName + "\"\nchunkFile = \"" + longName +
-             "\"\nexpConfig = \"" + longName + "\"\n");
+        Load("deathHulk = \"" + longName + "\"\nchunkTrailEffect = \"" + longName + "\"\nchunkFile = \"" +
+             longName + "\"\nexpConfig = \"" + longName + "\"\n");
     EXPECT_EQ(d->hulkClass, CalcStrCRC(std::string(63, 'w').c_str(), 0));
     EXPECT_EQ(d->chunkModelCount, 0);
     EXPECT_EQ(d->explosionClass->GetNameCRC(), CalcStrCRC("explosion10", 0));
@@ -267,8 +269,8 @@ TEST_F(DestructionDataTest, EachChanceIsTriedInOrderWithOneDrawOnlyWhenAboveZero
         {"tumbleDeath = 100\n", 30.01f, 0, DestructionData::kDeathTumble, 1},
         {"tumbleDeath = 100\ncrashDeath = 100\n", 0, -40, DestructionData::kDeathTumble, 1},
         // A chance too small to win still takes its draw before the next is tried.
-        {"crashDeath = 0.0000001\nbigCrashDeath = 0.0000001\njumpDeath = 100\n", 0, 0, DestructionData::kDeathJump,
-         3},
+        {"crashDeath = 0.0000001\nbigCrashDeath = 0.0000001\njumpDeath = 100\n", 0, 0,
+         DestructionData::kDeathJump, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -308,8 +310,8 @@ TEST_F(DestructionDataTest, SmokeByTheRadiusOfTheRemains) {
     const struct {
         float radius;
         int emitters;
-    } cases[] = {{7.99f, 0}, {8.0f, 1}, {9.9f, 1}, {10.0f, 2}, {16.0f, 2}, {16.5f, 1}, {31.0f, 3}, {40.0f, 2},
-                 {100.0f, 3}};
+    } cases[] = {{7.99f, 0}, {8.0f, 1},  {9.9f, 1},  {10.0f, 2}, {16.0f, 2},
+                 {16.5f, 1}, {31.0f, 3}, {40.0f, 2}, {100.0f, 3}};
     for (const auto& c : cases) {
         GameObject* unit = Unit(record, {1.0f, 1.0f, 1.0f, c.radius});
         const int before = ParticleManager::GetCount();
@@ -324,9 +326,9 @@ TEST_F(DestructionDataTest, SmokeByTheRadiusOfTheRemains) {
 }
 
 TEST_F(DestructionDataTest, ModelsWithOffsetsMakeOnePieceEach) {
-    const DestructionData* record =
-        Load("chunkModel1 = \"piece1.msh\"\nchunkOffset1 = 1 0 0\nchunkModel2 = \"piece2.msh\"\nchunkOffset2 = 0 1 "
-             "0\nchunkModel3 = \"piece3.msh\"\nchunkOffset3 = 0 0 1\n");
+    const DestructionData* record = Load("chunkModel1 = \"piece1.msh\"\nchunkOffset1 = 1 0 0\nchunkModel2 = "
+                                         "\"piece2.msh\"\nchunkOffset2 = 0 1 "
+                                         "0\nchunkModel3 = \"piece3.msh\"\nchunkOffset3 = 0 0 1\n");
     // Half-extent z below 1.5: five to nine turns, of which only the first pass makes pieces.
     for (unsigned int seed : {1u, 2u, 3u, 4u}) {
         GameObject* unit = Unit(record, {1.0f, 1.0f, 1.0f, 2.0f});

@@ -280,8 +280,8 @@ TEST_F(PhysicsManagerTest, ASnappedObjectFollowsItsTargetByItsLastChild) {
 namespace {
 
 // Wrecks standing at the distances given along x from the camera at the origin.
-std::vector<GameObject*> Wrecks(PhysicsWorldTest& test, PhysicsManager* manager, std::initializer_list<float> xs,
-                                std::vector<GameObject*>& keep) {
+std::vector<GameObject*> Wrecks(PhysicsWorldTest& test, PhysicsManager* manager,
+                                std::initializer_list<float> xs, std::vector<GameObject*>& keep) {
     std::vector<GameObject*> made;
     for (float x : xs) {
         auto* o = new (true) GameObject(nullptr);
@@ -298,7 +298,8 @@ std::vector<GameObject*> Wrecks(PhysicsWorldTest& test, PhysicsManager* manager,
 } // namespace
 
 TEST_F(PhysicsManagerTest, PastTenStandingWrecksTheFarthestSinksAway) {
-    std::vector<GameObject*> wrecks = Wrecks(*this, manager, {5, 60, 10, 20, 30, 40, 50, 15, 25, 35}, objects);
+    std::vector<GameObject*> wrecks =
+        Wrecks(*this, manager, {5, 60, 10, 20, 30, 40, 50, 15, 25, 35}, objects);
     manager->Update(kTick);
     EXPECT_EQ(manager->GetStandingHulks().GetCount(), 10);
     EXPECT_EQ(manager->GetSinkingHulks().GetCount(), 0);
@@ -320,7 +321,8 @@ TEST_F(PhysicsManagerTest, PastTenStandingWrecksTheFarthestSinksAway) {
 }
 
 TEST_F(PhysicsManagerTest, WrecksKilledElsewhereAreDroppedAndSinkingOnesOutliveRemoveAll) {
-    std::vector<GameObject*> wrecks = Wrecks(*this, manager, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, objects);
+    std::vector<GameObject*> wrecks =
+        Wrecks(*this, manager, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, objects);
     manager->Update(kTick);
     ASSERT_EQ(manager->GetSinkingHulks().GetCount(), 2);
     wrecks[0]->Kill();
@@ -374,7 +376,8 @@ TEST_F(PhysicsManagerTest, PastFiftyClustersEachDrainsThreeTimesTheStep) {
     manager->ChunkAdd(extra);
     clusters.push_back(extra);
     manager->Update(kTick);
-    for (int i = 1; i < 52; ++i) EXPECT_NEAR(clusters[i]->GetVisibilityTimer(), 10.0f - 3.0f * kTick, 1e-5f) << i;
+    for (int i = 1; i < 52; ++i)
+        EXPECT_NEAR(clusters[i]->GetVisibilityTimer(), 10.0f - 3.0f * kTick, 1e-5f) << i;
     manager->RemoveAll();
     EXPECT_EQ(manager->GetChunkClusters().GetCount(), 0);
     for (ChunkCluster* c : clusters) {
