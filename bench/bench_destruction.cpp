@@ -105,6 +105,7 @@ void DeathSequence(benchmark::State& state) {
         if (dead.size() >= 256) {
             PhysicsManager::Get()->RemoveAll();
             ParticleManager::Destroy();
+            gameVisWorld->SceneCleanDead();
             DecalManager::Create();
             for (GameObject* o : dead) o->Release();
             dead.clear();

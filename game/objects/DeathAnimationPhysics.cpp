@@ -5,7 +5,6 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/scene/skeleton/KedoEffectorChannel.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
-#include "engine/scene/skeleton/KedoSkeletonEndEffectorNode.h"
 #include "game/ai/AiRandom.h"
 #include "game/objects/CraftClass.h"
 #include "game/objects/DestructionData.h"
@@ -83,21 +82,7 @@ void DeathAnimationPhysics::ApplyDynamics(float dt) {
     }
     if (mSkeleton) {
         mSkeleton->MixChannels();
-        for (int i = 0; i < mSkeleton->GetEffectorCount(); ++i) {
-            const KedoSkeletonEndEffectorNode& effector = mSkeleton->GetEffector(i);
-            const KedoEffectorPose& pose = mSkeleton->GetPrimaryChannel().GetPose(i);
-            switch (effector.GetEffectorType()) {
-            case KedoSkeletonEndEffectorNode::kSingleLink:
-                effector.SolveSingleLinkNode(pose);
-                break;
-            case KedoSkeletonEndEffectorNode::kDoubleLink:
-                effector.SolveDoubleLinkNode(pose);
-                break;
-            default:
-                effector.SolveFreeNode(pose);
-                break;
-            }
-        }
+        mSkeleton->SolvePose();
     }
     DeathPhysics::ApplyDynamics(dt);
     if (ended) Destroy(false);

@@ -73,6 +73,16 @@ ChunkModel* MakeModel(KedoObject* mesh, float size, float velocity, unsigned cha
     return model;
 }
 
+// A start point for a piece within the box of half-extents d, lowered by `drop` of its height: the
+// draws are taken z, y, x.
+KedoVector4 RandomPoint(const KedoVector4& d, float drop) {
+    KedoVector4 p(0.0f, 0.0f, 0.0f, 0.0f);
+    p.z = d.z * (1.8f * KedoRandFloat() - 0.9f);
+    p.y = d.y * (1.4f * KedoRandFloat() - drop);
+    p.x = d.x * (1.8f * KedoRandFloat() - 0.9f);
+    return p;
+}
+
 } // namespace
 
 const char* DeathKindName(DestructionData::DeathKind kind) {
@@ -395,9 +405,7 @@ void DestructionData::CreateChunks(float) const {
         KedoVector4 local(0.0f, 0.0f, 0.0f, 0.0f);
         KedoVector3 position, velocity;
         if (shatter) {
-            local.z = d.z * (1.8f * KedoRandFloat() - 0.9f);
-            local.y = d.y * (1.4f * KedoRandFloat() - 0.4f);
-            local.x = d.x * (1.8f * KedoRandFloat() - 0.9f);
+            local = RandomPoint(d, 0.4f);
             position = p + m.RotateVector(local);
             velocity.z = KedoRandFloat() - 0.5f;
             velocity.y = KedoRandFloat() - 0.5f;
@@ -408,9 +416,7 @@ void DestructionData::CreateChunks(float) const {
             if (model->hasOffset) {
                 local = KedoVector4(model->offset, 0.0f);
             } else {
-                local.z = d.z * (1.8f * KedoRandFloat() - 0.9f);
-                local.y = d.y * (1.4f * KedoRandFloat() - 0.5f);
-                local.x = d.x * (1.8f * KedoRandFloat() - 0.9f);
+                local = RandomPoint(d, 0.5f);
             }
             const KedoVector3 t = m.RotateVector(local);
             KedoVector3 dir;
