@@ -1,13 +1,15 @@
 // Class files through the constructor of the kind their "classLabel" names (the generic one when it
 // names none we have): random sections, keys, quotes and line ends, every key of the kind read into
-// the class's fixed fields, then one object built from it and the class dropped again. There is no
-// disc, so named meshes, skeletons, weapons, emitters and sounds are absent.
+// the class's fixed fields, then one object built from it, destroyed through its destruction data
+// when it has one, and the class dropped again. There is no disc, so named meshes, skeletons,
+// weapons, emitters, sounds, wrecks and explosions are absent.
 //
 // A class naming a collision file that does not exist stops the program by design; such lines are
 // turned into lines that name no key, so the rest of the input is still read.
 #include "engine/core/KedoFile.h"
 #include "fuzz/FuzzDisc.h"
 #include "game/objects/ClassLoader.h"
+#include "game/objects/DestructionData.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
@@ -62,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (GameObjectClass* cls = Prototype(file).CreateInstance("fuzzclass", file)) {
         GameObjectDescriptor desc;
         desc.cls = cls;
-        if (GameObject* object = cls->Build(desc)) object->Release();
+        if (GameObject* object = cls->Build(desc)) {
+            if (DestructionData* destruction = DestructionData::Get(object)) destruction->StartDeath(object);
+            object->Release();
+        }
     }
     PhysicsManager::Get()->RemoveAll();
     ClassLoader::GetLoader()->Flush();

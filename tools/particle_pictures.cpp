@@ -1,5 +1,5 @@
-// particle_pictures: generates the pictures of the demo disc's particle textures, so that no binary
-// pictures need to be kept with the sources.
+// particle_pictures: generates the pictures of the demo disc's particle textures and of the scorch
+// marks' two textures, so that no binary pictures need to be kept with the sources.
 //
 //   particle_pictures OUTDIR
 //
@@ -7,6 +7,8 @@
 //   puff.png    a soft round spot fading to nothing at its rim
 //   glow.png    a bright core with a wide faint halo (lasers, sparks, lights)
 //   smoke.png   a grey puff broken up by fixed lumps
+//   ScorchMark.png        a black burn, solid in the middle, ragged and fading towards its rim
+//   ScorchMarkDetail.png  a light grey grain that repeats across the burn
 // Everything is computed from fixed formulas: the same files every time. Exit status 0 on success,
 // 1 with a message when a file cannot be written, 2 with the usage line for a wrong command line.
 #include <algorithm>
@@ -59,6 +61,15 @@ float Smoke(float r, float x, float y) {
     return Puff(r, x, y) * lumps;
 }
 
+float Scorch(float r, float x, float y) {
+    const float rag = 0.85f + 0.15f * std::sin(9.0f * std::atan2(y, x)) * std::cos(5.0f * r);
+    return 1.0f - std::clamp((r - 0.35f * rag) / (0.6f * rag), 0.0f, 1.0f);
+}
+
+float Grain(float, float x, float y) {
+    return 0.8f + 0.2f * std::sin(23.0f * x + 3.0f * y) * std::sin(19.0f * y - 5.0f * x);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +81,9 @@ int main(int argc, char** argv) {
     std::string error;
     const bool ok = gctpack::WritePng(dir + "/puff.png", Picture(255.0f, Puff), error) &&
                     gctpack::WritePng(dir + "/glow.png", Picture(255.0f, Glow), error) &&
-                    gctpack::WritePng(dir + "/smoke.png", Picture(200.0f, Smoke), error);
+                    gctpack::WritePng(dir + "/smoke.png", Picture(200.0f, Smoke), error) &&
+                    gctpack::WritePng(dir + "/ScorchMark.png", Picture(10.0f, Scorch), error) &&
+                    gctpack::WritePng(dir + "/ScorchMarkDetail.png", Picture(200.0f, Grain), error);
     if (!ok) {
         std::fprintf(stderr, "particle_pictures: %s\n", error.c_str());
         return 1;

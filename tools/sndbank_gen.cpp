@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
         Write(dir + "beep.wav", Ping(880, 0.4, 32000), 32000, 1) &&
         Write(dir + "blip.wav", Ping(1320, 0.15, 32000), 32000, 1) &&
         Write(dir + "noise.wav", Noise(0.5, 16000), 16000, 1) &&
+        Write(dir + "clank.wav", Ping(2400, 0.12, 32000), 32000, 1) &&
+        Write(dir + "crash.wav", Noise(1.2, 16000), 16000, 1) &&
         Write(dir + "sweep.wav", Sweep(200, 1200, 0.6, 32000), 32000, 1) &&
         Write(dir + "hum.wav", Hum(16000), 16000, 1) && Write(dir + "rush.wav", Rush(16000), 16000, 1) &&
         Write(dir + "whine.wav", Whine(32000), 32000, 1) && Write(dir + "theme.wav", Tune(48000), 48000, 2);

@@ -45,6 +45,10 @@ void EventTrace::Explode(const GameObject* object) {
     Write("explode", "%u", object ? object->GetSeqNo() : 0u);
 }
 
+void EventTrace::Death(const GameObject* object, const char* kind) {
+    Write("death", "%u %s", object ? object->GetSeqNo() : 0u, kind ? kind : "none");
+}
+
 void EventTrace::Kill(const GameObject* killer, const GameObject* victim) {
     Write("kill", "%u %u", killer ? killer->GetSeqNo() : 0u, victim ? victim->GetSeqNo() : 0u);
 }

@@ -23,6 +23,8 @@ public:
     static void Kill(const GameObject* killer, const GameObject* victim);
     // A weapon built a shot: the firing unit's sequence number and the name of the shot's class.
     static void Shot(unsigned int ownerSeq, unsigned int classCrc);
+    // A unit's death sequence chose how it dies ("none": it breaks up at once).
+    static void Death(const GameObject* object, const char* kind);
 
     // The text of a name CRC when the name table has it, else "#" and its eight hex digits.
     static void FormatName(unsigned int crc, char* text, int size);

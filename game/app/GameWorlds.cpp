@@ -1,5 +1,7 @@
 #include "game/app/GameWorlds.h"
 
+#include <string>
+
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoJournal.h"
@@ -205,12 +207,14 @@ KedoEntity* GameVisWorld::UseMeshItem(const char* name, KedoMeshContext* ctx, fl
 
 KedoEntity* GameVisWorld::GetCachedMesh(const char* name, float scale) {
     if (!name || !name[0]) return nullptr;
-    {
-        KedoFile file(name, "rb");
-        if (file.GetEntry() < 0) return nullptr;
-    }
+    // A ".msh" name is read from its converted ".gcm" file when there is one.
+    std::string converted = name;
+    const size_t n = converted.size();
+    if (n > 4 && (converted.compare(n - 4, 4, ".msh") == 0 || converted.compare(n - 4, 4, ".MSH") == 0))
+        converted.replace(n - 4, 4, ".gcm");
+    if (KedoFile::FindCookie(converted.c_str()) < 0 && KedoFile::FindCookie(name) < 0) return nullptr;
     if (!meshCache) meshCache = new MeshCache;
-    return meshCache ? meshCache->UseItem(name, nullptr, scale) : nullptr;
+    return meshCache->UseItem(name, nullptr, scale);
 }
 
 void GameVisWorld::SetDefaultRenderState() {

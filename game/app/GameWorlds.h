@@ -88,7 +88,7 @@ public:
     void CollectShadows(KedoCamera* cam, ShadowCollector* collector);
     KedoEntity* UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool shared);
     // The mesh cached under the name and scale, loaded on a miss, with a reference for the caller;
-    // null when there is no such mesh file. The cache is emptied at every flush.
+    // null, without a message, when the disc has no such file. The cache is emptied at every flush.
     KedoEntity* GetCachedMesh(const char* name, float scale);
     void SetDefaultRenderState();
     void Flush();

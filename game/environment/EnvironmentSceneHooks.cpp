@@ -1,5 +1,7 @@
 #include "game/environment/EnvironmentSceneHooks.h"
 
+#include "game/app/GameWorlds.h"
+#include "game/environment/Decal.h"
 #include "game/environment/GameTerrain.h"
 #include "game/environment/GameTerrainClass.h"
 #include "game/environment/SkyWorldTerrain.h"
@@ -46,6 +48,14 @@ void WorldTerrainSkySettings(bool envMap, int layer, bool specular, const char* 
     g_GameTerrain->SetSpecularInfo(specular, fade, count, textures);
 }
 
+// The height steps of a grid vertex of the world terrain, for the scorch marks laid on it.
+bool WorldTerrainHeight(int x, int z, int& steps) {
+    const auto* terrain = gameSimWorld ? KedoCast<Terrain>(gameSimWorld->terrain) : nullptr;
+    if (!terrain) return false;
+    steps = terrain->GetTerY(x, z);
+    return true;
+}
+
 } // namespace
 
 bool EnvironmentSceneHooks::IsTerrain(const KedoObject* object) {
@@ -71,6 +81,7 @@ void InstallEnvironmentSceneHooks() {
     GameObject::sTerrainColour = WorldTerrainColour;
     PhysicsContacts::sGround = TerrainGround;
     SkyWorldTerrain::SetLinks({WorldTerrainWater, WorldTerrainWaterColour, WorldTerrainSkySettings});
+    Decal::sTerrainHeight = WorldTerrainHeight;
     // World files find the terrain's prototype by its label alone, so nothing else names it: this
     // keeps its file, and the registration it makes, in every program that installs the hooks.
     static GameObjectClass* volatile terrainPrototype = &gameTerrainClass;

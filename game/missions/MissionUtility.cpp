@@ -8,6 +8,7 @@
 #include "game/app/GameWorlds.h"
 #include "game/app/Team.h"
 #include "game/missions/ScriptPoints.h"
+#include "game/objects/DestructionData.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PhysicsManager.h"
@@ -30,6 +31,9 @@ struct Hooks {
     Hooks() {
         GameFeature::PreLoadAdd(678, MissionUtility::MissionFeature::PreMission);
         GameFeature::PostRunAdd(679, MissionUtility::MissionFeature::PostMission);
+        // Wrecks of destroyed units are placed through the script API.
+        DestructionData::sCreateObjectWithOffset = MissionUtility::CreateObjectWithOffset;
+        DestructionData::sGetPointer = MissionUtility::GetPointer;
     }
 } gHooks;
 

@@ -5,6 +5,7 @@
 #include "engine/core/KedoFile.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
+#include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/mesh/KedoEntity.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "engine/scene/skeleton/KedoSkeleton.h"
@@ -18,6 +19,7 @@
 #include "game/environment/ParticleManager.h"
 #include "game/objects/AnimTurretPhysics.h"
 #include "game/objects/CraftPhysics.h"
+#include "game/objects/DeathAnimationPhysics.h"
 #include "game/objects/DestructionData.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
@@ -38,6 +40,14 @@
 KEDO_TYPE_DEFINE(CraftClass);
 
 CraftClass gCraftClass("craft");
+
+namespace {
+
+// Units of craft classes may take the animated death, which the object model cannot reach itself.
+[[maybe_unused]] const bool kAnimatedDeathHooked =
+    (DestructionData::sAnimatedDeath = {DeathAnimationPhysics::CanTake, DeathAnimationPhysics::Start}, true);
+
+} // namespace
 
 namespace {
 
@@ -143,8 +153,12 @@ CraftClass::CraftClass(const char* name, const CraftClass& parent, const KedoFil
             }
         }
     }
-    // The destruction keys are read by the destruction data, which has none yet.
-    if (!destructionData) destructionData = new (true) DestructionData(nullptr);
+    // The destruction keys come last; the debris defaults follow the size of the collision shape.
+    Drop(destructionData);
+    destructionData = new (true) DestructionData(nullptr);
+    const GameObject* templ = GetMesh();
+    const KedoCollision* shape = templ ? templ->GetCollision() : nullptr;
+    LoadDestructionData(file, destructionData, shape ? shape->GetSphere().radius : 0.0f);
 }
 
 void CraftClass::CopyFromParent(const CraftClass& p) {

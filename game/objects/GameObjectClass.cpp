@@ -18,6 +18,7 @@
 #include "game/objects/ClassLoader.h"
 #include "game/objects/CollisionGeometry.h"
 #include "game/objects/CollisionGeometryCache.h"
+#include "game/objects/DestructionData.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
 #include "game/objects/Physics.h"
@@ -408,6 +409,10 @@ void GameObjectClass::LoadDamageStates(const KedoFile& file) {
 
 GameObjectClass* GameObjectClass::CreateInstance(const char* name, const KedoFile& file) const {
     return new GameObjectClass(name, *this, file);
+}
+
+void GameObjectClass::LoadDestructionData(const KedoFile& file, DestructionData* data, float size) {
+    if (data) data->Load(file, size);
 }
 
 GameObjectClass* GameObjectClass::Find(const char* name) {

@@ -18,6 +18,7 @@
 #include <string>
 
 class CollisionGeometry;
+class DestructionData;
 class GameObject;
 class KedoAllocator;
 class KedoEntity;
@@ -129,6 +130,10 @@ public:
     virtual KedoSurface* GetUnitIcon() { return nullptr; }
     virtual int GetSecondaryWeaponType() { return 0; }
     virtual int GetSpecialWeaponType() { return 0; }
+
+    // Fills a destruction record from the file's destruction keys; size is the radius of the class's
+    // collision shape. Nothing for a null record.
+    static void LoadDestructionData(const KedoFile& file, DestructionData* data, float size);
 
     bool IsFromFile() const { return mFromFile; }
     const GameObjectClass* GetParent() const { return mParent; }

@@ -13,6 +13,7 @@
 #include "game/app/GameWorlds.h"
 #include "game/missions/TurnAroundRegionManager.h"
 #include "game/multiplayer/MultiplayerManager.h"
+#include "game/objects/ChunkCluster.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsContacts.h"
 #include "game/objects/PhysicsManagerObject.h"
@@ -52,6 +53,10 @@ PhysicsManager::PhysicsManager()
 
 PhysicsManager::~PhysicsManager() {
     RemoveAll();
+    while (auto* n = mSinking.GetFirst()) {
+        n->GetValue().hulk->Release();
+        mSinking.Remove(n);
+    }
     delete mTreeGrid;
 }
 
@@ -120,6 +125,16 @@ bool PhysicsManager::Remove(KedoObject* object) {
 
 void PhysicsManager::RemoveAll() {
     while (auto* n = mObjects.GetFirst()) Unregister(n, true);
+    while (auto* n = mChunks.GetFirst()) {
+        n->GetValue()->Kill();
+        n->GetValue()->Release();
+        mChunks.Remove(n);
+    }
+    while (auto* n = mHulks.GetFirst()) {
+        n->GetValue()->Kill();
+        n->GetValue()->Release();
+        mHulks.Remove(n);
+    }
     lastObj = nullptr;
     mAccumulator = 0.0f;
 }
@@ -201,6 +216,90 @@ void PhysicsManager::PhysicsMove(KedoObject* object, const KedoMatrix& matrix) {
     object->SetRotation(KedoQuaternion(matrix));
     object->SetPosition(matrix.position);
     mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
+}
+
+void PhysicsManager::HulkAdd(GameObject* hulk) {
+    if (!hulk) return;
+    hulk->AddRef();
+    mHulks.Append(hulk);
+}
+
+void PhysicsManager::ChunkAdd(ChunkCluster* cluster) {
+    if (!cluster) return;
+    cluster->AddRef();
+    mChunks.Append(cluster);
+}
+
+void PhysicsManager::UpdateChunks(float step) {
+    mWreckTime += step;
+    for (auto* n = mChunks.GetFirst(); n;) {
+        auto* next = n->GetNext();
+        ChunkCluster* cluster = n->GetValue();
+        if (!cluster->Update(step)) {
+            cluster->Release();
+            mChunks.Remove(n);
+        } else if (mChunks.GetCount() > kManyChunkClusters) {
+            // Too much debris about: each cluster's time runs out three times as fast.
+            cluster->ReduceVisibilityTimer(2.0f * step);
+        }
+        n = next;
+    }
+}
+
+void PhysicsManager::UpdateHulks(float step) {
+    for (auto* n = mHulks.GetFirst(); n;) {
+        auto* next = n->GetNext();
+        if (!n->GetValue()->IsLive()) {
+            n->GetValue()->Release();
+            mHulks.Remove(n);
+        }
+        n = next;
+    }
+    for (auto* n = mSinking.GetFirst(); n;) {
+        auto* next = n->GetNext();
+        if (!n->GetValue().hulk->IsLive()) {
+            n->GetValue().hulk->Release();
+            mSinking.Remove(n);
+        }
+        n = next;
+    }
+    const KedoCamera* camera = gameVisWorld ? gameVisWorld->GetCurrentCamera() : nullptr;
+    KedoValue::Record(camera ? gameVisWorld->GetNameCRC() : 0u, KedoValue::kUnchecked);
+    // Without a camera there is no farthest wreck: none starts sinking, those sinking go on.
+    if (camera) {
+        const KedoVector3 eye = camera->GetWorldPosition();
+        while (mHulks.GetCount() > kMaxStandingHulks) {
+            KedoVisList<GameObject*>::KedoListNode* farthest = nullptr;
+            float best = 0.0f;
+            for (auto* n = mHulks.GetFirst(); n; n = n->GetNext()) {
+                const KedoVector3 d = n->GetValue()->GetWorldPosition() - eye;
+                const float distance = DotProduct(d, d);
+                if (distance > best) {
+                    best = distance;
+                    farthest = n;
+                }
+            }
+            // All at the camera itself: the first goes.
+            if (!farthest) farthest = mHulks.GetFirst();
+            GameObject* hulk = farthest->GetValue();
+            mSinking.Append(HulkContainer{hulk, 2.0f * hulk->GetDimensions().y});
+            mHulks.Remove(farthest);
+        }
+    }
+    for (auto* n = mSinking.GetFirst(); n;) {
+        auto* next = n->GetNext();
+        HulkContainer& c = n->GetValue();
+        c.depth -= kSinkSpeed * step;
+        KedoVector3 p = c.hulk->GetPosition();
+        p.y -= kSinkSpeed * step;
+        c.hulk->SetPosition(p);
+        if (c.depth < 0.0f) {
+            c.hulk->Kill();
+            c.hulk->Release();
+            mSinking.Remove(n);
+        }
+        n = next;
+    }
 }
 
 void PhysicsManager::Update(float dt) {

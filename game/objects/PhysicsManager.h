@@ -15,6 +15,7 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoVector.h"
 
+class ChunkCluster;
 class Controller;
 class GameObject;
 class KedoObject;
@@ -76,8 +77,14 @@ public:
     // Puts the object at the matrix's rotation and position and files it there; velocities stay.
     void PhysicsMove(KedoObject* object, const KedoMatrix& matrix);
     void SetTimeScale(KedoObject*, float) {}
-    // Kills and drops every record.
+    // Kills and drops every record, every debris cluster and every standing wreck; sinking wrecks go
+    // on sinking.
     void RemoveAll();
+    // Remains of destroyed units, kept alive and aged here: a wreck stands until more than
+    // kMaxStandingHulks stand (then the farthest from the camera sinks away), a debris cluster until
+    // it expires.
+    void HulkAdd(GameObject* hulk);
+    void ChunkAdd(ChunkCluster* cluster);
     // Advances the world by dt seconds on the fixed clock.
     void Update(float dt);
 
@@ -92,6 +99,22 @@ public:
     float GetAccumulator() const { return mAccumulator; }
     // Seconds the wrecks and debris have been advanced by.
     float GetWreckTime() const { return mWreckTime; }
+
+    static constexpr int kMaxStandingHulks = 10;
+    static constexpr int kManyChunkClusters = 50;
+    // Units a second a sinking wreck goes down.
+    static constexpr float kSinkSpeed = 2.0f;
+    // A wreck on its way into the ground and the depth it has still to go.
+    struct HulkContainer {
+        GameObject* hulk; // the reference the standing list held
+        float depth;
+    };
+    const KedoVisList<ChunkCluster*>& GetChunkClusters() const { return mChunks; }
+    const KedoVisList<GameObject*>& GetStandingHulks() const { return mHulks; }
+    const KedoVisList<HulkContainer>& GetSinkingHulks() const { return mSinking; }
+    // The debris and wreck steps of Update, which runs them before any object is stepped.
+    void UpdateChunks(float step);
+    void UpdateHulks(float step);
 
     // Services for the world (see PhysicsQueries).
     float RayHit(const KedoObject* ignore, KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
@@ -108,15 +131,15 @@ private:
     void UpdateRecord(KedoList<PhysicsManagerObject*>::KedoListNode* node, int ticks, float step);
     void SubStep(PhysicsManagerObject* record, int player, float t, KedoVector3& lastGood);
     void Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* node, bool kill);
-    // Wrecks and debris clusters: not built yet, so their clock only advances.
-    void UpdateChunks(float step) { mWreckTime += step; }
-    void UpdateHulks(float) {}
 
     KedoSimList<PhysicsManagerObject*> mObjects;
     TreeGrid* mTreeGrid;
     PhysicsManagerObject* lastObj = nullptr;
     float mAccumulator = 0.0f;
     float mWreckTime = 0.0f;
+    KedoVisList<ChunkCluster*> mChunks;
+    KedoVisList<GameObject*> mHulks;
+    KedoVisList<HulkContainer> mSinking;
     // The view wedge of the current update.
     KedoVector3 mApex{0.0f, 0.0f, 0.0f};
     KedoVector3 mSide1{0.0f, 0.0f, 0.0f};

@@ -3,6 +3,8 @@
 #include "game/objects/PhysicsManager.h"
 
 #include "engine/scene/scenemanager/TreeGrid.h"
+#include "game/objects/ChunkCluster.h"
+#include "game/objects/ChunkModel.h"
 #include "game/objects/PhysicsWorld_test.h"
 
 #include <gtest/gtest.h>
@@ -273,4 +275,113 @@ TEST_F(PhysicsManagerTest, ASnappedObjectFollowsItsTargetByItsLastChild) {
     manager->Update(kTick);
     EXPECT_EQ(manager->Find(o)->GetSnapTarget(), nullptr);
     ExpectVector(o->GetPosition(), {5, -1, 0});
+}
+
+namespace {
+
+// Wrecks standing at the distances given along x from the camera at the origin.
+std::vector<GameObject*> Wrecks(PhysicsWorldTest& test, PhysicsManager* manager,
+                                std::initializer_list<float> xs, std::vector<GameObject*>& keep) {
+    std::vector<GameObject*> made;
+    for (float x : xs) {
+        auto* o = new (true) GameObject(nullptr);
+        o->SetDimensions(KedoVector4(1.0f, 3.0f, 1.0f, 3.5f));
+        o->SetPosition(KedoVector3(x, 0.0f, 0.0f));
+        manager->HulkAdd(o);
+        keep.push_back(o);
+        made.push_back(o);
+    }
+    (void)test;
+    return made;
+}
+
+} // namespace
+
+TEST_F(PhysicsManagerTest, PastTenStandingWrecksTheFarthestSinksAway) {
+    std::vector<GameObject*> wrecks =
+        Wrecks(*this, manager, {5, 60, 10, 20, 30, 40, 50, 15, 25, 35}, objects);
+    manager->Update(kTick);
+    EXPECT_EQ(manager->GetStandingHulks().GetCount(), 10);
+    EXPECT_EQ(manager->GetSinkingHulks().GetCount(), 0);
+    Wrecks(*this, manager, {45}, objects);
+    manager->Update(kTick);
+    EXPECT_EQ(manager->GetStandingHulks().GetCount(), 10);
+    ASSERT_EQ(manager->GetSinkingHulks().GetCount(), 1);
+    GameObject* sinking = wrecks[1];
+    EXPECT_EQ(manager->GetSinkingHulks().GetFirst()->GetValue().hulk, sinking);
+    // Twice its height extent (3) at 2 units a second: 6 units over 3 seconds, then it is killed.
+    EXPECT_NEAR(sinking->GetPosition().y, -2.0f * kTick, 1e-5f);
+    for (int i = 0; i < 178; ++i) manager->Update(kTick);
+    EXPECT_TRUE(sinking->IsLive());
+    EXPECT_NEAR(sinking->GetPosition().y, -6.0f + 2.0f * kTick, 1e-3f);
+    manager->Update(kTick);
+    manager->Update(kTick);
+    EXPECT_FALSE(sinking->IsLive());
+    EXPECT_EQ(manager->GetSinkingHulks().GetCount(), 0);
+}
+
+TEST_F(PhysicsManagerTest, WrecksKilledElsewhereAreDroppedAndSinkingOnesOutliveRemoveAll) {
+    std::vector<GameObject*> wrecks =
+        Wrecks(*this, manager, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, objects);
+    manager->Update(kTick);
+    ASSERT_EQ(manager->GetSinkingHulks().GetCount(), 2);
+    wrecks[0]->Kill();
+    wrecks[11]->Kill(); // the farthest: sinking
+    manager->Update(kTick);
+    EXPECT_EQ(manager->GetStandingHulks().GetCount(), 9);
+    EXPECT_EQ(manager->GetSinkingHulks().GetCount(), 1);
+    manager->RemoveAll();
+    EXPECT_EQ(manager->GetStandingHulks().GetCount(), 0);
+    EXPECT_FALSE(wrecks[1]->IsLive());
+    ASSERT_EQ(manager->GetSinkingHulks().GetCount(), 1);
+    const float before = wrecks[10]->GetPosition().y;
+    manager->Update(kTick);
+    EXPECT_LT(wrecks[10]->GetPosition().y, before);
+}
+
+TEST_F(PhysicsManagerTest, WithoutACameraNoWreckStartsSinkingButSinkingOnesGoOn) {
+    std::vector<GameObject*> wrecks = Wrecks(*this, manager, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, objects);
+    manager->Update(kTick);
+    ASSERT_EQ(manager->GetSinkingHulks().GetCount(), 1);
+    Wrecks(*this, manager, {20}, objects);
+    KedoCamera* camera = gameVisWorld->GetCurrentCamera();
+    gameVisWorld->SetCurrentCamera(nullptr);
+    const float before = wrecks[10]->GetPosition().y;
+    manager->Update(kTick);
+    gameVisWorld->SetCurrentCamera(camera);
+    EXPECT_EQ(manager->GetStandingHulks().GetCount(), 11);
+    EXPECT_LT(wrecks[10]->GetPosition().y, before);
+}
+
+TEST_F(PhysicsManagerTest, PastFiftyClustersEachDrainsThreeTimesTheStep) {
+    std::vector<ChunkCluster*> clusters;
+    for (int i = 0; i < 51; ++i) {
+        auto* c = new (false) ChunkCluster;
+        auto* model = new (false) ChunkModel;
+        c->AddChunk(KedoQuaternion(), {0, 1000, 0}, {0, 0, 0}, model, 1.0f);
+        model->Release();
+        manager->ChunkAdd(c);
+        clusters.push_back(c);
+    }
+    // The count is read for each cluster of the walk: the one that expires first ends the drain.
+    clusters[0]->ReduceVisibilityTimer(10.0f - 0.5f * kTick);
+    manager->Update(kTick);
+    EXPECT_EQ(manager->GetChunkClusters().GetCount(), 50);
+    for (int i = 1; i < 51; ++i) EXPECT_NEAR(clusters[i]->GetVisibilityTimer(), 10.0f - kTick, 1e-5f) << i;
+    for (int i = 1; i < 51; ++i) clusters[i]->Render(nullptr, KedoMatrix(), 0);
+    auto* extra = new (false) ChunkCluster;
+    auto* model = new (false) ChunkModel;
+    extra->AddChunk(KedoQuaternion(), {0, 1000, 0}, {0, 0, 0}, model, 1.0f);
+    model->Release();
+    manager->ChunkAdd(extra);
+    clusters.push_back(extra);
+    manager->Update(kTick);
+    for (int i = 1; i < 52; ++i)
+        EXPECT_NEAR(clusters[i]->GetVisibilityTimer(), 10.0f - 3.0f * kTick, 1e-5f) << i;
+    manager->RemoveAll();
+    EXPECT_EQ(manager->GetChunkClusters().GetCount(), 0);
+    for (ChunkCluster* c : clusters) {
+        EXPECT_FALSE(c->IsLive());
+        c->Release();
+    }
 }

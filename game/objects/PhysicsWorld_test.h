@@ -144,6 +144,9 @@ protected:
     }
     void TearDown() override {
         manager->RemoveAll();
+        // Sinking wrecks outlive RemoveAll: killed, they are dropped at the next update.
+        for (auto* n = manager->GetSinkingHulks().GetFirst(); n; n = n->GetNext()) n->GetValue().hulk->Kill();
+        manager->UpdateHulks(0.0f);
         for (GameObject* o : objects) o->Release();
         objects.clear();
         MultiplayerManager::enabled = false;

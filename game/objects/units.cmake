@@ -6,6 +6,7 @@ add_library(game_units STATIC
   AnimTurretPhysics.cpp
   CraftClass.cpp
   CraftPhysics.cpp
+  DeathAnimationPhysics.cpp
   TreadClass.cpp
   TreadObject.cpp
   TreadPhysics.cpp
@@ -17,6 +18,7 @@ target_link_libraries(game_units PUBLIC game_objects game_weapons game_ai game_a
 kedo_tests(game_units_tests
   CraftClass_test.cpp
   CraftPhysics_test.cpp
+  DeathAnimationPhysics_test.cpp
   TreadClass_test.cpp
   LIBS game_units game_app)
 if(TARGET game_units_tests)

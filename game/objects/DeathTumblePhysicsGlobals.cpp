@@ -1,0 +1,36 @@
+#include "game/objects/DeathTumblePhysicsGlobals.h"
+
+#include "game/app/GameFeature.h"
+#include "game/environment/ParticleEmitterDesc.h"
+#include "game/objects/RefHold.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundEngine.h"
+
+ParticleEmitterDesc* DeathTumblePhysicsGlobals::mSmokeTrailDesc = nullptr;
+ParticleEmitterDesc* DeathTumblePhysicsGlobals::mStartBoomDesc = nullptr;
+ParticleEmitterDesc* DeathTumblePhysicsGlobals::mGroundHitDesc = nullptr;
+Sound* DeathTumblePhysicsGlobals::mSound = nullptr;
+
+namespace {
+
+[[maybe_unused]] const bool kHooked =
+    (GameFeature::PreLoadAdd(DeathTumblePhysicsGlobals::kFeatureKey, DeathTumblePhysicsGlobals::Initialize),
+     GameFeature::PostRunAdd(DeathTumblePhysicsGlobals::kFeatureKey, DeathTumblePhysicsGlobals::Release),
+     true);
+
+} // namespace
+
+void DeathTumblePhysicsGlobals::Initialize() {
+    Release();
+    mSmokeTrailDesc = ParticleEmitterDesc::Get("tumblesmoketrail");
+    mStartBoomDesc = ParticleEmitterDesc::Get("tumbleStartBoom");
+    mGroundHitDesc = ParticleEmitterDesc::Get("tumbleGroundHit");
+    mSound = SoundEngine::GetSound("TumbleDeath", false, true);
+}
+
+void DeathTumblePhysicsGlobals::Release() {
+    Drop(mSmokeTrailDesc);
+    Drop(mStartBoomDesc);
+    Drop(mGroundHitDesc);
+    Drop(mSound);
+}
