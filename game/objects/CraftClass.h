@@ -146,11 +146,6 @@ public:
     unsigned char secondaryWeaponType = 0;
     unsigned char specialWeaponType = 0;
 
-protected:
-    // Puts a kind's physics in place of the template's: it takes the old body's velocity and spin
-    // and the class's collision switches. Takes over the caller's reference.
-    void ReplaceTemplatePhysics(Physics* physics);
-
 private:
     void CopyFromParent(const CraftClass& parent);
     void LoadSkeleton();

@@ -1,11 +1,16 @@
 #include "game/objects/UnitKinds.h"
 
+#include "game/objects/BuildingClass.h"
 #include "game/objects/CraftClass.h"
 #include "game/objects/HoverCraftClass.h"
+#include "game/objects/LightningBuildingClass.h"
+#include "game/objects/StationaryClass.h"
 #include "game/objects/TreadClass.h"
 
 void UnitKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {&gCraftClass, &gHoverCraft, &gRv_HoverCraftClass,
-                                                           &gTreadClass};
+    static GameObjectClass* volatile const prototypes[] = {&gCraftClass,         &gHoverCraft,
+                                                           &gRv_HoverCraftClass, &gTreadClass,
+                                                           &gBuildingClass,      &gLightningBuildingClass,
+                                                           &gStationaryClass};
     (void)prototypes;
 }
