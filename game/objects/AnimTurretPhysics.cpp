@@ -210,9 +210,13 @@ void AnimTurretPhysics::ApplyAim(float dt) {
         KedoEffectorPose& pose = ChannelPose(k);
         const KedoQuaternion r4 = RotationKey(*set, kCentrePose), ri = RotationKey(*set, mBlendI),
                              rj = RotationKey(*set, mBlendJ);
-        pose.rotation = KedoQuaternion(
+        // Blended component by component, then brought back to unit length: the solvers turn a
+        // quaternion into a matrix as a unit one, and a shorter one would skew the node.
+        const KedoQuaternion q(
             r4.x * c + ri.x * mBlendA + rj.x * mBlendB, r4.y * c + ri.y * mBlendA + rj.y * mBlendB,
             r4.z * c + ri.z * mBlendA + rj.z * mBlendB, r4.w * c + ri.w * mBlendA + rj.w * mBlendB);
+        const float unit = rsqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        pose.rotation = KedoQuaternion(q.x * unit, q.y * unit, q.z * unit, q.w * unit);
         pose.position = PositionKey(*set, kCentrePose, mScale) * c +
                         PositionKey(*set, mBlendI, mScale) * mBlendA +
                         PositionKey(*set, mBlendJ, mScale) * mBlendB;

@@ -30,6 +30,14 @@ KedoEffectorChannel& Channel(GameObject* building) {
     return Body(building)->GetSkeleton()->GetPrimaryChannel();
 }
 
+// An empty node under the parent, which keeps the only reference.
+KedoObject* Child(const char* name, KedoObject* parent) {
+    auto* node = new (true) KedoObject(name);
+    node->Attach(parent);
+    node->Release();
+    return node;
+}
+
 class PriorityScope {
 public:
     explicit PriorityScope(int priority) : mSaved(PhysicsManager::sCurrentPrio) {
@@ -196,6 +204,7 @@ TEST_F(StructuresTest, ScriptedRequestsPlayAtFullPriorityAndTheLoopTakesOver) {
 TEST_F(StructuresTest, ABaseSoundMarksTheBuildingImportant) {
     // A sound engine that knows every sound it is asked for.
     auto* engine = new soundtest::TestEngine;
+    engine->samples["engine"] = 1.0f;
     SoundEngine::sInstance = engine;
     SoundBufferManager::Create();
     engine->Finalize();
@@ -230,13 +239,29 @@ TEST_F(StructuresTest, LightningBuildingsListTheirNodesWhilePlaced) {
     EXPECT_EQ(SkyLightning::targetList[0], Node(a, "head"));
     EXPECT_EQ(SkyLightning::targetList[1], Node(a, "arm_l"));
     EXPECT_EQ(SkyLightning::targetList[2], Node(b, "head"));
-    // Going, a building moves the last entries into its places.
-    a->Kill();
     a->Release();
-    classtest::FlushClasses();
-    EXPECT_EQ(SkyLightning::targetCount, 0);
     b->Release();
+
+    // A copy of the physics on a tree of its own lists that tree's nodes until it goes, when the
+    // list's last entries move into its places.
     SkyLightning::targetCount = 0;
+    auto* tree = new (true) KedoObject("copy");
+    KedoObject* head = Child("head", tree);
+    KedoObject* arm = Child("arm_l", tree);
+    auto* first = KedoCast<LightningBuildingPhysics>(cls->GetMesh()->GetTransform());
+    ASSERT_NE(first, nullptr);
+    KedoObject* other = new (true) KedoObject("other");
+    LightningBuildingPhysics::Register(other);
+    KedoTransform* copy = first->CreateClone(tree, true);
+    ASSERT_EQ(SkyLightning::targetCount, 3);
+    EXPECT_EQ(SkyLightning::targetList[1], head);
+    EXPECT_EQ(SkyLightning::targetList[2], arm);
+    copy->Release();
+    ASSERT_EQ(SkyLightning::targetCount, 1);
+    EXPECT_EQ(SkyLightning::targetList[0], other);
+    SkyLightning::targetCount = 0;
+    other->Release();
+    tree->Release();
 }
 
 TEST_F(StructuresTest, TheLightningListHoldsAtMost512AndIgnoresStrangers) {

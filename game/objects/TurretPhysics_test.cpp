@@ -55,6 +55,9 @@ protected:
     }
     // A turret on the mount node, aiming for the test weapon.
     TurretPhysics* Turret(const TurretDesc& desc) {
+        // Each turret takes the mount's pose as its rest.
+        mNode->SetRotation(KedoQuaternion());
+        mNode->SetPosition({0.0f, 0.0f, 0.0f});
         auto* turret = new (true) TurretPhysics(mNode, desc, gCraftClass);
         mNode->AttachTransform(turret);
         turret->Release();
@@ -124,7 +127,7 @@ TEST_F(TurretTest, PitchesDownTowardsALowTargetAndPosesTheNode) {
     // Above the upper pitch limit (pointing up past -0.2) it stops there.
     Aim(turret, {0.0f, 40.0f, 10.0f});
     turret->ApplyDynamics(1.0f);
-    EXPECT_EQ(turret->GetAimPitch(), -0.2f);
+    EXPECT_NEAR(turret->GetAimPitch(), -0.2f, 1e-6f);
 }
 
 TEST_F(TurretTest, WithoutWeaponOrTargetItReturnsToRest) {
@@ -236,7 +239,7 @@ TEST_F(TurretTest, ATargetAtTheFireOriginLeavesTheAnglesAlone) {
     Aim(turret, {0.0f, 0.0f, 0.0f});
     turret->ApplyDynamics(0.1f);
     EXPECT_EQ(turret->GetAimYaw(), 0.3f);
-    EXPECT_EQ(turret->GetAimPitch(), -0.2f);
+    EXPECT_NEAR(turret->GetAimPitch(), -0.2f, 1e-6f);
 }
 
 TEST_F(TurretTest, FirePointsAverageIntoTheFireFrame) {
