@@ -33,10 +33,7 @@ KedoTransform* BuildingPhysics::CreateClone(KedoObject* owner, bool) {
 }
 
 void BuildingPhysics::ApplyDynamics(float dt) {
-    MessagePort& port = GetInputPort();
-    unsigned int channel;
-    MessagePort::Value value;
-    while (port.Pop(channel, value)) mAnimation.Read(channel, value);
+    mAnimation.ReadPort(GetInputPort());
     if (mSkeleton) {
         auto& animations = const_cast<GameObjectClass*>(GetClass())->GetAnimations();
         mAnimation.Step(*mSkeleton, mSkeleton->GetPrimaryChannel(), animations, mGeometryScale, dt,

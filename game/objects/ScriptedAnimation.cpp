@@ -21,6 +21,12 @@ bool ScriptedAnimation::Read(unsigned int channel, MessagePort::Value value) {
     }
 }
 
+void ScriptedAnimation::ReadPort(MessagePort& port) {
+    unsigned int channel;
+    MessagePort::Value value;
+    while (port.Pop(channel, value)) Read(channel, value);
+}
+
 void ScriptedAnimation::HandleRequest(KedoEffectorChannel& channel, KedoAnimationCache& animations,
                                       float scale) {
     if (request == kNoRequest) return;

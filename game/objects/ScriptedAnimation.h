@@ -22,6 +22,8 @@ public:
 
     // Takes a message of the three channels; false for any other channel.
     bool Read(unsigned int channel, MessagePort::Value value);
+    // Empties the port, keeping what the three channels carry.
+    void ReadPort(MessagePort& port);
     // One step of the channel: at full priority the pending request, then the loop animation when
     // the channel has run out; then the channel advances and the skeleton is solved.
     void Step(KedoSkeleton& skeleton, KedoEffectorChannel& channel, KedoAnimationCache& animations,

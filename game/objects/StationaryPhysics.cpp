@@ -30,10 +30,7 @@ KedoTransform* StationaryPhysics::CreateClone(KedoObject* owner, bool) {
 }
 
 void StationaryPhysics::ApplyDynamics(float dt) {
-    MessagePort& port = GetInputPort();
-    unsigned int channel;
-    MessagePort::Value value;
-    while (port.Pop(channel, value)) mAnimation.Read(channel, value);
+    mAnimation.ReadPort(GetInputPort());
     if (skeleton) {
         auto& animations = const_cast<GameObjectClass*>(GetClass())->GetAnimations();
         mAnimation.Step(*skeleton, skeleton->GetPrimaryChannel(), animations, geometryScale, dt,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/objects/CraftPhysics.h"
+#include "game/objects/ImmovableBody.h"
 #include "game/objects/ScriptedAnimation.h"
 
 class StationaryClass;
@@ -23,17 +24,8 @@ public:
     KedoTransform* CreateClone(KedoObject* owner, bool side) override;
     // The scripted animation and the status data's regeneration; no integration, sounds or effects.
     void ApplyDynamics(float dt) override;
-    void ApplyKinematics(float) override {}
 
-    KedoVector3 GetVelocity() const override { return {0.0f, 0.0f, 0.0f}; }
-    void SetVelocity(const KedoVector3&) override {}
-    KedoVector3 GetOmega() const override { return {0.0f, 0.0f, 0.0f}; }
-    void SetOmega(const KedoVector3&) override {}
-    KedoVector3 GetAcceleration() const override { return {0.0f, 0.0f, 0.0f}; }
-    KedoVector3 GetAlpha() const override { return {0.0f, 0.0f, 0.0f}; }
-    float GetMass() const override { return 1.1e10f; }
-    float GetMassInv() const override { return 0.0f; }
-    const KedoMatrix& GetInertialMatrixInv() const override { return emptyMatrix; }
+    KEDO_IMMOVABLE_BODY()
     float GetNormalRestitution() override { return 0.2f; }
     float GetTangentRestitution() override { return 1.0f; }
     using CraftPhysics::CollisionCallBack;

@@ -9,6 +9,7 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoQuaternion.h"
 #include "game/objects/CraftClass.h"
+#include "game/objects/ImmovableBody.h"
 #include "game/objects/Physics.h"
 
 class WeaponClass;
@@ -33,19 +34,10 @@ public:
     KedoTransform* CreateClone(KedoObject* node, bool side) override;
     // Reads the port, chooses the goal angles, turns towards them at the rates and poses the node.
     void ApplyDynamics(float dt) override;
-    void ApplyKinematics(float) override {}
     // The turret plays no sound of its own: the unit's physics plays the class's.
     void UpdateSounds() override {}
 
-    KedoVector3 GetVelocity() const override { return {0.0f, 0.0f, 0.0f}; }
-    void SetVelocity(const KedoVector3&) override {}
-    KedoVector3 GetOmega() const override { return {0.0f, 0.0f, 0.0f}; }
-    void SetOmega(const KedoVector3&) override {}
-    KedoVector3 GetAcceleration() const override { return {0.0f, 0.0f, 0.0f}; }
-    KedoVector3 GetAlpha() const override { return {0.0f, 0.0f, 0.0f}; }
-    float GetMass() const override { return 1.1e10f; }
-    float GetMassInv() const override { return 0.0f; }
-    const KedoMatrix& GetInertialMatrixInv() const override { return emptyMatrix; }
+    KEDO_IMMOVABLE_BODY()
 
     // Poses the node for the current angles.
     virtual void ApplyAim(float dt);
