@@ -1,6 +1,7 @@
 // Matrix products, transforms, rigid inverse, orientation builders and the symmetric eigen-solver.
 #include "engine/core/KedoMatrix.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -83,12 +84,35 @@ KedoMatrix operator*(const KedoMatrix& a, const KedoMatrix& b) {
 }
 
 KedoMatrix DirectionMatrix(const KedoVector3& front, const KedoVector3& up, const KedoVector3& position) {
-    const KedoVector3 f = Normalize(front);
-    KedoVector3 right = CrossProduct(up, front);
-    right = right * rsqrt(DotProduct(right, right));
+    // A null front has no direction to normalise (it would give NaNs everywhere): the world's forward
+    // axis stands in for it.
+    const bool nullFront = DotProduct(front, front) == 0.0f;
+    const KedoVector3 dir = nullFront ? KedoVector3(0.0f, 0.0f, 1.0f) : front;
+    const KedoVector3 f = Normalize(dir);
+    KedoVector3 right = CrossProduct(up, dir);
+    float lengthSq = DotProduct(right, right);
+    if (lengthSq < FLT_MIN) {
+        // The up hint is null or parallel to the front, and up x front has no direction either: the
+        // result would have a null right and up axis. The world axis along which the front has the
+        // smallest component is the hint instead.
+        const float ax = std::fabs(f.x), ay = std::fabs(f.y), az = std::fabs(f.z);
+        const KedoVector3 hint = (ay <= ax && ay <= az) ? KedoVector3(0.0f, 1.0f, 0.0f)
+                                 : (az <= ax)           ? KedoVector3(0.0f, 0.0f, 1.0f)
+                                                        : KedoVector3(1.0f, 0.0f, 0.0f);
+        right = CrossProduct(hint, f);
+        lengthSq = DotProduct(right, right);
+    }
+    right = right * rsqrt(lengthSq);
     const KedoVector3 newUp = CrossProduct(f, right);
     return {KedoVector4(right, 0.0f), KedoVector4(newUp, 0.0f), KedoVector4(f, 0.0f),
             KedoVector4(position, 1.0f)};
+}
+
+KedoMatrix PitchYawMatrix(float pitch, float yaw, const KedoVector3& position) {
+    const float sinP = Kedo_sin(pitch), cosP = Kedo_cos(pitch);
+    const float sinY = Kedo_sin(yaw), cosY = Kedo_cos(yaw);
+    return {KedoVector4(cosY, 0.0f, -sinY, 0.0f), KedoVector4(sinY * sinP, cosP, cosY * sinP, 0.0f),
+            KedoVector4(sinY * cosP, -sinP, cosY * cosP, 0.0f), KedoVector4(position, 1.0f)};
 }
 
 KedoMatrix PitchYawRollMatrix(float pitch, float yaw, float roll, const KedoVector3& position) {

@@ -70,7 +70,12 @@ void KedoMatrixMultiply(KedoMatrix& out, const KedoMatrix& a, const KedoMatrix& 
 KedoMatrix operator*(const KedoMatrix& a, const KedoMatrix& b);
 
 // An orientation whose front is the direction of front, with up as close to the up hint as the front
-// allows.
+// allows. A null front is taken as the world's forward axis (0, 0, 1). When the up hint is null or
+// parallel to the front, the world axis most nearly at right angles to the front (y, then z, then x
+// on a tie) stands in for it, so looking straight down with the up hint (0, 1, 0) has up (0, 0, 1).
 KedoMatrix DirectionMatrix(const KedoVector3& front, const KedoVector3& up, const KedoVector3& position);
+// The rotation by pitch (about x, positive points down) then yaw (about y) from table sines and
+// cosines, with position as the translation; PitchYawRollMatrix with roll 0.
+KedoMatrix PitchYawMatrix(float pitch, float yaw, const KedoVector3& position);
 // An orientation from table sines and cosines of the three angles (radians).
 KedoMatrix PitchYawRollMatrix(float pitch, float yaw, float roll, const KedoVector3& position);

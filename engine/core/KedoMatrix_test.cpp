@@ -189,6 +189,96 @@ TEST(KedoMatrix, DirectionMatrixLooksAlongFront) {
     }
 }
 
+TEST(KedoMatrix, DirectionMatrixIsARotationForANullFrontOrAParallelUpHint) {
+    struct Case {
+        const char* what;
+        KedoVector3 front, up, right, newUp, unitFront;
+    };
+    for (const Case& c : {
+             Case{"null front",
+                  {0.0f, 0.0f, 0.0f},
+                  {0.0f, 1.0f, 0.0f},
+                  {1.0f, 0.0f, 0.0f},
+                  {0.0f, 1.0f, 0.0f},
+                  {0.0f, 0.0f, 1.0f}},
+             // A null front along a hint that is the world's forward axis: both stand-ins at once.
+             Case{"null front, forward hint",
+                  {0.0f, 0.0f, 0.0f},
+                  {0.0f, 0.0f, 1.0f},
+                  {1.0f, 0.0f, 0.0f},
+                  {0.0f, 1.0f, 0.0f},
+                  {0.0f, 0.0f, 1.0f}},
+             Case{"looking down",
+                  {0.0f, -5.0f, 0.0f},
+                  {0.0f, 1.0f, 0.0f},
+                  {1.0f, 0.0f, 0.0f},
+                  {0.0f, 0.0f, 1.0f},
+                  {0.0f, -1.0f, 0.0f}},
+             Case{"looking up",
+                  {0.0f, 2.0f, 0.0f},
+                  {0.0f, 1.0f, 0.0f},
+                  {-1.0f, 0.0f, 0.0f},
+                  {0.0f, 0.0f, 1.0f},
+                  {0.0f, 1.0f, 0.0f}},
+             Case{"hint along the front",
+                  {1.0f, 0.0f, 0.0f},
+                  {3.0f, 0.0f, 0.0f},
+                  {0.0f, 0.0f, -1.0f},
+                  {0.0f, 1.0f, 0.0f},
+                  {1.0f, 0.0f, 0.0f}},
+             Case{"null hint",
+                  {0.0f, 0.0f, 1.0f},
+                  {0.0f, 0.0f, 0.0f},
+                  {1.0f, 0.0f, 0.0f},
+                  {0.0f, 1.0f, 0.0f},
+                  {0.0f, 0.0f, 1.0f}},
+         }) {
+        SCOPED_TRACE(c.what);
+        const KedoMatrix m = DirectionMatrix(c.front, c.up, KedoVector3(-1.0f, 0.5f, 9.0f));
+        ExpectVectorNear(m.right, c.right.x, c.right.y, c.right.z);
+        ExpectVectorNear(m.up, c.newUp.x, c.newUp.y, c.newUp.z);
+        ExpectVectorNear(m.front, c.unitFront.x, c.unitFront.y, c.unitFront.z);
+        ExpectVectorNear(m.position, -1.0f, 0.5f, 9.0f);
+        EXPECT_NEAR(Determinant3(m), 1.0, 1e-6);
+    }
+    // A slanted front parallel to its hint: still orthonormal and looking along the front.
+    const KedoMatrix slanted = DirectionMatrix(
+        KedoVector3(1.0f, 2.0f, 2.0f), KedoVector3(-0.5f, -1.0f, -1.0f), KedoVector3(0.0f, 0.0f, 0.0f));
+    ExpectVectorNear(slanted.front, 1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f);
+    EXPECT_NEAR(DotProduct(slanted.right, slanted.front), 0.0f, 1e-6f);
+    EXPECT_NEAR(Determinant3(slanted), 1.0, 1e-6);
+}
+
+TEST(KedoMatrix, PitchYawMatrixTurnsTheFrontByYawAndPitchesItDown) {
+    const float kHalfPi = 1.5707964f;
+    struct Case {
+        float pitch, yaw;
+        KedoVector3 right, up, front;
+    };
+    const float s = Kedo_sin(0.6f), c = Kedo_cos(0.6f);
+    for (const Case& t : {
+             Case{0.0f, 0.0f, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+             // Yaw is atan2(x, z) of the front: a quarter turn faces +x.
+             Case{0.0f, kHalfPi, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+             Case{0.0f, -kHalfPi, {0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}},
+             // A positive pitch points the front down: pitch is asin(-y).
+             Case{kHalfPi, 0.0f, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 0.0f}},
+             Case{0.6f, 0.0f, {1.0f, 0.0f, 0.0f}, {0.0f, c, s}, {0.0f, -s, c}},
+             Case{0.6f, kHalfPi, {0.0f, 0.0f, -1.0f}, {s, c, 0.0f}, {c, -s, 0.0f}},
+         }) {
+        SCOPED_TRACE(testing::Message() << "pitch " << t.pitch << " yaw " << t.yaw);
+        const KedoMatrix m = PitchYawMatrix(t.pitch, t.yaw, KedoVector3(7.0f, -8.0f, 9.0f));
+        ExpectVectorNear(m.right, t.right.x, t.right.y, t.right.z, 1e-3f);
+        ExpectVectorNear(m.up, t.up.x, t.up.y, t.up.z, 1e-3f);
+        ExpectVectorNear(m.front, t.front.x, t.front.y, t.front.z, 1e-3f);
+        EXPECT_EQ(m.position.x, 7.0f);
+        EXPECT_EQ(m.position.w, 1.0f);
+        EXPECT_EQ(m.front.w, 0.0f);
+        // It is the three-angle builder without roll, bit for bit.
+        ExpectMatrixNear(m, PitchYawRollMatrix(t.pitch, t.yaw, 0.0f, KedoVector3(7.0f, -8.0f, 9.0f)), 0.0f);
+    }
+}
+
 TEST(KedoMatrix, PitchYawRollAppliesPitchThenYawThenRoll) {
     const KedoVector3 origin(0.0f, 0.0f, 0.0f);
     // Yaw alone turns the front (+z) to +x for a quarter turn.

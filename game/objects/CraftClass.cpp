@@ -101,19 +101,6 @@ void FillList(unsigned int* slots, int first, int count, const char* text) {
     }
 }
 
-// Our converted meshes carry no skeleton: animpack writes a mesh's skeleton with its cycles into
-// the ".anm" file of the mesh's stem. Any other geometry name is read as it is.
-std::string SkeletonFileName(const char* geometry) {
-    std::string name(geometry);
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && name.size() - dot == 4) {
-        std::string ext = name.substr(dot);
-        for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-        if (ext == ".msh" || ext == ".gcm") name.replace(dot, 4, ".anm");
-    }
-    return name;
-}
-
 } // namespace
 
 void SetLockPlanes(KedoPlane planes[4], float a1, float a2, float a3, float a4) {
@@ -224,21 +211,7 @@ void CraftClass::CopyFromParent(const CraftClass& p) {
 }
 
 void CraftClass::LoadSkeleton() {
-    const char* mesh = GetGeometryName() ? InvertCRC(GetGeometryName()) : nullptr;
-    if (!mesh) return;
-    const std::string name = SkeletonFileName(mesh);
-    // A mesh without a skeleton file beside it has no skeleton; one that cannot be read says so.
-    KedoFile file(name.c_str(), "rb");
-    if (file.GetEntry() < 0) return;
-    skeleton = new (false) KedoSkeleton(file, name.c_str());
-    // The effectors' offsets were written for the mesh at scale 1.
-    const float scale = GetGeometryScale();
-    for (int i = 0; i < skeleton->GetEffectorCount(); ++i) {
-        KedoSkeletonEndEffectorNode& e = skeleton->GetEffector(i);
-        e.offset.x *= scale;
-        e.offset.y *= scale;
-    }
-    if (GameObject* object = GetMesh()) skeleton->AttachObject(object);
+    skeleton = LoadClassSkeleton();
 }
 
 void CraftClass::ReadKeys(const char* name, const CraftClass& parent, const KedoFile& file) {
@@ -342,42 +315,8 @@ void CraftClass::ReadEffects(const KedoFile& file) {
 
 void CraftClass::ReadStatus(const KedoFile& file) {
     StatusDesc& s = statusDesc;
-    auto read = [&file](const char* key, float* out) {
-        file.ReadSectionToken(kStatusSection, key, " = %f", out);
-    };
-    read("maxHull", &s.maxHull);
-    read("maxShield", &s.maxShield);
-    read("addShield", &s.shieldRate);
-    read("minAmmoPrimary", &s.minAmmo[0]);
-    read("maxAmmoPrimary", &s.maxAmmo[0]);
-    read("addAmmoPrimary", &s.ammoRate[0]);
-    s.startAmmo[0] = s.maxAmmo[0];
-    read("startAmmoPrimary", &s.startAmmo[0]);
-    read("minAmmoSecondary", &s.minAmmo[1]);
-    read("maxAmmoSecondary", &s.maxAmmo[1]);
-    read("addAmmoSecondary", &s.ammoRate[1]);
-    read("minAmmoSpecial", &s.minAmmo[2]);
-    read("maxAmmoSpecial", &s.maxAmmo[2]);
-    read("addAmmoSpecial", &s.ammoRate[2]);
-    // The ammunition keys without a kind in their name are the secondary kind's.
-    read("minAmmo", &s.minAmmo[1]);
-    read("maxAmmo", &s.maxAmmo[1]);
-    read("addAmmo", &s.ammoRate[1]);
-    s.startAmmo[1] = s.maxAmmo[1];
-    read("startAmmoSecondary", &s.startAmmo[1]);
-    read("startAmmo", &s.startAmmo[1]);
-    // A vehicle's boost and a hero's force are the special kind.
-    read("minBoost", &s.minAmmo[2]);
-    read("maxBoost", &s.maxAmmo[2]);
-    read("addBoost", &s.ammoRate[2]);
-    read("minForce", &s.minAmmo[2]);
-    read("maxForce", &s.maxAmmo[2]);
-    read("addForce", &s.ammoRate[2]);
-    s.startAmmo[2] = s.maxAmmo[2];
-    read("startAmmoSpecial", &s.startAmmo[2]);
-    read("startBoost", &s.startAmmo[2]);
-    read("startForce", &s.startAmmo[2]);
-    read("impact", &s.impact);
+    StatusData::ReadKeys(file, s);
+    file.ReadSectionToken(kStatusSection, "impact", " = %f", &s.impact);
     float maxDamage = 0.0f;
     if (file.ReadSectionToken(kStatusSection, "impactMaxDamage", " = %f", &maxDamage) > 0) {
         if (maxDamage < 0.0001f) maxDamage = 1.0f;
@@ -560,25 +499,7 @@ GameObject* CraftClass::Build(const GameObjectDescriptor& desc) const {
     KedoObject* eye = FindIn(unit, eyePoint);
     unit->SetEyeNode(eye ? eye : unit);
 
-    auto* status = new (true) StatusData(statusDesc, unit);
-    unit->AttachUserData(status);
-    status->Release();
-    if (destructionData) {
-        if (KedoUserData* copy = destructionData->CreateClone(unit, false)) {
-            unit->AttachUserData(copy);
-            copy->Release();
-        }
-    }
-
-    // Target points are numbered from 1; the first number the mesh lacks ends the list.
-    Rv_AiData* ai = gGetAiData(unit);
-    unit->aiData = ai;
-    for (int n = 1; ai; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "hp_target_%d", n);
-        KedoObject* point = FindIn(unit, CalcLowerCRC(name, 0));
-        if (!point || !ai->AddTargetPoint(point)) break;
-    }
+    EquipUnit(unit, statusDesc, destructionData);
 
     Controller* controller = GetController(unit);
     Physics* body = unit->GetPhysics();

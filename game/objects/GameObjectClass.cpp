@@ -10,6 +10,8 @@
 #include "engine/scene/mesh/KedoEntity.h"
 #include "engine/scene/objects/KedoGeometry.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
+#include "engine/scene/skeleton/KedoSkeleton.h"
+#include "game/ai/AiData.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/KedoPredict.h"
 #include "game/environment/FlareObject.h"
@@ -24,6 +26,7 @@
 #include "game/objects/Physics.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/SoundClass.h"
+#include "game/objects/StatusData.h"
 
 #include <cctype>
 #include <cmath>
@@ -417,6 +420,63 @@ void GameObjectClass::LoadDestructionData(const KedoFile& file, DestructionData*
 
 GameObjectClass* GameObjectClass::Find(const char* name) {
     return ClassLoader::GetLoader()->FindItem(name);
+}
+
+void GameObjectClass::ReplaceTemplatePhysics(Physics* physics) {
+    GameObject* object = GetMesh();
+    if (!object) {
+        physics->Release();
+        return;
+    }
+    if (KedoTransform* old = object->GetTransform()) {
+        physics->SetVelocity(old->GetVelocity());
+        physics->SetOmega(old->GetOmega());
+    }
+    physics->SetCollisionSwitches(GetCollisionGenerator() != 0, GetCollisionRecipient() != 0,
+                                  GetApplyDynamics() != 0, GetMovablePhysics() != 0);
+    object->AttachTransform(physics);
+    physics->Release();
+}
+
+KedoSkeleton* GameObjectClass::LoadClassSkeleton() const {
+    const char* mesh = GetGeometryName() ? InvertCRC(GetGeometryName()) : nullptr;
+    if (!mesh) return nullptr;
+    const std::string name = AnimationFileName(mesh);
+    // A mesh without a skeleton file beside it has no skeleton; one that cannot be read says so.
+    KedoFile file(name.c_str(), "rb");
+    if (file.GetEntry() < 0) return nullptr;
+    auto* skeleton = new (false) KedoSkeleton(file, name.c_str());
+    // The effectors' link lengths were written for the mesh at scale 1; the bend factor has no unit.
+    const float scale = GetGeometryScale();
+    for (int i = 0; i < skeleton->GetEffectorCount(); ++i) {
+        KedoSkeletonEndEffectorNode& e = skeleton->GetEffector(i);
+        e.offset.x *= scale;
+        e.offset.y *= scale;
+    }
+    if (GameObject* object = GetMesh()) skeleton->AttachObject(object);
+    return skeleton;
+}
+
+void GameObjectClass::EquipUnit(GameObject* object, const StatusDesc& status,
+                                const DestructionData* destruction) {
+    auto* data = new (true) StatusData(status, object);
+    object->AttachUserData(data);
+    data->Release();
+    if (destruction) {
+        if (KedoUserData* copy = const_cast<DestructionData*>(destruction)->CreateClone(object, false)) {
+            object->AttachUserData(copy);
+            copy->Release();
+        }
+    }
+    // Target points are numbered from 1; the first number the mesh lacks ends the list.
+    Rv_AiData* ai = gGetAiData(object);
+    object->aiData = ai;
+    for (int n = 1; ai; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "hp_target_%d", n);
+        auto* point = static_cast<KedoObject*>(object->Find(CalcLowerCRC(name, 0)));
+        if (!point || !ai->AddTargetPoint(point)) break;
+    }
 }
 
 GameObject* GameObjectClass::Build(const GameObjectDescriptor& desc) const {

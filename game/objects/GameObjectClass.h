@@ -25,13 +25,16 @@ class KedoEntity;
 class KedoFile;
 class KedoGeometry;
 class KedoObject;
+class KedoSkeleton;
 class KedoSpriteCache;
 class Physics;
 class KedoSurface;
 class ParticleEmitterDesc;
+class Physics;
 class SoundClass;
 class WeaponClass;
 struct GameObjectDescriptor;
+struct StatusDesc;
 
 // The allocator object classes come from; start-up points it at the allocator of the phase.
 // Null: the generic allocator.
@@ -176,8 +179,23 @@ public:
 protected:
     // The geometry, far-model and damage-model keys.
     void LoadGeometry(const KedoFile& file);
+    // Puts a kind's physics in place of the template's: it takes the old body's velocity and spin
+    // and the class's collision switches. Takes over the caller's reference.
+    void ReplaceTemplatePhysics(Physics* physics);
+    // The skeleton stored beside the geometry, its effectors' link lengths scaled by the geometry
+    // scale and bound to the template; null when the geometry has none. One reference for the caller.
+    KedoSkeleton* LoadClassSkeleton() const;
+    // What every unit and building carries: its status data, its copy of the destruction data and
+    // the target points of its AI data ("hp_target_1", "hp_target_2", ... up to the first missing).
+    static void EquipUnit(GameObject* object, const StatusDesc& status, const DestructionData* destruction);
     // Kinds set these in their label constructors.
     void SetCategory(int category) { mCategory = category; }
+    void SetBehaviourSwitches(int generator, int recipient, int applyDynamics, int movable) {
+        mCollisionGenerator = generator;
+        mCollisionRecipient = recipient;
+        mApplyDynamics = applyDynamics;
+        mMovablePhysics = movable;
+    }
     void SetEffectsAtBuild(int on) { mEffectsAtBuild = on; }
     void SetObjectFlags(unsigned int flags) { mObjectFlags = flags; }
     // Puts a kind's physics in place of the template's: it takes the old body's velocity and spin

@@ -1,5 +1,6 @@
 #include "game/objects/StatusData.h"
 
+#include "engine/core/KedoFile.h"
 #include "engine/scene/objects/KedoObject.h"
 #include "engine/scene/objects/KedoTransform.h"
 #include "game/ai/RvAI.h"
@@ -172,4 +173,42 @@ void StatusData::Explode() {
         destruction->StartDeath(object);
     else
         DestructionData::RemoveAtOnce(object);
+}
+
+void StatusData::ReadKeys(const KedoFile& file, StatusDesc& s) {
+    auto read = [&file](const char* key, float* out) {
+        file.ReadSectionToken("[Status]", key, " = %f", out);
+    };
+    read("maxHull", &s.maxHull);
+    read("maxShield", &s.maxShield);
+    read("addShield", &s.shieldRate);
+    read("minAmmoPrimary", &s.minAmmo[0]);
+    read("maxAmmoPrimary", &s.maxAmmo[0]);
+    read("addAmmoPrimary", &s.ammoRate[0]);
+    s.startAmmo[0] = s.maxAmmo[0];
+    read("startAmmoPrimary", &s.startAmmo[0]);
+    read("minAmmoSecondary", &s.minAmmo[1]);
+    read("maxAmmoSecondary", &s.maxAmmo[1]);
+    read("addAmmoSecondary", &s.ammoRate[1]);
+    read("minAmmoSpecial", &s.minAmmo[2]);
+    read("maxAmmoSpecial", &s.maxAmmo[2]);
+    read("addAmmoSpecial", &s.ammoRate[2]);
+    // The ammunition keys without a kind in their name are the secondary kind's.
+    read("minAmmo", &s.minAmmo[1]);
+    read("maxAmmo", &s.maxAmmo[1]);
+    read("addAmmo", &s.ammoRate[1]);
+    s.startAmmo[1] = s.maxAmmo[1];
+    read("startAmmoSecondary", &s.startAmmo[1]);
+    read("startAmmo", &s.startAmmo[1]);
+    // A vehicle's boost and a hero's force are the special kind.
+    read("minBoost", &s.minAmmo[2]);
+    read("maxBoost", &s.maxAmmo[2]);
+    read("addBoost", &s.ammoRate[2]);
+    read("minForce", &s.minAmmo[2]);
+    read("maxForce", &s.maxAmmo[2]);
+    read("addForce", &s.ammoRate[2]);
+    s.startAmmo[2] = s.maxAmmo[2];
+    read("startAmmoSpecial", &s.startAmmo[2]);
+    read("startBoost", &s.startAmmo[2]);
+    read("startForce", &s.startAmmo[2]);
 }

@@ -8,6 +8,8 @@
 #include "engine/core/KedoUserData.h"
 #include "engine/scene/objects/KedoObject.h"
 
+class KedoFile;
+
 // A class's "[Status]" values.
 struct StatusDesc {
     float maxHull = 3.4028235e38f;
@@ -32,6 +34,10 @@ public:
     explicit StatusData(KedoObject* owner = nullptr) : KedoUserData(owner, kUserDataId) {}
     // A unit's record as its class describes it: hull and shield full, the start ammunition.
     StatusData(const StatusDesc& desc, KedoObject* owner);
+    // The "[Status]" hull, shield and ammunition keys over the values the description holds. A key
+    // read later wins over an earlier one for the same value, and a start value the file does not
+    // give is the maximum in effect when it is looked up. The impact keys are the units' own.
+    static void ReadKeys(const KedoFile& file, StatusDesc& desc);
     // The status data attached to an object, or null. Inline, with the type id spelled out, so that
     // the application core's teams can ask it without linking the object model.
     static StatusData* Get(const KedoObject* object) {

@@ -1,14 +1,19 @@
 #include "game/objects/UnitKinds.h"
 
+#include "game/objects/BuildingClass.h"
 #include "game/objects/CraftClass.h"
 #include "game/objects/HoverCraftClass.h"
+#include "game/objects/LightningBuildingClass.h"
 #include "game/objects/PersonClass.h"
+#include "game/objects/StationaryClass.h"
 #include "game/objects/TreadClass.h"
 #include "game/objects/WalkerClass.h"
 
 void UnitKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {&gCraftClass, &gHoverCraft,  &gRv_HoverCraftClass,
-                                                           &gTreadClass, &gWalkerClass, &gRv_WalkerClass,
-                                                           &gPersonClass};
+    static GameObjectClass* volatile const prototypes[] = {
+        &gCraftClass,     &gHoverCraft,    &gRv_HoverCraftClass,
+        &gTreadClass,     &gWalkerClass,   &gRv_WalkerClass,
+        &gPersonClass,    &gBuildingClass, &gLightningBuildingClass,
+        &gStationaryClass};
     (void)prototypes;
 }

@@ -99,10 +99,6 @@ void CropAngleDiff(float& a) {
         a += kTwoPi;
 }
 
-KedoMatrix PitchYawMatrix(float pitch, float yaw, const KedoVector3& position) {
-    return PitchYawRollMatrix(pitch, yaw, 0.0f, position);
-}
-
 KedoMatrix NormalMatrix(const KedoVector3& front, const KedoVector3& up, const KedoVector3& position) {
     const KedoVector3 u = Normalize(up);
     const KedoVector3 r = Normalize(CrossProduct(u, front));

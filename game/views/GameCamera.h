@@ -26,9 +26,6 @@ class KedoCamera;
 // Wraps an angle into [0, 2π), and a difference into [-π, π), each with one correction of 2π.
 void CropAngle(float& a);
 void CropAngleDiff(float& a);
-// The level matrix with rows right, up and front of a pitch and a yaw (PitchYawRollMatrix without
-// roll).
-KedoMatrix PitchYawMatrix(float pitch, float yaw, const KedoVector3& position);
 // A matrix whose up row is exactly the given direction normalised, with the front made square to it.
 KedoMatrix NormalMatrix(const KedoVector3& front, const KedoVector3& up, const KedoVector3& position);
 // Gives a renderer camera the rotation and position of a matrix and updates its view.

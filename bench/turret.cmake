@@ -1,0 +1,2 @@
+# turret
+kedo_bench(turret bench_turret.cpp LIBS game_units)

@@ -1,0 +1,4 @@
+#include "game/environment/SkyLightning.h"
+
+KedoObject* SkyLightning::targetList[SkyLightning::kMaxTargets] = {};
+int SkyLightning::targetCount = 0;

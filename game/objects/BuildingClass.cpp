@@ -1,0 +1,73 @@
+#include "game/objects/BuildingClass.h"
+#include "game/objects/RefHold.h"
+
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoFile.h"
+#include "engine/scene/skeleton/KedoSkeleton.h"
+#include "game/ai/AiData.h"
+#include "game/objects/BuildingPhysics.h"
+#include "game/objects/DestructionData.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/SoundClass.h"
+
+KEDO_TYPE_DEFINE(BuildingClass);
+
+BuildingClass gBuildingClass("building");
+
+namespace {
+
+// The animation of a "[Animations]" key: left as inherited when the key is absent, null when it
+// names an animation the class did not load.
+void ReadAnimation(const KedoFile& file, const char* key, KedoAnimationCache& animations,
+                   KedoAnimation*& out) {
+    char name[64] = "";
+    if (file.ReadSectionToken("[Animations]", key, " = \"%63[^\"]\"", name) <= 0) return;
+    out = animations.FindItem(int(CalcLowerCRC(name, 0)));
+}
+
+} // namespace
+
+BuildingClass::BuildingClass(const char* label) : GameObjectClass(label) {
+    SetCategory(4);
+    SetObjectFlags((GetObjectFlags() | OBJECT_FLAG_STATIC) & ~OBJECT_FLAG_IMPORTANT);
+    SetBehaviourSwitches(0, 1, 0, 0);
+}
+
+BuildingClass::BuildingClass(const char* name, const BuildingClass& parent, const KedoFile& file)
+    : GameObjectClass(name, parent, file) {
+    statusDesc = parent.statusDesc;
+    Hold(destructionData = parent.destructionData);
+    skeleton = LoadClassSkeleton();
+    animLoop = parent.animLoop;
+    animSpawn = parent.animSpawn;
+    StatusData::ReadKeys(file, statusDesc);
+    ReadAnimation(file, "animLoop", GetAnimations(), animLoop);
+    ReadAnimation(file, "animSpawn", GetAnimations(), animSpawn);
+    // A building with a sound of its own is stepped at every distance, so that it is heard.
+    if (GetBaseSound() && GetBaseSound()->GetSound())
+        SetObjectFlags(GetObjectFlags() | OBJECT_FLAG_IMPORTANT);
+    if (GameObject* object = GetMesh()) {
+        ReplaceTemplatePhysics(new (true) BuildingPhysics(object, KedoRigidBodyDesc{1.0f}, *this));
+        auto* ai = new (true) Rv_AiData(object);
+        object->AttachUserData(ai);
+        ai->Release();
+    }
+    if (!destructionData) destructionData = new (true) DestructionData(nullptr);
+}
+
+BuildingClass::~BuildingClass() {
+    Drop(destructionData);
+    Drop(skeleton);
+}
+
+GameObjectClass* BuildingClass::CreateInstance(const char* name, const KedoFile& file) const {
+    return new BuildingClass(name, *this, file);
+}
+
+GameObject* BuildingClass::Build(const GameObjectDescriptor& desc) const {
+    GameObject* object = GameObjectClass::Build(desc);
+    if (!object) return nullptr;
+    object->TerrainPlacement();
+    EquipUnit(object, statusDesc, destructionData);
+    return object;
+}
