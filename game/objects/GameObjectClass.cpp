@@ -422,22 +422,6 @@ GameObjectClass* GameObjectClass::Find(const char* name) {
     return ClassLoader::GetLoader()->FindItem(name);
 }
 
-void GameObjectClass::ReplaceTemplatePhysics(Physics* physics) {
-    GameObject* object = GetMesh();
-    if (!object) {
-        physics->Release();
-        return;
-    }
-    if (KedoTransform* old = object->GetTransform()) {
-        physics->SetVelocity(old->GetVelocity());
-        physics->SetOmega(old->GetOmega());
-    }
-    physics->SetCollisionSwitches(GetCollisionGenerator() != 0, GetCollisionRecipient() != 0,
-                                  GetApplyDynamics() != 0, GetMovablePhysics() != 0);
-    object->AttachTransform(physics);
-    physics->Release();
-}
-
 KedoSkeleton* GameObjectClass::LoadClassSkeleton() const {
     const char* mesh = GetGeometryName() ? InvertCRC(GetGeometryName()) : nullptr;
     if (!mesh) return nullptr;

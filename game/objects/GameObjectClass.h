@@ -188,7 +188,8 @@ protected:
     // What every unit and building carries: its status data, its copy of the destruction data and
     // the target points of its AI data ("hp_target_1", "hp_target_2", ... up to the first missing).
     static void EquipUnit(GameObject* object, const StatusDesc& status, const DestructionData* destruction);
-    // Kinds set these in their label constructors.
+    // Kinds set these in their label constructors. The switches are the class's "collisionGenerator",
+    // "collisionRecipient", "applyDynamics" and "movablePhysics".
     void SetCategory(int category) { mCategory = category; }
     void SetBehaviourSwitches(int generator, int recipient, int applyDynamics, int movable) {
         mCollisionGenerator = generator;
@@ -198,19 +199,9 @@ protected:
     }
     void SetEffectsAtBuild(int on) { mEffectsAtBuild = on; }
     void SetObjectFlags(unsigned int flags) { mObjectFlags = flags; }
-    // Puts a kind's physics in place of the template's: it takes the old body's velocity and spin
-    // and the class's collision switches. Takes over the caller's reference.
-    void ReplaceTemplatePhysics(Physics* physics);
     // Puts a box of the template's dimensions, placed by the frame and named "sphere", in place of
     // the template's collision shape.
     void ReplaceTemplateShape(const KedoMatrix& frame);
-    // The class's "collisionGenerator", "collisionRecipient", "applyDynamics" and "movablePhysics".
-    void SetCollisionFlags(int generator, int recipient, int applyDynamics, int movable) {
-        mCollisionGenerator = generator;
-        mCollisionRecipient = recipient;
-        mApplyDynamics = applyDynamics;
-        mMovablePhysics = movable;
-    }
 
 private:
     void CopyFromParent(const GameObjectClass& parent);

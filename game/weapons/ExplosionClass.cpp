@@ -51,7 +51,7 @@ void ReadRange(const KedoFile& file, const char* key, ExplosionRange& range) {
 
 ExplosionClass::ExplosionClass(const char* label) : GameObjectClass(label) {
     SetCategory(kCategoryExplosion);
-    SetCollisionFlags(0, 0, 1, GetMovablePhysics());
+    SetBehaviourSwitches(0, 0, 1, GetMovablePhysics());
     SetObjectFlags(GetObjectFlags() | OBJECT_FLAG_IMPORTANT);
 }
 
