@@ -68,7 +68,7 @@ TEST_F(StructuresTest, ABuildingWithoutStatusIsIndestructibleAndUnarmed) {
     EXPECT_EQ(cls->animLoop, nullptr);
     EXPECT_EQ(cls->animSpawn, nullptr);
     ASSERT_NE(cls->skeleton, nullptr);
-    EXPECT_EQ(cls->skeleton->GetEffectorCount(), 7);
+    EXPECT_EQ(cls->skeleton->GetEffectorCount(), 9); // the figure's seven and its two feet
 
     GameObject* building = Build(cls);
     ASSERT_NE(building, nullptr);

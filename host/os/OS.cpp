@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <new>
@@ -402,6 +403,12 @@ void SetDeterministic(bool deterministic) {
 
 bool IsDeterministic() {
     return S().deterministic;
+}
+
+int64_t CalendarSeconds() {
+    State& s = S();
+    if (s.deterministic) return s.virtualTime / kTimerClock;
+    return int64_t(std::time(nullptr));
 }
 
 void AdvanceTime(Time ticks) {

@@ -74,6 +74,9 @@ uint32_t GetTick();
 void SetDeterministic(bool deterministic);
 bool IsDeterministic();
 void AdvanceTime(Time ticks);
+// The calendar clock in seconds since 1970. In deterministic mode the calendar stands at 0 and
+// moves with virtual time, so that what the game derives from the date (its random seed) repeats.
+int64_t CalendarSeconds();
 constexpr Time MillisecondsToTicks(int64_t ms) {
     return ms * (kTimerClock / 1000);
 }

@@ -182,6 +182,17 @@ TEST_F(OSTest, VirtualTimeMovesOnlyWhenAdvanced) {
     EXPECT_EQ(os::GetTick(), static_cast<uint32_t>(os::GetTime()));
 }
 
+TEST_F(OSTest, TheCalendarStandsStillUntilTimeIsAdvancedThenFollowsTheRealDate) {
+    // A headless run derives its random seed from the calendar: it must repeat.
+    EXPECT_EQ(os::CalendarSeconds(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(os::CalendarSeconds(), 0);
+    os::AdvanceTime(os::MillisecondsToTicks(2500));
+    EXPECT_EQ(os::CalendarSeconds(), 2);
+    os::SetDeterministic(false);
+    EXPECT_GT(os::CalendarSeconds(), 1700000000); // a date after 2023
+}
+
 TEST_F(OSTest, RealTimeNeverRunsBackwardsAcrossModeChanges) {
     os::SetDeterministic(false);
     os::Time t0 = os::GetTime();

@@ -45,7 +45,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -411,8 +410,9 @@ void OneTimeInit() {
     Console::Init();
     LoadBar::Advance(1, 0);
 
-    // The seed comes from the clock; a replay takes the recorded one.
-    int seed = int(std::time(nullptr));
+    // The seed comes from the calendar clock (which stands still in a deterministic headless run);
+    // a replay takes the recorded one.
+    int seed = int(host::os::CalendarSeconds());
     KedoJournal::Record(seed);
     KedoSeed(unsigned(seed));
 
