@@ -7,6 +7,7 @@
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/objects/KedoObject.h"
 #include "engine/scene/skeleton/KedoSkeleton.h"
+#include "game/objects/SolveEffector.h"
 
 KEDO_TYPE_DEFINE(AnimTurretPhysics);
 
@@ -116,17 +117,7 @@ bool AnimTurretPhysics::OwnChannel() const {
 void AnimTurretPhysics::Solve(int k) const {
     const KedoSkeletonEndEffectorNode& effector = mSkeleton->GetEffector(mFirstEffector + k);
     const KedoEffectorPose& pose = SkeletonPose(k);
-    switch (effector.GetEffectorType()) {
-    case KedoSkeletonEndEffectorNode::kSingleLink:
-        effector.SolveSingleLinkNode(pose);
-        break;
-    case KedoSkeletonEndEffectorNode::kDoubleLink:
-        effector.SolveDoubleLinkNode(pose);
-        break;
-    default:
-        effector.SolveFreeNode(pose);
-        break;
-    }
+    SolveEffector(effector, pose);
 }
 
 void AnimTurretPhysics::SetToPoseIndex(int i) {

@@ -16,6 +16,7 @@
 #include "game/objects/HoverSteering.h"
 #include "game/objects/PhysicsContacts.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/SolveEffector.h"
 #include "game/objects/SoundClass.h"
 #include "game/objects/SoundObject.h"
 #include "game/objects/StatusData.h"
@@ -393,17 +394,7 @@ void HoverPhysics::UpdateAnimations(float dt, bool full) {
     for (int i = 0; i < skeleton->GetEffectorCount(); ++i) {
         const KedoSkeletonEndEffectorNode& effector = skeleton->GetEffector(i);
         const KedoEffectorPose& pose = skeleton->GetPrimaryChannel().GetPose(i);
-        switch (effector.GetEffectorType()) {
-        case KedoSkeletonEndEffectorNode::kSingleLink:
-            effector.SolveSingleLinkNode(pose);
-            break;
-        case KedoSkeletonEndEffectorNode::kDoubleLink:
-            effector.SolveDoubleLinkNode(pose);
-            break;
-        default:
-            effector.SolveFreeNode(pose);
-            break;
-        }
+        SolveEffector(effector, pose);
     }
 }
 

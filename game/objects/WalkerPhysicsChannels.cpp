@@ -11,6 +11,7 @@
 #include "game/missions/ScriptFeature.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/SolveEffector.h"
 #include "platform/sound/Sound.h"
 
 #include <algorithm>
@@ -73,20 +74,6 @@ float RootYaw(const KedoAnimation* anim) {
         return KedoQuaternion(float(k.x) * s, float(k.y) * s, float(k.z) * s, float(k.w) * s);
     };
     return decode(root.rotationKeys[0]).GetOmega(decode(root.rotationKeys[count - 2]), 1.0f).y;
-}
-
-void Solve(const KedoSkeletonEndEffectorNode& effector, const KedoEffectorPose& pose) {
-    switch (effector.GetEffectorType()) {
-    case KedoSkeletonEndEffectorNode::kSingleLink:
-        effector.SolveSingleLinkNode(pose);
-        break;
-    case KedoSkeletonEndEffectorNode::kDoubleLink:
-        effector.SolveDoubleLinkNode(pose);
-        break;
-    default:
-        effector.SolveFreeNode(pose);
-        break;
-    }
 }
 
 // The effector's tip: along its node's x by the first offset (the second for a double link).
@@ -425,7 +412,7 @@ void WalkerPhysics::PlaceFoot(int slot, const KedoMatrix& M, const KedoVector3& 
         const float k = DotProduct(H - R, u);
         if (KedoObject* root = ChainRoot(*effector)) {
             pose->position = pose->position + root->GetLocalDirection(u * k);
-            Solve(*effector, *pose);
+            SolveEffector(*effector, *pose);
         }
         if (onTerrain)
             if (GameObject* object = OwnerObject())
