@@ -103,6 +103,8 @@ void RenderExternalView(KedoCamera* camera, int newFrame, bool) {
 
     if (!split) g_ShadowCollector.EndFrame();
     DrawTextUtil::Draw(camera, ".", 0.0f, 470.0f, -1, 1.0f, 1.0f);
+    // Effects of the view may have changed the fog; the next view starts from the sky's.
+    RestoreSkyFog();
 }
 
 void RenderInterfaceView(KedoCamera* camera) {

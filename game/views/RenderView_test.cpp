@@ -123,7 +123,7 @@ protected:
 } // namespace
 
 // Three scene passes: sky, scene (in which the scene manager ends its opaque part and begins again)
-// and the effects with the interface.
+// and the effects with the interface; then the sky's fog states are set again ("states").
 TEST_F(RenderViewTest, ExternalViewPassesInOrder) {
     struct Case {
         const char* what;
@@ -132,13 +132,14 @@ TEST_F(RenderViewTest, ExternalViewPassesInOrder) {
         const char* trail;
         int frames;
     } cases[] = {
-        {"first viewport", 1, true, true, "blit clearz view begin end begin end begin end begin hud end ", 1},
-        {"second viewport of the frame", 0, true, true, "view begin end begin end begin end begin hud end ",
-         0},
+        {"first viewport", 1, true, true,
+         "blit clearz view begin end begin end begin end begin hud end states ", 1},
+        {"second viewport of the frame", 0, true, true,
+         "view begin end begin end begin end begin hud end states ", 0},
         {"interface hidden by the view manager", 1, false, true,
-         "blit clearz view begin end begin end begin end begin end ", 1},
-        {"game.interfaceon off", 1, true, false, "blit clearz view begin end begin end begin end begin end ",
-         1},
+         "blit clearz view begin end begin end begin end begin end states ", 1},
+        {"game.interfaceon off", 1, true, false,
+         "blit clearz view begin end begin end begin end begin end states ", 1},
     };
     for (const Case& c : cases) {
         Trail().clear();
