@@ -4,6 +4,7 @@
 #include "engine/scene/objects/KedoMeshGeometry.h"
 #include "engine/scene/objects/SceneFakes_test.h"
 #include "engine/scene/surfaces/KedoMaterial.h"
+#include "game/environment/CapsuleTxLight.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleFixture_test.h"
 #include "game/environment/ParticleGeometryEmitterDesc.h"
@@ -307,6 +308,13 @@ TEST_F(GeometryTest, TenLightsGoToTheNearestParticlesOfAView) {
     EXPECT_FLOAT_EQ(p.radius, 2.0f);
     EXPECT_FLOAT_EQ(p.length, 4.0f);
     EXPECT_FLOAT_EQ(p.color[0], 1.0f);
+    // The capsule light itself takes the particle's colour and size.
+    const auto* light = KedoCast<CapsuleTxLight>(ParticleLightCache::GetLight(half));
+    ASSERT_NE(light, nullptr);
+    EXPECT_FLOAT_EQ(light->GetRadius(), p.radius);
+    EXPECT_FLOAT_EQ(light->GetLength(), p.length);
+    EXPECT_FLOAT_EQ(light->GetColorValue().r, p.color[0]);
+    EXPECT_FLOAT_EQ(light->GetColorValue().a, p.color[3]);
 
     // The next view fills the other half, and one particle met twice takes one light.
     ParticleLightCache::Update(camera);

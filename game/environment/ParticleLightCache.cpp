@@ -5,6 +5,7 @@
 #include "engine/render/KedoVideo.h"
 #include "game/app/GameFeature.h"
 #include "game/environment/CapsuleData.h"
+#include "game/environment/CapsuleTxLight.h"
 
 KedoTxLight* ParticleLightCache::mLights[kLights] = {};
 ParticleLightCache::Placed ParticleLightCache::mPlaced[kLights] = {};
@@ -95,5 +96,10 @@ void ParticleLightCache::Place(KedoCamera* camera, const KedoQuaternion& q, cons
     if (KedoTxLight* light = mLights[slot]) {
         light->SetRotation(q);
         light->SetPosition(position);
+        if (auto* capsule = KedoCast<CapsuleTxLight>(light)) {
+            capsule->SetColor({color[0], color[1], color[2], color[3]});
+            capsule->SetRadius(p.radius);
+            capsule->SetLength(p.length);
+        }
     }
 }

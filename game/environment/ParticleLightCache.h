@@ -36,6 +36,7 @@ public:
     static int GetNumLights() { return mNumLights; }
     static int GetBufferStart() { return mBufferStart; }
     static const Placed& GetPlaced(int slot) { return mPlaced[slot]; }
+    static KedoTxLight* GetLight(int slot) { return mLights[slot]; }
 
 private:
     static KedoTxLight* mLights[kLights];
