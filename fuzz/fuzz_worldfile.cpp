@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LoadGame("fuzz.wld");
     gameSimWorld->Flush();
     PhysicsManager::Get()->RemoveAll();
-    gameVisWorld->Flush();
+    gCommonCleanUp(); // as between missions: the visual world and the static geometry area
     ClassLoader::GetLoader()->Flush();
     return 0;
 }
