@@ -23,6 +23,7 @@
 #include "game/objects/Physics.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/RefHold.h"
+#include "game/objects/StockExplosion.h"
 #include "host/os/OS.h"
 
 KEDO_TYPE_DEFINE(DestructionData);
@@ -44,15 +45,9 @@ GameObjectClass* FindClass(const char* name) {
     return name && name[0] ? GameObjectClass::Find(name) : nullptr;
 }
 
-// The stock explosion for an object of that size, strictly above each step.
+// The stock explosion for an object of that size.
 GameObjectClass* DefaultExplosion(float size) {
-    const char* name = size > 100.0f  ? "explosion200"
-                       : size > 50.0f ? "explosion100"
-                       : size > 25.0f ? "explosion50"
-                       : size > 10.0f ? "explosion20"
-                       : size > 5.0f  ? "explosion10"
-                                      : "explosion5";
-    return FindClass(name);
+    return FindClass(StockExplosionName(size));
 }
 
 // The mesh of a debris piece, with a reference; null when the disc has no such file.

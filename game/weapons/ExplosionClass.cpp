@@ -6,6 +6,7 @@
 #include "game/objects/ClassLoader.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/RefHold.h"
+#include "game/objects/StockExplosion.h"
 #include "game/weapons/BulletPhysics.h"
 #include "game/weapons/ExplosionPhysics.h"
 #include "platform/sound/Sound.h"
@@ -156,12 +157,7 @@ GameObjectClass* ExplosionClass::CreateInstance(const char* name, const KedoFile
 }
 
 const char* ExplosionClass::DefaultExplosionName(float size) {
-    if (size > 100.0f) return "explosion200";
-    if (size > 50.0f) return "explosion100";
-    if (size > 25.0f) return "explosion50";
-    if (size > 10.0f) return "explosion20";
-    if (size > 5.0f) return "explosion10";
-    return "explosion5";
+    return StockExplosionName(size);
 }
 
 GameObjectClass* ExplosionClass::GetDefaultExplosion(float size) {
