@@ -122,6 +122,18 @@ add_test(NAME AppWalkerWalksTheFloorAndClimbsTheRamp
 set_tests_properties(AppWalkerWalksTheFloorAndClimbsTheRamp PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
 
+# The demo drive's player craft aims its cabin, a turret, at the target it locks and at what it is
+# interested in while it drives about: within 1.5 rad either side and 0.35 rad up and down, at most
+# 2 rad/s in yaw and 1.5 rad/s in pitch, back to rest without a target; two runs trace the same.
+add_test(NAME AppHoverCraftTurretFollowsItsTarget
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/drive.pad;--frames;1800;--trace-objects;30;demo.wld"
+    -DFIRST_TURN=30 -DSEQ=105 -DCLASS=hover_buggy -DTRACE_TURNS=30 -DYAW_MIN=-1500 -DYAW_MAX=1500
+    -DPITCH_MIN=-350 -DPITCH_MAX=350 -DSLACK=20 -DYAW_RATE=2000 -DPITCH_RATE=1500 -DMIN_FOLLOW=5
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/turret_runs.cmake)
+set_tests_properties(AppHoverCraftTurretFollowsItsTarget PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
+
 # The demo drive shoots down both enemy craft: the player's craft (105) fires red bolts four times a
 # second, each enemy (106, 107) loses its shield, then its hull, explodes, is credited to the
 # player's craft and removed.

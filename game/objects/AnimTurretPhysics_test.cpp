@@ -4,14 +4,17 @@
 
 #include "engine/core/KedoTrig.h"
 #include "engine/scene/animation/AnimationBuilder_test.h"
+#include "engine/scene/skeleton/KedoEffectorPose.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "engine/scene/skeleton/SkeletonBuilder_test.h"
 #include "game/objects/CraftFixture_test.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/UnitKinds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -185,4 +188,61 @@ TEST_F(AnimTurretTest, BindsNothingWithoutAnEffectorUnderItsRoot) {
     turret->SetToPoseIndex(4);
     turret->ApplyDynamics(0.1f);
     EXPECT_TRUE(turret->IsReady());
+}
+
+namespace {
+
+// The demo disc's player craft with its mesh and skeleton.
+class DemoBuggyTurretTest : public CraftTest {
+protected:
+    void PutFiles() override {
+        Put("Meshes/buggy.gcm", Demo("Meshes/buggy.gcm"));
+        Put("Meshes/buggy.anm", Demo("Meshes/buggy.anm"));
+        Put("hover_buggy.odf", Demo("Data/odf/hover_buggy.odf"));
+        // The class files find their kinds by label alone.
+        UnitKinds::Install();
+    }
+};
+
+} // namespace
+
+TEST_F(DemoBuggyTurretTest, TheDemoCraftsCabinAimsThroughItsPoseGrid) {
+    GameObjectClass* cls = GameObjectClass::Find("hover_buggy");
+    ASSERT_NE(cls, nullptr);
+    GameObject* unit = Build(cls);
+    ASSERT_NE(unit, nullptr);
+    KedoObject* cabin = Node(unit, "cabin");
+    KedoObject* gun = Node(unit, "hp_gun");
+    ASSERT_NE(cabin, nullptr);
+    ASSERT_NE(gun, nullptr);
+    auto* turret = KedoCast<AnimTurretPhysics>(cabin->GetTransform());
+    ASSERT_NE(turret, nullptr);
+    EXPECT_EQ(turret->GetEffectorCount(), 1);
+    ASSERT_NE(turret->GetFirstChannelPose(), nullptr);
+    // The grid runs from the left and up (pose 0) to the right and down (pose 8) as the turret's
+    // angles do, 1.5 to either side and 0.35 up and down, so the blend finds its triangles.
+    const float yaws[3] = {-1.5f, 0.0f, 1.5f};
+    const float pitches[3] = {-0.35f, 0.0f, 0.35f};
+    for (int i = 0; i < AnimTurretPhysics::kPoses; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(turret->GetPoseYaw(i), yaws[i % 3], 0.02f);
+        EXPECT_NEAR(turret->GetPosePitch(i), pitches[i / 3], 0.02f);
+    }
+    EXPECT_NEAR(turret->GetYawMin(), -1.5f, 0.02f);
+    EXPECT_NEAR(turret->GetYawMax(), 1.5f, 0.02f);
+    // The gun on the cabin points where the turret's angles say, up to the blend's small bend.
+    for (const auto& [yaw, pitch] :
+         {std::pair{0.0f, 0.0f}, std::pair{0.75f, 0.0f}, std::pair{-1.2f, 0.2f}, std::pair{0.4f, -0.3f}}) {
+        SCOPED_TRACE(testing::Message() << yaw << " " << pitch);
+        turret->SetAngles(yaw, pitch);
+        turret->ApplyAim(0.0f);
+        KedoEffectorPose* first = const_cast<KedoEffectorPose*>(turret->GetFirstChannelPose());
+        first->weight = 1.0f;
+        first->enabled = 1;
+        turret->ApplyAim(0.0f);
+        const KedoVector3 f = gun->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f), unit);
+        EXPECT_NEAR(std::atan2(f.x, f.z), yaw, 0.1f);
+        EXPECT_NEAR(std::asin(-f.y / std::sqrt(DotProduct(f, f))), pitch, 0.1f);
+    }
+    unit->Release();
 }

@@ -3,6 +3,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
+#include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/skeleton/KedoSkeleton.h"
 #include "game/ai/AiData.h"
 #include "game/objects/BuildingPhysics.h"
@@ -36,7 +37,6 @@ BuildingClass::BuildingClass(const char* label) : GameObjectClass(label) {
 BuildingClass::BuildingClass(const char* name, const BuildingClass& parent, const KedoFile& file)
     : GameObjectClass(name, parent, file) {
     statusDesc = parent.statusDesc;
-    Hold(destructionData = parent.destructionData);
     skeleton = LoadClassSkeleton();
     animLoop = parent.animLoop;
     animSpawn = parent.animSpawn;
@@ -52,7 +52,13 @@ BuildingClass::BuildingClass(const char* name, const BuildingClass& parent, cons
         object->AttachUserData(ai);
         ai->Release();
     }
-    if (!destructionData) destructionData = new (true) DestructionData(nullptr);
+    // The death and debris keys go into a record of this class's own, so that reading them never
+    // changes the parent's; the debris defaults follow the size of the collision shape.
+    Drop(destructionData);
+    destructionData = new (true) DestructionData(nullptr);
+    const GameObject* templ = GetMesh();
+    const KedoCollision* shape = templ ? templ->GetCollision() : nullptr;
+    LoadDestructionData(file, destructionData, shape ? shape->GetSphere().radius : 0.0f);
 }
 
 BuildingClass::~BuildingClass() {

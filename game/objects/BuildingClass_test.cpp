@@ -2,16 +2,21 @@
 // impacts, the scripted animation channel and the lightning target list.
 #include "game/objects/BuildingClass.h"
 
+#include "engine/core/KedoRand.h"
 #include "engine/scene/skeleton/KedoEffectorChannel.h"
 #include "game/ai/AiData.h"
+#include "game/app/EventTrace.h"
 #include "game/environment/SkyLightning.h"
 #include "game/objects/BuildingPhysics.h"
+#include "game/objects/DeathPhysics.h"
+#include "game/objects/DestructionData.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/LightningBuildingPhysics.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/SoundClass.h"
 #include "game/objects/StatusData.h"
 #include "game/objects/StructuresFixture_test.h"
+#include "game/objects/UnitKinds.h"
 #include "platform/sound/SoundBuffer.h"
 #include "platform/sound/SoundCategory.h"
 #include "platform/sound/SoundTestSupport_test.h"
@@ -19,6 +24,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -280,4 +289,92 @@ TEST_F(StructuresTest, TheLightningListHoldsAtMost512AndIgnoresStrangers) {
     EXPECT_EQ(SkyLightning::targetList[0], nodes[1]);
     SkyLightning::targetCount = 0;
     for (KedoObject* node : nodes) node->Release();
+}
+
+namespace {
+
+// The demo disc's walker and depot with the meshes, skeletons and debris model they name.
+class DemoDeathsTest : public StructuresTest {
+protected:
+    void PutFiles() override {
+        StructuresTest::PutFiles();
+        // The class files find their kinds by label alone.
+        UnitKinds::Install();
+        for (const char* file :
+             {"Meshes/buggy.gcm", "Meshes/buggy.anm", "Meshes/figure.gcm", "Meshes/figure.anm",
+              "Meshes/hover_chunk.gcm", "walker_figure.odf", "depot.odf"}) {
+            const std::string path =
+                std::string(file).rfind("Meshes/", 0) == 0 ? file : std::string("Data/odf/") + file;
+            Put(file, Demo(path.c_str()));
+        }
+    }
+    // The kind of death the event trace names for the unit while run runs.
+    static std::string DeathOf(GameObject* unit, const std::function<void()>& run) {
+        std::FILE* trace = std::tmpfile();
+        EventTrace::SetOutput(trace);
+        run();
+        EventTrace::SetOutput(nullptr);
+        std::rewind(trace);
+        std::string kind;
+        char line[256];
+        const std::string prefix = "death " + std::to_string(unit->GetSeqNo()) + " ";
+        while (std::fgets(line, sizeof line, trace)) {
+            const std::string text(line);
+            const size_t at = text.find(prefix);
+            if (at != std::string::npos)
+                kind = text.substr(at + prefix.size(), text.size() - at - prefix.size() - 1);
+        }
+        std::fclose(trace);
+        return kind;
+    }
+};
+
+} // namespace
+
+TEST_F(DemoDeathsTest, DestroyedDemoUnitsDieByTheDeathsTheirKeysName) {
+    struct Case {
+        const char* cls;
+        float topple, crash; // the keys' percentages as chances
+        int chunkModels;
+        bool hulk;
+        std::set<std::string> kinds; // every death the keys allow, the break-up included
+    };
+    const Case cases[] = {
+        {"walker_figure", 50 * 0.01f, 30 * 0.01f, 1, false, {"topple", "crash", "none"}},
+        {"depot", 40 * 0.01f, 0.0f, 2, true, {"topple", "none"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        GameObjectClass* cls = GameObjectClass::Find(c.cls);
+        ASSERT_NE(cls, nullptr);
+        std::set<std::string> seen;
+        // One run of draws over the units, as deaths in a game come one after another.
+        KedoSeed(12345);
+        for (unsigned int n = 1; n <= 32; ++n) {
+            GameObject* unit = Build(cls, {0.0f, 0.0f, 0.0f}, 1, 500 + n);
+            ASSERT_NE(unit, nullptr);
+            const DestructionData* death = DestructionData::Get(unit);
+            ASSERT_NE(death, nullptr);
+            EXPECT_EQ(death->toppleChance, c.topple);
+            EXPECT_EQ(death->crashChance, c.crash);
+            EXPECT_EQ(death->tumbleChance + death->bigCrashChance + death->jumpChance + death->animatedChance,
+                      0.0f);
+            EXPECT_EQ(death->chunkModelCount, c.chunkModels);
+            EXPECT_EQ(death->hasHulk != 0, c.hulk);
+            StatusData* status = StatusData::Get(unit);
+            ASSERT_NE(status, nullptr);
+            const std::string kind = DeathOf(unit, [&] { status->ApplyDamage(1e6f); });
+            EXPECT_TRUE(status->IsExploded());
+            EXPECT_EQ(c.kinds.count(kind), 1u) << "death '" << kind << "' of unit " << n;
+            seen.insert(kind);
+            // A death behaviour takes the unit over; the break-up removes it at once.
+            if (kind == "none")
+                EXPECT_FALSE(unit->IsLive());
+            else
+                EXPECT_TRUE(KedoCast<DeathPhysics>(unit->GetTransform()) != nullptr);
+            unit->Release();
+        }
+        EXPECT_EQ(seen, c.kinds);
+        classtest::FlushClasses();
+    }
 }

@@ -17,9 +17,11 @@ void ObjectTrace::FormatObject(const GameObject& o, char* line, int size) {
     if (const StatusData* s = StatusData::Get(&o))
         std::snprintf(status, sizeof status, "hull %.2f shield %.2f", double(s->hull), double(s->shield));
     const KedoVector3& pos = o.GetPosition();
-    std::snprintf(line, size_t(size), "  %u %s team %d player %d pos %.2f %.2f %.2f vel %.2f %.2f %.2f %s",
-                  o.GetSeqNo(), cls, o.GetTeam(), o.GetPlayerIndex(), double(pos.x), double(pos.y),
-                  double(pos.z), double(vel.x), double(vel.y), double(vel.z), status);
+    const int n = std::snprintf(
+        line, size_t(size), "  %u %s team %d player %d pos %.2f %.2f %.2f vel %.2f %.2f %.2f %s",
+        o.GetSeqNo(), cls, o.GetTeam(), o.GetPlayerIndex(), double(pos.x), double(pos.y), double(pos.z),
+        double(vel.x), double(vel.y), double(vel.z), status);
+    if (sPartsFormatter && n >= 0 && n < size - 1) sPartsFormatter(o, line + n, size - n);
 }
 
 void ObjectTrace::Print(std::FILE* out, unsigned int turn) {
@@ -37,7 +39,7 @@ void ObjectTrace::Print(std::FILE* out, unsigned int turn) {
     for (auto* node = list.GetFirst(); node; node = node->Next())
         if (node->GetValue()->IsLive()) ++count;
     std::fprintf(out, "objects %u %d\n", turn, count);
-    char line[320];
+    char line[512];
     if (terrain) {
         FormatObject(*terrain, line, sizeof line);
         std::fprintf(out, "%s\n", line);

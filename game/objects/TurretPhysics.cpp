@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/core/KedoTrig.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/objects/KedoObject.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/StatusData.h"
+#include "game/weapons/WeaponClass.h"
 
 KEDO_TYPE_DEFINE(TurretPhysics);
 
@@ -156,10 +158,8 @@ void TurretPhysics::GoalTowardsTarget(float dt, float& yawGoal, float& pitchGoal
 
     const KedoMatrix chain = FireChain(nullptr);
     const KedoVector3 muzzle(chain.TransformVector(KedoVector4(mMuzzleOffset, 1.0f)));
-    // The weapon class's lead answer; the base class aims at the target itself.
-    (void)muzzle;
-    (void)v;
-    KedoVector3 a = t;
+    // The weapon class leads a moving target from the muzzle; the base class aims at the target itself.
+    KedoVector3 a = weaponClass->GetLeadPosition(muzzle, t, v);
     if (mGroundSpeed && node)
         a = SweepAimPoint(node->GetWorldMatrix(), a, mNearGroundSpeed, mFarGroundSpeed, dt);
 
@@ -198,6 +198,8 @@ void TurretPhysics::Turn(float dt) {
             yawGoal += (mYawMax - yawGoal) * s * s;
     }
 
+    mYawGoal = yawGoal;
+    mPitchGoal = pitchGoal;
     const bool fullCircle = mYawMin <= -kPi && mYawMax >= kPi;
     float yawStep = yawGoal - mYaw;
     if (fullCircle) yawStep = WrapOnce(yawStep);
@@ -236,4 +238,29 @@ void TurretPhysics::AddFirePoint(KedoObject* firePoint) {
     mFireOrigin = mFireOrigin * (1.0f - k) + nearest * k;
     // Every fire point's offset along its own line, averaged as the frame is.
     mMuzzleOffset = mMuzzleOffset * (1.0f - k) + d * along * k;
+}
+
+int TurretPhysics::FormatTrace(const GameObject& unit, char* out, int size) {
+    int length = 0;
+    if (size > 0) out[0] = '\0';
+    for (const KedoBaseNode* node = unit.GetFirst(); length < size; node = node->GetNext()) {
+        const auto* object = KedoCast<KedoObject>(const_cast<KedoBaseNode*>(node));
+        const auto* turret = object ? KedoCast<TurretPhysics>(object->GetTransform()) : nullptr;
+        if (turret) {
+            char target[16] = "-";
+            if (const KedoObject* t = turret->mTarget) {
+                const auto* root = static_cast<const KedoObject*>(t->GetRoot());
+                if (const auto* u = KedoCast<GameObject>(const_cast<KedoObject*>(root ? root : t)))
+                    std::snprintf(target, sizeof target, "%u", u->GetSeqNo());
+            }
+            const int n =
+                std::snprintf(out + length, size_t(size - length), " turret %s %.3f %.3f goal %.3f %.3f",
+                              target, double(turret->mYaw), double(turret->mPitch), double(turret->mYawGoal),
+                              double(turret->mPitchGoal));
+            if (n < 0) break;
+            length = std::min(length + n, size - 1);
+        }
+        if (node == &unit) break;
+    }
+    return length;
 }

@@ -54,6 +54,10 @@ public:
     static KedoVector3 SweepAimPoint(const KedoMatrix& w, const KedoVector3& a, float nearSpeed,
                                      float farSpeed, float dt);
 
+    // The trace text of a unit's turrets, in the order of its node tree, each
+    // " turret <target seq or -> <yaw> <pitch> goal <yaw goal> <pitch goal>" (radians); its length.
+    static int FormatTrace(const GameObject& unit, char* out, int size);
+
     float GetAimYaw() const { return mYaw; }
     float GetAimPitch() const { return mPitch; }
     void SetAngles(float yaw, float pitch) {
@@ -121,4 +125,7 @@ private:
     KedoMatrix mRestMatrix;
     float mYaw = 0.0f;
     float mPitch = 0.0f;
+    // The goal of the last turn, within the limits; what a trace shows the turret turning towards.
+    float mYawGoal = 0.0f;
+    float mPitchGoal = 0.0f;
 };

@@ -4,9 +4,11 @@
 #include "game/objects/CraftClass.h"
 #include "game/objects/HoverCraftClass.h"
 #include "game/objects/LightningBuildingClass.h"
+#include "game/objects/ObjectTrace.h"
 #include "game/objects/PersonClass.h"
 #include "game/objects/StationaryClass.h"
 #include "game/objects/TreadClass.h"
+#include "game/objects/TurretPhysics.h"
 #include "game/objects/WalkerClass.h"
 
 void UnitKinds::Install() {
@@ -16,4 +18,5 @@ void UnitKinds::Install() {
         &gPersonClass,    &gBuildingClass, &gLightningBuildingClass,
         &gStationaryClass};
     (void)prototypes;
+    ObjectTrace::SetPartsFormatter(&TurretPhysics::FormatTrace);
 }

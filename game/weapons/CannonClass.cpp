@@ -117,6 +117,8 @@ bool CannonClass::IsIndirect() const {
 
 bool CannonClass::AbleToHit(const GameObject* shooter, const KedoObject* target, const KedoVector3& from,
                             const KedoVector3& to) const {
+    // Without ordnance nothing flies, so nothing is hit.
+    if (!ordnance) return false;
     const float dx = to.x - from.x;
     const float dz = to.z - from.z;
     const float h = std::sqrt(dx * dx + dz * dz);
@@ -126,10 +128,10 @@ bool CannonClass::AbleToHit(const GameObject* shooter, const KedoObject* target,
     PhysicsManager* physics = PhysicsManager::Get();
     if (IsIndirect()) {
         // Only the first stretch of a 45-degree lob towards the target needs to be clear. Straight
-        // above or below there is no horizontal way to lob: the probe goes straight up.
+        // above or below there is no horizontal way to lob, so such a target cannot be hit.
+        if (!(h > 0.0f)) return false;
         const float length = std::sqrt(dx * dx + h * h + dz * dz);
-        const KedoVector3 direction =
-            length > 0.0f ? KedoVector3(dx / length, h / length, dz / length) : KedoVector3(0.0f, 1.0f, 0.0f);
+        const KedoVector3 direction(dx / length, h / length, dz / length);
         const KedoVector3 probe = from + direction * 20.0f;
         return physics->RayHit(shooter, &hit, from, probe, normal) >= 1.0f || !hit;
     }
@@ -141,6 +143,7 @@ bool CannonClass::AbleToHit(const GameObject* shooter, const KedoObject* target,
 }
 
 bool CannonClass::IsLinedUp(const KedoVector3& aimPoint, float, float toleranceX, float toleranceY) const {
+    if (!ordnance) return false;
     const bool side = -toleranceX < aimPoint.x && aimPoint.x < toleranceX;
     if (IsIndirect()) return side && aimPoint.z > 0.0f;
     return side && -toleranceY < aimPoint.y && aimPoint.y < toleranceY && aimPoint.z > 0.0f;

@@ -113,3 +113,23 @@ TEST_F(CannonClassTest, FallingShotsAimAboveTheTargetAndAreLinedUpByTheSideAlone
     gun->SetWeaponRange(10.0f);
     EXPECT_FALSE(gun->AbleToHit(nullptr, nullptr, {0, 0, 0}, {0, 50, 10}));
 }
+
+TEST_F(CannonClassTest, WithoutOrdnanceOrAWayToLobNothingCanBeHit) {
+    CannonClass* gun = Gun("", "unloaded");
+    ASSERT_NE(gun, nullptr);
+    gun->ordnance = nullptr;
+    gun->SetWeaponRange(1000.0f);
+    // With nothing to fire, the answers are those of a gun that cannot shoot: no arc, no line of
+    // fire, never lined up, even on a point dead ahead.
+    EXPECT_FALSE(gun->IsIndirect());
+    EXPECT_FALSE(gun->IsLinedUp({0.0f, 0.0f, 10.0f}, 0.0f, 1.0f, 1.0f));
+    EXPECT_FALSE(gun->AbleToHit(nullptr, nullptr, {0, 0, 0}, {0, 0, 10}));
+
+    // A falling shot has no horizontal way to a target straight above or below it.
+    static Flight lob("test_lob3", 20.0f, 1.0f, 100.0f);
+    gun->ordnance = &lob;
+    for (const KedoVector3 to : {KedoVector3(0, 30, 0), KedoVector3(0, -30, 0), KedoVector3(0, 0, 0)}) {
+        SCOPED_TRACE(to.y);
+        EXPECT_FALSE(gun->AbleToHit(nullptr, nullptr, {0, 0, 0}, to));
+    }
+}
