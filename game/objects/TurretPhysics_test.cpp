@@ -286,3 +286,39 @@ TEST_F(TurretTest, AClonedTurretKeepsItsSettingsButNotItsState) {
     copy->Release();
     other->Release();
 }
+
+namespace {
+
+// A weapon class that leads every target 10 m to its right, and remembers what it was asked.
+class LeadingWeapon : public WeaponClass {
+public:
+    LeadingWeapon() : WeaponClass("turrettestleadingweapon") {}
+    KedoVector3 GetLeadPosition(const KedoVector3& from, const KedoVector3& targetPosition,
+                                const KedoVector3& targetVelocity) const override {
+        asked = true;
+        askedFrom = from;
+        askedTarget = targetPosition;
+        (void)targetVelocity;
+        return targetPosition + KedoVector3(10.0f, 0.0f, 0.0f);
+    }
+    mutable bool asked = false;
+    mutable KedoVector3 askedFrom{0.0f, 0.0f, 0.0f};
+    mutable KedoVector3 askedTarget{0.0f, 0.0f, 0.0f};
+};
+
+} // namespace
+
+TEST_F(TurretTest, AimsWhereItsWeaponLeadsTheTarget) {
+    static LeadingWeapon weapon;
+    TurretPhysics* turret = Turret(Desc(-1.0f, 1.0f, 10.0f, -1.0f, 1.0f, 10.0f));
+    turret->weaponClass = &weapon;
+    Aim(turret, {0.0f, 0.0f, 50.0f});
+    turret->ApplyDynamics(0.1f);
+    ASSERT_TRUE(weapon.asked);
+    // Asked from the muzzle (the mount's origin without fire points) about the target itself.
+    EXPECT_NEAR(DotProduct(weapon.askedFrom, weapon.askedFrom), 0.0f, 1e-8f);
+    EXPECT_NEAR(weapon.askedTarget.z, 50.0f, 1e-4f);
+    // It turns to the led point, 10 m to the side of the target.
+    EXPECT_NEAR(turret->GetAimYaw(), std::atan2(10.0f, 50.0f), 1e-3f);
+    EXPECT_NEAR(turret->GetAimPitch(), 0.0f, 1e-3f);
+}
