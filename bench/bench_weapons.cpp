@@ -1,6 +1,6 @@
 // Weapons and shots in the physics world: one fixed tick of 200 bolts in flight (each stepped at full
-// priority along its ray through the grid), and one cannon step that fires a salvo of three (each
-// shot built, checked for an initial collision and pre-simulated).
+// priority along its ray through the grid), one cannon step that fires a salvo of three (each shot
+// built, checked for an initial collision and pre-simulated), and one lead of a moving target.
 #include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
 #include "game/objects/ClassLoader.h"
@@ -142,5 +142,28 @@ void CannonSalvoStep(benchmark::State& state) {
     CannonPhysics::sRegisterShot = nullptr;
 }
 BENCHMARK(CannonSalvoStep);
+
+// Where a cannon with straight shots aims to meet a target crossing its line of fire.
+void CannonLeadPosition(benchmark::State& state) {
+    BenchDisc disc("cannon-lead");
+    PutClasses(disc);
+    BenchWorlds worlds(disc);
+    WeaponKinds::Install();
+    auto* gun = KedoCast<CannonClass>(ClassLoader::GetLoader()->FindItem("benchgun"));
+    if (!gun || !gun->ordnance) {
+        state.SkipWithError("no cannon class");
+        return;
+    }
+    gun->leadRatio = 1.0f;
+    const KedoVector3 from(0.0f, 2.0f, 0.0f);
+    const KedoVector3 velocity(12.0f, 0.0f, -3.0f);
+    int step = 0;
+    for (auto _ : state) {
+        const KedoVector3 target(float(step++ % 64) - 32.0f, 3.0f, 60.0f);
+        benchmark::DoNotOptimize(gun->GetLeadPosition(from, target, velocity));
+    }
+    ClassLoader::GetLoader()->Flush();
+}
+BENCHMARK(CannonLeadPosition)->Unit(benchmark::kNanosecond);
 
 } // namespace
