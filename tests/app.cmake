@@ -144,6 +144,17 @@ add_test(NAME AppHoverCraftShootsDownTheEnemies
     -P ${CMAKE_CURRENT_SOURCE_DIR}/weapon_runs.cmake)
 set_tests_properties(AppHoverCraftShootsDownTheEnemies PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
+# Then the drive turns on the two enemy walkers (108, 109) and shoots them down in turn: each one,
+# without a shield, loses its hull, dies by one of its class's deaths, is credited to the player's
+# craft and removed.
+add_test(NAME AppHoverCraftShootsDownTheWalkers
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/drive.pad;--frames;2900;--trace-objects;30;--trace-events;demo.wld"
+    -DSHOOTER=105 -DSHOT=redbolt "-DALSO=hover_grenade;hover_charge" -DRATE=15 "-DVICTIMS=108;109"
+    -DHULL=120.00 "-DDEATHS=topple;crash;none"
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/weapon_runs.cmake)
+set_tests_properties(AppHoverCraftShootsDownTheWalkers PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
 add_test(NAME AppHoverCraftThrowsGrenadesAndCharges
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
     "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/drive.pad;--frames;1960;--trace-events;demo.wld"

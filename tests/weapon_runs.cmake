@@ -2,12 +2,22 @@
 # the object trace): the player's craft (sequence number SHOOTER) fires shots of class SHOT, and
 # within a burst one every RATE turns; each of the VICTIMS (sequence numbers) explodes, its kill is
 # credited to the shooter and it is removed; and in every object trace a victim's hull below its
-# maximum HULL comes only after its shield is gone.
+# maximum HULL comes only after its shield is gone. With DEATHS (a list of death kinds), each victim
+# dies by one of them. Shots of the classes in ALSO may come between.
+cmake_policy(SET CMP0057 NEW) # if(... IN_LIST ...)
 execute_process(COMMAND ${GAME} ${ARGS} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the game failed (${result}):\n${err}")
 endif()
-string(REGEX MATCHALL "event [0-9]+ shot [0-9]+ [^\n]*" shots "${out}")
+string(REGEX MATCHALL "event [0-9]+ shot [0-9]+ [^\n]*" all "${out}")
+# Shots of the classes ALSO names (the drive's other weapons) are left out of the pacing.
+set(shots "")
+foreach(shot ${all})
+  string(REGEX MATCH "[^ ]+$" cls "${shot}")
+  if(NOT cls IN_LIST ALSO)
+    list(APPEND shots "${shot}")
+  endif()
+endforeach()
 list(LENGTH shots count)
 if(count LESS 2)
   message(FATAL_ERROR "${count} shots in:\n${out}")
@@ -39,6 +49,12 @@ foreach(victim ${VICTIMS})
       message(FATAL_ERROR "no \"${line}\" in:\n${out}")
     endif()
   endforeach()
+  if(DEATHS)
+    string(REGEX MATCH "\nevent [0-9]+ death ${victim} ([a-z]+)\n" _ "${out}")
+    if(NOT CMAKE_MATCH_1 IN_LIST DEATHS)
+      message(FATAL_ERROR "${victim} died by '${CMAKE_MATCH_1}', not one of ${DEATHS}")
+    endif()
+  endif()
   string(REGEX MATCHALL "\n  ${victim} [^\n]* hull [0-9.-]+ shield [0-9.-]+" lines "${out}")
   set(hit FALSE)
   foreach(line ${lines})
