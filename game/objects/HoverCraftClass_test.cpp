@@ -149,8 +149,9 @@ TEST_F(HoverAnimationTest, LoopedGridAndMoveAreRebasedCopies) {
         EXPECT_NEAR(p.y, 0.0f, 1e-4f);
         EXPECT_NEAR(p.z, 0.0f, 1e-4f);
         EXPECT_NEAR(HoverPoseGrid::DecodeRotation((*cls->animFin)[s], 4).w, 1.0f, 1e-4f);
-        // The cache keeps the fin's place under the body.
-        EXPECT_NEAR(HoverPoseGrid::DecodePosition((*fin)[s], 4).z, -1.8f, 1e-3f);
+        // The cache keeps each bone's place under the body: the fins at the tail, the cabin ahead.
+        const float place = (*fin)[s].nameCRC == CalcLowerCRC("cabin", 0) ? -0.2f : -1.8f;
+        EXPECT_NEAR(HoverPoseGrid::DecodePosition((*fin)[s], 4).z, place, 1e-3f);
         // The move animation's shiver is now about the neutral pose.
         EXPECT_NEAR(HoverPoseGrid::DecodePosition((*cls->animMove)[s], 0).z, 0.0f, 1e-3f);
     }
