@@ -6,10 +6,12 @@
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoJournal.h"
 #include "engine/core/KedoProfiler.h"
+#include "engine/render/T4ObjectContext.h"
 #include "engine/render/gc/gcBuffer.h"
 #include "engine/render/gc/gcFrameBufferTexture.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/scene/mesh/MeshCache.h"
+#include "engine/scene/mesh/ObjectBuildUtils.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
 #include "game/app/GameFeature.h"
@@ -161,6 +163,9 @@ GameVisWorld::~GameVisWorld() {
     Flush();
     delete soundList;
     soundList = nullptr;
+    // What the context made belongs to the entities; the context itself holds no references.
+    delete meshContext;
+    meshContext = nullptr;
     if (camera) camera->Release();
     camera = currentCamera = nullptr;
     if (sceneManager) sceneManager->Release();
@@ -192,20 +197,28 @@ void GameVisWorld::CollectShadows(KedoCamera* cam, ShadowCollector* collector) {
     if (sceneManager) sceneManager->CollectShadows(cam, video, collector);
 }
 
-KedoEntity* GameVisWorld::UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool) {
+KedoMeshContext* GameVisWorld::GetMeshContext() {
+    if (!meshContext) meshContext = new T4ObjectContext(video, camera);
+    return meshContext;
+}
+
+KedoEntity* GameVisWorld::UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool shared) {
+    if (!ctx) ctx = GetMeshContext();
+    if (shared) return CachedMesh(name, ctx, scale);
+    if (!name || !name[0]) return nullptr;
     auto* entity = new (false) KedoEntity(name, ctx);
-    if (scale < 0.0f) {
-        float half = entity->GetDimensions().y;
-        if (half > 0.0f)
-            scale = 0.5f * -scale / half;
-        else
-            scale = 1.0f;
-    }
-    if (scale != 1.0f) entity->Scale(scale);
+    float factor = 1.0f;
+    if (MeshCache::ScaleFactor(name, entity->GetDimensions(), scale, factor) && factor != 1.0f)
+        entity->Scale(factor);
+    ObjectBuildUtils::InitMesh(entity);
     return entity;
 }
 
 KedoEntity* GameVisWorld::GetCachedMesh(const char* name, float scale) {
+    return CachedMesh(name, GetMeshContext(), scale);
+}
+
+KedoEntity* GameVisWorld::CachedMesh(const char* name, KedoMeshContext* ctx, float scale) {
     if (!name || !name[0]) return nullptr;
     // A ".msh" name is read from its converted ".gcm" file when there is one.
     std::string converted = name;
@@ -214,7 +227,7 @@ KedoEntity* GameVisWorld::GetCachedMesh(const char* name, float scale) {
         converted.replace(n - 4, 4, ".gcm");
     if (KedoFile::FindCookie(converted.c_str()) < 0 && KedoFile::FindCookie(name) < 0) return nullptr;
     if (!meshCache) meshCache = new MeshCache;
-    return meshCache->UseItem(name, nullptr, scale);
+    return meshCache->UseItem(name, ctx, scale);
 }
 
 void GameVisWorld::SetDefaultRenderState() {

@@ -86,10 +86,19 @@ public:
     void SceneRender(KedoCamera* cam);
     // Offers the scene's objects near the camera to the shadow collector.
     void CollectShadows(KedoCamera* cam, ShadowCollector* collector);
+    // The entity of a mesh file, with a reference for the caller, made through ctx (the game's
+    // mesh context when null). Shared: from the mesh cache, as GetCachedMesh. Not shared: a fresh
+    // entity, scaled as the cache scales (a negative scale asks for a height) and prepared for
+    // drawing.
     KedoEntity* UseMeshItem(const char* name, KedoMeshContext* ctx, float scale, bool shared);
-    // The mesh cached under the name and scale, loaded on a miss, with a reference for the caller;
-    // null, without a message, when the disc has no such file. The cache is emptied at every flush.
+    // The mesh cached under the name and scale, loaded on a miss through the game's mesh context,
+    // with a reference for the caller; null, without a message, when the disc has no such file. The
+    // cache is emptied at every flush.
     KedoEntity* GetCachedMesh(const char* name, float scale);
+    // The game's mesh context: it has the video device make the segments, materials and surfaces
+    // of every mesh the game loads, so that they can be drawn. Made on first use with the video
+    // device and main camera of that moment; it lives as long as the visual world.
+    KedoMeshContext* GetMeshContext();
     void SetDefaultRenderState();
     void Flush();
 
@@ -110,6 +119,9 @@ private:
     Font* defaultFont = nullptr;
     SoundList* soundList = nullptr;
     MeshCache* meshCache = nullptr;
+    KedoMeshContext* meshContext = nullptr;
+
+    KedoEntity* CachedMesh(const char* name, KedoMeshContext* ctx, float scale);
 };
 
 extern GameSimWorld* gameSimWorld;

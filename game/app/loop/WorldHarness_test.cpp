@@ -2,10 +2,14 @@
 // objects move and end, and that a run repeats.
 #include "game/app/loop/WorldHarness_test.h"
 
+#include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/objects/KedoSegment.h"
 #include "game/ai/AiMap.h"
 #include "game/ai/Path.h"
 #include "game/ai/PathList.h"
 #include "game/ai/Region.h"
+#include "game/views/GameCamera.h"
+#include "game/views/PlayerViews.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,18 @@
 namespace {
 
 class WorldRun : public WorldHarness {};
+
+// The segments, and of them those with a material, that an object's model tree would draw.
+void CountDrawable(const KedoObject& object, int& segments, int& withMaterial) {
+    if (const KedoGeometry* geometry = object.GetGeometry())
+        if (const KedoSegmentList* list = geometry->GetSegments())
+            for (auto* n = list->GetFirst(); n; n = n->GetNext()) {
+                ++segments;
+                if (n->GetValue()->GetMaterial()) ++withMaterial;
+            }
+    for (const KedoObject* child = object.GetChild(); child; child = child->GetSibling())
+        CountDrawable(*child, segments, withMaterial);
+}
 
 } // namespace
 
@@ -137,4 +153,42 @@ TEST_F(WorldRun, TwoBodiesDrivenAtEachOtherMeetAndLoseClosingSpeed) {
         EXPECT_NEAR(int(left.turn), 108, 2);
     }
     EXPECT_TRUE(met) << lines;
+}
+
+// The units of the world are loaded through the game's mesh context, so their models carry segments
+// with materials that the video device can draw; the player's game camera hangs behind and above
+// the player's craft, close enough to have it in the picture.
+TEST_F(WorldRun, TheDemoUnitsHaveDrawableModelsAndTheCameraFollowsThePlayersCraft) {
+    // The game camera's tick comes with the player views; the pads stay released.
+    PlayerViews::Install(PlayerViews::Inputs{});
+    Load("demo.wld");
+    Run(120);
+    for (const char* name : {"enemy1", "buggy1", "crate1"}) {
+        SCOPED_TRACE(name);
+        const GameObject* unit = Object(name);
+        ASSERT_NE(unit, nullptr);
+        int segments = 0, withMaterial = 0;
+        CountDrawable(*unit, segments, withMaterial);
+        EXPECT_GT(segments, 0);
+        EXPECT_EQ(withMaterial, segments);
+    }
+    GameObject* craft = gameSimWorld->GetPlayer(0);
+    ASSERT_NE(craft, nullptr);
+    int segments = 0, withMaterial = 0;
+    CountDrawable(*craft, segments, withMaterial);
+    EXPECT_GT(segments, 0);
+
+    // At rest the camera looks along the craft from its class's distance behind the aim point.
+    const GameCamera& camera = *GameCamera::Instance(0);
+    ASSERT_TRUE(camera.hasClassCamera);
+    const KedoVector3 eye =
+        camera.position - KedoVector3(std::sin(camera.yaw) * std::cos(camera.pitch), -std::sin(camera.pitch),
+                                      std::cos(camera.yaw) * std::cos(camera.pitch)) *
+                              camera.range;
+    const KedoVector3 toCraft = craft->GetWorldPosition() - eye;
+    const KedoMatrix m = craft->GetWorldMatrix();
+    const KedoVector3 front(m.front.x, m.front.y, m.front.z);
+    EXPECT_GT(DotProduct(toCraft, front), 0.0f);   // the craft is ahead of the camera
+    EXPECT_GT(eye.y, craft->GetWorldPosition().y); // and below it
+    EXPECT_LT(std::sqrt(DotProduct(toCraft, toCraft)), camera.distance + 5.0f);
 }
