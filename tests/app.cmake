@@ -110,6 +110,12 @@ target_compile_definitions(app_sky_pictures_tests PRIVATE KEDO_GAME="$<TARGET_FI
   KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden"
   KEDO_PAD_SCRIPT="${CMAKE_SOURCE_DIR}/data/demo/drive.pad")
 add_dependencies(app_sky_pictures_tests game disc)
+# The player's chase and cockpit views and the bolts in flight, against committed golden pictures.
+kedo_tests(app_view_pictures_tests view_pictures_test.cpp LIBS host_gx)
+target_compile_definitions(app_view_pictures_tests PRIVATE KEDO_GAME="$<TARGET_FILE:game>"
+  KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden"
+  KEDO_PAD_SCRIPT="${CMAKE_SOURCE_DIR}/data/demo/drive.pad")
+add_dependencies(app_view_pictures_tests game disc)
 
 # The walking world's walker over 900 frames walked by its pad script: it stands until the pad
 # moves, walks the valley's floor at its class's top speed (3 m/s) and climbs the ramp, whose

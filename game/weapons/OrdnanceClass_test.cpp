@@ -8,6 +8,7 @@
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/weapons/OrdnancePhysics.h"
 #include "game/weapons/WeaponsFixture_test.h"
+#include "platform/sound/SoundTestSupport_test.h"
 
 #include <gtest/gtest.h>
 
@@ -106,5 +107,58 @@ TEST_F(OrdnanceTest, LaserBoltsWearTheirTeamsColourInAConquestMatch) {
         MultiplayerManager::gameMode = c.mode;
         EXPECT_EQ(name(body->EmitterForTeam(c.team)), c.shown);
         EXPECT_EQ(name(plain->EmitterForTeam(c.team)), "sparkburst");
+    }
+}
+
+namespace {
+
+// Ordnance classes over a sound engine whose bank holds the two hit sounds.
+class OrdnanceSoundTest : public OrdnanceTest {
+protected:
+    void SetUp() override {
+        OrdnanceTest::SetUp();
+        engine = new soundtest::TestEngine;
+        engine->samples["thud"] = 1.0f;
+        engine->samples["clang"] = 1.0f;
+        SoundEngine::sInstance = engine;
+        SoundBufferManager::Create();
+        engine->Finalize();
+    }
+    void TearDown() override {
+        classtest::FlushClasses();
+        SoundEngine::Destroy();
+        SoundBufferManager::Destroy();
+        SoundCategory::Destroy();
+        OrdnanceTest::TearDown();
+    }
+    soundtest::TestEngine* engine = nullptr;
+};
+
+} // namespace
+
+TEST_F(OrdnanceSoundTest, AnEmptyHitSoundNameKeepsThePrototypesSound) {
+    OrdnanceClass* base = Ordnance("hitTerrainSound = \"thud\"\nhitObjectSound = \"clang\"\n", "loud");
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(base->GetHitTerrainSound(), nullptr);
+    ASSERT_NE(base->GetHitObjectSound(), nullptr);
+    struct Case {
+        const char* keys;
+        Sound* terrain;
+        Sound* object;
+    } cases[] = {
+        {"hitTerrainSound = \"\"\n", base->GetHitTerrainSound(), base->GetHitObjectSound()},
+        {"hitObjectSound = \"\"\n", base->GetHitTerrainSound(), base->GetHitObjectSound()},
+        {"", base->GetHitTerrainSound(), base->GetHitObjectSound()},
+        // A name replaces the prototype's: here the two sounds swap.
+        {"hitTerrainSound = \"clang\"\nhitObjectSound = \"thud\"\n", base->GetHitObjectSound(),
+         base->GetHitTerrainSound()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        OrdnanceClass* cls = Ordnance(c.keys, ("quiet" + std::to_string(n++)).c_str(), *base);
+        ASSERT_NE(cls, nullptr);
+        EXPECT_EQ(cls->GetHitTerrainSound(), c.terrain);
+        EXPECT_EQ(cls->GetHitObjectSound(), c.object);
     }
 }

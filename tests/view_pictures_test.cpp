@@ -1,0 +1,43 @@
+// The player's views in the game's own pictures, driven by the demo pad script: the chase camera
+// draws the player's craft from behind over the valley, the camera toggle moves the view into the
+// cockpit, and later the craft's red bolts fly at the first enemy craft with their lights. Each
+// frame matches its committed golden picture within a tolerance; a camera that lost the craft or a
+// scene that dropped its models or effects would not.
+#include "tests/GoldenPicture_test.h"
+#include "tools/RunTool_test.h"
+
+#include <string>
+
+namespace {
+
+class ViewPictureTest : public tooltest::ToolFolderTest {
+protected:
+    ViewPictureTest() : ToolFolderTest("viewpictures") {}
+
+    Run Game(const std::string& arguments) const {
+        return Tool(KEDO_GAME, "--disc '" KEDO_DEMO_DISC "' --headless --pad-script '" KEDO_PAD_SCRIPT "' " +
+                                   arguments + " demo.wld");
+    }
+};
+
+std::string Golden(const char* name) {
+    return std::string(KEDO_GOLDEN_DIR) + "/" + name + ".png";
+}
+
+} // namespace
+
+TEST_F(ViewPictureTest, TheChaseAndTheCockpitViewsMatchTheirGoldenPictures) {
+    const Run run = Game("--frames 720 --screenshot 300:third.png --screenshot 700:first.png");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("third.png"), Golden("third")));
+    EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("first.png"), Golden("first")));
+    // The two views differ: the check can tell the chase view from the cockpit.
+    EXPECT_FALSE(picturetest::MatchesGolden(Path("third.png"), Golden("first")));
+}
+
+TEST_F(ViewPictureTest, BoltsInFlightMatchTheirGoldenPicture) {
+    // A bolt of the first salvo at the enemy craft, half-way there.
+    const Run run = Game("--frames 1260 --screenshot 1252:bolts.png");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("bolts.png"), Golden("bolts")));
+}
