@@ -24,17 +24,11 @@ protected:
         ObjectsTest::SetUp();
         Put("figure.anm", Demo("Meshes/figure.anm"));
         Start();
-        engine = new soundtest::TestEngine;
-        engine->samples = {{"thud", 1.0f}, {"clank", 1.0f}};
-        SoundEngine::sInstance = engine;
-        SoundBufferManager::Create();
-        engine->Finalize();
+        engine = soundtest::StartTestEngine({{"thud", 1.0f}, {"clank", 1.0f}});
     }
     void TearDown() override {
         classtest::FlushClasses();
-        SoundEngine::Destroy();
-        SoundBufferManager::Destroy();
-        SoundCategory::Destroy();
+        soundtest::StopTestEngine();
         ObjectsTest::TearDown();
     }
     static WalkerClass* Walker(const std::string& text, const char* name = "testwalker",

@@ -117,21 +117,13 @@ class OrdnanceSoundTest : public OrdnanceTest {
 protected:
     void SetUp() override {
         OrdnanceTest::SetUp();
-        engine = new soundtest::TestEngine;
-        engine->samples["thud"] = 1.0f;
-        engine->samples["clang"] = 1.0f;
-        SoundEngine::sInstance = engine;
-        SoundBufferManager::Create();
-        engine->Finalize();
+        soundtest::StartTestEngine({{"thud", 1.0f}, {"clang", 1.0f}});
     }
     void TearDown() override {
         classtest::FlushClasses();
-        SoundEngine::Destroy();
-        SoundBufferManager::Destroy();
-        SoundCategory::Destroy();
+        soundtest::StopTestEngine();
         OrdnanceTest::TearDown();
     }
-    soundtest::TestEngine* engine = nullptr;
 };
 
 } // namespace

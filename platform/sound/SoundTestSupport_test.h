@@ -128,6 +128,22 @@ public:
     int createCalls = 0;
 };
 
+// Makes a test engine whose bank holds the given samples (name and length in seconds) the sound
+// engine, with its buffer manager; StopTestEngine takes both down again.
+inline TestEngine* StartTestEngine(const std::map<std::string, float>& samples) {
+    auto* engine = new TestEngine;
+    engine->samples = samples;
+    SoundEngine::sInstance = engine;
+    SoundBufferManager::Create();
+    engine->Finalize();
+    return engine;
+}
+inline void StopTestEngine() {
+    SoundEngine::Destroy();
+    SoundBufferManager::Destroy();
+    SoundCategory::Destroy();
+}
+
 // Deterministic clock; engine with the given script on a small disc.
 class SoundTest : public DiscTest {
 protected:
