@@ -183,7 +183,9 @@ TEST_F(WalkerPhysicsTest, WithoutGroundItFallsAndTheChannelsSeeNoVelocity) {
 TEST_F(WalkerPhysicsTest, QueriesAnswerFromTheTuning) {
     WalkerPhysics* p = Walker(Figure("velocForward = 6\nvelocReverse = 2\n"));
     EXPECT_FLOAT_EQ(p->GetBrakingDist(10.0f), 5.0f);
-    EXPECT_FLOAT_EQ(p->GetCenterHeightAboveGround(), 1.0f); // the legs node lies 1 m down
+    // The legs node lies 1 m below the pelvis; the loaded figure is centred on its box (head top 0.92
+    // above the pelvis, soles 1.0 below), 0.04 m below the pelvis.
+    EXPECT_FLOAT_EQ(p->GetCenterHeightAboveGround(), 0.96f);
     EXPECT_EQ(p->GetTopSpeed(), 6.0f);
     // Backing plays the stand, which does not travel: the walker cannot reverse, whatever its speed.
     EXPECT_FALSE(p->CanReverse());
@@ -297,7 +299,8 @@ TEST_F(WalkerPhysicsTest, StandingFeetStayPlantedAndWalkingFeetFall) {
     WalkerPhysics* p = Walker(Figure("velocForward = 1.4\n"));
     ASSERT_NE(p->GetFootPose(0), nullptr);
     ASSERT_NE(p->GetLegPose(1), nullptr);
-    EXPECT_NEAR(p->GetRestFootHeight(0), 0.05f, 1e-3f);
+    // 0.05 m for the figure as drawn, less the 0.04 m by which it is centred on its box.
+    EXPECT_NEAR(p->GetRestFootHeight(0), 0.01f, 1e-3f);
     for (int i = 0; i < 60; ++i) Step(p);
     EXPECT_TRUE(p->IsPlanted(0));
     EXPECT_TRUE(p->IsPlanted(1));
