@@ -19,6 +19,7 @@ protected:
     void SetUp() override {
         WeatherTest::SetUp();
         KedoSeed(1234);
+        KedoTime::Resume();
         SkyLightning::SetLinks({GroundHit, nullptr});
     }
     void TearDown() override {

@@ -30,6 +30,7 @@ target_sources(game_environment PRIVATE
 kedo_tests(game_environment_sky_tests
   Sky_test.cpp
   SkyDome_test.cpp
+  RainClass_test.cpp
   SkyLayers_test.cpp
   SkyLightning_test.cpp
   SkyPointsClass_test.cpp
