@@ -31,6 +31,7 @@ kedo_tests(game_environment_sky_tests
   Sky_test.cpp
   SkyDome_test.cpp
   RainClass_test.cpp
+  SkyCommand_test.cpp
   SkyLayers_test.cpp
   SkyLightning_test.cpp
   SkyPointsClass_test.cpp
