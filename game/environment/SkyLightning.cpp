@@ -225,7 +225,7 @@ void SkyLightning::SetCount(int count) {
 }
 
 void SkyLightning::Simulate(float dt) {
-    if (sourceObj && links.isAlive && !links.isAlive(sourceObj)) AttachObject(&sourceObj, nullptr);
+    if (sourceObj && !sourceObj->IsLive()) AttachObject(&sourceObj, nullptr);
     if (!boltInfo.enabled) return;
     RecordCamera();
     // Bolts are placed ahead of the main camera: without one there is nowhere to put them.

@@ -59,12 +59,11 @@ public:
     static constexpr int kEmitters = 4;
 
     // What the lightning asks of the physics world, which lives in a library above it. Without a
-    // ray test nothing is ever hit; without a liveness test every source stays alive.
+    // ray test nothing is ever hit.
     struct Links {
         // Fraction along start..end of the nearest physics hit, ignoring one object; 1 or more
         // when nothing is hit.
         float (*rayHit)(const KedoObject* ignore, const KedoVector3& start, const KedoVector3& end) = nullptr;
-        bool (*isAlive)(KedoObject* object) = nullptr;
     };
     static void SetLinks(const Links& links);
 

@@ -20,7 +20,7 @@ protected:
         WeatherTest::SetUp();
         KedoSeed(1234);
         KedoTime::Resume();
-        SkyLightning::SetLinks({GroundHit, nullptr});
+        SkyLightning::SetLinks({GroundHit});
     }
     void TearDown() override {
         for (KedoObject* o : objects) o->Release();
