@@ -107,12 +107,9 @@ void ProcessRainInfo(FScope* key) {
     case SkyKeys::Crc("BeadSpeed"):
         r.beadSpeed = key->NextArgFloat();
         break;
-    case SkyKeys::Crc("BeadColor"): {
-        int c[4];
-        for (int& v : c) v = std::clamp(key->NextArgInteger(), 0, 255);
-        r.beadColor = KedoColor(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3]));
+    case SkyKeys::Crc("BeadColor"):
+        r.beadColor = SkyKeys::ReadColorAlpha(key);
         break;
-    }
     case SkyKeys::Crc("BeadTexture"):
         SkyKeys::CopyName(r.beadTexture, sizeof r.beadTexture, key->NextArgString(), "rain texture");
         break;

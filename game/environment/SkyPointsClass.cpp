@@ -46,12 +46,9 @@ KedoColor SkyPointsClass::Level(KedoColor c, int k) {
 
 void ProcessStarsInfo(FScope* key) {
     switch (key->GetNameCRC()) {
-    case SkyKeys::Crc("Color"): {
-        int c[4];
-        for (int& v : c) v = std::clamp(key->NextArgInteger(), 0, 255);
-        skyPointsInfo.color = KedoColor(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3]));
+    case SkyKeys::Crc("Color"):
+        skyPointsInfo.color = SkyKeys::ReadColorAlpha(key);
         break;
-    }
     case SkyKeys::Crc("Count"):
         skyPointsInfo.count = HeldCount(key->NextArgInteger());
         break;

@@ -53,12 +53,9 @@ void ReadSprite(FScope* body, SKY_SPRITE& s) {
             s.size[0] = key->NextArgFloat() * SkyKeys::kDegToRad;
             s.size[1] = key->GetArgumentCount() >= 2 ? key->NextArgFloat() * SkyKeys::kDegToRad : s.size[0];
             break;
-        case SkyKeys::Crc("Color"): {
-            int c[4];
-            for (int& v : c) v = std::clamp(key->NextArgInteger(), 0, 255);
-            s.color = KedoColor(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3]));
+        case SkyKeys::Crc("Color"):
+            s.color = SkyKeys::ReadColorAlpha(key);
             break;
-        }
         case SkyKeys::Crc("Modulate"):
             s.modulate = key->NextArgInteger();
             break;

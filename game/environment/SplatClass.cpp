@@ -251,12 +251,9 @@ void ProcessSplatInfo(FScope* key, SplatClass::SplatSet& s) {
     case SkyKeys::Crc("Count"):
         s.count = SplatClass::HeldCount(key->NextArgInteger());
         break;
-    case SkyKeys::Crc("Color"): {
-        int c[4];
-        for (int& v : c) v = std::clamp(key->NextArgInteger(), 0, 255);
-        s.color = KedoColor(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3]));
+    case SkyKeys::Crc("Color"):
+        s.color = SkyKeys::ReadColorAlpha(key);
         break;
-    }
     case SkyKeys::Crc("MinSize"):
         s.size[0] = key->NextArgFloat();
         s.size[2] = key->NextArgFloat();
