@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 RainClass::RainInfo RainClass::rainInfo{};
@@ -62,6 +63,14 @@ uint32_t Fixed(float v, float scale) {
     const double x = -double(v) * double(scale);
     if (!std::isfinite(x) || std::fabs(x) >= 9.0e18) return 0;
     return uint32_t(uint64_t(int64_t(x)));
+}
+
+// A per-millisecond step in fixed point: beyond 32 bits it would wrap anyway, and a float that large
+// (or not a number) has no integer to convert to.
+int32_t Step(float v) {
+    if (!(v > -2147483648.0f)) return v < 0.0f ? INT32_MIN : 0;
+    if (!(v < 2147483648.0f)) return INT32_MAX;
+    return int32_t(v);
 }
 
 void FreeStrings() {
@@ -207,9 +216,9 @@ void RainClass::Build() {
         s.direction[1] = direction.y + 0.2f * (KedoRandFloat() - 0.5f);
         s.direction[2] = direction.z + 0.2f * (KedoRandFloat() - 0.5f);
         const float k = speed * 0.001f * 2.0f * k2Pow31;
-        s.velocity[0] = int32_t(s.direction[0] * k * blockSizeInv);
-        s.velocity[1] = int32_t(s.direction[1] * k * blockHeightInv);
-        s.velocity[2] = int32_t(s.direction[2] * k * blockSizeInv);
+        s.velocity[0] = Step(s.direction[0] * k * blockSizeInv);
+        s.velocity[1] = Step(s.direction[1] * k * blockHeightInv);
+        s.velocity[2] = Step(s.direction[2] * k * blockSizeInv);
         for (int b = 0; b < r.beadCount; ++b) s.beads[b] = KedoRand();
     }
     MakeMaterial();

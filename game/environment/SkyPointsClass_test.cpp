@@ -107,8 +107,8 @@ TEST_F(SpritesTest, SizeSetsTheTessellationAtOneCellPerSixteenthOfPi) {
     struct Case {
         const char* size;
         int columns, rows;
-    } cases[] = {
-        {"10.0", 2, 2}, {"100.0, 50.0", 10, 6}, {"11.25", 2, 2}, {"11.3", 3, 3}, {"180.0, 1.0", 17, 2}};
+    } cases[] = {{"10.0", 2, 2}, {"100.0, 50.0", 10, 6}, {"11.25", 2, 2},
+                 {"11.3", 3, 3}, {"180.0, 1.0", 17, 2},  {"1000.0, 360.0", 33, 33}};
     StartWeather();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

@@ -105,7 +105,9 @@ void SaveSpritesInfo(SkyWriter& file) {
 
 int SkySprites::Divisions(float angle) {
     constexpr float kPi = 3.1415927f;
-    return int(std::ceil(16.0f * angle / kPi)) + 1;
+    // Past a full turn a sprite only wraps onto itself: its cells stop there, which keeps the
+    // count of an absurd size within an integer and its vertices within 16-bit indices.
+    return int(std::ceil(16.0f * std::min(angle, 2.0f * kPi) / kPi)) + 1;
 }
 
 void SkySprites::Init() {

@@ -44,7 +44,7 @@ public:
     static void Build();
     static void Submit(KedoCamera* camera);
     static void Close();
-    // Vertices along an angle: one cell per pi/16, plus one.
+    // Vertices along an angle: one cell per pi/16, plus one; a full turn at most.
     static int Divisions(float angle);
 };
 

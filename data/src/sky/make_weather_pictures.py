@@ -24,9 +24,10 @@ def moon(x, y):
     c = 235 * (1.0 - mare) * (0.85 + 0.15 * math.sqrt(max(0.0, 1.0 - r * r)))
     return [clamp(c), clamp(c), clamp(c * 0.95), clamp(255 * edge)]
 png('sky_moon.png', 64, 64, moon)
+# Across the ribbon is v: a bolt's two edges take v 0 and 1, its middle is the brightest.
 def bolt(x, y):
-    u = (x + 0.5) / 16.0 * 2.0 - 1.0
-    a = math.exp(-u * u * 6.0)
+    v = (y + 0.5) / 16.0 * 2.0 - 1.0
+    a = math.exp(-v * v * 6.0)
     return [255, 255, 255, clamp(255 * a)]
 png('sky_bolt.png', 16, 16, bolt)
 def bead(x, y):
