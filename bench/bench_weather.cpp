@@ -136,8 +136,11 @@ BENCHMARK(Build440StarsAnd64Sprites)->Unit(benchmark::kMicrosecond);
 
 void FullSphereCommandRebuildsTheDome(benchmark::State& state) {
     Bench();
-    VarSys::CreateInteger("console.stack0.argc", 2, 0, 0, 100);
-    VarSys::CreateInteger("console.stack0.arg1", 1, 0, 0, 100);
+    // The console's arguments of "sky.enable.fullsphere 1", made once for every run of the case.
+    if (!VarSys::FindVarItem("console.stack0.argc")) {
+        VarSys::CreateInteger("console.stack0.argc", 2, 0, 0, 100);
+        VarSys::CreateInteger("console.stack0.arg1", 1, 0, 0, 100);
+    }
     const unsigned int command = CalcLowerCRC("sky.enable.fullsphere", 0);
     for (auto _ : state) SkyCommand::Process(command);
 }
