@@ -9,6 +9,10 @@ public:
     static void Init();
     static void Done();
     static void Process(unsigned int crc);
+    // The commands of the layers (terrain settings, stars, sprites, dome, underwater) and of the
+    // weather (lightning, rain, splats, mirror, lights, overlay); false for a CRC of none of them.
+    static bool LayerCommand(unsigned int crc);
+    static bool WeatherCommand(unsigned int crc);
 
     // The dome light and sky sprite the "dome.light" and "sprites" commands work on.
     static int domeLightIndex;

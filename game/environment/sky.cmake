@@ -11,6 +11,9 @@ target_sources(game_environment PRIVATE
   Sky.cpp
   SkyClouds.cpp
   SkyCommand.cpp
+  SkyCommandArgs.cpp
+  SkyCommandLayers.cpp
+  SkyCommandWeather.cpp
   SkyDome.cpp
   SkyFlat.cpp
   SkyFog.cpp
