@@ -38,4 +38,11 @@ pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/sky
   sky_dome RGB565 1
   sky_clouds RGBA8 5
   sky_overlay I8 1)
+# The weather's pictures, drawn by data/src/sky/make_weather_pictures.py: the moon, the lightning
+# ribbon, the rain bead and the splash ring.
+pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/sky
+  sky_moon RGBA8 1
+  sky_bolt IA8 1
+  rain_bead IA8 1
+  rain_splat IA8 1)
 demo_disc_add(textures Data/Textures ${DEMO_TEXTURE_FILES})

@@ -116,6 +116,11 @@ target_compile_definitions(app_view_pictures_tests PRIVATE KEDO_GAME="$<TARGET_F
   KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden"
   KEDO_PAD_SCRIPT="${CMAKE_SOURCE_DIR}/data/demo/drive.pad")
 add_dependencies(app_view_pictures_tests game disc)
+# The storm worlds' rain, lightning and night sky in the game's pictures, against golden ones.
+kedo_tests(app_weather_pictures_tests weather_pictures_test.cpp LIBS host_gx)
+target_compile_definitions(app_weather_pictures_tests PRIVATE KEDO_GAME="$<TARGET_FILE:game>"
+  KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden")
+add_dependencies(app_weather_pictures_tests game disc)
 
 # The walking world's walker over 900 frames walked by its pad script: it stands until the pad
 # moves, walks the valley's floor at its class's top speed (3 m/s) and climbs the ramp, whose

@@ -16,16 +16,22 @@
 #include "game/environment/Fogger.h"
 #include "game/environment/HeatHazeManager.h"
 #include "game/environment/MirrorClass.h"
+#include "game/environment/RainClass.h"
+#include "game/environment/SkyClouds.h"
 #include "game/environment/SkyCommand.h"
 #include "game/environment/SkyDome.h"
 #include "game/environment/SkyFlat.h"
 #include "game/environment/SkyFog.h"
 #include "game/environment/SkyKeys.h"
+#include "game/environment/SkyLightning.h"
+#include "game/environment/SkyPointsClass.h"
 #include "game/environment/SkyPuff.h"
+#include "game/environment/SkySprites.h"
 #include "game/environment/SkyTerrainInfo.h"
 #include "game/environment/SkyTextureOverlay.h"
 #include "game/environment/SkyWorldTerrain.h"
 #include "game/environment/SkyWriter.h"
+#include "game/environment/SplatClass.h"
 #include "game/environment/WetInfo.h"
 #include "game/views/GameCamera.h"
 #include "game/views/RenderView.h"
@@ -188,28 +194,31 @@ void ProcessSkyInfo(FScope* key) {
     }
 }
 
+void SetSunAngle(float degrees) {
+    // One great circle: 90 on the horizon at azimuth pi/2, 180 overhead, 270 on the horizon
+    // opposite, 0 straight below.
+    constexpr double kTwoPi = 6.2831854820251465;
+    double a = std::fmod(double(degrees * SkyKeys::kDegToRad), kTwoPi);
+    if (a < 0.0) a += kTwoPi;
+    constexpr double kPi = kTwoPi / 2.0;
+    if (a < kPi) {
+        skyInfo.sunAzimuth = float(kPi / 2.0);
+        skyInfo.sunElevation = float(a - kPi / 2.0);
+    } else {
+        skyInfo.sunAzimuth = float(-kPi / 2.0);
+        skyInfo.sunElevation = float(1.5 * kPi - a);
+    }
+}
+
 void ProcessSunInfo(FScope* key) {
     switch (key->GetNameCRC()) {
     case SkyKeys::Crc("Position"):
         skyInfo.sunAzimuth = key->NextArgFloat() * SkyKeys::kDegToRad;
         skyInfo.sunElevation = key->NextArgFloat() * SkyKeys::kDegToRad;
         break;
-    case SkyKeys::Crc("Angle"): {
-        // One great circle: 90 on the horizon at azimuth pi/2, 180 overhead, 270 on the horizon
-        // opposite, 0 straight below.
-        constexpr double kTwoPi = 6.2831854820251465;
-        double a = std::fmod(double(key->NextArgFloat() * SkyKeys::kDegToRad), kTwoPi);
-        if (a < 0.0) a += kTwoPi;
-        constexpr double kPi = kTwoPi / 2.0;
-        if (a < kPi) {
-            skyInfo.sunAzimuth = float(kPi / 2.0);
-            skyInfo.sunElevation = float(a - kPi / 2.0);
-        } else {
-            skyInfo.sunAzimuth = float(-kPi / 2.0);
-            skyInfo.sunElevation = float(1.5 * kPi - a);
-        }
+    case SkyKeys::Crc("Angle"):
+        SetSunAngle(key->NextArgFloat());
         break;
-    }
     case SkyKeys::Crc("Color"):
         skyInfo.sunColor = SkyKeys::ReadColor(key);
         break;
@@ -263,8 +272,30 @@ void ProcessSky(FScope* block) {
     case SkyKeys::Crc("HeatHaze"):
         sHeatHazeFlag = true;
         break;
-    // Rain, splats, stars, sprites and lightning are not drawn by this sky: their blocks are
-    // passed over like blocks of unknown names.
+    case SkyKeys::Crc("RainInfo"):
+        ProcessKeys(block, ProcessRainInfo);
+        break;
+    case SkyKeys::Crc("SplatInfo"): {
+        // The set is named by the block's argument; a block for none of the three is passed over.
+        const char* kind = block->GetArgumentCount() >= 1 ? block->NextArgString() : "";
+        const unsigned int crc = SkyKeys::Crc(kind ? kind : "");
+        if (crc == SkyKeys::Crc("Water"))
+            ProcessKeys(block, ProcessWaterSplatInfo);
+        else if (crc == SkyKeys::Crc("Ground"))
+            ProcessKeys(block, ProcessGroundSplatInfo);
+        else if (crc == SkyKeys::Crc("Screen"))
+            ProcessKeys(block, ProcessScreenSplatInfo);
+        break;
+    }
+    case SkyKeys::Crc("StarsInfo"):
+        ProcessKeys(block, ProcessStarsInfo);
+        break;
+    case SkyKeys::Crc("SpritesInfo"):
+        ProcessKeys(block, ProcessSpritesInfo);
+        break;
+    case SkyKeys::Crc("BoltInfo"):
+        ProcessKeys(block, ProcessBoltInfo);
+        break;
     default:
         break;
     }
@@ -310,9 +341,13 @@ void Init_Sky() {
     sunMaterial = nullptr;
     SkyCommand::Init();
     SkyFlat::Init();
+    RainClass::Init();
     SkyDome::Init();
     SkyFog::Init();
     SkyPuff::Init();
+    skyPoints.Init();
+    SkyClouds::Init();
+    SkySprites::Init();
     SkyTerrainInit();
     delete mirrorClass;
     mirrorClass = new MirrorClass();
@@ -324,20 +359,29 @@ void Init_Sky() {
 
 void Load_Sky(const char* name) {
     SetSkyName(name);
+    // Stars and clouds are kept from the sky before.
     SkyFlat::Init();
+    RainClass::Init();
     SkyDome::Init();
     SkyFog::Init();
     SkyPuff::Init();
     if (mirrorClass) mirrorClass->Init();
     Init_Underwater();
+    SkySprites::Init();
+    SkyLightning::Init();
     SkyTerrainInit();
     sHeatHazeFlag = false;
     // The file is optional: a sky that cannot be read leaves no message.
     if (!name || !ProcessConfig(name, ProcessSky, false)) skyName[0] = '\0';
     HeatHazeManager::Enable(sHeatHazeFlag);
     SkyFlat::Build();
+    RainClass::Build();
+    if (RainClass::splatClass) RainClass::splatClass->Build();
     SkyDome::Build();
     SkyFog::Build();
+    skyPoints.Build();
+    SkySprites::Build();
+    SkyLightning::Build();
 }
 
 void Build_Sky() {
@@ -409,8 +453,15 @@ void Save_Sky(const char* name) {
     SaveFlatInfo(file);
     SaveDomeInfo(file);
     SavePuffInfo(file);
+    SaveRainInfo(file);
+    SaveWaterSplatInfo(file);
+    SaveGroundSplatInfo(file);
+    SaveScreenSplatInfo(file);
     if (mirrorClass) SaveMirrorInfo(file);
+    SaveStarsInfo(file);
+    SaveSpritesInfo(file);
     SaveWaterInfo(file);
+    SaveBoltInfo(file);
     SkyTextureOverlay::Save(file);
     DustEffectManager::Save(file);
     file.Print("EnvTexture(\"%s\");\n", envBitmapName);
@@ -442,9 +493,13 @@ const char* Import_SkyFile() {
 void Close_Sky() {
     KillSunLight();
     SkyFlat::Close();
+    RainClass::Done();
     SkyDome::Close();
     SkyFog::Close();
     SkyPuff::Close();
+    skyPoints.Done();
+    SkyClouds::Close();
+    SkySprites::Close();
     delete mirrorClass;
     mirrorClass = nullptr;
     SkyCommand::Done();
@@ -462,7 +517,10 @@ void Draw_Sky(KedoCamera* camera, int) {
         SkyDome::Submit(camera);
         SkyPuff::Submit(camera);
     }
+    if (bits & SKY_ENABLE_STARS) skyPoints.Render(camera);
+    if (bits & SKY_ENABLE_SPRITES) SkySprites::Submit(camera);
     if (bits & SKY_ENABLE_FLAT) SkyFlat::Submit(camera);
+    if (bits & SKY_ENABLE_CLOUDS) SkyClouds::Submit(camera);
     if (bits & SKY_ENABLE_FOGSKY) SkyFog::Submit(camera);
     if (overlayOn && KedoTextureOverlay::m_Instance) KedoTextureOverlay::m_Enabled = true;
 }

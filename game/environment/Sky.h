@@ -84,6 +84,8 @@ void Update_Light_Model(float dt);
 void ProcessSky(FScope* block);
 void ProcessSkyInfo(FScope* key);
 void ProcessSunInfo(FScope* key);
+// The sun on its great circle by one angle in degrees, as the sun block's "Angle" key sets it.
+void SetSunAngle(float degrees);
 void SaveSkyInfo(SkyWriter& file);
 void SaveSunInfo(SkyWriter& file);
 

@@ -50,10 +50,13 @@ public:
     KedoSegment* CreateSegment(const KedoSegmenData& data) override {
         SkySegmentCopy c{data.vertices.format, data.vertexCount, data.indexCount, {}, {}, {}, {}, {}};
         const KedoVertexRecord& r = data.vertices;
+        // Point segments index their colours apart: the colour stream has a length of its own.
+        const int colours = data.primitive == 7 ? r.streams[KEDO_STREAM_DIFFUSE].count : data.vertexCount;
+        for (int i = 0; i < colours; ++i)
+            c.diffuse.push_back(static_cast<const KedoColor*>(r.streams[KEDO_STREAM_DIFFUSE].data)[i]);
         for (int i = 0; i < data.vertexCount; ++i) {
             const float* p = static_cast<const float*>(r.streams[KEDO_STREAM_POSITION].data) + 3 * i;
             c.positions.insert(c.positions.end(), p, p + 3);
-            c.diffuse.push_back(static_cast<const KedoColor*>(r.streams[KEDO_STREAM_DIFFUSE].data)[i]);
             if (r.streams[KEDO_STREAM_SPECULAR].data)
                 c.specular.push_back(static_cast<const KedoColor*>(r.streams[KEDO_STREAM_SPECULAR].data)[i]);
             if (r.streams[KEDO_STREAM_UV0].data) {

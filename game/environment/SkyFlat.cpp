@@ -47,12 +47,9 @@ void ProcessFlatInfo(FScope* key) {
     case SkyKeys::Crc("Texture"):
         SkyKeys::CopyName(f.texture, sizeof f.texture, key->NextArgString(), "flat layer texture");
         break;
-    case SkyKeys::Crc("Color"): {
-        int c[4];
-        for (int& v : c) v = std::clamp(key->NextArgInteger(), 0, 255);
-        skyInfo.flatColor = KedoColor(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3]));
+    case SkyKeys::Crc("Color"):
+        skyInfo.flatColor = SkyKeys::ReadColorAlpha(key);
         break;
-    }
     case SkyKeys::Crc("Modulate"):
         f.modulate = key->NextArgInteger();
         break;

@@ -16,6 +16,12 @@ KedoColor SkyKeys::ReadColor(FScope* key) {
     return KedoColor(uint8_t(r), uint8_t(g), uint8_t(b), 255);
 }
 
+KedoColor SkyKeys::ReadColorAlpha(FScope* key) {
+    int c[4];
+    for (int& v : c) v = std::clamp(key->NextArgInteger(), 0, 255);
+    return KedoColor(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3]));
+}
+
 void SkyKeys::CopyName(char* field, std::size_t size, const char* text, const char* what) {
     if (!text) text = "";
     const std::size_t n = std::strlen(text);

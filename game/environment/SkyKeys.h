@@ -18,6 +18,8 @@ public:
     static constexpr unsigned int Crc(const char* name) { return CalcLowerCRC(name, 0); }
     // Three integer arguments, each held to 0..255, with alpha 255.
     static KedoColor ReadColor(FScope* key);
+    // Four integer arguments, each held to 0..255.
+    static KedoColor ReadColorAlpha(FScope* key);
     // Copies text into a field of `size` bytes, cut to size - 1 characters and terminated; a cut
     // name is reported with the field's purpose.
     static void CopyName(char* field, std::size_t size, const char* text, const char* what);

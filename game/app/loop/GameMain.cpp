@@ -20,6 +20,7 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/environment/EnvironmentSceneHooks.h"
 #include "game/multiplayer/MultiplayerManager.h"
+#include "game/objects/SkyLightningLinks.h"
 #include "game/objects/UnitKinds.h"
 #include "game/shell/ShellState.h"
 #include "game/views/Draw2DUtil.h"
@@ -557,6 +558,7 @@ int GameMain(int argc, char** argv) {
     InstallKedoPredict();
     WeaponKinds::Install();
     UnitKinds::Install();
+    SkyLightningLinks::Install();
     OrdnanceKinds::Install();
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
