@@ -79,11 +79,6 @@ void BulletPhysics::Launch(float forwardSpeed, float inheritRatio) {
     SetVelocity(front * forwardSpeed + GetVelocity() * inheritRatio);
 }
 
-void BulletPhysics::KillShot() {
-    Kill();
-    if (KedoObject* owner = GetOwner()) owner->Kill();
-}
-
 void BulletPhysics::ApplyDynamics(float dt) {
     if (GetLifeLeft() < dt) KillShot();
     GameObject* target = GetTarget();
@@ -105,20 +100,6 @@ void BulletPhysics::ApplyDynamics(float dt) {
         }
     }
     OrdnancePhysics::ApplyDynamics(dt);
-}
-
-void BulletPhysics::BuildHere(GameObjectClass* cls) const {
-    const KedoObject* object = GetOwner();
-    if (!cls || !object) return;
-    const auto* shot = KedoCast<GameObject>(object);
-    GameObjectDescriptor desc;
-    desc.team = shot ? shot->GetTeam() : 0;
-    desc.classFileCrc = cls->GetNameCRC();
-    desc.cls = cls;
-    desc.orientation = object->GetRotation();
-    desc.position = object->GetPosition();
-    desc.ownerSeq = GetOwnerSeq();
-    if (GameObject* built = cls->Build(desc)) built->Release();
 }
 
 void BulletPhysics::Detonate(bool kill) {

@@ -39,13 +39,10 @@ public:
 
     float GetSignedTriggerRange() const { return mTriggerRange; }
     float GetDamage() const { return damage; }
+    // The speed along its front axis it is launched at (a missile's cruising speed).
+    float GetForwardSpeed() const { return mForwardSpeed; }
 
     float damage = 0.0f;
-
-protected:
-    // Builds a class at the bullet's place, with its team and shooter; the world keeps the object.
-    void BuildHere(GameObjectClass* cls) const;
-    void KillShot();
 
 private:
     void Launch(float forwardSpeed, float inheritRatio);

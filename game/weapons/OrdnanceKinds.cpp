@@ -5,8 +5,10 @@
 #include "game/weapons/DetonatorClass.h"
 #include "game/weapons/ExplosionClass.h"
 #include "game/weapons/GrenadeClass.h"
+#include "game/weapons/MineClass.h"
+#include "game/weapons/MissileClass.h"
 
 void OrdnanceKinds::Install() {
-    static const void* volatile const kinds[] = {&gExplosion, &gGrenade, &gDetonator, &gBeam, &sCapsuleClass};
+    static const void* volatile const kinds[] = {&gExplosion, &gGrenade, &gDetonator, &gBeam, &gMissile, &gMine, &sCapsuleClass};
     (void)kinds;
 }

@@ -111,16 +111,44 @@ void OrdnancePhysics::HideEffect() {
     if (mEffectObject) mEffectObject->mHidden = true;
 }
 
-void OrdnancePhysics::ApplyDynamics(float dt) {
+void OrdnancePhysics::ReadTargetPort() {
     unsigned int channel = 0;
     MessagePort::Value value = 0;
     while (GetInputPort().Pop(channel, value)) {
         if (channel != kTargetChannel) continue;
-        Drop(mTarget);
-        mTarget = KedoCast<GameObject>(reinterpret_cast<KedoRef*>(value));
-        Hold(mTarget);
+        SetTarget(KedoCast<GameObject>(reinterpret_cast<KedoRef*>(value)));
     }
     if (mTarget && !mTarget->IsLive()) Drop(mTarget);
+}
+
+void OrdnancePhysics::SetTarget(GameObject* target) {
+    if (target == mTarget) return;
+    Drop(mTarget);
+    mTarget = target;
+    Hold(mTarget);
+}
+
+void OrdnancePhysics::KillShot() {
+    Kill();
+    if (KedoObject* owner = GetOwner()) owner->Kill();
+}
+
+void OrdnancePhysics::BuildHere(GameObjectClass* cls) const {
+    const KedoObject* object = GetOwner();
+    if (!cls || !object) return;
+    const auto* shot = KedoCast<GameObject>(object);
+    GameObjectDescriptor desc;
+    desc.team = shot ? shot->GetTeam() : 0;
+    desc.classFileCrc = cls->GetNameCRC();
+    desc.cls = cls;
+    desc.orientation = object->GetRotation();
+    desc.position = object->GetPosition();
+    desc.ownerSeq = GetOwnerSeq();
+    if (GameObject* built = cls->Build(desc)) built->Release();
+}
+
+void OrdnancePhysics::ApplyDynamics(float dt) {
+    ReadTargetPort();
     mLifeLeft -= dt;
 
     KedoObject* object = GetOwner();

@@ -50,6 +50,16 @@ public:
     ParticleEmitterDesc* EmitterForTeam(int team) const;
 
 protected:
+    // Takes every waiting message of the input port: channel 13 names the target; the others are
+    // dropped. A target that has died is dropped too.
+    void ReadTargetPort();
+    // Replaces the target (null for none), holding a reference on the new one.
+    void SetTarget(GameObject* target);
+    // Ends the shot: its physics and its object die.
+    void KillShot();
+    // Builds a class at the shot's place, with its team, orientation and shooter; the world keeps
+    // the object. Nothing for a null class.
+    void BuildHere(GameObjectClass* cls) const;
     // Builds the explosion class at a point, with the shot's team and owner sequence; null when
     // the class is missing or cannot build.
     GameObject* BuildExplosion(const KedoVector3& position, const KedoVector3& velocity) const;

@@ -51,6 +51,8 @@ public:
 protected:
     // Replaces the template's behaviour; each kind attaches its own.
     void ReplaceTemplateBehaviour(KedoTransform* behaviour);
+    // Kinds that pick their shot later set the rumble of the one they start with.
+    void SetFireForce(float force) { mFireForce = force; }
 
 private:
     void FoldPlacement();
