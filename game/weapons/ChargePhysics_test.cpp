@@ -5,7 +5,12 @@
 #include "game/app/GameWorlds.h"
 #include "game/environment/ParticleEmitterObject.h"
 #include "game/objects/ClassFiles_test.h"
+#include "game/objects/ClassLoader.h"
+#include "game/objects/UnitKinds.h"
 #include "game/weapons/ChargeClass.h"
+#include "game/weapons/MineClass.h"
+#include "game/weapons/MissileClass.h"
+#include "game/weapons/OrdnanceKinds.h"
 #include "game/weapons/WeaponsFixture_test.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +156,65 @@ TEST_F(ChargeTest, WithoutLevelsItNeverFiresNorTouchesTheGauge) {
     EXPECT_EQ(status->maxAmmo[StatusData::kSpecial], 4.0f);
     EXPECT_EQ(status->ammo[StatusData::kSpecial], 2.0f);
     EXPECT_EQ(charge->GetChargeEffectObject(), nullptr);
+}
+
+// The demo disc's raider hover craft: a charge cannon on its primary trigger, missiles on its
+// secondary and mines on its special trigger, each shot of the kind its class names.
+class RaiderTest : public WeaponsTest {
+protected:
+    void SetUp() override {
+        WeaponsTest::SetUp();
+        UnitKinds::Install();
+        OrdnanceKinds::Install();
+    }
+    void PutFiles() override {
+        for (const char* name :
+             {"hover_raider", "hover_chargegun", "redbolt", "hover_bigbolt", "hover_rack", "hover_missile",
+              "hover_minelayer", "hover_mine", "hover_hulk", "explosion10", "explosion20"})
+            Put((std::string(name) + ".odf").c_str(),
+                Demo((std::string("Data/odf/") + name + ".odf").c_str()));
+        for (const char* mesh :
+             {"buggy.gcm", "buggy.anm", "buggy_damaged.gcm", "crate.gcm", "hover_chunk.gcm"})
+            Put(std::string("Meshes/") + mesh, Demo((std::string("Meshes/") + mesh).c_str()));
+        for (const char* name : {"muzzlelight", "exhausttrail", "redlaser", "bigredlaser"})
+            Put((std::string(name) + ".pse").c_str(),
+                Demo((std::string("Data/Particles/") + name + ".pse").c_str()));
+    }
+};
+
+TEST_F(RaiderTest, TheRaiderFiresChargedBoltsMissilesAndMines) {
+    GameObjectClass* raider = ClassLoader::GetLoader()->FindItem("hover_raider");
+    ASSERT_NE(raider, nullptr);
+    mUnit = Build(raider, {0.0f, 2.0f, 0.0f}, 2, 12);
+    ASSERT_NE(mUnit, nullptr);
+    if (StatusData* status = StatusData::Get(mUnit)) {
+        for (float& ammo : status->ammo) ammo = 10.0f;
+    }
+    ChargePhysics* charge = nullptr;
+    CannonPhysics* cannons[3] = {};
+    KedoObject* node = Node(mUnit, "hp_gun");
+    ASSERT_NE(node, nullptr);
+    for (KedoObject* child = node->GetChild(); child; child = child->GetSibling()) {
+        auto* cannon = KedoCast<CannonPhysics>(child->GetTransform());
+        if (!cannon) continue;
+        ASSERT_GE(cannon->triggerGroup, 0);
+        ASSERT_LT(cannon->triggerGroup, 3);
+        cannons[cannon->triggerGroup] = cannon;
+        if (cannon->triggerGroup == 0) charge = KedoCast<ChargePhysics>(cannon);
+    }
+    ASSERT_NE(charge, nullptr);
+    ASSERT_NE(cannons[1], nullptr);
+    ASSERT_NE(cannons[2], nullptr);
+    EXPECT_NE(KedoCast<MissileClass>(cannons[1]->ordnance), nullptr);
+    EXPECT_NE(KedoCast<MineClass>(cannons[2]->ordnance), nullptr);
+    auto* gun = KedoCast<ChargeClass>(ClassLoader::GetLoader()->FindItem("hover_chargegun"));
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->levelCount, 2);
+    EXPECT_EQ(gun->levelOrdnance[1], ClassLoader::GetLoader()->FindItem("hover_bigbolt"));
+    EXPECT_NE(gun->GetChargeEffect(), nullptr);
+    // One press of each of the other triggers fires one shot each.
+    EXPECT_EQ(Step(cannons[1], true, kStep), 1);
+    EXPECT_EQ(Step(cannons[2], true, kStep), 1);
 }
 
 } // namespace
