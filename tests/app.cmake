@@ -31,6 +31,27 @@ foreach(mode repeat journal)
   set_tests_properties(AppDebrisChunks_${mode} PROPERTIES
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
 endforeach()
+# The whole road: the demo pad script drives the player's craft, which shoots down the two enemy
+# craft and then the two walkers. Each walker explodes, takes a death behaviour and bursts into
+# debris; the craft leave hulks. Two runs print the same, and a journal of the run replays it
+# without the script.
+set(APP_ROAD_ARGS --disc ${CMAKE_BINARY_DIR}/disc --headless --no-gpu --frames 2900 --checksums --trace-events
+  demo.wld)
+set(APP_ROAD_EVENTS "event [0-9]+ shot 105 redbolt" "event [0-9]+ build 11[0-9] hover_hulk team 0"
+  "event [0-9]+ remove 106" "event [0-9]+ remove 107")
+foreach(walker 108 109)
+  list(APPEND APP_ROAD_EVENTS "event [0-9]+ explode ${walker}"
+    "event [0-9]+ death ${walker} (tumble|crash|bigcrash|topple|jump|animated|none)"
+    "event [0-9]+ debris ${walker} [1-9][0-9]*" "event [0-9]+ remove ${walker}")
+endforeach()
+foreach(mode repeat journal)
+  add_test(NAME AppTheRoad_${mode}
+    COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_ROAD_ARGS}" -DWORK=${APP_WORK}/road_${mode}
+      -DPAD_SCRIPT=${CMAKE_SOURCE_DIR}/data/demo/drive.pad "-DEXPECT_EVENTS=${APP_ROAD_EVENTS}" -DMODE=${mode}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+  set_tests_properties(AppTheRoad_${mode} PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
+endforeach()
 # A short headless run of the demo mission mixes its music into the sound output.
 add_test(NAME AppHeadlessRunIsAudible
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>

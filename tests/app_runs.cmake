@@ -4,12 +4,18 @@
 # Each regular expression of EXPECT_EVENTS must match a whole event line of the first run.
 #   repeat:  two runs print the same turn lines
 #   journal: a run recorded with --journal-record and replayed with --journal-play print the same
+# PAD_SCRIPT, when given, drives pad 0 in every run but a replay, which takes the pads from its
+# journal alone.
 #   tamper:  a replay of a journal with one byte changed stops with "Journal out of sync"
 #   pads:    a run recorded while a pad script moves pad 0 replays, without the script, to the same
 #            turn lines, which differ from those of a run with idle pads
 #   audible: two runs writing their sound to WAV files print the same turn lines and write the same
 #            sound, which holds at least 1,000 samples of 256 or more in magnitude (MIN_TURNS:
 #            fewer turn lines are enough for a short run)
+set(SCRIPT_ARGS)
+if(DEFINED PAD_SCRIPT)
+  set(SCRIPT_ARGS --pad-script ${PAD_SCRIPT})
+endif()
 if(NOT DEFINED MIN_TURNS)
   set(MIN_TURNS 100)
 endif()
@@ -56,8 +62,8 @@ function(expect_turns turns rc err what)
 endfunction()
 
 if(MODE STREQUAL "repeat")
-  run_game(a rc_a err_a)
-  run_game(b rc_b err_b)
+  run_game(a rc_a err_a ${SCRIPT_ARGS})
+  run_game(b rc_b err_b ${SCRIPT_ARGS})
   expect_turns("${a}" "${rc_a}" "${err_a}" "first run")
   expect_turns("${b}" "${rc_b}" "${err_b}" "second run")
   if(NOT a STREQUAL b)
@@ -95,7 +101,7 @@ elseif(MODE STREQUAL "audible")
     message(FATAL_ERROR "two headless runs wrote different sound")
   endif()
 elseif(MODE STREQUAL "journal")
-  run_game(a rc_a err_a --journal-record ${WORK}/run.journal)
+  run_game(a rc_a err_a ${SCRIPT_ARGS} --journal-record ${WORK}/run.journal)
   run_game(b rc_b err_b --journal-play ${WORK}/run.journal)
   expect_turns("${a}" "${rc_a}" "${err_a}" "recorded run")
   expect_turns("${b}" "${rc_b}" "${err_b}" "replayed run")

@@ -49,6 +49,10 @@ void EventTrace::Death(const GameObject* object, const char* kind) {
     Write("death", "%u %s", object ? object->GetSeqNo() : 0u, kind ? kind : "none");
 }
 
+void EventTrace::Debris(const GameObject* object, int pieces) {
+    Write("debris", "%u %d", object ? object->GetSeqNo() : 0u, pieces);
+}
+
 void EventTrace::Kill(const GameObject* killer, const GameObject* victim) {
     Write("kill", "%u %u", killer ? killer->GetSeqNo() : 0u, victim ? victim->GetSeqNo() : 0u);
 }

@@ -425,6 +425,7 @@ void DestructionData::CreateChunks(float) const {
         const float scale = model->size * (0.4f * KedoRandFloat() + 0.8f);
         cluster->AddChunk(q, position, velocity, model, scale);
     }
+    EventTrace::Debris(KedoCast<GameObject>(owner), cluster->GetPieces().GetCount());
     PhysicsManager::Get()->ChunkAdd(cluster);
     if (gameVisWorld && gameVisWorld->GetSceneManager()) gameVisWorld->GetSceneManager()->Add(cluster);
     cluster->Release();
