@@ -81,6 +81,12 @@ KedoEntity* UseMesh(const char* name, float scale) {
     return gameVisWorld ? gameVisWorld->UseMeshItem(name, nullptr, scale, true) : nullptr;
 }
 
+// A colour value of a class file as a byte: held to 0..255, and 0 for a value that is not a number.
+uint8_t ColourByte(float value) {
+    if (!(value > 0.0f)) return 0;
+    return value < 255.0f ? uint8_t(int(value)) : uint8_t(255);
+}
+
 } // namespace
 
 namespace {
@@ -225,7 +231,7 @@ void GameObjectClass::ReadFlares(const KedoFile& file) {
             continue;
         mFlareCount = i;
         mFlareNodes[i - 1] = CalcStrCRC(node, 0);
-        mFlareColours[i - 1] = KedoColor(uint8_t(int(r)), uint8_t(int(g)), uint8_t(int(b)), 255);
+        mFlareColours[i - 1] = KedoColor(ColourByte(r), ColourByte(g), ColourByte(b), 255);
         mFlareSizes[i - 1] = size;
         mFlareRanges[i - 1] = range;
     }

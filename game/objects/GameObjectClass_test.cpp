@@ -113,6 +113,16 @@ TEST_F(ClassFileTest, KeyLookupFollowsTheSectionAndLineRules) {
              EXPECT_EQ(c.GetFlareColour(1).b, 255);
              EXPECT_FLOAT_EQ(c.GetFlareRange(1), 0.0f);
          }},
+        {"a flare's colour out of range is held to 0 to 255",
+         "[Effects]\nflareObj1 = \"hp_light\" 1e30 -7 nan 0.5 40\nflareObj2 = \"hp_light\" 300 255.9 -1e30\n",
+         [](const GameObjectClass& c) {
+             EXPECT_EQ(c.GetFlareColour(0).r, 255);
+             EXPECT_EQ(c.GetFlareColour(0).g, 0);
+             EXPECT_EQ(c.GetFlareColour(0).b, 0);
+             EXPECT_EQ(c.GetFlareColour(1).r, 255);
+             EXPECT_EQ(c.GetFlareColour(1).g, 255);
+             EXPECT_EQ(c.GetFlareColour(1).b, 0);
+         }},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -255,4 +255,19 @@ TEST_F(MineTest, TheClassEquipsItsTemplateLikeAUnit) {
     EXPECT_EQ(shape->GetSphere().radius, 1.5f);
 }
 
+TEST_F(MineTest, AMineAskedForAnAnimatedDeathBreaksUpTheOrdinaryWay) {
+    // Only craft have death animations to play.
+    MineClass* cls = Mine("animatedDeath = 100\n[Status]\nmaxHull = 10\n");
+    ASSERT_NE(cls, nullptr);
+    GameObject* mine = Build(cls, {0.0f, 0.0f, 0.0f}, 1, 0);
+    ASSERT_NE(mine, nullptr);
+    mHeld.push_back(mine);
+    DestructionData* destruction = DestructionData::Get(mine);
+    ASSERT_NE(destruction, nullptr);
+    EXPECT_EQ(destruction->animatedChance, 1.0f); // certain
+    StatusData::Get(mine)->ApplyDamage(1000.0f);
+    EXPECT_TRUE(StatusData::Get(mine)->IsExploded());
+    EXPECT_FALSE(mine->IsLive());
+}
+
 } // namespace
