@@ -27,6 +27,8 @@ public:
     static void Death(const GameObject* object, const char* kind);
     // A destroyed unit burst into a cluster of debris pieces: its sequence number and the count.
     static void Debris(const GameObject* object, int pieces);
+    // A unit's AI controller took an order: the unit's sequence number and the order's code.
+    static void Order(unsigned int seq, int code);
 
     // The text of a name CRC when the name table has it, else "#" and its eight hex digits.
     static void FormatName(unsigned int crc, char* text, int size);
