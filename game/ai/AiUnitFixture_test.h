@@ -95,7 +95,7 @@ protected:
         PhysicsWorldTest::SetUp();
         gResetAlliances();
         gameSimWorld->simTime = 0.0f;
-        gameSimWorld->CreateTeamControllerManager("");
+        gameSimWorld->CreateTeamControllerManager("StandardTeamCtrlMgr");
         Rv_Controller::sGetQueueFlag = QueueFlag;
         queue = false;
     }
@@ -126,6 +126,7 @@ protected:
         p->Release();
         auto* ai = new (true) Rv_AiData(o);
         o->AttachUserData(ai);
+        o->aiData = ai; // the object holds it as user data
         ai->Release();
         GiveStatus(o, 100.0f, 50.0f);
         auto* c = new (true) Rv_Controller(o, 1);
