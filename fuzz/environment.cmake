@@ -4,3 +4,5 @@
 kedo_fuzz(pse fuzz_pse.cpp LIBS game_environment game_app game_objects)
 # The sky file: every block the sky builds, applied, drawn and saved again.
 kedo_fuzz(sky fuzz_sky.cpp LIBS game_environment game_app game_objects)
+# The ".prp" prop file: the layers read, one cluster filled and emptied, the pools whole again.
+kedo_fuzz(prp fuzz_prp.cpp LIBS game_terrain game_environment game_app game_objects)

@@ -4,6 +4,7 @@
 #include "game/environment/Decal.h"
 #include "game/environment/GameTerrain.h"
 #include "game/environment/GameTerrainClass.h"
+#include "game/environment/PropGenerator.h"
 #include "game/environment/SkyWorldTerrain.h"
 #include "game/environment/WorldGrid.h"
 #include "game/objects/PhysicsContacts.h"
@@ -57,6 +58,10 @@ bool WorldTerrainHeight(int x, int z, int& steps) {
 }
 
 } // namespace
+
+void EnvironmentSceneHooks::PropGeneratorUpdate() {
+    PropGenerator::Update();
+}
 
 bool EnvironmentSceneHooks::IsTerrain(const KedoObject* object) {
     return GameTerrain::IsTerrain(object);

@@ -6,6 +6,7 @@
 
 class EnvironmentSceneHooks : public SceneGameHooks {
 public:
+    void PropGeneratorUpdate() override;
     bool IsTerrain(const KedoObject* object) override;
     bool ReceiveTerrainLight(const KedoObject* object) override;
     bool ReceiveTerrainShadow(const KedoObject* object) override;

@@ -1,16 +1,34 @@
-// A foliage or small prop placed by the prop generator. (Stand-in: its collision shape and its
-// matrix, which the prop collision proxies copy.)
+// A foliage or small prop placed by the prop generator: a grass square or a mesh standing on the
+// ground, taken from a fixed pool and given back when its cluster drops its layer.
 #pragma once
 
 #include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoVector.h"
 
+class KedoCamera;
 class KedoCollision;
 
 class PropObject {
 public:
-    KedoCollision* GetCollisionObject() const { return collision; }
-    const KedoMatrix& GetMatrix() const { return matrix; }
+    virtual ~PropObject() = default;
 
-    KedoCollision* collision = nullptr; // not a counted reference
-    KedoMatrix matrix;
+    // Draws the prop; depth is the cluster's view depth less its radius, the nearest the prop can be.
+    virtual void Render(KedoCamera*, float) {}
+    // The model's maximum distance.
+    virtual float GetDist() const { return 0.0f; }
+    // Gives the prop back to its pool.
+    virtual void Release() {}
+    // The shape the collision proxies borrow; none unless the prop's model has one.
+    virtual KedoCollision* GetCollisionObject() const { return nullptr; }
+    virtual const KedoVector3& GetPos() const {
+        static const KedoVector3 kNowhere(-10000.0f, 0.0f, -10000.0f);
+        return kNowhere;
+    }
+    virtual const KedoMatrix& GetMatrix() const {
+        static const KedoMatrix kIdentity;
+        return kIdentity;
+    }
+
+    // Frees every object of both prop pools at once (the generator's restart).
+    static void ClearObjectCaches();
 };

@@ -11,6 +11,17 @@
 
 #include <cmath>
 
+namespace {
+// A prop that holds a shape and a placement of its own choosing.
+class ShapedProp : public PropObject {
+public:
+    KedoCollision* GetCollisionObject() const override { return collision; }
+    const KedoMatrix& GetMatrix() const override { return matrix; }
+    KedoCollision* collision = nullptr;
+    KedoMatrix matrix;
+};
+} // namespace
+
 TEST_F(ObjectsTest, APropProxyBorrowsThePropsShapeUntilCleared) {
     Start();
     auto* proxy = new (true) PropCollisionObject;
@@ -25,7 +36,7 @@ TEST_F(ObjectsTest, APropProxyBorrowsThePropsShapeUntilCleared) {
     EXPECT_TRUE(flags & KedoTransform::kPushable);   // movable
 
     auto* shape = new (false) KedoSphereCollision(nullptr);
-    PropObject prop;
+    ShapedProp prop;
     prop.collision = shape;
     prop.matrix = KedoMatrix(KedoQuaternion(0.0f, 0.70710678f, 0.0f, 0.70710678f), KedoVector3(7, 8, 9));
     proxy->Setup(&prop);

@@ -1,0 +1,166 @@
+// Prop clusters, grass and mesh props: what is drawn at which distance, grass that the ground
+// rejects, and props going back to their pools.
+#include "game/environment/PropCluster.h"
+
+#include "game/environment/PropFixture_test.h"
+#include "game/environment/PropModelGrass.h"
+#include "game/environment/PropModelMesh.h"
+#include "game/environment/PropObjectGrass.h"
+#include "game/environment/PropObjectMesh.h"
+
+#include <cmath>
+
+using proptest::PropTest;
+
+TEST(PropGrassTest, ShellsThinAndFadeWithDistance) {
+    struct Case {
+        float depth;
+        bool drawn;
+        int alpha, shells;
+    } cases[] = {
+        {100.0f, false, 0, 0},  // at the maximum distance: t = 1 still draws nothing past it below
+        {100.01f, false, 0, 0}, // beyond it
+        {95.0f, true, 127, 2},  // the last tenth fades: 10 x 0.05 = half alpha, 2 shells
+        {0.0f, true, 255, 6},   // at the camera: full alpha, 6 shells
+        {50.0f, true, 255, 4},  // halfway: 4 x 0.5 + 2
+        {80.0f, true, 255, 2},  // f = 0.2: 4 x 0.2 truncates to 0
+    };
+    for (const Case& c : cases) {
+        int alpha = 0, shells = 0;
+        const bool drawn = PropObjectGrass::ShellLayout(c.depth, 100.0f, alpha, shells);
+        if (c.depth == 100.0f) {
+            // Exactly at its maximum distance a prop is turned away before the shells are laid out.
+            EXPECT_TRUE(drawn);
+            EXPECT_EQ(alpha, 0);
+            continue;
+        }
+        EXPECT_EQ(drawn, c.drawn) << c.depth;
+        if (!c.drawn) continue;
+        EXPECT_EQ(alpha, c.alpha) << c.depth;
+        EXPECT_EQ(shells, c.shells) << c.depth;
+    }
+}
+
+TEST(PropGrassTest, ShellGreysRiseFromTwentyToTheTop) {
+    const int two[] = {20, 255};
+    const int six[] = {20, 67, 114, 161, 208, 255};
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(PropObjectGrass::ShellGrey(i, 2), two[i]);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(PropObjectGrass::ShellGrey(i, 6), six[i]);
+}
+
+TEST_F(PropTest, GrassOnSteepOrSteppedGroundIsNeverDrawn) {
+    Start("");
+    // Heights in steps of 0.1 m per 8 m grid cell.
+    struct Case {
+        const char* what;
+        std::function<int(int, int)> height;
+        float size, yaw;
+        bool laid;
+    } cases[] = {
+        {"flat ground", [](int, int) { return 0; }, 2.0f, 0.3f, true},
+        {"a gentle slope (normal y 0.99)", [](int x, int) { return x * 12; }, 2.0f, 0.3f, true},
+        {"a slope with normal y below 0.95", [](int x, int) { return x * 28; }, 2.0f, 0.3f, false},
+        // Corners on flat ground either side of a cliff between x = 96 and 104 m.
+        {"a 10 m step under a 10 m square", [](int x, int) { return x >= 13 ? 100 : 0; }, 10.0f, 0.0f, false},
+        {"a 4 m step under a 10 m square", [](int x, int) { return x >= 13 ? 40 : 0; }, 10.0f, 0.0f, true},
+    };
+    for (const Case& c : cases) {
+        terrain->height = c.height;
+        PropModelGrass model;
+        model.mSize = c.size;
+        PropObjectGrass* prop = PropObjectGrass::Take(&model, 100.0f, 100.0f, c.yaw);
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->Setup(), c.laid) << c.what;
+        if (c.laid) EXPECT_FALSE(prop->NeedsSetup()) << c.what;
+        prop->Release();
+    }
+}
+
+TEST(PropGrassTest, PoolsGiveOutTheirSizeAndTakeBack) {
+    PropObject::ClearObjectCaches();
+    PropModelGrass grass;
+    std::vector<PropObjectGrass*> taken;
+    while (PropObjectGrass* p = PropObjectGrass::Take(&grass, 0, 0, 0)) taken.push_back(p);
+    EXPECT_EQ(int(taken.size()), PropObjectGrass::kPoolSize);
+    EXPECT_EQ(PropObjectGrass::FreeCount(), 0);
+    taken.back()->Release();
+    EXPECT_EQ(PropObjectGrass::Take(&grass, 1, 1, 0), taken.back()); // the slot given back
+    for (PropObjectGrass* p : taken) p->Release();
+    EXPECT_EQ(PropObjectGrass::FreeCount(), PropObjectGrass::kPoolSize);
+}
+
+TEST(PropMeshTest, SpriteAndMeshCrossFade) {
+    PropModelMesh model; // mesh distance 100, sprite distance 400
+    model.mMeshDist = 100.0f;
+    model.mSpriteDist = 400.0f;
+    struct Case {
+        float d;
+        bool sprite;
+        float spriteAlpha;
+        bool mesh;
+        float meshAlpha;
+    } cases[] = {
+        {50.0f, false, 0, true, 1.0f},    // near: mesh only
+        {60.0f, false, 0, true, 1.0f},    // the sprite starts just past 0.6 x
+        {80.0f, true, 0.5f, true, 1.0f},  // fading in
+        {100.0f, true, 1.0f, true, 1.0f}, // both full at the mesh distance
+        {122.5f, true, 1.0f, true, 0.5f}, // the mesh half gone
+        {145.0f, true, 1.0f, true, 0.0f}, // the mesh's last distance
+        {146.0f, true, 1.0f, false, 0},   // sprite only
+        {320.0f, true, 0.5f, false, 0},   // the sprite fading over its last 40 %
+        {400.0f, false, 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        float a = -1.0f;
+        EXPECT_EQ(PropObjectMesh::SpriteAlpha(model, c.d, a), c.sprite) << c.d;
+        if (c.sprite) EXPECT_NEAR(a, c.spriteAlpha, 1e-5f) << c.d;
+        EXPECT_EQ(PropObjectMesh::MeshAlpha(model, c.d, a), c.mesh) << c.d;
+        if (c.mesh) EXPECT_NEAR(a, c.meshAlpha, 1e-5f) << c.d;
+    }
+}
+
+TEST(PropMeshTest, ASpriteWithoutAMeshShowsFromTheCamera) {
+    PropModelMesh model;
+    model.mMeshDist = -1.0f;
+    model.mSpriteDist = 100.0f;
+    const float expected[][2] = {{0.01f, 1.0f}, {60.0f, 1.0f}, {80.0f, 0.5f}, {99.0f, 0.025f}};
+    for (const auto& e : expected) {
+        float a = 0.0f;
+        ASSERT_TRUE(PropObjectMesh::SpriteAlpha(model, e[0], a)) << e[0];
+        EXPECT_NEAR(a, e[1], 1e-5f) << e[0];
+    }
+    float a = 0.0f;
+    EXPECT_FALSE(PropObjectMesh::SpriteAlpha(model, 100.0f, a));
+}
+
+TEST_F(PropTest, AClusterKeepsItsPropsInTheMarginAndDropsThemBeyond) {
+    SetClusterFoliage(32, 32, 1);
+    Start("Layer(0) { Grass() { MaxDist(200); } }");
+    PropObject::ClearObjectCaches();
+    PropGenerator::UpdateView(LookingNorth(64, 64));
+    PropCluster* cluster = PropGenerator::GetCluster(PropGenerator::GetBinding(32 * 64 + 32) - 1);
+    ASSERT_NE(cluster, nullptr);
+    const float d = PropGenerator::GetLayerMaxDist(0), r = cluster->GetRadius();
+    ASSERT_FLOAT_EQ(d, 200.0f);
+    struct Step {
+        float depth;
+        int props;
+        bool inUse;
+    } steps[] = {
+        {-r - 1.0f, 0, false},             // behind the camera: nothing happens
+        {d + r - 1.0f, 64, true},          // within reach: filled and drawn
+        {d + r + 1.0f, 64, false},         // in the margin: kept, not drawn
+        {1.05f * d + r - 0.5f, 64, false}, // still in the margin
+        {1.05f * d + r + 0.5f, 0, false},  // beyond: dropped
+        {d + r - 1.0f, 64, true},          // back again: filled anew from the pool
+    };
+    for (const Step& s : steps) {
+        cluster->SetInUse(false);
+        cluster->RenderAtDepth(nullptr, s.depth);
+        EXPECT_EQ(cluster->GetPropCount(0), s.props) << s.depth;
+        EXPECT_EQ(cluster->IsInUse(), s.inUse) << s.depth;
+        EXPECT_EQ(PropObjectGrass::FreeCount(), PropObjectGrass::kPoolSize - s.props) << s.depth;
+    }
+    cluster->DeleteObjects();
+    EXPECT_EQ(PropObjectGrass::FreeCount(), PropObjectGrass::kPoolSize);
+}
