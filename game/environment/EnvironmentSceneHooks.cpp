@@ -5,6 +5,7 @@
 #include "game/environment/GameTerrain.h"
 #include "game/environment/GameTerrainClass.h"
 #include "game/environment/PropGenerator.h"
+#include "game/environment/ShadowCollector.h"
 #include "game/environment/SkyWorldTerrain.h"
 #include "game/environment/WorldGrid.h"
 #include "game/objects/PhysicsContacts.h"
@@ -12,6 +13,14 @@
 #include <cmath>
 
 namespace {
+
+// The object flags of a game object, for the shadow caster and receiver tests.
+bool GameObjectFlags(const KedoObject* object, unsigned int& flags) {
+    const auto* unit = KedoCast<GameObject>(object);
+    if (!unit) return false;
+    flags = unit->GetObjectFlags();
+    return true;
+}
 
 // The world terrain's ground colour under an object; white while there is no world terrain.
 KedoColor WorldTerrainColour(const KedoVector3& position) {
@@ -75,6 +84,35 @@ bool EnvironmentSceneHooks::ReceiveTerrainShadow(const KedoObject* object) {
     return GameTerrain::ReceiveTerrainShadow(object);
 }
 
+bool EnvironmentSceneHooks::ReceiveStaticShadows(const KedoObject* object) {
+    return ShadowManager::ReceiveStaticShadows(object);
+}
+
+bool EnvironmentSceneHooks::ReceiveDynamicShadows(const KedoObject* object) {
+    return ShadowManager::ReceiveDynamicShadows(object);
+}
+
+int EnvironmentSceneHooks::GetNumShadows(ShadowCollector* collector) {
+    return collector ? collector->GetNumShadows() : 0;
+}
+
+void EnvironmentSceneHooks::Collect(ShadowCollector* collector, KedoCamera* camera, KedoObject* object) {
+    if (collector) collector->Collect(camera, object);
+}
+
+bool EnvironmentSceneHooks::ResetList() {
+    return g_ShadowCollector.ResetList();
+}
+
+bool EnvironmentSceneHooks::NextShadow() {
+    return g_ShadowCollector.NextShadow();
+}
+
+SceneShadow EnvironmentSceneHooks::GetShadow() {
+    return {g_ShadowCollector.CurrentSlot().GetCamera(), g_ShadowCollector.CurrentObject(),
+            g_ShadowCollector.GetLight()};
+}
+
 void EnvironmentSceneHooks::ShadowRenderHack(KedoCamera* camera, KedoCamera* shadowCamera, KedoObject* caster,
                                              KedoLight* light) {
     ::ShadowRenderHack(camera, shadowCamera, caster, light);
@@ -84,6 +122,7 @@ void InstallEnvironmentSceneHooks() {
     static EnvironmentSceneHooks hooks;
     SetSceneGameHooks(&hooks);
     GameObject::sTerrainColour = WorldTerrainColour;
+    ShadowManager::sObjectFlags = GameObjectFlags;
     PhysicsContacts::sGround = TerrainGround;
     SkyWorldTerrain::SetLinks({WorldTerrainWater, WorldTerrainWaterColour, WorldTerrainSkySettings});
     Decal::sTerrainHeight = WorldTerrainHeight;

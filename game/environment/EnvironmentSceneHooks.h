@@ -10,6 +10,13 @@ public:
     bool IsTerrain(const KedoObject* object) override;
     bool ReceiveTerrainLight(const KedoObject* object) override;
     bool ReceiveTerrainShadow(const KedoObject* object) override;
+    bool ReceiveStaticShadows(const KedoObject* object) override;
+    bool ReceiveDynamicShadows(const KedoObject* object) override;
+    int GetNumShadows(ShadowCollector* collector) override;
+    void Collect(ShadowCollector* collector, KedoCamera* camera, KedoObject* object) override;
+    bool ResetList() override;
+    bool NextShadow() override;
+    SceneShadow GetShadow() override;
     void ShadowRenderHack(KedoCamera* camera, KedoCamera* shadowCamera, KedoObject* caster,
                           KedoLight* light) override;
 };

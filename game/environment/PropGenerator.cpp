@@ -113,7 +113,9 @@ bool FormName(const char* path, char (&out)[PropGenerator::kNameBytes]) {
         out[0] = 0;
         return false;
     }
-    std::snprintf(out, sizeof out, "%s.prp", base);
+    const std::size_t n = std::strlen(base);
+    std::memcpy(out, base, n);
+    std::memcpy(out + n, ".prp", 5);
     return true;
 }
 
@@ -214,7 +216,7 @@ void PropGenerator::Setup(Terrain* terrain, unsigned char* foliage, const char* 
     Destroy();
     MakeProxies();
     if (VarSys::gScope) {
-        VarSys::RegisterHandler("foliage", ProcessCommand, 0);
+        VarSys::RegisterHandler("foliage", ProcessCommand, VarSys::kCallBack);
         VarSys::CreateCmd("foliage.update", 0);
     }
     gTerrain = terrain;
