@@ -1,22 +1,34 @@
-// The screen blur effect. (Stand-in: the last timed blur asked for is recorded and the requests
-// counted; nothing is drawn.)
+// The screen blur: for a timed moment the previous frame is laid over the view at partial opacity,
+// fading out over its last seconds. Explosions and a hover craft's boost start it; split-screen
+// play switches it off.
 #pragma once
 
 class KedoCamera;
 
 class BlurManager {
 public:
-    // Starts a blur that runs for a while and ends by itself; the three times and the kind are the
-    // effect's own.
-    static void TimedBlur(float a, float b, float c, int kind) {
-        ++requests;
-        last[0] = a;
-        last[1] = b;
-        last[2] = c;
-        lastKind = kind;
-    }
-    // Draws the blur over a view's frame.
-    static void Render(KedoCamera*) {}
+    // Mission start: allowed, nothing running.
+    static void Initialize();
+    // Each turn: counts the blur down in real seconds, whatever the game's time scale.
+    static void UpdateTimedBlur(float step);
+    // Starts a blur of `duration` seconds plus `fadeTime` of fading at opacity `blend`, the
+    // previous frame moved by `blur` pixels; ignored while a blur that lasts longer runs.
+    static void TimedBlur(float duration, float fadeTime, float blend, int blur);
+    static void Render(KedoCamera* camera);
+    static void Enable(bool on) { m_enable = on; }
+
+    // The overlay's opacity now, 0 when none is drawn.
+    static float Opacity();
+    // How the game's time runs against real time; the main loop registers it (1 until then).
+    static inline float (*sTimeScale)() = nullptr;
+
+    static inline bool m_enable = true;
+    static inline int m_state = 0; // 8 while a timed blur runs
+    static inline float m_blurTime = 0.0f;
+    static inline float m_fadeTime = 0.0f;
+    static inline float m_blend = 0.8f;
+    static inline int m_blur = 0;
+    // Requests asked for, and the last one, whether or not it was taken (diagnostics for tests).
     static inline int requests = 0;
     static inline float last[3] = {};
     static inline int lastKind = 0;

@@ -21,6 +21,7 @@
 #include "game/app/loop/InputMap.h"
 #include "game/app/loop/LoadBar.h"
 #include "game/app/loop/MissionHandler.h"
+#include "game/environment/BlurManager.h"
 #include "game/environment/EnvironmentSceneHooks.h"
 #include "game/missions/MissionUtility.h"
 #include "game/multiplayer/MultiplayerManager.h"
@@ -445,6 +446,7 @@ void OneTimeInit() {
     }
     LoadBar::Advance(1, 0);
     InstallEnvironmentSceneHooks();
+    BlurManager::sTimeScale = RunState::GetTimeScale;
     InstallViews();
     GameFeature::InitAll();
     LoadBar::Advance(3, 0);
