@@ -1,6 +1,7 @@
 #include "game/environment/EnvironmentSceneHooks.h"
 
 #include "game/app/GameWorlds.h"
+#include "game/environment/AfterburnerManager.h"
 #include "game/environment/Decal.h"
 #include "game/environment/GameTerrain.h"
 #include "game/environment/GameTerrainClass.h"
@@ -8,6 +9,7 @@
 #include "game/environment/ShadowCollector.h"
 #include "game/environment/SkyWorldTerrain.h"
 #include "game/environment/WorldGrid.h"
+#include "game/objects/Physics.h"
 #include "game/objects/PhysicsContacts.h"
 
 #include <cmath>
@@ -19,6 +21,17 @@ bool GameObjectFlags(const KedoObject* object, unsigned int& flags) {
     const auto* unit = KedoCast<GameObject>(object);
     if (!unit) return false;
     flags = unit->GetObjectFlags();
+    return true;
+}
+
+// A craft's speed and throttle, for its afterburner flames.
+bool CraftMotion(const KedoObject* object, float& speed, float& throttle) {
+    const auto* unit = KedoCast<GameObject>(object);
+    const Physics* physics = unit ? unit->GetPhysics() : nullptr;
+    if (!physics) return false;
+    const KedoVector3 v = physics->GetVelocity();
+    speed = std::sqrt(DotProduct(v, v));
+    throttle = physics->GetThrot();
     return true;
 }
 
@@ -123,6 +136,7 @@ void InstallEnvironmentSceneHooks() {
     SetSceneGameHooks(&hooks);
     GameObject::sTerrainColour = WorldTerrainColour;
     ShadowManager::sObjectFlags = GameObjectFlags;
+    AfterburnerManager::sMotion = CraftMotion;
     PhysicsContacts::sGround = TerrainGround;
     SkyWorldTerrain::SetLinks({WorldTerrainWater, WorldTerrainWaterColour, WorldTerrainSkySettings});
     Decal::sTerrainHeight = WorldTerrainHeight;

@@ -321,6 +321,13 @@ TEST_F(CraftPhysicsTest, KillDropsTheEffectsAndTheAfterburnerEntry) {
     body->ApplyDynamics(PhysicsManager::kFixedStep);
     ParticleEmitterObject* smoke = body->GetDamageEmitter();
     ASSERT_NE(smoke, nullptr);
+    // An exhaust node gives the unit flames: it is registered again with it.
+    auto* exhaust = new (false) KedoObject;
+    exhaust->SetName("exhaust_o1");
+    CalcStrID("exhaust_o1", 0);
+    exhaust->Attach(unit);
+    exhaust->Release();
+    ASSERT_TRUE(AfterburnerManager::AddObject(unit));
     const int registered = AfterburnerManager::GetCount();
     body->Kill();
     EXPECT_EQ(body->GetDamageEmitter(), nullptr);

@@ -1,0 +1,2 @@
+# The prop generator's per-frame work and the shadow collector.
+kedo_bench(props bench_props.cpp LIBS game_terrain game_environment game_app game_objects)
