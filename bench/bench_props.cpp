@@ -17,6 +17,7 @@
 #include "game/app/GameWorlds.h"
 #include "game/environment/PropCluster.h"
 #include "game/environment/PropGenerator.h"
+#include "game/environment/PropLayer.h"
 #include "game/environment/PropObject.h"
 #include "game/environment/ShadowCollector.h"
 #include "game/environment/Terrain.h"
