@@ -6,3 +6,5 @@ kedo_fuzz(pse fuzz_pse.cpp LIBS game_environment game_app game_objects)
 kedo_fuzz(sky fuzz_sky.cpp LIBS game_environment game_app game_objects)
 # The ".prp" prop file: the layers read, one cluster filled and emptied, the pools whole again.
 kedo_fuzz(prp fuzz_prp.cpp LIBS game_terrain game_environment game_app game_objects)
+# "LensFlare.odf": the corona's halo and bloom items, however many sections and however long names.
+kedo_fuzz(lensflare fuzz_lensflare.cpp LIBS game_environment game_app game_objects)

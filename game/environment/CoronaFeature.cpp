@@ -1,12 +1,168 @@
 #include "game/environment/CoronaFeature.h"
 
+#include "engine/config/Console.h"
+#include "engine/config/VarSys.h"
+#include "engine/core/KedoCRC.h"
+#include "engine/core/KedoFile.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
+#include "engine/scene/surfaces/KedoRenderState.h"
+#include "engine/scene/surfaces/KedoSurface.h"
+#include "game/app/GameFeature.h"
+#include "host/os/OS.h"
+
+#include <algorithm>
+#include <cstdio>
+
 namespace {
+
+constexpr int kHookKey = 3;
+constexpr unsigned int kEnableCmd = CalcLowerCRC("corona.enable", 0);
 bool gEnabled = true;
+
+KedoRenderState Corona_renderStates[] = {{16u, 1}, {10u, 5}, {11u, 2}, {3u, 0}, {7u, 0},
+                                         {38u, 0}, {17u, 0}, {18u, 0}, {1u, 1}, {0u, 0}};
+KedoSurfaceStage Corona_surfaceStages0[] = {{24u, 0}, {11u, 0}, {13u, 3}, {14u, 3}, {2u, 2},
+                                            {3u, 1},  {1u, 4},  {5u, 2},  {6u, 1},  {4u, 4},
+                                            {17u, 2}, {16u, 2}, {18u, 2}, {0u, 0}};
+KedoSurfaceStage Corona_surfaceStages1[] = {{24u, 0}, {11u, 1}, {13u, 1}, {14u, 1}, {2u, 2},
+                                            {3u, 1},  {1u, 7},  {5u, 2},  {6u, 1},  {4u, 7},
+                                            {17u, 2}, {16u, 2}, {18u, 2}, {0u, 0}};
+
+struct Registration {
+    Registration() {
+        GameFeature::InitAdd(kHookKey, CoronaFeature::Init);
+        GameFeature::CleanupAdd(kHookKey, CoronaFeature::Cleanup);
+        GameFeature::SubmitAdd(kHookKey, CoronaFeature::Submit);
+    }
+} gRegistration;
+
+KedoSurface* Texture(const char* name) {
+    KedoVideo* video = KedoCamera::mVideo;
+    return video && name[0] ? video->UseSurface(name, SURFACE_CONTEXT{}) : nullptr;
+}
+
+KedoMaterial* Material(KedoSurface* first, KedoSurface* second) {
+    KedoVideo* video = KedoCamera::mVideo;
+    if (!video) return nullptr;
+    KedoMaterialDesc desc{};
+    desc.kind = CalcStrID("FlexibleMaterial", 0);
+    KedoMaterial* material = video->CreateMaterial(desc);
+    if (!material) return nullptr;
+    material->AttachRenderStates(Corona_renderStates);
+    if (first) material->AttachSurface(first, 0);
+    material->AttachSurfaceStages(Corona_surfaceStages0, 0);
+    if (second) {
+        material->AttachSurface(second, 1);
+        material->AttachSurfaceStages(Corona_surfaceStages1, 1);
+    }
+    return material;
+}
+
+void ReadColour(const KedoFile& file, const char* section, KedoColor& colour) {
+    int c[4] = {colour.r, colour.g, colour.b, colour.a};
+    if (file.ReadSectionToken(section, "Color", " = %d %d %d %d", &c[0], &c[1], &c[2], &c[3]) > 0) {
+        for (int& v : c) v = std::clamp(v, 0, 255);
+        colour = KedoColor(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3]));
+    }
+}
+
 } // namespace
 
-void CoronaFeature::SetEnable(bool on) {
-    gEnabled = on;
-}
 bool CoronaFeature::IsEnabled() {
     return gEnabled;
+}
+
+void CoronaFeature::SetEnable(bool on) {
+    if (on != gEnabled) {
+        if (on)
+            GameFeature::SubmitAdd(kHookKey, Submit);
+        else
+            GameFeature::SubmitDel(kHookKey);
+    }
+    gEnabled = on;
+}
+
+void CoronaFeature::Process(unsigned int crc) {
+    if (crc != kEnableCmd) return;
+    int value = 0;
+    if (Console::GetArgInteger(1, value)) SetEnable(value != 0);
+    Console::Message("corona: %s", gEnabled ? "ON" : "OFF");
+}
+
+void CoronaFeature::Init() {
+    if (VarSys::gScope) {
+        VarSys::RegisterHandler("corona", Process, VarSys::kCallBack);
+        VarSys::CreateCmd("corona.enable", 0);
+    }
+    Load("LensFlare.odf");
+}
+
+bool CoronaFeature::Load(const char* name) {
+    for (int i = 0; i < m_numitems; ++i) {
+        if (m_item[i].material) m_item[i].material->Release();
+        m_item[i] = FlareItem();
+    }
+    m_numitems = 0;
+    KedoFile file(name, "rb");
+    if (file.GetEntry() < 0) return false;
+
+    // Texture names are scanned into bounded buffers whatever their length in the file.
+    char halo[256] = {}, flare[256] = {};
+    file.ReadSectionToken("[CoronaClass]", "Halo", " = \"%255[^\"]\"", halo);
+    file.ReadSectionToken("[CoronaClass]", "Flare", " = \"%255[^\"]\"", flare);
+    FlareItem& first = m_item[0];
+    first = FlareItem();
+    first.location = 1.0f;
+    first.scale = 0.5f;
+    file.ReadSectionToken("[CoronaClass]", "Scale", " = %f", &first.scale);
+    ReadColour(file, "[CoronaClass]", first.colour);
+    KedoSurface* haloTexture = Texture(halo);
+    KedoSurface* flareTexture = Texture(flare);
+    first.material = Material(haloTexture, flareTexture);
+    if (haloTexture) haloTexture->Release();
+    if (flareTexture) flareTexture->Release();
+    m_numitems = 1;
+
+    int blooms = 0;
+    file.ReadSectionToken("[CoronaClass]", "NumBloom", " = %d", &blooms);
+    if (blooms > kMaxItems - 1) {
+        host::os::Report("%s: %d bloom sections; only the first %d are used\n", name, blooms, kMaxItems - 1);
+        blooms = kMaxItems - 1;
+    }
+    for (int i = 1; i <= blooms; ++i) {
+        char section[32];
+        std::snprintf(section, sizeof section, "[Bloom%d]", i);
+        char texture[256] = {};
+        FlareItem& item = m_item[m_numitems];
+        item = FlareItem();
+        file.ReadSectionToken(section, "Texture", " = \"%255[^\"]\"", texture);
+        file.ReadSectionToken(section, "Location", " = %f", &item.location);
+        file.ReadSectionToken(section, "Scale", " = %f", &item.scale);
+        ReadColour(file, section, item.colour);
+        KedoSurface* surface = Texture(texture);
+        item.material = Material(surface, nullptr);
+        if (surface) surface->Release();
+        ++m_numitems;
+    }
+    return true;
+}
+
+void CoronaFeature::Cleanup() {
+    for (int i = 0; i < m_numitems; ++i) {
+        if (m_item[i].material) m_item[i].material->Release();
+        m_item[i] = FlareItem();
+    }
+    m_numitems = 0;
+    if (VarSys::gScope) VarSys::DeleteItem("corona");
+}
+
+void CoronaFeature::ItemCentre(float cx, float cy, float sx, float sy, float location, float& x, float& y) {
+    x = cx + location * (sx - cx);
+    y = cy + location * (sy - cy);
+}
+
+void CoronaFeature::Submit(KedoCamera*) {
+    // The quads are drawn by the renderer's screen pass; until it takes them, nothing is drawn.
 }

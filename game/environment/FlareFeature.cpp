@@ -3,8 +3,53 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoParticleCache.h"
 
+#include "engine/render/KedoVideo.h"
+#include "game/app/GameFeature.h"
+
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+struct Registration {
+    Registration() {
+        GameFeature::InitAdd(0, FlareFeature::Init);
+        GameFeature::CleanupAdd(0, FlareFeature::Cleanup);
+    }
+} gRegistration;
+
+} // namespace
+
+void FlareFeature::Init() {
+    Cleanup();
+    KedoVideo* video = KedoCamera::mVideo;
+    if (!video) return;
+    mHaloCache = KedoParticleCache::GetCache(video, "lighthalo.tga", KEDO_BLEND_ADDITIVE);
+    mFlareCache = KedoParticleCache::GetCache(video, "lightflare.tga", KEDO_BLEND_ADDITIVE);
+}
+
+void FlareFeature::Cleanup() {
+    if (mHaloCache) mHaloCache->Release();
+    if (mFlareCache) mFlareCache->Release();
+    mHaloCache = nullptr;
+    mFlareCache = nullptr;
+}
+
+bool FlareFeature::FlareIntensity(const KedoVector3& eye, const KedoVector3& front,
+                                  const KedoVector3& position, float range, float& intensity,
+                                  KedoVector3& point) {
+    const KedoVector3 d = position - eye;
+    const float dist = std::sqrt(DotProduct(d, d));
+    if (dist >= range || dist <= 0.0f) return false;
+    const KedoVector3 u = d * (1.0f / dist);
+    const float k = 1.0f - dist / range;
+    point = position - u * std::min(dist - 1.0f, 5.0f * k * k);
+    const float fade = dist > 0.8f * range ? 1.0f - (dist - 0.8f * range) / (0.2f * range) : 1.0f;
+    const float facing = (DotProduct(u, front) - 0.8f) * 6.0f;
+    if (facing <= 0.0f) return false;
+    intensity = fade * 0.75f * std::min(facing, 1.0f);
+    return true;
+}
 
 bool FlareFeature::HaloIntensity(const KedoVector3& eye, const KedoVector3& front,
                                  const KedoVector3& position, float nearDist, float farDist, float& intensity,

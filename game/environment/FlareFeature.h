@@ -1,5 +1,5 @@
 // Light halos and flares drawn as particles of two caches: flares on unit nodes and the halos of
-// props. (The caches are made when the flare textures load; until then nothing is queued.)
+// props. Nothing is queued until Init has made the caches.
 #pragma once
 
 #include "engine/core/KedoColor.h"
@@ -15,6 +15,12 @@ public:
     // the eye.
     static bool HaloIntensity(const KedoVector3& eye, const KedoVector3& front, const KedoVector3& position,
                               float nearDist, float farDist, float& intensity, KedoVector3& point);
+    // The halo's intensity of a flare object at `position` within `range`, and where it is drawn.
+    static bool FlareIntensity(const KedoVector3& eye, const KedoVector3& front, const KedoVector3& position,
+                               float range, float& intensity, KedoVector3& point);
+    // The two particle caches ("lighthalo.tga" and "lightflare.tga", additive).
+    static void Init();
+    static void Cleanup();
     // Queues a halo (and, when asked, the white flare) at a point.
     static void Render(KedoCamera* camera, const KedoVector3& position, const KedoColor& colour, float size,
                        float nearDist, float farDist, bool withFlare);

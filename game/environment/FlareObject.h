@@ -1,5 +1,5 @@
-// A flare drawn at the node it is attached to. (Stand-in: keeps its colour, size and range and
-// draws nothing.)
+// A flare hung on a node of a unit's mesh: a coloured halo and a white flare drawn at the node
+// while the camera is within range and looking its way.
 #pragma once
 
 #include "engine/core/KedoColor.h"
@@ -8,8 +8,10 @@
 class FlareObject : public KedoObject {
 public:
     KEDO_TYPE(FlareObject, KedoObject)
+    const char* GetTypeName() const override { return "<Unknown>"; }
 
     FlareObject(const KedoColor& colour, float size, float range);
+    void Render(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const override;
 
     KedoColor colour;
     float size;
