@@ -3,6 +3,7 @@
 #include "game/app/GameWorlds.h"
 #include "game/environment/AfterburnerManager.h"
 #include "game/environment/Decal.h"
+#include "game/environment/DustEffectManager.h"
 #include "game/environment/GameTerrain.h"
 #include "game/environment/GameTerrainClass.h"
 #include "game/environment/PropGenerator.h"
@@ -22,6 +23,14 @@ bool GameObjectFlags(const KedoObject* object, unsigned int& flags) {
     if (!unit) return false;
     flags = unit->GetObjectFlags();
     return true;
+}
+
+// The world terrain's ground height under a point, for the dust patches.
+bool WorldTerrainGround(float x, float z, float& height) {
+    const auto* terrain = gameSimWorld ? KedoCast<Terrain>(gameSimWorld->terrain) : nullptr;
+    if (!terrain) return false;
+    KedoVector3 normal(0.0f, 1.0f, 0.0f);
+    return terrain->GetHeightAndNormal(x, z, height, normal);
 }
 
 // A craft's speed and throttle, for its afterburner flames.
@@ -137,6 +146,7 @@ void InstallEnvironmentSceneHooks() {
     GameObject::sTerrainColour = WorldTerrainColour;
     ShadowManager::sObjectFlags = GameObjectFlags;
     AfterburnerManager::sMotion = CraftMotion;
+    DustEffectManager::sGround = WorldTerrainGround;
     PhysicsContacts::sGround = TerrainGround;
     SkyWorldTerrain::SetLinks({WorldTerrainWater, WorldTerrainWaterColour, WorldTerrainSkySettings});
     Decal::sTerrainHeight = WorldTerrainHeight;
