@@ -47,13 +47,15 @@ void Adder() {
 
 TEST(GameFeature, RunsInSignedAscendingKeyOrderAndTheFirstRegistrationWins) {
     trail.clear();
+    // Managers linked into this program may have joined the list at start-up.
+    const int before = GameFeature::Count(GameFeature::kInit);
     GameFeature::InitAdd(20, B);
     GameFeature::InitAdd(10, A);
     GameFeature::InitAdd(-5, Neg); // a negative key runs before 0
     GameFeature::InitAdd(10, C);   // key present: C is dropped
     GameFeature::InitAll();
     EXPECT_EQ(trail, "NAB");
-    EXPECT_EQ(GameFeature::Count(GameFeature::kInit), 3);
+    EXPECT_EQ(GameFeature::Count(GameFeature::kInit), before + 3);
 }
 
 TEST(GameFeature, RemovingAndStepArguments) {
