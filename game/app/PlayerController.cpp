@@ -21,6 +21,7 @@
 #include "game/objects/Physics.h"
 #include "game/objects/StatusData.h"
 #include "game/shell/ShellState.h"
+#include "game/views/CrossHairManager.h"
 #include "game/views/ViewCockpit.h"
 #include "game/views/ViewManager.h"
 #include "platform/sound/Sound.h"

@@ -3,6 +3,8 @@
 // lock volume and target priority the test chooses.
 #pragma once
 
+#include "game/views/CrossHairManager.h"
+
 #include "game/ai/AiData.h"
 #include "game/app/NetGame.h"
 #include "game/app/PlayerController.h"
@@ -71,6 +73,7 @@ protected:
         NetGame::SetLagTurns(0);
         ResetClass(PlayerClass());
         ResetClass(EnemyClass());
+        CrossHairManager::Create();
     }
     void TearDown() override {
         // The controller lets go of the ports' owners before the ports go.
@@ -87,6 +90,7 @@ protected:
         PlayerController::sIsHeadTurret = nullptr;
         gameSimWorld->simTime = 0.0f;
         for (int i = 0; i < 3; ++i) gameSimWorld->boundsMin[i] = gameSimWorld->boundsMax[i] = 0.0f;
+        CrossHairManager::Destroy();
         PhysicsWorldTest::TearDown();
     }
     static void ResetClass(UnitClass& cls) {

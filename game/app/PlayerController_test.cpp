@@ -6,6 +6,7 @@
 #include "game/app/PlayerControllerFixture_test.h"
 #include "game/app/PlayerControllerWrapper.h"
 #include "game/objects/Physics.h"
+#include "game/views/CrossHairManager.h"
 #include "game/views/ViewCockpit.h"
 
 #include <gtest/gtest.h>

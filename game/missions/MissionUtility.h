@@ -220,6 +220,42 @@ public:
     static void StopMusic(int time);
     static void SetMusicLooping(bool loop);
 
+    // Objectives and the centre message; the ids the display gives name the objectives.
+    static int AddObjective(const char* key);
+    static int AddBonusObjective(const char* key);
+    static void ObjectiveComplete(int id);
+    // With announce the bonus text shows for 6 s.
+    static void BonusObjectiveComplete(int id, bool announce);
+    static void BonusObjectiveFailed(int id);
+    static void RemoveObjective(int id);
+    static void DisplayText(const char* key, float displayTime, float loopTime);
+    static void RemoveText();
+    // Objective markers, for every team: on point n of a path, on a unit, or on a named part of a unit.
+    static void Objectify(const char* path, int n, const char* label, bool showArrow, bool showOnScreen,
+                          float minDistance, float radius);
+    static void Objectify(int handle, const char* label, bool showArrow, bool showOnScreen,
+                          float minDistance);
+    static void ObjectifyPiece(int handle, const char* piece, const char* label, bool showArrow,
+                               bool showOnScreen, float minDistance);
+    static void RemoveObjectify(const char* path, int n);
+    static void RemoveObjectify(int handle);
+    static void RemoveObjectifyPiece(int handle, const char* piece);
+    // Health bars on all four player views.
+    static void AddHealthBar(int handle, const char* label, float depth);
+    static void AddScreenTopHealthBar(int handle, const char* label);
+    static void RemoveHealthBar(int handle);
+    // The radar, the player camera, the field of view, the texture overlay and screen wipes.
+    static void SetMapZoom(float range, float time);
+    static void SetCameraAngle(float angle);
+    static void SetCameraDistance(float distance);
+    static void SetCameraOffset(Vector offset);
+    static void ShakeCamera(float strength, float fade, float time);
+    static void StopCameraShake(float time);
+    static void SetFOV(float degrees);
+    static void SetOverlayEnable(bool on);
+    static void TransOut(float time, char type);
+    static void TransIn(float time, char type);
+
 private:
     static bool gQueueFlag;
 };

@@ -45,7 +45,8 @@ protected:
         SoundEngine::sInstance = engine;
         SoundBufferManager::Create();
         engine->Finalize();
-        ObjectiveDisplay::sRecord = {};
+        ObjectiveDisplay::ClearSubtitles();
+        ObjectiveDisplay::mTextTimer = 0.0f;
         ScriptFeature::PreLoadScript(); // the queues and the squad order sounds, as after a load
         speaker = Unit("tank");
     }
@@ -84,8 +85,8 @@ TEST_F(ScriptSoundTest, LinesOfOneTurnPlayOneAfterTheOther) {
     EXPECT_EQ(second, 2);
     EXPECT_TRUE(MissionUtility::IsQueuedSoundPlaying(first));
     EXPECT_FALSE(MissionUtility::IsQueuedSoundPlaying(second));
-    EXPECT_EQ(ObjectiveDisplay::sRecord.key, "first_text");
-    EXPECT_FLOAT_EQ(ObjectiveDisplay::sRecord.displayTime, 1.0f);
+    // The first line's subtitle, for the line's 1 s.
+    EXPECT_FLOAT_EQ(ObjectiveDisplay::mSubTextDisplayTime, 1.0f);
     EXPECT_EQ(Animations(), std::vector<MessagePort::Value>{CalcLowerCRC("talk", 0)});
     EXPECT_FALSE(SquadCommandSounds::Get()->IsEnabled());
     for (int ms = 0; ms < 1100 && MissionUtility::IsQueuedSoundPlaying(first); ms += 50) {
@@ -95,7 +96,7 @@ TEST_F(ScriptSoundTest, LinesOfOneTurnPlayOneAfterTheOther) {
     Step(50);
     EXPECT_FALSE(MissionUtility::IsQueuedSoundPlaying(first)); // finished, still answerable
     EXPECT_TRUE(MissionUtility::IsQueuedSoundPlaying(second));
-    EXPECT_EQ(ObjectiveDisplay::sRecord.key, "second_text");
+    EXPECT_FLOAT_EQ(ObjectiveDisplay::mSubTextDisplayTime, 2.0f); // the second line's
     EXPECT_EQ(Animations(), std::vector<MessagePort::Value>{0u}); // the speaker stopped talking
     // Unknown ids read as not playing; a missing sound queues nothing.
     for (int id : {0, -1, 3, 1 << 30}) EXPECT_FALSE(MissionUtility::IsQueuedSoundPlaying(id));
@@ -111,7 +112,7 @@ TEST_F(ScriptSoundTest, FlushingALineStopsTheSpeakerAndFreesTheSquadSounds) {
     EXPECT_FALSE(MissionUtility::IsQueuedSoundPlaying(line));
     EXPECT_EQ(Animations(), std::vector<MessagePort::Value>{0u});
     EXPECT_TRUE(SquadCommandSounds::Get()->IsEnabled());
-    EXPECT_EQ(ObjectiveDisplay::sRecord.removed, 1);
+    EXPECT_FLOAT_EQ(ObjectiveDisplay::mTextTimer, -1.0f); // the text was taken down
 }
 
 TEST_F(ScriptSoundTest, AmbienceWithTwoStreamsAndNoStinger) {
@@ -165,18 +166,17 @@ TEST_F(ScriptSoundTest, PositionedAndImmediateSounds) {
     const int flat = MissionUtility::StartSound("beep", false, 1.0f, 0.0f, 0.0f, "not_a_voice", speaker, "");
     ASSERT_NE(flat, 0);
     EXPECT_TRUE(MissionUtility::IsSoundPlaying(flat));
-    EXPECT_EQ(ObjectiveDisplay::sRecord.shown, 0); // no subtitle for a sound that is no voice
-    EXPECT_TRUE(Animations().empty());             // no animation name: the speaker is left alone
+    EXPECT_EQ(ObjectiveDisplay::mSubTextDisplayTime, 0.0f); // no subtitle for a sound that is no voice
+    EXPECT_TRUE(Animations().empty());                      // no animation name: the speaker is left alone
     EXPECT_TRUE(MissionUtility::StopSound(flat));
     EXPECT_FALSE(MissionUtility::StopSound(flat + 100));
     EXPECT_FALSE(MissionUtility::IsSoundPlaying(flat + 100));
     // A voice sound shows its text for the sample's length; without a text it shows nothing.
     MissionUtility::StartSound("line2", false, 1.0f, 0.0f, 0.0f, "voice_text", speaker, "nod");
-    EXPECT_EQ(ObjectiveDisplay::sRecord.key, "voice_text");
-    EXPECT_FLOAT_EQ(ObjectiveDisplay::sRecord.displayTime, 2.0f);
+    EXPECT_FLOAT_EQ(ObjectiveDisplay::mSubTextDisplayTime, 2.0f);
     EXPECT_EQ(Animations(), std::vector<MessagePort::Value>{CalcLowerCRC("nod", 0)});
     MissionUtility::StartSound("line1", false, 1.0f, 0.0f, 0.0f, nullptr, 0, nullptr);
-    EXPECT_EQ(ObjectiveDisplay::sRecord.shown, 1);
+    EXPECT_FLOAT_EQ(ObjectiveDisplay::mSubTextDisplayTime, 2.0f); // not the 1 s line's
     MissionUtility::OverrideSoundRange(speaker, true);
     EXPECT_NE(Object(speaker)->GetObjectFlags() & OBJECT_FLAG_SOUND_OVERRIDE, 0u);
 }

@@ -1,5 +1,5 @@
 // Multiplayer rules. (Stand-in: no players and no match of its own; whether a match runs, its game
-// mode, round and wave are plain settings that tests and callers set.)
+// mode, round, wave, player count and teams are plain settings that tests and callers set.)
 #pragma once
 
 class MultiplayerManager {
@@ -23,6 +23,12 @@ public:
     static float GetTotalOffense(int player) {
         return enabled && player >= 0 && player < 4 ? totalOffense[player] : 0.0f;
     }
+    // The number of players in the match.
+    static int GetNumPlayers() { return numPlayers; }
+    // A player's team in the match: -1 outside a match and for an index outside 0 to 3.
+    static int GetPlayerTeam(int player) {
+        return enabled && player >= 0 && player < 4 ? playerTeam[player] : -1;
+    }
     static int resets;
 
     static inline bool enabled = false;
@@ -30,4 +36,6 @@ public:
     static inline bool gladiatorRound = false;
     static inline int wave = 1;
     static inline float totalOffense[4] = {};
+    static inline int numPlayers = 1;
+    static inline int playerTeam[4] = {1, 2, 3, 4};
 };

@@ -18,6 +18,7 @@
 #include "game/objects/PhysicsContacts.h"
 #include "game/objects/PhysicsManagerObject.h"
 #include "game/objects/PhysicsQueries.h"
+#include "game/views/CrossHairManager.h"
 #include "game/views/ViewManager.h"
 #include "host/os/OS.h"
 
@@ -328,7 +329,7 @@ void PhysicsManager::Update(float dt) {
     mSide1 = Normalize(view.front + view.right * 0.7f);
     mSide2 = Normalize(view.front - view.right * 0.7f);
     // Looking through a zoomed cross-hair brings far objects to full priority sooner.
-    mZoomBonus = CrossHairManager::sInstance && CrossHairManager::sInstance->IsZoomed() ? 400.0f : 0.0f;
+    mZoomBonus = CrossHairManager::sInstance[0] && CrossHairManager::sInstance[0]->IsZoomed() ? 400.0f : 0.0f;
 
     // The next node is held across the step, so that a record removed meanwhile (a collision, a
     // death) cannot leave the walk on freed storage; a removed node ends the walk.

@@ -1,6 +1,7 @@
 // The physics manager: registration, the fixed clock, priorities, player sub-steps and the
 // restriction map, and what it refuses.
 #include "game/objects/PhysicsManager.h"
+#include "game/views/CrossHairManager.h"
 
 #include "engine/scene/scenemanager/TreeGrid.h"
 #include "game/objects/ChunkCluster.h"
@@ -100,8 +101,8 @@ TEST_F(PhysicsManagerTest, PriorityFollowsDistanceViewAndImportance) {
         MultiplayerManager::enabled = c.multiplayer;
         gFixedDtFlag = c.cutScene;
         CrossHairManager crossHair;
-        crossHair.SetZoomed(c.zoomed);
-        CrossHairManager::sInstance = &crossHair;
+        crossHair.zoomed = c.zoomed;
+        CrossHairManager::sInstance[0] = &crossHair;
         for (int i = 0; i < 6; ++i) manager->Update(kTick);
         EXPECT_EQ(int(BodyOf(o)->dynamics.size()), c.steps);
         for (float dt : BodyOf(o)->dynamics) EXPECT_NEAR(dt, c.step, 1e-6f);
@@ -109,7 +110,7 @@ TEST_F(PhysicsManagerTest, PriorityFollowsDistanceViewAndImportance) {
         if (c.steps == 0) {
             EXPECT_EQ(manager->Find(o)->tickCounter, 0);
         }
-        CrossHairManager::sInstance = nullptr;
+        CrossHairManager::sInstance[0] = nullptr;
         manager->Remove(o);
     }
 }

@@ -38,6 +38,8 @@ struct ShellSettings {
     MissionCheckpoint checkpoint;
     // The pad (0 to 3) that drives the single player: it gets the rumble of hits.
     int8_t singlePlayerPad = 0;
+    // Each match player's cross-hair option: the aiming overlay is drawn only while it is on.
+    uint8_t playerCrossHairOption[4] = {1, 1, 1, 1};
 };
 extern ShellSettings gShellSettings;
 

@@ -14,6 +14,7 @@
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/shell/ShellState.h"
+#include "game/views/CrossHairManager.h"
 #include "game/views/GameCamera.h"
 #include "game/views/PlayerViews.h"
 #include "game/views/ViewManager.h"

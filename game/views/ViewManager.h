@@ -133,6 +133,20 @@ public:
     static bool skippable;
     static bool skipFlag;
     static bool paused;
+    // The cut-scene playing, null while none; and its camera's shake. (Stand-in: the cut-scene
+    // player sets the cinematic; a shake is kept as the values last asked for.)
+    static void* GetCinematic() { return cinematic; }
+    static void Shake(float strength, float fade, float time) {
+        shakeStrength = strength;
+        shakeFade = fade;
+        shakeTime = time;
+        ++shakes;
+    }
+    static void FadeoutShake(float time) { shakeFadeout = time; }
+    static inline void* cinematic = nullptr;
+    static inline float shakeStrength = 0.0f, shakeFade = 0.0f, shakeTime = 0.0f;
+    static inline int shakes = 0;
+    static inline float shakeFadeout = -1.0f;
 };
 
 // The free view.
@@ -140,33 +154,4 @@ class ViewFree {
 public:
     static bool sFollowActiveObject;
     static inline KedoVector3 curPosit{0.0f, 0.0f, 0.0f};
-};
-
-// The cross-hair. (Stand-in: each player's zoomed state, which the physics update reads through
-// sInstance, the aim matrix and lock range the player's controller last set, the blend rate of the
-// reticle that the game camera sets, and a tick that does nothing.)
-class CrossHairManager {
-public:
-    void SetZoomed(bool on) { mZoomed = on; }
-    bool IsZoomed() const { return mZoomed; }
-    void SetAim(const KedoMatrix& aim, float lockRange) {
-        mAim = aim;
-        mLockRange = lockRange;
-    }
-    const KedoMatrix& GetAim() const { return mAim; }
-    float GetLockRange() const { return mLockRange; }
-    void Update(GameObject*, float) {}
-    float reticleBlendRate = 1.0f;
-    // Null while there is no cross-hair.
-    static inline CrossHairManager* sInstance = nullptr;
-    // The cross-hair of player 0 to 3; null for any other.
-    static CrossHairManager* Instance(int player) {
-        static CrossHairManager players[4];
-        return player >= 0 && player < 4 ? &players[player] : nullptr;
-    }
-
-private:
-    bool mZoomed = false;
-    KedoMatrix mAim;
-    float mLockRange = 0.0f;
 };

@@ -20,3 +20,4 @@ kedo_tests(game_player_views_tests
   ScreenTrans_test.cpp
   ViewManager_test.cpp
   LIBS game_player_views game_objects game_app)
+include(hud.cmake)

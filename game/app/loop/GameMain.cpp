@@ -28,11 +28,16 @@
 #include "game/objects/SkyLightningLinks.h"
 #include "game/objects/UnitKinds.h"
 #include "game/shell/ShellState.h"
+#include "game/views/BarHandler.h"
+#include "game/views/CrossHairManager.h"
+#include "game/views/HealthBarManager.h"
+#include "game/views/MapRadar.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/DrawTextUtil.h"
 #include "game/views/Font.h"
 #include "game/views/FontSys.h"
 #include "game/views/IFace.h"
+#include "game/views/ObjectiveDisplay.h"
 #include "game/views/PlayerViews.h"
 #include "game/views/ViewManager.h"
 #include "game/weapons/OrdnanceKinds.h"
@@ -373,6 +378,11 @@ void InstallViews() {
     inputs.showSafeFrame = &GameKeyHandler::showSafeFrame;
     inputs.timeScale = RunState::GetTimeScale;
     PlayerViews::Install(inputs);
+    CrossHairManager::Install();
+    BarHandler::Install();
+    ObjectiveDisplay::Install();
+    HealthBarManager::Install();
+    MapRadar::Install();
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+// The HUD of one player view on the processor's side, without a graphics device: the bars, the
+// radar over 256 objects, 10 objective markers, the cross-hairs over 20 enemies in lock range and 4
+// health bars; the radar's draw alone; and adding one objective, whose text is wrapped.
+#include "bench/BenchBox.h"
+#include "bench/BenchWorlds.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/NullVideo.h"
+#include "game/app/Controller.h"
+#include "game/app/GameFeature.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/PhysicsManager.h"
+#include "game/objects/StatusData.h"
+#include "game/views/BarHandler.h"
+#include "game/views/CrossHairManager.h"
+#include "game/views/Draw2DUtil.h"
+#include "game/views/FontFile_test.h"
+#include "game/views/FontSys.h"
+#include "game/views/HealthBarManager.h"
+#include "game/views/MapRadar.h"
+#include "game/views/ObjectiveDisplay.h"
+#include "game/views/RenderView.h"
+#include "game/views/ViewManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Every texture the HUD asks for is a 64 x 64 surface.
+class AnySurfaceVideo : public NullVideo {
+public:
+    KedoSurface* UseSurface(const char*, const SURFACE_CONTEXT& context) override {
+        return MakeSurface(64, 64, context);
+    }
+};
+
+KedoCamera* sCamera = nullptr;
+
+struct HudWorld {
+    explicit HudWorld(const char* name) : disc(name), worlds(disc) {
+        KedoCamera::SetVideo(&video);
+        sCamera = new (false) KedoCamera(640, 480, 1.0f, 1000.0f, 1.5707964f, 1.0f);
+        Draw2DUtil::SetCameraSource([]() { return sCamera; });
+        Draw2DUtil::Init();
+        // 256 units around the player over 1,000 x 1,000 m; the 20 nearest ahead are enemies in
+        // lock range.
+        unsigned int seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return float(seed >> 8) / 16777216.0f;
+        };
+        player = AddBenchBox(KedoVector3(0, 1, 0), KedoVector3(0, 0, 0), "sphere", 2.0f);
+        player->SetTeam(1);
+        player->SetPlayerIndex(0);
+        Status(player);
+        auto* controller = new (true) Controller(player);
+        player->AttachUserData(controller);
+        controller->Release();
+        for (int i = 0; i < 256; ++i) {
+            const bool near = i < 20;
+            const float x = near ? -40.0f + 4.0f * float(i) : -500.0f + 1000.0f * next();
+            const float z = near ? 60.0f : -500.0f + 1000.0f * next();
+            GameObject* o = AddBenchBox(KedoVector3(x, 1, z), KedoVector3(0, 0, 0), "sphere", 2.0f);
+            o->SetTeam(near || (i & 1) ? 2 : 1);
+            Status(o);
+            units.push_back(o);
+        }
+        gameSimWorld->SetPlayer(player, 0);
+        ViewManager::SetActiveObject(player, 0);
+        ViewManager::SetCurrentView(VIEW_FORWARD);
+        gCurrentActiveObject = 0;
+        CrossHairManager::Create();
+        CrossHairManager::Instance(0)->SetAim(KedoMatrix(), 150.0f);
+        BarHandler::Create();
+        ObjectiveDisplay::Init();
+        ObjectiveDisplay::PreLoad();
+        HealthBarManager::Initialize();
+        MapRadar::Init();
+        for (int i = 0; i < 10; ++i)
+            ObjectiveDisplay::Objectify(units[size_t(20 + i)], "marker", 0.0f, i == 0, true, -2);
+        for (int i = 0; i < 4; ++i)
+            HealthBarManager::AddBar(0, units[size_t(i)], "boss", i < 2, true, 1000.0f);
+    }
+    ~HudWorld() {
+        MapRadar::Done();
+        HealthBarManager::Release();
+        ObjectiveDisplay::PostRun();
+        ObjectiveDisplay::Done();
+        BarHandler::Destroy();
+        CrossHairManager::Destroy();
+        ViewManager::SetActiveObject(nullptr, 0);
+        gameSimWorld->SetPlayer(nullptr, 0);
+        PhysicsManager::Get()->RemoveAll();
+        Draw2DUtil::Done();
+        Draw2DUtil::SetCameraSource(nullptr);
+        sCamera->Release();
+        KedoCamera::SetVideo(nullptr);
+    }
+    static void Status(GameObject* o) {
+        auto* status = new (true) StatusData(o);
+        status->hull = 60.0f, status->maxHull = 100.0f, status->shield = 20.0f, status->maxShield = 50.0f;
+        status->ammo[1] = 5.0f, status->maxAmmo[1] = 10.0f, status->ammo[2] = 3.0f, status->maxAmmo[2] = 6.0f;
+        o->AttachUserData(status);
+        status->Release();
+    }
+    BenchDisc disc;
+    BenchWorlds worlds;
+    AnySurfaceVideo video;
+    GameObject* player = nullptr;
+    std::vector<GameObject*> units;
+};
+
+void HudOfOneView(benchmark::State& state) {
+    HudWorld world("hud-view");
+    CrossHairManager* hairs = CrossHairManager::Instance(0);
+    for (auto _ : state) {
+        hairs->Update(world.player, 1.0f / 60.0f);
+        MapRadar::Render(sCamera);
+        CrossHairManager::RenderCallback(sCamera);
+        ObjectiveDisplay::Render(sCamera);
+        BarHandler::RenderCallback(sCamera);
+        HealthBarManager::Render(sCamera);
+    }
+    state.counters["tracked"] = double(hairs->crossHairs.size());
+}
+BENCHMARK(HudOfOneView)->Unit(benchmark::kMicrosecond);
+
+void RadarDraw(benchmark::State& state) {
+    HudWorld world("hud-radar");
+    for (auto _ : state) MapRadar::Render(sCamera);
+}
+BENCHMARK(RadarDraw)->Unit(benchmark::kMicrosecond);
+
+void ObjectiveAdd(benchmark::State& state) {
+    HudWorld world("hud-objective");
+    const std::string bytes = fontfile_test::Bytes(
+        {{'<', 8, 4, 4}, {'>', 8, 4, 4}, {'N', 8, 4, 4}, {'U', 8, 4, 4}, {'L', 8, 4, 4}, {' ', 4}}, false,
+        12);
+    if (!FontSys::FontList) FontSys::FontList = new FontSys::FontTree(KedoAllocator::GetGenericAllocator());
+    auto* font = new Font;
+    font->ReadBytes("LARGE", reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), &world.video);
+    FontSys::FontList->Insert(FontSys::FontItem{0, font}, CalcLowerCRC("LARGE", 0));
+    int added = 0;
+    for (auto _ : state) {
+        ObjectiveDisplay::AddObjective("objective.text", false);
+        if (++added == 64) {
+            state.PauseTiming();
+            ObjectiveDisplay::PostRun();
+            ObjectiveDisplay::PreLoad();
+            added = 0;
+            state.ResumeTiming();
+        }
+    }
+    FontSys::Done();
+}
+BENCHMARK(ObjectiveAdd)->Unit(benchmark::kMicrosecond);
+
+} // namespace
