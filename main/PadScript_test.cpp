@@ -209,7 +209,9 @@ TEST_F(PadScriptTest, DemoDriveFollowsItsTimetable) {
             ASSERT_EQ(s.stickY, p.stickY) << read;
             ASSERT_EQ(s.substickX, p.substickX) << read;
             ASSERT_EQ(s.substickY, 0) << read;
-            ASSERT_EQ(s.button, 0) << read;
+            // The camera toggle (Y) is pressed once on the strafing stretch.
+            const bool toggle = read >= 620 && read < 624;
+            ASSERT_EQ(s.button, toggle ? host::pad::kButtonY : 0) << read;
         }
     }
     int presses = 0;

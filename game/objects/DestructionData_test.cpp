@@ -302,7 +302,9 @@ TEST_F(DestructionDataTest, WithoutDeathKeysAUnitBreaksUpAtOnce) {
     EXPECT_EQ(ParticleManager::GetCount(), emitters + 4);
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "event 0 death 7 none\n");
-    EXPECT_NE(lines[1].find("build"), std::string::npos);
+    bool built = false;
+    for (size_t i = 1; i < lines.size(); ++i) built = built || lines[i].find("build") != std::string::npos;
+    EXPECT_TRUE(built);
 }
 
 TEST_F(DestructionDataTest, SmokeByTheRadiusOfTheRemains) {

@@ -119,6 +119,7 @@ void MapRadar::Init() {
     if (terrain) MapName(terrain->GetName(), name);
     KedoSurface* map = HudTexture::Load(name);
     sWidth = map ? map->GetWidth() : 256;
+    sHasMap = map != nullptr;
     if (map) {
         if (sMaterial) {
             sMaterial->AttachSurface(map, 0);
@@ -145,6 +146,7 @@ void MapRadar::Done() {
     SetVisible(false);
     if (sMaterial) sMaterial->Release();
     sMaterial = nullptr;
+    sHasMap = false;
     HudTexture::Drop(sRingTexture);
     HudTexture::Drop(sCircleTexture);
     HudTexture::Drop(sArrowTexture);
@@ -226,6 +228,7 @@ void MapRadar::Render(KedoCamera* camera) {
 
 void MapRadar::RenderMap(KedoCamera* camera) {
     if (!sMaterial) return;
+    if (!sHasMap && !MultiplayerManager::IsEnabled()) return;
     const KedoColor colour = MultiplayerManager::IsEnabled() ? KedoColor{0, 0, 0, 255} : kMapColour;
     const float g = GRIDS_PER_METER / float(sWidth);
     const float R = sZoomRange;

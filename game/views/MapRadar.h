@@ -56,6 +56,9 @@ public:
     static inline KedoSurface* sCircleTexture = nullptr;
     static inline KedoSurface* sArrowTexture = nullptr;
     static inline int sWidth = 0;
+    // Whether the terrain's map picture was found: without it a single-player radar has no ground
+    // to show and leaves its disc out rather than drawing it blank.
+    static inline bool sHasMap = false;
     static inline float sZoomRange = 10.0f;
     static inline float sNormalZoom = 600.0f;
     static inline float sZoomOutZoom = 600.0f;

@@ -251,3 +251,14 @@ TEST_F(RadarTest, MapNamesAreBoundedAndMissingTexturesAreSkipped) {
     EXPECT_EQ(DrawsOf(KedoRenderDescriptor::kTriangleList).size(), 1u);
     EXPECT_TRUE(Drawn().empty());
 }
+
+TEST_F(RadarTest, WithoutTheTerrainsMapPictureOnlyAMatchDrawsTheDisc) {
+    // The test disc holds no map picture for the terrain.
+    for (const bool mp : {false, true}) {
+        MultiplayerManager::enabled = mp;
+        Draw();
+        bool disc = false;
+        for (const RecordedDraw& d : recorder.draws) disc = disc || d.format == 0x231u;
+        EXPECT_EQ(disc, mp) << (mp ? "match" : "single player");
+    }
+}
