@@ -1,8 +1,9 @@
 // The player's views in the game's own pictures, driven by the demo pad script: the chase camera
 // draws the player's craft from behind over the valley, the camera toggle moves the view into the
-// cockpit, and later the craft's red bolts fly at the first enemy craft with their lights. Each
-// frame matches its committed golden picture within a tolerance; a camera that lost the craft or a
-// scene that dropped its models or effects would not.
+// cockpit, later the craft's red bolts fly at the first enemy craft with their lights, and the
+// first enemy walker's remains lie smoking where it fell. Each frame matches its committed golden
+// picture within a tolerance; a camera that lost the craft or a scene that dropped its models or
+// effects would not.
 #include "tests/GoldenPicture_test.h"
 #include "tools/RunTool_test.h"
 
@@ -40,4 +41,12 @@ TEST_F(ViewPictureTest, BoltsInFlightMatchTheirGoldenPicture) {
     const Run run = Game("--frames 1260 --screenshot 1252:bolts.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("bolts.png"), Golden("bolts")));
+}
+
+TEST_F(ViewPictureTest, TheFirstWalkersRemainsMatchTheirGoldenPicture) {
+    // The first enemy walker has just burst: its debris lies scattered and its smoke rises ahead of
+    // the craft while the next salvo flies on.
+    const Run run = Game("--frames 2370 --screenshot 2360:remains.png");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("remains.png"), Golden("remains")));
 }
