@@ -34,9 +34,10 @@ public:
 };
 
 // Two grass layers (one every cell, one two attempts a cell) and a layer of three mesh models.
-const char kPrp[] = "Layer(0) { Grass() { Size(1); MaxDist(60); } Grass() { Size(2); MaxDist(80); Frequency(2); } }"
-                    "Layer(1) { Grass() { Size(1.5); MaxDist(50); } }"
-                    "Layer(2) { Mesh() { MaxDist(300); } Mesh() { Frequency(3); } Mesh() { Frequency(0.5); } }";
+const char kPrp[] =
+    "Layer(0) { Grass() { Size(1); MaxDist(60); } Grass() { Size(2); MaxDist(80); Frequency(2); } }"
+    "Layer(1) { Grass() { Size(1.5); MaxDist(50); } }"
+    "Layer(2) { Mesh() { MaxDist(300); } Mesh() { Frequency(3); } Mesh() { Frequency(0.5); } }";
 
 void StartProps() {
     static bool started = [] {

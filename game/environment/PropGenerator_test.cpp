@@ -113,8 +113,8 @@ TEST(PropLayerTest, SpacingValuesSetSpacingAndAttempts) {
     struct Case {
         float value;
         int perCellBefore, spacing, perCell;
-    } cases[] = {{0.25f, 1, 1, 4}, {2.7f, 1, 2, 1}, {0.0f, 7, 1, 7}, {3.0f, 7, 3, 7}, {0.5f, 7, 1, 2},
-                 {-0.5f, 7, 1, 7}};
+    } cases[] = {{0.25f, 1, 1, 4}, {2.7f, 1, 2, 1}, {0.0f, 7, 1, 7},
+                 {3.0f, 7, 3, 7},  {0.5f, 7, 1, 2}, {-0.5f, 7, 1, 7}};
     for (const Case& c : cases) {
         PropLayer layer;
         layer.mPerCell = c.perCellBefore;

@@ -9,6 +9,7 @@
 #include "game/weapons/MissileClass.h"
 
 void OrdnanceKinds::Install() {
-    static const void* volatile const kinds[] = {&gExplosion, &gGrenade, &gDetonator, &gBeam, &gMissile, &gMine, &sCapsuleClass};
+    static const void* volatile const kinds[] = {&gExplosion, &gGrenade, &gDetonator,   &gBeam,
+                                                 &gMissile,   &gMine,    &sCapsuleClass};
     (void)kinds;
 }

@@ -9,7 +9,8 @@
 #include "game/weapons/WeaponPhysics.h"
 
 void WeaponKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {&gWeapon, &gOrdnance, &gCannon, &gBullet, &gCharge};
+    static GameObjectClass* volatile const prototypes[] = {&gWeapon, &gOrdnance, &gCannon, &gBullet,
+                                                           &gCharge};
     (void)prototypes;
     WeaponPhysics::InstallPowerup();
 }
