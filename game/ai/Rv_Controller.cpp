@@ -7,6 +7,7 @@
 #include "game/ai/LockOn.h"
 #include "game/ai/Path.h"
 #include "game/ai/PathPoint.h"
+#include "game/ai/Rv_AttackTask.h"
 #include "game/ai/Rv_GroundAvoid.h"
 #include "game/ai/Rv_Task.h"
 #include "game/ai/SitFireTask.h"
@@ -590,6 +591,10 @@ void Rv_Controller::InitPatrol() {
 void Rv_Controller::InitAttack() {
     FireOverrides(flagWord, CmdInfo::kPrimaryOn, CmdInfo::kPrimaryOff, CmdInfo::kSecondaryOn,
                   CmdInfo::kSecondaryOff);
+    if (Team* team = gGetTeamPointer(targetHandle))
+        SetTask(new (true) Rv_AttackTask(this, patterns, patternCount, team));
+    else
+        SetTask(new (true) Rv_AttackTask(this, patterns, patternCount, gGetPointer(targetHandle), nullptr));
     busy = true;
 }
 

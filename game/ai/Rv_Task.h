@@ -60,7 +60,7 @@ public:
     // Hands the movement a new destination.
     void SetGoto(const KedoVector3& dest, const KedoVector3& from, float speed, GameObject* target,
                  bool direct);
-    const KedoVector3& GetGotoPoint() const { return movement.GetGoal(); }
+    const KedoVector3& GetGotoPoint() const { return movement.GetDestination(); }
     void SetGotoSpeed(float speed) { movement.SetSpeed(speed); }
     Path* GetPath() const { return movement.GetPath(); }
     virtual bool IsTerminatingPoint() const { return false; }

@@ -14,14 +14,19 @@ target_link_libraries(game_ai_world PUBLIC game_ai game_ai_records game_terrain 
 target_sources(game_ai_world PRIVATE
   AiQueries.cpp
   AiTargeting.cpp
+  AiUnitKinds.cpp
   AttackHelper.cpp
   CmdInfoRecord.cpp
   GotoHelper.cpp
   GotoTask.cpp
   PathFollower.cpp
+  Rv_AttackTask.cpp
   Rv_Avoid.cpp
+  Rv_FlightController.cpp
   Rv_FlyAvoid.cpp
   Rv_GroundAvoid.cpp
+  Rv_OffensiveController.cpp
+  Rv_StationaryController.cpp
   Rv_Task.cpp
   SitFireTask.cpp
   SitTask.cpp

@@ -11,6 +11,7 @@
 #include "engine/render/gc/gcVideo.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
 #include "game/ai/AIFeature.h"
+#include "game/ai/AiUnitKinds.h"
 #include "game/ai/Rv_Controller.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
@@ -562,6 +563,7 @@ int GameMain(int argc, char** argv) {
     UnitKinds::Install();
     OrdnanceKinds::Install();
     AIFeature::Install();
+    AiUnitKinds::Install();
     // Unit controllers queue or replace orders as the scripts' switch says.
     Rv_Controller::sGetQueueFlag = MissionUtility::GetQueueFlag;
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
