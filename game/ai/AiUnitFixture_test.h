@@ -3,6 +3,9 @@
 #pragma once
 
 #include "game/ai/AiData.h"
+#include "game/ai/AiMap.h"
+#include "game/ai/PathPlanMgr.h"
+#include "game/ai/PathPlanner.h"
 #include "game/ai/RvAI.h"
 #include "game/ai/Rv_Controller.h"
 #include "game/app/GameWorlds.h"
@@ -34,6 +37,9 @@ public:
     float GetPitch() const override { return last[2]; }
     float GetSteer() const override { return last[3]; }
     float GetTopSpeed() const override { return top; }
+    float GetBrakingDist(float) const override { return braking; }
+    float GetSetAltitude() const override { return altitude; }
+    KedoVector3 GetVelocity() const override { return velocity; }
     void CalcControlsFromDest(const KedoVector3& dest, float speed, const KedoVector3&, float& a, float& b,
                               float& c, float& d) override {
         steerTo = dest;
@@ -50,7 +56,8 @@ public:
     }
     float last[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     unsigned int also;
-    float top = 10.0f;
+    float top = 10.0f, braking = 0.0f, altitude = 0.0f;
+    KedoVector3 velocity{0.0f, 0.0f, 0.0f};
     KedoVector3 steerTo{0.0f, 0.0f, 0.0f}, wanted{0.0f, 0.0f, 0.0f};
     float destSpeed = 0.0f;
     int fromDest = 0, fromVelocity = 0;
@@ -99,6 +106,9 @@ protected:
         for (Rv_Controller* c : controllers) c->Release();
         controllers.clear();
         Rv_Controller::sGetQueueFlag = nullptr;
+        PathPlanMgr::TerminateCurrentRequest();
+        PathPlanner::Clean();
+        AiMap::Clear();
         gameSimWorld->GetObjectList().RemoveAll();
         PhysicsWorldTest::TearDown();
     }

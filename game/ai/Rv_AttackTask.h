@@ -22,6 +22,7 @@ public:
     float GetPatternDeadline() const { return patternEndTime; }
     int GetPatternIndex() const { return patternIndex; }
     const KedoVector3& GetApproachPoint() const { return approachPoint; }
+    float GetClockRangeSq() const { return clockRangeSq; }
 
 protected:
     void InitState() override;

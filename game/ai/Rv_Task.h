@@ -63,6 +63,7 @@ public:
     const KedoVector3& GetGotoPoint() const { return movement.GetDestination(); }
     void SetGotoSpeed(float speed) { movement.SetSpeed(speed); }
     Path* GetPath() const { return movement.GetPath(); }
+    const GotoHelper& GetMovement() const { return movement; }
     virtual bool IsTerminatingPoint() const { return false; }
 
 protected:

@@ -31,4 +31,4 @@ target_sources(game_ai_world PRIVATE
   SitFireTask.cpp
   SitTask.cpp
 )
-kedo_tests(game_ai_world_tests Rv_Avoid_test.cpp Rv_Controller_test.cpp Rv_Task_test.cpp LIBS game_ai_world)
+kedo_tests(game_ai_world_tests GotoTask_test.cpp Rv_AttackTask_test.cpp Rv_Avoid_test.cpp Rv_Controller_test.cpp Rv_Task_test.cpp LIBS game_ai_world)
