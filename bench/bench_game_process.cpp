@@ -106,11 +106,11 @@ std::string Scratch(const char* name) {
            "-" + std::to_string(getpid()) + ".png";
 }
 
-std::vector<std::string> GameArgs(std::vector<std::string> options) {
+std::vector<std::string> GameArgs(std::vector<std::string> options, const char* world = "demo.wld") {
     const char* game = std::getenv("KEDO_BENCH_GAME");
     std::vector<std::string> args = {game && *game ? game : KEDO_GAME, "--disc", KEDO_DEMO_DISC};
     args.insert(args.end(), options.begin(), options.end());
-    args.push_back("demo.wld");
+    args.push_back(world);
     return args;
 }
 
@@ -164,6 +164,24 @@ void GameSimulation3000(benchmark::State& state) {
     state.counters["peak_MiB"] = run.peakMiB;
 }
 BENCHMARK(GameSimulation3000)->Apply(Runs10);
+
+// One lock-step turn of the battle world (24 computer-driven units fighting) without drawing: the
+// time from the first turn to the end of 3600 frames, divided by the frames.
+void BattleTurn(benchmark::State& state) {
+    constexpr int kFrames = 3600;
+    RunResult run;
+    for (auto _ : state) {
+        const std::vector<std::string> args = GameArgs(
+            {"--headless", "--no-gpu", "--checksums", "--frames", std::to_string(kFrames)}, "battle.wld");
+        if (!Measure(state, args, false, run)) return;
+        if (run.firstTurn == 0) {
+            state.SkipWithError("the battle printed no turns");
+            return;
+        }
+        state.SetIterationTime((run.seconds - run.firstTurn) / kFrames);
+    }
+}
+BENCHMARK(BattleTurn)->Apply(Runs3);
 
 // Start-up: process start to the first turn; arg 0 without drawing, 1 on the offscreen context.
 void GameStartToFirstTurn(benchmark::State& state) {

@@ -56,6 +56,26 @@ add_test(NAME AppTraceObjectsListsTheProps
 set_tests_properties(AppTraceObjectsListsTheProps PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
 
+# The battle world: a dozen computer-driven units on each of teams 1 (sequence numbers 100 to 111)
+# and 2 (112 to 123) find each other, close, fire and die on both sides, the same in two runs and
+# through a recorded journal.
+set(APP_BATTLE_ARGS --disc ${CMAKE_BINARY_DIR}/disc --headless --no-gpu --frames 3600 --checksums
+  --trace-events battle.wld)
+set(APP_BATTLE_BLUE "1(0[0-9]|1[01])")
+set(APP_BATTLE_RED "1(1[2-9]|2[0-3])")
+set(APP_BATTLE_EVENTS
+  "event [0-9]+ shot ${APP_BATTLE_BLUE} redbolt" "event [0-9]+ shot ${APP_BATTLE_RED} redbolt"
+  "event [0-9]+ explode ${APP_BATTLE_BLUE}" "event [0-9]+ explode ${APP_BATTLE_RED}"
+  "event [0-9]+ death ${APP_BATTLE_BLUE} [a-z]+" "event [0-9]+ death ${APP_BATTLE_RED} [a-z]+"
+  "event [0-9]+ kill ${APP_BATTLE_BLUE} ${APP_BATTLE_RED}" "event [0-9]+ kill ${APP_BATTLE_RED} ${APP_BATTLE_BLUE}")
+foreach(mode repeat journal)
+  add_test(NAME AppBattleBothTeamsFight_${mode}
+    COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_BATTLE_ARGS}" -DWORK=${APP_WORK}/battle_${mode}
+      "-DEXPECT_EVENTS=${APP_BATTLE_EVENTS}" -DMODE=${mode} -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+  set_tests_properties(AppBattleBothTeamsFight_${mode} PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
+endforeach()
+
 # What cannot be done ends with a message and a non-zero exit: --help, screenshots, the sound
 # output, discs without missions, journals of another run.
 foreach(mode help screenshot audio disc journal padscript)

@@ -1,6 +1,7 @@
 #include "game/ai/AiQueries.h"
 
 #include "game/ai/AiData.h"
+#include "game/ai/AiTargeting.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Physics.h"
 
@@ -23,7 +24,7 @@ bool gAreSameGroup(const GameObject* a, const KedoObject* b) {
 }
 
 float gGetEffectiveHalfWidth(const GameObject* unit) {
-    return unit ? unit->GetDimensions().x : 0.0f;
+    return gGetCollisionRadius(unit) + 1.0f;
 }
 
 float gGetLookAheadDist(const GameObject* unit, float speed) {

@@ -14,6 +14,7 @@ bool gIsStatic(const KedoObject* object);
 bool gIsDynamic(const KedoObject* object);
 // Both belong to one group (the same group number above 0).
 bool gAreSameGroup(const GameObject* a, const KedoObject* b);
+// The unit's collision radius and a metre of room.
 float gGetEffectiveHalfWidth(const GameObject* unit);
 float gGetLookAheadDist(const GameObject* unit, float speed);
 // The vector turned by degrees about the vertical axis (from +z toward +x).

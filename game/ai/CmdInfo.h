@@ -1,12 +1,15 @@
-// One order to a unit's controller: code, target handle, path, a value and the flag word. The
-// sender keeps the path alive for the call; a controller that keeps the order takes its own
-// reference. (Stand-in: the unit AI that carries orders out is not built yet.)
+// One order to a unit's or team's controller: code, target handle, path, a value and the flag word.
+// The sender keeps the path alive for the call; a controller that keeps the order takes its own
+// reference (CmdInfoRecord).
 #pragma once
 
 class Path;
 
 struct CmdInfo {
+    // The order codes. 11 (land and take off) has no name and only a player's controller acts on
+    // it; codes above 13 name nothing.
     enum Code : int {
+        kNoCommand = 0,
         kStop = 1,
         kWait = 2,
         kGoto = 3,
@@ -14,13 +17,15 @@ struct CmdInfo {
         kPatrol = 5,
         kAttackTarget = 6,
         kDefend = 7,
+        kFollowLeader = 8,
         kLand = 9,
         kTakeoff = 10,
         kLandAndTakeoff = 11,
         kCargo = 12,
         kGarbage = 13,
+        kCodeCount = 14,
     };
-    // Flag bits of the go-to, patrol and collect orders.
+    // Flag bits of the go-to, attack, patrol and collect orders.
     enum Flag : long {
         kJoinClosest = 1,
         kTopSpeed = 2,

@@ -1,24 +1,19 @@
-// How well a shooter's weapons hold on their aim, and the random aim error of a player's shots.
-// (Stand-in: the lock-on factor is 1 with no lock-on target, the aim error is none and the packed
-// offset of no error is 0.)
+// How well a shooter's weapons hold on their aim, and the random aim error of every shot, human or
+// computer-driven. The error is a point in [-1, 1]², scaled by the lock factor and packed for the
+// weapon ports.
 #pragma once
 
 class KedoObject;
 
-// The lock-on factor of the shooter on the target; writes the object locked on and the factor.
-inline float gCalculateLockOn(KedoObject*, KedoObject*, KedoObject** lockTarget, float* lockFactor) {
-    if (lockTarget) *lockTarget = nullptr;
-    if (lockFactor) *lockFactor = 1.0f;
-    return 1.0f;
-}
+// The lock factor of the shooter on the target: 1.0 for a new target (0.0 without one), then, while
+// the same target keeps its apparent angular speed below 10 degrees a second, falling by 0.2 a
+// second down to 0.4. Writes the object locked on and the time the lock began.
+float gCalculateLockOn(KedoObject* shooter, KedoObject* target, KedoObject** lockObj, float* lockTime);
 
-// Advances the random aim error and writes it.
-inline void gCalculateAimOffset(float* x, float* y) {
-    if (x) *x = 0.0f;
-    if (y) *y = 0.0f;
-}
+// Moves the horizontal error by up to 0.4 (usually back toward and across the centre) and draws a
+// new vertical error. Three draws of the shared generator.
+void gCalculateAimOffset(float* x, float* y);
 
-// The aim error in the packed form a weapon's port carries.
-inline unsigned int gGenerateCompressedOffset(float, float) {
-    return 0;
-}
+// The error as the weapon ports carry it: x × 16384 in the high half, y × 16384 in the low half,
+// each truncated toward zero.
+unsigned int gGenerateCompressedOffset(float x, float y);

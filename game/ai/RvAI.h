@@ -1,41 +1,50 @@
-// How teams treat one another: 0 neutral, 1 friend, 2 enemy. (Stand-in: the table as every mission
-// starts it, each team its own friend and teams 1 and 2 enemies; scripts cannot change it yet.)
+// How teams treat one another, and the record of hits the AI reads. The alliance table says, for
+// each of the 32 teams, how it treats each other team: 0 neutral, 1 friend, 2 enemy. The table is
+// not symmetric by itself: the two-way setters write both halves. Team numbers outside 0..31 name
+// no row: they read as neutral and setting them changes nothing.
 #pragma once
 
 #include "game/objects/GameObject.h"
 
+class GameObjectClass;
+
 constexpr int kTeamCount = 32;
 
-constexpr int GetAffiliation(int teamA, int teamB) {
-    if (teamA < 0 || teamA >= kTeamCount || teamB < 0 || teamB >= kTeamCount) return 0;
-    if (teamA == teamB) return 1;
-    return (teamA == 1 && teamB == 2) || (teamA == 2 && teamB == 1) ? 2 : 0;
-}
+enum Affiliation : int { kNeutral = 0, kFriend = 1, kEnemy = 2 };
 
-// Whether the table makes b a friend of a.
-inline bool IsMyFriend(const GameObject* a, const GameObject* b) {
-    return a && b && GetAffiliation(a->GetTeam(), b->GetTeam()) == 1;
+// Every team its own friend, every other pair neutral, then teams 1 and 2 enemies both ways: the
+// table every mission starts with.
+void gResetAlliances();
+
+// How team a treats team b.
+int GetAffiliation(int teamA, int teamB);
+inline int GetAffiliation(const GameObject* a, const GameObject* b) {
+    return a && b ? GetAffiliation(a->GetTeam(), b->GetTeam()) : kNeutral;
 }
-// Whether the table makes b an enemy of a.
+inline bool IsMyEnemy(int teamA, int teamB) {
+    return GetAffiliation(teamA, teamB) == kEnemy;
+}
 inline bool IsMyEnemy(const GameObject* a, const GameObject* b) {
-    return a && b && GetAffiliation(a->GetTeam(), b->GetTeam()) == 2;
+    return a && b && IsMyEnemy(a->GetTeam(), b->GetTeam());
+}
+inline bool IsMyFriend(const GameObject* a, const GameObject* b) {
+    return a && b && GetAffiliation(a->GetTeam(), b->GetTeam()) == kFriend;
+}
+inline bool IsNeutralToMe(const GameObject* a, const GameObject* b) {
+    return a && b && GetAffiliation(a->GetTeam(), b->GetTeam()) == kNeutral;
 }
 
-// What a hit tells the AI of its victim and its shooter. (Stand-in: the AI does not read it yet, so
-// the last report is only kept; nothing is referenced.)
-struct ShotData {
-    const GameObject* victim = nullptr;
-    const GameObject* shooter = nullptr;
-    const GameObjectClass* ordnance = nullptr;
-    float damage = 0.0f;
-    int reports = 0;
-};
-inline ShotData gLastShotData;
-inline void gSetShotData(GameObject* victim, GameObject* shooter, const GameObjectClass* ordnance,
-                         float damage) {
-    gLastShotData.victim = victim;
-    gLastShotData.shooter = shooter;
-    gLastShotData.ordnance = ordnance;
-    gLastShotData.damage = damage;
-    ++gLastShotData.reports;
-}
+// Both halves of the pair.
+void gSetEnemies(int teamA, int teamB);
+void gSetAlliance(int teamA, int teamB);
+void gSetNeutral(int teamA, int teamB);
+// How a treats b only.
+void gSetEnemiesOneWay(int teamA, int teamB);
+void gSetAllianceOneWay(int teamA, int teamB);
+void gSetNeutralOneWay(int teamA, int teamB);
+
+// Every hit of a bullet, melee weapon, thrown object or stream reports itself here. A damaging hit
+// names the shooter as the victim's last attacker (and, when the shooter's team is the victim's
+// enemy, the time of the last enemy hit) and the victim as the shooter's last victim; any hit by a
+// player's unit, even without damage, refreshes the victim's player shot time.
+void gSetShotData(GameObject* victim, GameObject* shooter, const GameObjectClass* shotClass, float damage);

@@ -1,3 +1,607 @@
 #include "game/ai/Rv_Controller.h"
 
+#include "engine/core/KedoCRC.h"
+#include "game/ai/AiTargeting.h"
+#include "game/ai/CmdInfoRecord.h"
+#include "game/ai/GotoTask.h"
+#include "game/ai/LockOn.h"
+#include "game/ai/Path.h"
+#include "game/ai/PathPoint.h"
+#include "game/ai/Rv_AttackTask.h"
+#include "game/ai/Rv_GroundAvoid.h"
+#include "game/ai/Rv_Task.h"
+#include "game/ai/SitFireTask.h"
+#include "game/ai/SitTask.h"
+#include "game/app/EventTrace.h"
+#include "game/objects/CraftClass.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/Physics.h"
+#include "game/weapons/WeaponPhysics.h"
+
 KEDO_TYPE_DEFINE(Rv_Controller);
+
+Rv_Controller::QueueFlagFunction Rv_Controller::sGetQueueFlag = nullptr;
+
+namespace {
+
+const char* const kCommandNames[CmdInfo::kCodeCount] = {
+    "NoCommand", "Stop",         "Wait", "Goto",    "Follow", "Patrol", "AttackTarget",
+    "Defend",    "FollowLeader", "Land", "Takeoff", nullptr,  "Cargo",  "Garbage",
+};
+const char* const kStateNames[Rv_Controller::DONE + 1] = {
+    "NO_STATE", "START",   "WAIT",   "WAIT_LANDED", "STOP",          "GOTO",
+    "FOLLOW",   "PATROL",  "ATTACK", "DEFEND",      "FOLLOW_LEADER", "SUBATTACK",
+    "LAND",     "TAKEOFF", "CARGO",  "GARBAGE",     "DONE",
+};
+
+constexpr unsigned int kObjectTag = 0x80;
+
+// The order at the head of the port, or null.
+const CmdInfoRecord* Head(const MessagePort& port) {
+    const MessagePort::Message* head = port.GetCount() > 0 ? port.GetHead() : nullptr;
+    if (!head || !(head->tag & kObjectTag) || (head->tag & 0x7F) != 0 || head->value == 0) return nullptr;
+    return reinterpret_cast<const CmdInfoRecord*>(head->value);
+}
+
+bool IsHero(const Physics* physics) {
+    return physics && physics->IsTypeID(CalcLowerCRC("VaelPhysics", 0));
+}
+
+MessagePort::Value Flag(bool on) {
+    return on ? 1 : 0;
+}
+
+KedoVector3 FirstPoint(const Path* path) {
+    return path && path->GetPointCount() > 0 ? path->GetPoint(0).position : KedoVector3(0.0f, 0.0f, 0.0f);
+}
+
+} // namespace
+
+unsigned int Rv_Controller::CommandNameCRC(int code) {
+    return code >= 0 && code < CmdInfo::kCodeCount && kCommandNames[code]
+               ? CalcLowerCRC(kCommandNames[code], 0)
+               : 0;
+}
+
+unsigned int Rv_Controller::StateNameCRC(int s) {
+    return s >= 0 && s <= DONE ? CalcLowerCRC(kStateNames[s], 0) : 0;
+}
+
+Rv_Controller::Rv_Controller(KedoObject* object, int footprint_) : Controller(object), footprint(footprint_) {
+    avoidance = new (true) Rv_GroundAvoid(this);
+    patterns[0] = AttackPatternDesc{TASK_KAMIKAZE, -1.0f, 0};
+    patternCount = 1;
+}
+
+Rv_Controller::Rv_Controller(GameObject* unit, CraftClass* cls) : Controller(unit) {
+    avoidance = new (true) Rv_GroundAvoid(this);
+    if (cls) ReadClass(*cls);
+}
+
+Rv_Controller::Rv_Controller(const Rv_Controller& other, KedoObject* object)
+    : Controller(other, object), steer(other.steer), pitch(other.pitch), strafe(other.strafe),
+      throttle(other.throttle), firePrimary(other.firePrimary), fireSecondary(other.fireSecondary),
+      fireSpecialTrigger(other.fireSpecialTrigger), deploy(other.deploy), footprint(other.footprint),
+      firstUpdate(other.firstUpdate), aimOffsetX(other.aimOffsetX), aimOffsetY(other.aimOffsetY),
+      lockOnObject(other.lockOnObject), lockTime(other.lockTime), forced(other.forced), busy(other.busy),
+      subCommand(other.subCommand), subCommandStep(other.subCommandStep), attackRange(other.attackRange),
+      defendRange(other.defendRange), patrolRange(other.patrolRange), patternCount(other.patternCount),
+      primaryOn(other.primaryOn), primaryOff(other.primaryOff), secondaryOn(other.secondaryOn),
+      secondaryOff(other.secondaryOff), minPrimaryRange(other.minPrimaryRange),
+      firingRange(other.firingRange), minSecondaryRange(other.minSecondaryRange),
+      maxSecondaryRange(other.maxSecondaryRange), explicitSecondary(other.explicitSecondary),
+      fireSpecial(other.fireSpecial), state(other.state), nextState(other.nextState) {
+    for (int i = 0; i < kMaxPatterns; ++i) patterns[i] = other.patterns[i];
+    CmdInfoRecord::Assign(current, other.current);
+    avoidance = new (true) Rv_GroundAvoid(this);
+}
+
+Rv_Controller::~Rv_Controller() {
+    ReleaseTask();
+    if (avoidance) avoidance->Release();
+    CmdInfoRecord::Clear(current);
+}
+
+KedoUserData* Rv_Controller::CreateClone(KedoObject* owner, bool) {
+    return new (true) Rv_Controller(*this, owner);
+}
+
+void Rv_Controller::ReadClass(const CraftClass& cls) {
+    attackRange = float(cls.engageRange) * float(cls.engageRange);
+    defendRange = float(cls.defendRange) * float(cls.defendRange);
+    minPrimaryRange = float(cls.minPrimaryFiringRange);
+    firingRange = float(cls.maxPrimaryFiringRange);
+    minSecondaryRange = float(cls.minSecondaryFiringRange);
+    maxSecondaryRange = float(cls.maxSecondaryFiringRange);
+    explicitSecondary = cls.explicitSecondary != 0;
+    patternCount = 0;
+    for (int i = 0; i < CraftClass::kMaxAttackPatterns && patternCount < kMaxPatterns; ++i) {
+        if (cls.attackPatternNames[i] == 0) continue;
+        const int sub = gFindSubTask(cls.attackPatternNames[i]);
+        if (sub == TASK_NO_STATE) continue;
+        patterns[patternCount++] =
+            AttackPatternDesc{sub, cls.attackPatternValues[i], cls.attackPatternCounts[i]};
+    }
+}
+
+GameObject* Rv_Controller::GetMe() const {
+    return KedoCast<GameObject>(GetObject());
+}
+
+Physics* Rv_Controller::GetPhysics() const {
+    const GameObject* me = GetMe();
+    return me ? me->GetPhysics() : nullptr;
+}
+
+// ---- Orders -------------------------------------------------------------------------------------
+
+void Rv_Controller::QueueCommand(const CmdInfo& cmd) {
+    auto* record = new (true) CmdInfoRecord(cmd);
+    if (!record) return;
+    GetPort().PushObj(0, record); // a full port loses the order
+    record->Release();
+}
+
+void Rv_Controller::ForceCommand(const CmdInfo& cmd) {
+    GetPort().Flush();
+    QueueCommand(cmd);
+    forced = true;
+}
+
+void Rv_Controller::SetCommand(const CmdInfo& cmd) {
+    if (sGetQueueFlag && sGetQueueFlag())
+        QueueCommand(cmd);
+    else
+        ForceCommand(cmd);
+}
+
+bool Rv_Controller::IsCurCmd(const char* name) const {
+    const unsigned int crc = CalcLowerCRC(name ? name : "", 0);
+    const unsigned int none = 0;
+    const unsigned int cur = CommandNameCRC(current.command);
+    if (cur != none && crc == cur) return true;
+    const CmdInfoRecord* waiting = Head(const_cast<Rv_Controller*>(this)->GetPort());
+    if (waiting && (forced || (!busy && waiting->Get().command != 0))) {
+        const unsigned int next = CommandNameCRC(waiting->Get().command);
+        return next != none && crc == next;
+    }
+    return false;
+}
+
+void Rv_Controller::ClearCommand() {
+    CmdInfoRecord::Clear(current);
+}
+
+bool Rv_Controller::IsExecutingPriorityTask() const {
+    const CmdInfoRecord* waiting = Head(const_cast<Rv_Controller*>(this)->GetPort());
+    return busy || forced || (waiting && waiting->Get().command != 0);
+}
+
+void Rv_Controller::ChangeState(int code) {
+    subCommand = subCommandStep = 0;
+    nextState = NO_STATE;
+    const auto copy = [&](bool handle, bool withPath, bool flags) {
+        if (handle) targetHandle = current.target;
+        if (withPath) path = current.path;
+        if (flags) flagWord = current.flags;
+    };
+    switch (code) {
+    case CmdInfo::kStop:
+        nextState = STOP, copy(false, true, true);
+        break;
+    case CmdInfo::kWait:
+        nextState = WAIT;
+        break;
+    case CmdInfo::kGoto:
+        nextState = GOTO, copy(true, true, true);
+        break;
+    case CmdInfo::kFollow:
+        nextState = FOLLOW, copy(true, true, false);
+        break;
+    case CmdInfo::kPatrol:
+        nextState = PATROL, copy(false, true, true);
+        break;
+    case CmdInfo::kAttackTarget:
+        nextState = ATTACK, copy(true, false, true);
+        break;
+    case CmdInfo::kDefend:
+        nextState = DEFEND, copy(true, true, false);
+        break;
+    case CmdInfo::kFollowLeader:
+        nextState = FOLLOW_LEADER, copy(false, false, true);
+        break;
+    case CmdInfo::kLand:
+        nextState = LAND, copy(false, true, true);
+        break;
+    case CmdInfo::kTakeoff:
+        nextState = TAKEOFF;
+        break;
+    case CmdInfo::kCargo:
+        nextState = CARGO, copy(true, false, true);
+        break;
+    case CmdInfo::kGarbage:
+        nextState = GARBAGE, copy(false, true, true);
+        break;
+    default:
+        break; // no command, land-and-take-off and unknown codes leave the unit stateless
+    }
+}
+
+// ---- Update -------------------------------------------------------------------------------------
+
+void Rv_Controller::FirstUpdate() {
+    const float r = gGetCollisionRadius(GetMe());
+    footprint = r < 2.1f ? 1 : r < 8.1f ? 2 : 4;
+    firstUpdate = false;
+    for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
+        const MessagePort* port = node->GetValue();
+        if (port->GetType() != PORT_WEAPON) continue;
+        const auto* weapon = KedoCast<WeaponPhysics>(port->GetOwner());
+        if (!weapon) continue;
+        if (weapon->triggerGroup == 0 && !primaryWeapon) primaryWeapon = port->GetObject();
+        if (weapon->triggerGroup == 1 && !secondaryWeapon) secondaryWeapon = port->GetObject();
+    }
+}
+
+void Rv_Controller::CopyVehicleControls() {
+    const Physics* physics = GetPhysics();
+    steer = physics ? physics->GetSteer() : 0.0f;
+    pitch = physics ? physics->GetPitch() : 0.0f;
+    strafe = physics ? physics->GetStrafe() : 0.0f;
+    throttle = physics ? physics->GetThrot() : 0.0f;
+    firePrimary = fireSecondary = fireSpecialTrigger = deploy = false;
+    target = nullptr;
+}
+
+void Rv_Controller::TakeOrder() {
+    CleanState();
+    primaryOn = primaryOff = secondaryOn = secondaryOff = false;
+    int code = 0;
+    if (const CmdInfoRecord* head = Head(GetPort())) {
+        CmdInfoRecord::Assign(current, head->Get());
+        code = current.command;
+        if (const GameObject* me = GetMe()) EventTrace::Order(me->GetSeqNo(), code);
+    }
+    unsigned int channel;
+    MessagePort::Value value;
+    GetPort().Pop(channel, value);
+    ChangeState(code);
+    state = nextState;
+    nextState = NO_STATE;
+    InitState();
+}
+
+void Rv_Controller::Update(float dt) {
+    step = dt;
+    if (firstUpdate) FirstUpdate();
+    CopyVehicleControls();
+    if (nextState != NO_STATE) {
+        CleanState();
+        state = nextState;
+        nextState = NO_STATE;
+        InitState();
+    }
+    bool take = false;
+    if (forced) {
+        forced = false;
+        take = true;
+    } else if (!busy) {
+        const CmdInfoRecord* head = Head(GetPort());
+        take = head && head->Get().command != 0;
+    }
+    bool send = true;
+    if (take) {
+        TakeOrder();
+        if (nextState != NO_STATE) send = false;
+    }
+    if (send && DoSubTask()) send = false;
+    if (send) {
+        DoState();
+        if (primaryOn)
+            firePrimary = true;
+        else if (primaryOff)
+            firePrimary = false;
+        if (secondaryOn)
+            fireSecondary = true;
+        else if (secondaryOff)
+            fireSecondary = false;
+    }
+    if (!send) return;
+    if (target && !target->IsLive()) target = nullptr;
+    const float f = gCalculateLockOn(GetMe(), target, &lockOnObject, &lockTime);
+    unsigned int packed = 0;
+    if (firePrimary || fireSecondary) {
+        gCalculateAimOffset(&aimOffsetX, &aimOffsetY);
+        aimOffsetX *= f;
+        aimOffsetY *= f;
+        packed = gGenerateCompressedOffset(aimOffsetX, aimOffsetY);
+    }
+    SendVehicleControls(packed);
+}
+
+void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
+    if (target && !target->IsLive()) target = nullptr;
+    const bool hero = IsHero(GetPhysics());
+    auto* object = static_cast<KedoRef*>(target);
+    for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
+        MessagePort* port = node->GetValue();
+        switch (port->GetType()) {
+        case PORT_CONTROLLER:
+            port->PushObj(13, object);
+            break;
+        case PORT_PHYSICS:
+            port->Push(0, throttle);
+            port->Push(1, strafe);
+            port->Push(2, pitch);
+            port->Push(3, steer);
+            port->Push(5, Flag(firePrimary), false);
+            port->Push(6, Flag(fireSecondary), false);
+            port->Push(7, Flag(fireSpecialTrigger), false);
+            port->Push(8, Flag(deploy), false);
+            port->PushObj(13, object);
+            break;
+        case PORT_WEAPON:
+            if (!hero) {
+                port->Push(5, Flag(firePrimary), false);
+                port->Push(6, Flag(fireSecondary), false);
+                port->Push(7, Flag(fireSpecialTrigger), false);
+            }
+            port->PushObj(13, object);
+            port->Push(14, MessagePort::Value(packedAim), false);
+            break;
+        case PORT_TURRET:
+            port->Push(8, Flag(firePrimary || fireSecondary || fireSpecialTrigger), false);
+            port->PushObj(13, object);
+            break;
+        case PORT_RECOIL:
+            break;
+        default:
+            port->Push(1, strafe);
+            break;
+        }
+    }
+}
+
+void Rv_Controller::Kill() {
+    CleanState();
+    ClearCommand();
+    GetPort().Flush();
+    const bool hero = IsHero(GetPhysics());
+    for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
+        MessagePort* port = node->GetValue();
+        switch (port->GetType()) {
+        case PORT_WEAPON:
+            if (!hero) {
+                port->Push(5, Flag(false), false);
+                port->Push(6, Flag(false), false);
+                port->Push(7, Flag(false), false);
+            }
+            port->PushObj(13, nullptr);
+            break;
+        case PORT_CONTROLLER:
+            port->PushObj(13, nullptr);
+            break;
+        case PORT_TURRET:
+            port->PushObj(8, nullptr);
+            port->PushObj(13, nullptr);
+            break;
+        default:
+            break;
+        }
+    }
+    Controller::Kill();
+}
+
+// ---- States -------------------------------------------------------------------------------------
+
+void Rv_Controller::SetTask(Rv_Task* newTask) {
+    ReleaseTask();
+    task = newTask;
+}
+
+void Rv_Controller::ReleaseTask() {
+    if (!task) return;
+    task->Kill();
+    task->Release();
+    task = nullptr;
+}
+
+void Rv_Controller::FireOverrides(long word, long pOn, long pOff, long sOn, long sOff) {
+    primaryOn = (word & pOn) != 0;
+    primaryOff = (word & pOff) != 0;
+    secondaryOn = (word & sOn) != 0;
+    secondaryOff = (word & sOff) != 0;
+}
+
+void Rv_Controller::InitState() {
+    switch (state) {
+    case WAIT:
+        InitWait();
+        break;
+    case WAIT_LANDED:
+        InitWaitLanded();
+        break;
+    case STOP:
+        InitStop();
+        break;
+    case GOTO:
+        InitGoto();
+        break;
+    case FOLLOW:
+        InitFollow();
+        break;
+    case PATROL:
+        InitPatrol();
+        break;
+    case ATTACK:
+        InitAttack();
+        break;
+    case SUBATTACK:
+        InitSubAttack();
+        break;
+    case LAND:
+        InitLand();
+        break;
+    case TAKEOFF:
+        InitTakeoff();
+        break;
+    case DEFEND:
+    case FOLLOW_LEADER:
+    case CARGO:
+    case GARBAGE:
+        // These orders' tasks are not part of this controller yet: the order ends at the next
+        // update and the unit waits.
+        if (state == FOLLOW_LEADER) primaryOn = (flagWord & CmdInfo::kPrimaryOn) != 0;
+        busy = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void Rv_Controller::CleanState() {
+    switch (state) {
+    case LAND:
+        CleanLand();
+        break;
+    case TAKEOFF:
+        CleanTakeoff();
+        break;
+    default:
+        break;
+    }
+    ReleaseTask();
+    state = NO_STATE;
+}
+
+void Rv_Controller::DoState() {
+    switch (state) {
+    case WAIT:
+    case STOP:
+        DoWait();
+        break;
+    case WAIT_LANDED:
+        DoWaitLanded();
+        break;
+    case GOTO:
+        DoOrdered(CmdInfo::kGoto);
+        break;
+    case FOLLOW:
+        DoOrdered(CmdInfo::kFollow);
+        break;
+    case PATROL:
+        DoOrdered(CmdInfo::kPatrol);
+        break;
+    case ATTACK:
+        DoOrdered(CmdInfo::kAttackTarget);
+        break;
+    case DEFEND:
+        DoOrdered(CmdInfo::kDefend);
+        break;
+    case FOLLOW_LEADER:
+        DoOrdered(CmdInfo::kFollowLeader);
+        break;
+    case SUBATTACK:
+        DoSubAttack();
+        break;
+    case LAND:
+        DoLand();
+        break;
+    case TAKEOFF:
+        DoTakeoff();
+        break;
+    case CARGO:
+        DoOrdered(CmdInfo::kCargo);
+        break;
+    case GARBAGE:
+        DoOrdered(CmdInfo::kGarbage);
+        break;
+    default:
+        break;
+    }
+}
+
+void Rv_Controller::DoOrdered(int code) {
+    if (!task || task->Done()) {
+        if (current.command == code) ClearCommand();
+        nextState = WAIT;
+        return;
+    }
+    task->Execute();
+}
+
+void Rv_Controller::InitWait() {
+    SetTask(new (true) SitTask(this));
+    busy = false;
+}
+
+void Rv_Controller::DoWait() {
+    if (!task) SetTask(new (true) SitTask(this));
+    if (task) task->Execute();
+}
+
+void Rv_Controller::InitWaitLanded() {
+    InitWait();
+    deploy = true;
+}
+
+void Rv_Controller::DoWaitLanded() {
+    DoWait();
+    deploy = true;
+}
+
+void Rv_Controller::InitStop() {
+    if (path) {
+        SetTask(new (true) SitFireTask(this, FirstPoint(path)));
+        FireOverrides(flagWord, 1, 2, 4, 8);
+        busy = true;
+    } else {
+        SetTask(new (true) SitTask(this));
+        busy = false;
+    }
+}
+
+void Rv_Controller::InitGoto() {
+    FireOverrides(flagWord, CmdInfo::kPrimaryOn, CmdInfo::kPrimaryOff, CmdInfo::kSecondaryOn,
+                  CmdInfo::kSecondaryOff);
+    const int count = path ? path->GetPointCount() : 0;
+    if (targetHandle != 0)
+        SetTask(new (true) GotoTask(this, gGetPointer(targetHandle), false));
+    else if ((flagWord & CmdInfo::kLastPoint) && count > 0)
+        SetTask(new (true) GotoTask(this, path->GetPoint(count - 1).position));
+    else
+        SetTask(new (true) GotoTask(this, path, (flagWord & CmdInfo::kJoinClosest) != 0,
+                                    (flagWord & CmdInfo::kTopSpeed) != 0));
+    busy = true;
+}
+
+void Rv_Controller::InitFollow() {
+    if (path)
+        SetTask(new (true) GotoTask(this, path, gGetPointer(targetHandle)));
+    else
+        SetTask(new (true) GotoTask(this, gGetPointer(targetHandle), true));
+    busy = true;
+}
+
+void Rv_Controller::InitPatrol() {
+    SetTask(new (true) GotoTask(this, path, flagWord == 1, false));
+    busy = true;
+}
+
+void Rv_Controller::InitAttack() {
+    FireOverrides(flagWord, CmdInfo::kPrimaryOn, CmdInfo::kPrimaryOff, CmdInfo::kSecondaryOn,
+                  CmdInfo::kSecondaryOff);
+    if (Team* team = gGetTeamPointer(targetHandle))
+        SetTask(new (true) Rv_AttackTask(this, patterns, patternCount, team));
+    else
+        SetTask(new (true) Rv_AttackTask(this, patterns, patternCount, gGetPointer(targetHandle), nullptr));
+    busy = true;
+}
+
+void Rv_Controller::DoSubAttack() {
+    if (task && task->Done()) {
+        nextState = WAIT;
+        return;
+    }
+    if (task) task->Execute();
+}

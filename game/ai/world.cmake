@@ -1,18 +1,34 @@
 # world
-# The parts of the AI that need the terrain or the objects: the planner's mission hooks (the grid's
-# shape comes from the terrain), the region lists' view of the units, and the AI controller.
-# A library above the terrain and the objects; what lower libraries call stays in game_ai, which
-# reaches the units through the queries registered here.
+# The parts of the AI that need the terrain, the objects or the weapons: the planner's mission hooks
+# (the grid's shape comes from the terrain), the region lists' view of the units, and the unit
+# controller with its tasks and targeting. A library above the terrain, the objects and the weapons;
+# what lower libraries call stays in game_ai, which reaches the units through the queries registered
+# here. The scripts' order-queue switch, which lives above, is registered with the controller.
 add_library(game_ai_world STATIC
   PathingFeature.cpp
   RegionFeature.cpp
   Rv_Controller.cpp
 )
-target_link_libraries(game_ai_world PUBLIC game_ai game_terrain game_objects game_app engine_core)
+target_link_libraries(game_ai_world PUBLIC game_ai game_ai_records game_terrain game_objects game_weapons game_app
+  engine_core)
 target_sources(game_ai_world PRIVATE
   AiQueries.cpp
+  AiTargeting.cpp
+  AiUnitKinds.cpp
+  AttackHelper.cpp
+  CmdInfoRecord.cpp
+  GotoHelper.cpp
+  GotoTask.cpp
+  PathFollower.cpp
+  Rv_AttackTask.cpp
   Rv_Avoid.cpp
+  Rv_FlightController.cpp
   Rv_FlyAvoid.cpp
   Rv_GroundAvoid.cpp
+  Rv_OffensiveController.cpp
+  Rv_StationaryController.cpp
+  Rv_Task.cpp
+  SitFireTask.cpp
+  SitTask.cpp
 )
-kedo_tests(game_ai_world_tests Rv_Avoid_test.cpp LIBS game_ai_world)
+kedo_tests(game_ai_world_tests GotoTask_test.cpp Rv_AttackTask_test.cpp Rv_Avoid_test.cpp Rv_Controller_test.cpp Rv_Task_test.cpp LIBS game_ai_world)

@@ -53,6 +53,10 @@ void EventTrace::Kill(const GameObject* killer, const GameObject* victim) {
     Write("kill", "%u %u", killer ? killer->GetSeqNo() : 0u, victim ? victim->GetSeqNo() : 0u);
 }
 
+void EventTrace::Order(unsigned int seq, int code) {
+    if (IsOn()) Write("order", "%u %d", seq, code);
+}
+
 void EventTrace::Shot(unsigned int ownerSeq, unsigned int classCrc) {
     if (!IsOn()) return;
     char name[64];

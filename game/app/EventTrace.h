@@ -25,6 +25,8 @@ public:
     static void Shot(unsigned int ownerSeq, unsigned int classCrc);
     // A unit's death sequence chose how it dies ("none": it breaks up at once).
     static void Death(const GameObject* object, const char* kind);
+    // A unit's AI controller took an order: the unit's sequence number and the order's code.
+    static void Order(unsigned int seq, int code);
 
     // The text of a name CRC when the name table has it, else "#" and its eight hex digits.
     static void FormatName(unsigned int crc, char* text, int size);

@@ -7,7 +7,7 @@ add_library(game_player STATIC
   PlayerControllerTargeting.cpp
   PlayerControllerWrapper.cpp
 )
-target_link_libraries(game_player PUBLIC game_objects game_app game_ai game_views game_missions game_multiplayer
+target_link_libraries(game_player PUBLIC game_objects game_app game_ai game_ai_records game_views game_missions game_multiplayer
   game_shell platform engine_render engine_scene engine_core)
 kedo_tests(game_player_tests
   PlayerController_test.cpp

@@ -151,7 +151,7 @@ TEST_F(OrderTest, TeamsTakeOrdersThroughTheirOwnController) {
     MissionUtility::Patrol(flock, "road", 25.0f, true);
     EXPECT_EQ(teamController->received, 1);
     EXPECT_FLOAT_EQ(teamController->patrolRange, 625.0f);
-    EXPECT_FLOAT_EQ(recorder->patrolRange, 0.0f);
+    EXPECT_FLOAT_EQ(recorder->patrolRange, 500.0f * 500.0f); // the member keeps its default range
     EXPECT_EQ(recorder->received, 0);
     EXPECT_TRUE(PhysicsManager::Get()->GetImportantFlag(Object(unit)));
     EXPECT_TRUE(PhysicsManager::Get()->GetImportantFlag(Object(other)));

@@ -145,12 +145,12 @@ void MissionUtility::DamageObjectPtr(GameObject* object, float damage) {
 
 bool MissionUtility::DidPlayerShootMe(int handle) {
     const Rv_AiData* ai = gGetAiData(GetPointer(handle));
-    return ai && ai->GetPlayerShotMe();
+    return ai && ai->GetPlayerShotMe(GetTime());
 }
 
 int MissionUtility::GetWhoShotMe(int handle) {
     const Rv_AiData* ai = gGetAiData(GetPointer(handle));
-    return ai ? ai->whoShotMe : 0;
+    return ai ? ai->lastAttacker : 0;
 }
 
 int MissionUtility::GetPlayerShotCount() {

@@ -2,6 +2,7 @@
 // and the bullet.
 #include "game/weapons/BulletPhysics.h"
 
+#include "game/ai/AiData.h"
 #include "game/ai/RvAI.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/PhysicsManagerObject.h"
@@ -87,14 +88,16 @@ TEST_F(BulletTest, AHitDamagesShieldThenHullAndEndsTheBullet) {
         ASSERT_NE(target, nullptr);
         GameObject* shot = Fire(cls, {0.0f, 0.0f, -2.0f}, c.shooterTeam);
         ASSERT_NE(shot, nullptr);
-        const int reports = gLastShotData.reports;
+        Rv_AiData* record = gGetAiData(target);
+        ASSERT_NE(record, nullptr);
         Body(shot)->CollisionCallBack(target->GetTransform(), 0.0f, {}, {});
         StatusData* status = StatusData::Get(target);
         EXPECT_FLOAT_EQ(status->shield, c.shield);
         EXPECT_FLOAT_EQ(status->hull, c.hull);
-        // Every hit is reported, a harmless one too; the bullet ends either way.
-        EXPECT_EQ(gLastShotData.reports, reports + 1);
-        EXPECT_EQ(gLastShotData.victim, target);
+        // A damaging hit is reported to the victim's record with the shot's class (a friend's
+        // hit scaled to nothing is no damage); the bullet ends either way.
+        const bool damaged = c.shield != 20.0f || c.hull != 100.0f;
+        EXPECT_EQ(record->lastShotClass, damaged ? cls->GetNameCRC() : 0u);
         EXPECT_FALSE(shot->IsLive());
         // Nothing pushes what a harmless hit struck.
         if (c.shield == 20.0f) {

@@ -10,6 +10,9 @@
 #include "engine/core/KedoRand.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
+#include "game/ai/AIFeature.h"
+#include "game/ai/AiUnitKinds.h"
+#include "game/ai/Rv_Controller.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/KedoPredict.h"
@@ -19,6 +22,7 @@
 #include "game/app/loop/LoadBar.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/environment/EnvironmentSceneHooks.h"
+#include "game/missions/MissionUtility.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/UnitKinds.h"
 #include "game/shell/ShellState.h"
@@ -558,6 +562,10 @@ int GameMain(int argc, char** argv) {
     WeaponKinds::Install();
     UnitKinds::Install();
     OrdnanceKinds::Install();
+    AIFeature::Install();
+    AiUnitKinds::Install();
+    // Unit controllers queue or replace orders as the scripts' switch says.
+    Rv_Controller::sGetQueueFlag = MissionUtility::GetQueueFlag;
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();

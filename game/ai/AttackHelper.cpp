@@ -1,0 +1,201 @@
+#include "game/ai/AttackHelper.h"
+
+#include "engine/core/KedoRand.h"
+#include "game/ai/AiData.h"
+#include "game/ai/AiTargeting.h"
+#include "game/ai/RvAI.h"
+#include "game/ai/Rv_Controller.h"
+#include "game/app/GameWorlds.h"
+#include "game/app/Team.h"
+#include "game/objects/GameObject.h"
+#include "game/weapons/WeaponClass.h"
+
+namespace {
+
+float Now() {
+    return gameSimWorld ? gameSimWorld->simTime : 0.0f;
+}
+
+const WeaponClass* ClassOf(const KedoObject* weapon) {
+    const GameObject* object = KedoCast<GameObject>(weapon);
+    return object ? KedoCast<WeaponClass>(object->GetClass()) : nullptr;
+}
+
+float DistSq3(const KedoVector3& a, const KedoVector3& b) {
+    const KedoVector3 d = a - b;
+    return DotProduct(d, d);
+}
+
+bool IsMelee(const WeaponClass* cls) {
+    return cls && cls->IsTypeID(CalcLowerCRC("MeleeClass", 0));
+}
+
+} // namespace
+
+AttackHelper::AttackHelper(Rv_Controller* owner_) : owner(owner_) {
+    Reset();
+}
+
+void AttackHelper::Reset() {
+    permanentTarget = permanentSubTarget = false;
+    targetHandle = targetTeam = 0;
+    subTarget = nullptr;
+    subTargetTime = nextEvaluation = lastShotReaction = nextHitTest = -100.0f;
+    ableToHit = false;
+    lastHittable = Now();
+    hadTarget = true;
+    aimVector = KedoVector3(0.0f, 0.0f, 0.0f);
+    tolerance1 = 0.2f;
+    tolerance2 = owner && IsMelee(ClassOf(owner->primaryWeapon)) ? 0.8f : 0.2f;
+    secondaryAllowed = !(owner && owner->explicitSecondary);
+    primaryFired = false;
+    neutralTarget = false;
+}
+
+GameObject* AttackHelper::Me() const {
+    return owner ? owner->GetMe() : nullptr;
+}
+
+void AttackHelper::SetTeamTarget(const Team* team) {
+    targetTeam = team ? team->GetTeamNumber() : 0;
+}
+
+void AttackHelper::SetPermanentTarget(const GameObject* object) {
+    targetHandle = gGetHandle(object);
+    permanentTarget = true;
+    if (object) neutralTarget = IsNeutralToMe(Me(), object);
+}
+
+void AttackHelper::SetPermanentSubTarget(KedoObject* object) {
+    subTarget = object;
+    permanentSubTarget = true;
+}
+
+GameObject* AttackHelper::GetTarget() const {
+    return gGetPointer(targetHandle);
+}
+
+KedoObject* AttackHelper::GetSubTarget() const {
+    return GetTarget() ? subTarget : nullptr;
+}
+
+KedoObject* AttackHelper::ChooseSubTarget(GameObject* t) const {
+    const GameObject* me = Me();
+    const Rv_AiData* ai = gGetAiData(t);
+    KedoObject* best = nullptr;
+    float bestSq = 0.0f;
+    const KedoVector3 mine = me->GetWorldPosition();
+    for (int i = 0; ai && i < ai->targetCount; ++i) {
+        KedoObject* point = ai->targets[i];
+        if (!point || !gAbleToHit(me, point)) continue;
+        const float d = DistSq3(point->GetCollisionWorldPosition(), mine);
+        if (!best || d < bestSq) best = point, bestSq = d;
+    }
+    return best ? best : t;
+}
+
+void AttackHelper::UpdateTarget() {
+    GameObject* me = Me();
+    if (!me) return;
+    const float now = Now();
+    GameObject* t = GetTarget();
+    if (hadTarget && !t) nextEvaluation = -100.0f;
+    if (t && !IsMyEnemy(me, t) && (!neutralTarget || IsMyFriend(me, t))) {
+        targetHandle = 0;
+        subTarget = nullptr;
+        t = nullptr;
+    }
+    const Rv_AiData* mine = gGetAiData(me);
+    if (!t && !permanentTarget && mine && now - mine->lastEnemyHitTime < 1.0f &&
+        now - lastShotReaction > 1.0f) {
+        nextEvaluation = now - 1.0f;
+        lastShotReaction = now;
+    }
+    if (now > nextEvaluation) {
+        if (t && !permanentTarget &&
+            (!owner->IsEnemySuitable(t) ||
+             gDistSqXZ(t->GetWorldPosition(), me->GetWorldPosition()) > owner->attackRange ||
+             now - lastHittable > 4.0f)) {
+            t = nullptr;
+        }
+        if (!t && !permanentTarget) {
+            if (const Team* team = gGetTeamPointer(targetTeam)) {
+                const Team* myTeam = gGetTeam(me);
+                const auto* controller = myTeam ? KedoCast<TeamController>(myTeam->GetController()) : nullptr;
+                if (myTeam)
+                    t = controller ? controller->GetAttackTarget(me, const_cast<Team*>(team)) : nullptr;
+                else
+                    t = gChooseClosest(me, team);
+            } else {
+                t = gChooseAttackTarget(owner);
+            }
+            targetHandle = gGetHandle(t);
+            lastHittable = now;
+            subTarget = nullptr;
+            subTargetTime = -100.0f;
+        }
+        nextEvaluation = now + (t ? 2.0f : 0.0f) + KedoRandFloat();
+    }
+    if (t && !permanentSubTarget && now - subTargetTime > 2.0f) {
+        subTarget = ChooseSubTarget(t);
+        subTargetTime = now;
+    }
+    hadTarget = t != nullptr;
+}
+
+bool AttackHelper::Aim() {
+    GameObject* me = Me();
+    KedoObject* sub = GetSubTarget();
+    if (me && sub) {
+        const float now = Now();
+        if (now > nextHitTest) {
+            ableToHit = gAbleToHit(me, sub);
+            nextHitTest = now + 0.6f + 0.2f * KedoRandFloat();
+        }
+        if (ableToHit) ableToHit = gCalculateTargetInfo(me, sub->GetCollisionWorldPosition(), aimVector);
+        if (ableToHit) lastHittable = now;
+        owner->target = sub;
+    }
+    return ableToHit;
+}
+
+void AttackHelper::Fire() {
+    GameObject* me = Me();
+    KedoObject* sub = GetSubTarget();
+    if (me && sub) {
+        owner->firePrimary = false;
+        owner->fireSecondary = false;
+        bool fire = true;
+        const Rv_AiData* ai = gGetAiData(me);
+        const int group = ai ? ai->teamLink : 0;
+        if (group > 0) {
+            const WeaponClass* primary = ClassOf(owner->primaryWeapon);
+            const WeaponClass* secondary = ClassOf(owner->secondaryWeapon);
+            if ((primary && primary->IsChargeWeapon()) || (secondary && secondary->IsChargeWeapon())) {
+                // A charge once begun is held.
+                if (!primaryFired) fire = KedoRandFloat() > 0.96f;
+            } else {
+                const Team* team = gGetTeamPointer(group);
+                const int members = team ? team->GetMemberCount() : 1;
+                fire = KedoRandFloat() >= 1.0f - 1.0f / float(members > 0 ? members : 1);
+            }
+        }
+        if (fire) {
+            const KedoVector3 p = sub->GetCollisionWorldPosition();
+            const float d2 = DistSq3(me->GetWorldPosition(), p);
+            const auto linedUp = [&](KedoObject* weapon, float lo, float hi) {
+                const WeaponClass* cls = ClassOf(weapon);
+                KedoVector3 info;
+                return cls && gCalculateWeaponTargetInfo(me, weapon, p, info) &&
+                       cls->IsLinedUp(info, d2, tolerance1, tolerance2) && lo * lo <= d2 && d2 <= hi * hi;
+            };
+            if (linedUp(owner->primaryWeapon, owner->minPrimaryRange, owner->firingRange))
+                owner->firePrimary = true;
+            if (secondaryAllowed && owner->secondaryWeapon &&
+                linedUp(owner->secondaryWeapon, owner->minSecondaryRange, owner->maxSecondaryRange)) {
+                owner->fireSecondary = true;
+            }
+        }
+    }
+    primaryFired = owner->firePrimary;
+}

@@ -1,0 +1,59 @@
+// The targeting and trigger logic every unit task runs once per update: it keeps a target (given by
+// an order, or chosen among the enemies or a team's members and re-evaluated every 2 to 3 s), the
+// point of it aimed at, whether that point can be hit, and decides the owner's primary and secondary
+// triggers, thinning a team's fire over its members. It holds handles, never references.
+#pragma once
+
+#include "engine/core/KedoVector.h"
+
+class GameObject;
+class KedoObject;
+class Rv_Controller;
+class Team;
+
+class AttackHelper {
+public:
+    explicit AttackHelper(Rv_Controller* owner);
+    // Every field back to its start (the owner stays).
+    void Reset();
+
+    void SetTeamTarget(const Team* team);
+    // A target that is never re-chosen; one that is neutral when given stays until it is a friend.
+    void SetPermanentTarget(const GameObject* object);
+    void SetPermanentSubTarget(KedoObject* object);
+    GameObject* GetTarget() const;
+    KedoObject* GetSubTarget() const;
+    const KedoVector3& GetAimVector() const { return aimVector; }
+
+    void UpdateTarget();
+    // Whether the sub-target can be hit; hands it to the owner as its target.
+    bool Aim();
+    // Sets the owner's triggers; call only after Aim answered true.
+    void Fire();
+
+    // Allowed to fire the secondary weapon (cleared for classes that use it only on purpose).
+    bool secondaryAllowed = true;
+
+private:
+    GameObject* Me() const;
+    KedoObject* ChooseSubTarget(GameObject* t) const;
+
+    Rv_Controller* owner;
+    bool permanentTarget = false;
+    bool permanentSubTarget = false;
+    int targetHandle = 0;
+    int targetTeam = 0;
+    KedoObject* subTarget = nullptr;
+    float subTargetTime = -100.0f;
+    float nextEvaluation = -100.0f;
+    float lastShotReaction = -100.0f;
+    bool ableToHit = false;
+    float nextHitTest = -100.0f;
+    float lastHittable = 0.0f;
+    bool hadTarget = true;
+    KedoVector3 aimVector{0.0f, 0.0f, 0.0f};
+    float tolerance1 = 0.2f;
+    float tolerance2 = 0.2f;
+    bool primaryFired = false;
+    bool neutralTarget = false;
+};
