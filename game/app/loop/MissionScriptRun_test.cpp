@@ -5,6 +5,7 @@
 
 #include "engine/core/KedoRand.h"
 #include "engine/memory/ARAM_Queue.h"
+#include "game/ai/AiUnitKinds.h"
 #include "game/missions/MissionUtility.h"
 #include "game/missions/ScriptFeature.h"
 #include "game/missions/Timer.h"
@@ -34,6 +35,7 @@ struct ScriptLog {
     int walkers[3] = {};
     int player = 0;
     float playerHullAtStart = 0.0f;
+    unsigned int attackTurn = 0;    // the turn under simulation when the script ordered the attack
     unsigned int waveBegunTurn = 0; // the turn under simulation when the script began the wave
     std::vector<bool> waveSpawned;  // IsWaveSpawned("north") at the end of each step, from the first
     int lines[2] = {};
@@ -76,11 +78,13 @@ public:
             std::snprintf(label, sizeof label, "scout%d", i + 1);
             // Points 1 to 3 of the loop, set on the ground (drop mode -1).
             handles[i] =
-                MU::CreateObjectWithRotation("walker_figure", "patrol_loop", i + 1, label, 2, -1, -1);
+                MU::CreateObjectWithRotation("raider_walker", "patrol_loop", i + 1, label, 2, -1, -1);
             gLog.walkers[i] = handles[i];
         }
         handles[3] = MU::GetPlayerHandle(0);
         gLog.player = handles[3];
+        // The player's craft waits for them south of the loop, in the walkers' firing range.
+        MU::MoveObject(handles[3], Vector{0.0f, 2.5f, 20.0f}, true);
         gLog.playerHullAtStart = MU::GetCurHealth(handles[3]);
         BeginTimer(clock);
     }
@@ -94,11 +98,13 @@ public:
             gLog.waveBegunTurn = gameSimWorld->turnNumber;
             MU::StartAmbiences("demo", "", 5.0f, 10.0f);
             gLog.ambience = ScriptFeature::mAmbientStreams[0] && ScriptFeature::mAmbientStreams[1];
-            // To the loop, then, queued, at the player's craft.
-            for (int i = 0; i < 3; ++i) MU::Goto(handles[i], "patrol_loop", true);
-            MU::SetQueueFlag(true);
+            // To the loop's first point as one destination.
+            for (int i = 0; i < 3; ++i) MU::Goto(handles[i], "patrol_loop", 0);
+        }
+        if (turn == kAttackTurn) {
+            // Then at the player's craft.
+            gLog.attackTurn = gameSimWorld->turnNumber;
             for (int i = 0; i < 3; ++i) MU::AttackTarget(handles[i], handles[3], true, true, true, true);
-            MU::SetQueueFlag(false);
         }
         if (turn == 2) {
             counters[1] = MU::QueueSound("demo_vo_contact", 1.0f, 1.0f, 0.0f, "", handles[0], "");
@@ -141,6 +147,7 @@ public:
     }
 
 private:
+    static constexpr int kAttackTurn = 30;
     static constexpr int kBools = 1;
     static constexpr int kFloats = 1;
     static constexpr int kHandles = 4;
@@ -163,6 +170,8 @@ protected:
         WorldHarness::SetUp();
         installMissionScript = [this] {
             previous = ScriptFeature::InstallFactory("demoscript", BuildWaveRun);
+            // The computer-driven controller kinds, as the program's start-up files them.
+            AiUnitKinds::Install();
             // The game's sound engine over the disc's bank, with the audio hardware fresh.
             host::audio::ResetForTests();
             ARAM_Queue::mProtectAddress = 0;
@@ -212,13 +221,13 @@ std::map<int, std::vector<std::string>> BuildsAfterLoading(const std::string& li
 
 TEST_F(ScriptRun, AScriptCreatesWalkersBeginsTheWaveQueuesLinesAndKeepsACheckpoint) {
     // The wave's members wait unbuilt under their names until the script begins it.
-    const std::string lines = RunWorld(40);
+    const std::string lines = RunWorld(80);
 
     // Set up at the end of loading: three walkers with consecutive handles after the world's own.
     ASSERT_NE(gLog.walkers[0], 0);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(gLog.walkers[i], gLog.walkers[0] + i);
-        EXPECT_NE(lines.find("event 0 build " + std::to_string(gLog.walkers[i]) + " walker_figure team 2\n"),
+        EXPECT_NE(lines.find("event 0 build " + std::to_string(gLog.walkers[i]) + " raider_walker team 2\n"),
                   std::string::npos)
             << lines;
     }
@@ -257,6 +266,17 @@ TEST_F(ScriptRun, AScriptCreatesWalkersBeginsTheWaveQueuesLinesAndKeepsACheckpoi
     for (size_t step = 0; step < 5; ++step)
         EXPECT_EQ(gLog.waveSpawned[step], step >= 3) << "step " << step + 1;
     EXPECT_NE(MissionUtility::GetPointer(MissionUtility::GetHandle("north7")), nullptr);
+
+    // Orders: each walker takes the go-to (code 3) in the turn after the script gave it, the attack
+    // (code 6) in the turn after the script's step 30, and only then opens fire.
+    for (int i = 0; i < 3; ++i) {
+        const std::string seq = std::to_string(gLog.walkers[i]);
+        EXPECT_EQ(EventTurn(lines, "order " + seq + " 3"), 2) << lines;
+        const int attack = EventTurn(lines, "order " + seq + " 6");
+        EXPECT_EQ(attack, int(gLog.attackTurn) + 1) << lines;
+        const int firing = EventTurn(lines, "shot " + seq + " redbolt");
+        EXPECT_GE(firing, attack) << lines;
+    }
 
     // Voice lines: ids 1 and 2; the first plays at once, the second waits until the first stops.
     EXPECT_EQ(gLog.lines[0], 1);
