@@ -1,5 +1,6 @@
 #include "game/multiplayer/PowerupManager.h"
 
+#include "engine/scene/objects/KedoObject.h"
 #include "game/app/GameFeature.h"
 
 PowerupManager::Record PowerupManager::sRecords[kMaxPowerups];
@@ -27,6 +28,11 @@ unsigned int PowerupManager::Add(PowerupType type, KedoVector3 position, float r
     record.path = path;
     record.value = value;
     return record.handle;
+}
+
+unsigned int PowerupManager::Drop(PowerupType type, const KedoObject* unit) {
+    if (!unit) return 0;
+    return Add(type, unit->GetWorldPosition(), 0.0f, nullptr, 1.0f);
 }
 
 bool PowerupManager::IsAlive(unsigned int handle) {

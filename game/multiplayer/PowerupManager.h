@@ -5,6 +5,7 @@
 
 #include "engine/core/KedoVector.h"
 
+class KedoObject;
 class Path;
 
 // The kind of a pick-up (health, ammunition, flyer boxes, weapon upgrades ...), as the world's
@@ -26,6 +27,9 @@ public:
 
     // A new pick-up; its handle (never 0), or 0 when 100 are placed already.
     static unsigned int Add(PowerupType type, KedoVector3 position, float respawn, Path* path, float value);
+    // A pick-up dropped where the unit stands (it does not come back once taken); its handle, or 0
+    // when the table is full or there is no unit.
+    static unsigned int Drop(PowerupType type, const KedoObject* unit);
     // True while the pick-up with that handle exists; false for 0 and for handles of none.
     static bool IsAlive(unsigned int handle);
     // Drops every pick-up (PostRun 741).
