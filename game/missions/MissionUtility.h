@@ -219,6 +219,15 @@ public:
     // A pick-up of kind 1 to 5 (any other kind: the first) moving along the path from its first point.
     static int MPSpawnPointItemOnPath(const char* path, float value, int respawn, int kind);
 
+    // The end of the mission: the ambience stops and the mission state machine is asked for
+    // "SUCCESS" or "FAILURE" (failing every regular objective); a playing voice line finishes. The
+    // state machine lives above the scripts and registers its two requests; unset, nothing is asked.
+    using RequestFunction = void (*)();
+    static RequestFunction sRequestSuccess;
+    static RequestFunction sRequestFailure;
+    static void MissionSuccess();
+    static void MissionFailure();
+
     // Utilities. Random numbers come from the shared journaled generator.
     static int GetRandomInt(int lo, int hi);
     static float GetRandomFloat(float lo, float hi);

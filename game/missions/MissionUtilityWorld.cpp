@@ -9,11 +9,14 @@
 #include "game/ai/RegionLists.h"
 #include "game/ai/RvAI.h"
 #include "game/app/Team.h"
+#include "game/missions/ScriptFeature.h"
 #include "game/missions/ScriptPoints.h"
 #include "game/multiplayer/PowerupManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
+#include "game/views/ObjectiveDisplay.h"
 #include "host/os/OS.h"
+#include "platform/sound/SoundQueue.h"
 
 #include <cmath>
 #include <cstdint>
@@ -33,6 +36,12 @@ constexpr PowerupType kMovingKinds[5] = {PowerupType(3), PowerupType(11), Poweru
 unsigned int AddBox(PowerupType type, const char* path, int n, float respawn) {
     const PathPoint* point = ScriptPoints::FindPoint(path, n);
     return point ? PowerupManager::Add(type, point->position, respawn, nullptr, 1.0f) : 0;
+}
+
+// The ambience ends with the mission; the voice queue plays on.
+void EndAmbience() {
+    ScriptFeature::ClearAmbientStreams();
+    if (ScriptFeature::mAmbientQueue) ScriptFeature::mAmbientQueue->Flush();
 }
 
 void SetRegionType(const char* name, unsigned int mask) {
@@ -152,6 +161,20 @@ int MissionUtility::MPSpawnPointItemOnPath(const char* name, float value, int re
     if (!first) return 0;
     const PowerupType type = kind >= 1 && kind <= 5 ? kMovingKinds[kind - 1] : kMovingKinds[0];
     return int(PowerupManager::Add(type, first->position, float(respawn), path, value));
+}
+
+MissionUtility::RequestFunction MissionUtility::sRequestSuccess = nullptr;
+MissionUtility::RequestFunction MissionUtility::sRequestFailure = nullptr;
+
+void MissionUtility::MissionSuccess() {
+    EndAmbience();
+    if (sRequestSuccess) sRequestSuccess();
+}
+
+void MissionUtility::MissionFailure() {
+    EndAmbience();
+    ObjectiveDisplay::FailAllRegularObjectives();
+    if (sRequestFailure) sRequestFailure();
 }
 
 int MissionUtility::GetRandomInt(int lo, int hi) {

@@ -13,3 +13,7 @@ void ObjectiveDisplay::DisplayText(const char* key, float displayTime, float loo
 void ObjectiveDisplay::RemoveText() {
     ++sRecord.removed;
 }
+
+void ObjectiveDisplay::FailAllRegularObjectives() {
+    ++sRecord.failedAll;
+}

@@ -1,5 +1,6 @@
 // The objectives and the centre and subtitle messages of a mission. (Stand-in: only the timed
-// messages mission scripts show with their voice lines, recorded, not drawn.)
+// messages mission scripts show with their voice lines and the failing of every objective,
+// recorded, not drawn.)
 #pragma once
 
 #include <string>
@@ -11,6 +12,8 @@ public:
     static void DisplayText(const char* key, float displayTime, float loopTime, bool subtitle);
     // Ends the centre message early.
     static void RemoveText();
+    // Marks every open objective that is not a bonus failed (the mission is lost).
+    static void FailAllRegularObjectives();
 
     // What was asked for last, and how often; for the callers' tests.
     struct Record {
@@ -20,6 +23,7 @@ public:
         bool subtitle = false;
         int shown = 0;
         int removed = 0;
+        int failedAll = 0;
     };
     static Record sRecord;
 };

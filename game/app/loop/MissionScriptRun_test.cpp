@@ -10,6 +10,7 @@
 #include "game/missions/ScriptFeature.h"
 #include "game/missions/Timer.h"
 #include "game/objects/StatusData.h"
+#include "game/views/ObjectiveDisplay.h"
 #include "host/audio/AX.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundCategory.h"
@@ -164,12 +165,46 @@ DLLBase* BuildWaveRun() {
     return new WaveRunScript;
 }
 
+// What the losing script saw when it gave up.
+struct EndLog {
+    unsigned int failedTurn = 0;
+    bool linePlaysOn = false;
+    bool ambienceEnded = false;
+};
+EndLog gEnd;
+
+// Starts the ambience, queues a radio line, and loses the mission while the line plays.
+class LosingScript : public SPMission {
+public:
+    LosingScript() {
+        intList = counters;
+        intCount = 2;
+    }
+    void Setup() override { MU::StartAmbiences("demo", "", 5.0f, 10.0f); }
+    void Execute() override {
+        if (++counters[0] == 1) counters[1] = MU::QueueSound("demo_vo_contact", 1.0f, 1.0f, 0.0f, "", 0, "");
+        if (counters[0] == 3) {
+            MU::MissionFailure();
+            gEnd.failedTurn = gameSimWorld->turnNumber;
+            gEnd.linePlaysOn = MU::IsQueuedSoundPlaying(counters[1]);
+            gEnd.ambienceEnded = !ScriptFeature::mAmbientStreams[0] && !ScriptFeature::mAmbientStreams[1];
+        }
+    }
+
+private:
+    int counters[2]; // the turn, the line's id
+};
+
+DLLBase* BuildLosing() {
+    return new LosingScript;
+}
+
 class ScriptRun : public WorldHarness {
 protected:
     void SetUp() override {
         WorldHarness::SetUp();
         installMissionScript = [this] {
-            previous = ScriptFeature::InstallFactory("demoscript", BuildWaveRun);
+            previous = ScriptFeature::InstallFactory("demoscript", build);
             // The computer-driven controller kinds, as the program's start-up files them.
             AiUnitKinds::Install();
             // The game's sound engine over the disc's bank, with the audio hardware fresh.
@@ -200,6 +235,15 @@ protected:
         return Lines();
     }
 
+    // Frames of 1/60 s, whether or not turns run in them (a lost mission runs none).
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            host::os::AdvanceTime(kFrameTicks);
+            if (!MissionHandler::Process()) return;
+        }
+    }
+
+    ScriptFeature::BuildFunction build = BuildWaveRun;
     ScriptFeature::BuildFunction previous = nullptr;
 };
 
@@ -311,4 +355,22 @@ TEST_F(ScriptRun, AScriptCreatesWalkersBeginsTheWaveQueuesLinesAndKeepsACheckpoi
                      gLog.hullAfterLoad);
         ASSERT_EQ(std::fclose(file), 0) << out;
     }
+}
+
+TEST_F(ScriptRun, ALostMissionEndsTheAmbienceButLetsTheLineFinish) {
+    gEnd = EndLog{};
+    ObjectiveDisplay::sRecord = {};
+    build = BuildLosing;
+    Load("demo.wld");
+    Frames(20);
+    const std::string lines = Lines();
+    ASSERT_NE(gEnd.failedTurn, 0u);
+    EXPECT_TRUE(gEnd.linePlaysOn);
+    EXPECT_TRUE(gEnd.ambienceEnded);
+    EXPECT_EQ(ObjectiveDisplay::sRecord.failedAll, 1);
+    // The state machine enters "FAILURE" at its next step, and no turn runs after it.
+    EXPECT_NE(lines.find("event " + std::to_string(gEnd.failedTurn) + " mission FAILURE\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(lines.find("mission SUCCESS"), std::string::npos);
 }
