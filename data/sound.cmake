@@ -3,7 +3,8 @@
 set(SOUND_WORK ${CMAKE_CURRENT_BINARY_DIR}/sound)
 set(SOUND_WAVS ${SOUND_WORK}/beep.wav ${SOUND_WORK}/blip.wav ${SOUND_WORK}/noise.wav ${SOUND_WORK}/clank.wav
   ${SOUND_WORK}/crash.wav ${SOUND_WORK}/sweep.wav
-  ${SOUND_WORK}/hum.wav ${SOUND_WORK}/rush.wav ${SOUND_WORK}/whine.wav ${SOUND_WORK}/theme.wav)
+  ${SOUND_WORK}/hum.wav ${SOUND_WORK}/rush.wav ${SOUND_WORK}/whine.wav ${SOUND_WORK}/demo_l.wav
+  ${SOUND_WORK}/demo_r.wav ${SOUND_WORK}/theme.wav)
 set(SOUND_BANK ${SOUND_WORK}/bank/sound.spt ${SOUND_WORK}/bank/sound.spd ${SOUND_WORK}/bank/sound.inc)
 add_custom_command(OUTPUT ${SOUND_WAVS} ${SOUND_WORK}/bank.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SOUND_WORK}

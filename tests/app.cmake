@@ -209,7 +209,7 @@ set_tests_properties(AppHoverCraftShootsDownTheWalkers PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
 add_test(NAME AppHoverCraftThrowsGrenadesAndCharges
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
-    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/drive.pad;--frames;1960;--trace-events;demo.wld"
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/drive.pad;--frames;1970;--trace-events;demo.wld"
     -DSHOOTER=105 "-DSHOTS=hover_grenade;hover_charge" -DPRESSES=2
     -P ${CMAKE_CURRENT_SOURCE_DIR}/blast_runs.cmake)
 set_tests_properties(AppHoverCraftThrowsGrenadesAndCharges PROPERTIES

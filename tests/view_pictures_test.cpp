@@ -28,7 +28,7 @@ std::string Golden(const char* name) {
 } // namespace
 
 TEST_F(ViewPictureTest, TheChaseAndTheCockpitViewsMatchTheirGoldenPictures) {
-    const Run run = Game("--frames 720 --screenshot 300:third.png --screenshot 700:first.png");
+    const Run run = Game("--frames 729 --screenshot 309:third.png --screenshot 709:first.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("third.png"), Golden("third")));
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("first.png"), Golden("first")));
@@ -38,7 +38,7 @@ TEST_F(ViewPictureTest, TheChaseAndTheCockpitViewsMatchTheirGoldenPictures) {
 
 TEST_F(ViewPictureTest, BoltsInFlightMatchTheirGoldenPicture) {
     // A bolt of the first salvo at the enemy craft, half-way there.
-    const Run run = Game("--frames 1260 --screenshot 1252:bolts.png");
+    const Run run = Game("--frames 1270 --screenshot 1261:bolts.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("bolts.png"), Golden("bolts")));
 }
@@ -46,7 +46,7 @@ TEST_F(ViewPictureTest, BoltsInFlightMatchTheirGoldenPicture) {
 TEST_F(ViewPictureTest, TheFirstWalkersRemainsMatchTheirGoldenPicture) {
     // The first enemy walker has just burst: its debris lies scattered and its smoke rises ahead of
     // the craft while the next salvo flies on.
-    const Run run = Game("--frames 2370 --screenshot 2360:remains.png");
+    const Run run = Game("--frames 2379 --screenshot 2369:remains.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("remains.png"), Golden("remains")));
 }

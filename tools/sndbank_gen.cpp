@@ -1,5 +1,6 @@
 // sndbank_gen OUTDIR: synthesises the demo disc's sound sources as WAV files (deterministic, no
-// input): short effects at 32 kHz and 16 kHz mono, and a music piece at 48 kHz stereo.
+// input): short effects at 32 kHz and 16 kHz mono, the two sides of an ambience bed, and a music
+// piece at 48 kHz stereo.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -99,6 +100,22 @@ std::vector<int16_t> Whine(uint32_t rate) {
     return s;
 }
 
+// One channel of the demo's ambience bed, made to loop: two seconds of wind, smoothed noise that
+// swells and ebbs twice; each side has its own seed so that the bed sounds wide.
+std::vector<int16_t> Wind(uint32_t seed, uint32_t rate) {
+    std::vector<int16_t> s;
+    uint32_t state = seed;
+    double low = 0;
+    const std::size_t n = 2 * rate;
+    for (std::size_t i = 0; i < n; ++i) {
+        state = state * 1664525u + 1013904223u;
+        low += 0.05 * (double(int32_t(state >> 16) - 32768) / 32768.0 - low);
+        const double swell = 0.75 - 0.25 * std::cos(4 * kPi * double(i) / double(n));
+        s.push_back(Level(30000 * swell * low));
+    }
+    return s;
+}
+
 // Eight seconds of a small tune: a melody on the left, its bass on the right, a little of each in
 // the other channel.
 std::vector<int16_t> Tune(uint32_t rate) {
@@ -128,14 +145,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = std::string(argv[1]) + "/";
-    bool ok =
-        Write(dir + "beep.wav", Ping(880, 0.4, 32000), 32000, 1) &&
-        Write(dir + "blip.wav", Ping(1320, 0.15, 32000), 32000, 1) &&
-        Write(dir + "noise.wav", Noise(0.5, 16000), 16000, 1) &&
-        Write(dir + "clank.wav", Ping(2400, 0.12, 32000), 32000, 1) &&
-        Write(dir + "crash.wav", Noise(1.2, 16000), 16000, 1) &&
-        Write(dir + "sweep.wav", Sweep(200, 1200, 0.6, 32000), 32000, 1) &&
-        Write(dir + "hum.wav", Hum(16000), 16000, 1) && Write(dir + "rush.wav", Rush(16000), 16000, 1) &&
-        Write(dir + "whine.wav", Whine(32000), 32000, 1) && Write(dir + "theme.wav", Tune(48000), 48000, 2);
+    bool ok = Write(dir + "beep.wav", Ping(880, 0.4, 32000), 32000, 1) &&
+              Write(dir + "blip.wav", Ping(1320, 0.15, 32000), 32000, 1) &&
+              Write(dir + "noise.wav", Noise(0.5, 16000), 16000, 1) &&
+              Write(dir + "clank.wav", Ping(2400, 0.12, 32000), 32000, 1) &&
+              Write(dir + "crash.wav", Noise(1.2, 16000), 16000, 1) &&
+              Write(dir + "sweep.wav", Sweep(200, 1200, 0.6, 32000), 32000, 1) &&
+              Write(dir + "hum.wav", Hum(16000), 16000, 1) &&
+              Write(dir + "rush.wav", Rush(16000), 16000, 1) &&
+              Write(dir + "whine.wav", Whine(32000), 32000, 1) &&
+              Write(dir + "demo_l.wav", Wind(24680, 16000), 16000, 1) &&
+              Write(dir + "demo_r.wav", Wind(13579, 16000), 16000, 1) &&
+              Write(dir + "theme.wav", Tune(48000), 48000, 2);
     return ok ? 0 : 1;
 }

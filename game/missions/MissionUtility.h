@@ -188,6 +188,56 @@ public:
     static void SetAccelThrust(int handle, float value);
     static void SetAlphaSteer(int handle, float value);
 
+    // Regions and the scripts' region lists (ids 1 to 30; -1 answers for an id no list has).
+    static bool IsInsideRegion(int handle, const char* region);
+    static int CreateRegionList(const char* region, bool excludePlayers, bool excludeGrouped);
+    static void DestroyRegionList(int id);
+    static int GetRegionNewMemberCount(int id);
+    static int GetRegionNewMember(int id, int i);
+    static void ExcludeObject(int id, int handle);
+    static void ExcludeTeam(int id, int team);
+    static void CreatePickUpRegion(const char* region);
+    static void CreateDropOffRegion(const char* region);
+
+    // Team alliances: both ways, or how team a regards team b only.
+    static void SetAlliance(int a, int b);
+    static void SetEnemies(int a, int b);
+    static void SetNeutral(int a, int b);
+    static void SetAllianceOneWay(int a, int b);
+    static void SetEnemiesOneWay(int a, int b);
+    static void SetNeutralOneWay(int a, int b);
+
+    // Power-up boxes at point n of a path, or dropped at a unit: the pick-up's handle, or 0.
+    static unsigned int AddHealthBox(const char* path, int n, float respawn);
+    static unsigned int AddAmmoBox(const char* path, int n, float respawn);
+    static unsigned int AddFlyerHealthBox(const char* path, int n, float respawn);
+    static unsigned int AddFlyerAmmoBox(const char* path, int n, float respawn);
+    static unsigned int AddMiniHealthBox(const char* path, int n, float respawn);
+    static unsigned int DropHealthBox(int handle);
+    static unsigned int DropAmmoBox(int handle);
+    static bool IsPowerupAlive(unsigned int handle);
+    // A pick-up of kind 1 to 5 (any other kind: the first) moving along the path from its first point.
+    static int MPSpawnPointItemOnPath(const char* path, float value, int respawn, int kind);
+
+    // The end of the mission: the ambience stops and the mission state machine is asked for
+    // "SUCCESS" or "FAILURE" (failing every regular objective); a playing voice line finishes. The
+    // state machine lives above the scripts and registers its two requests; unset, nothing is asked.
+    using RequestFunction = void (*)();
+    static RequestFunction sRequestSuccess;
+    static RequestFunction sRequestFailure;
+    static void MissionSuccess();
+    static void MissionFailure();
+
+    // Utilities. Random numbers come from the shared journaled generator.
+    static int GetRandomInt(int lo, int hi);
+    static float GetRandomFloat(float lo, float hi);
+    static int GetCRC(const char* name);
+    // The name CRC of the unit's class, comparable with GetCRC; 0 for no unit.
+    static int GetODF(int handle);
+    static void PreloadConfig(const char* name);
+    // Writes the text to the debug output as it stands (never as a format).
+    static void DebugLog(const char* text);
+
     // Voice lines, one at a time with their subtitles and the speaker's talking animation. A line's
     // id is a small number (1 for the mission's first line) that stays readable after the line
     // ends; 0 when nothing was queued.

@@ -1,6 +1,13 @@
 // Multiplayer rules. (Stand-in: no players and no match of its own; whether a match runs, its game
-// mode, round, wave, player count and teams are plain settings that tests and callers set.)
+// mode, round, wave, player count and teams are plain settings that tests and callers set; the
+// map's spawn points and bases are recorded as the world file gives them.)
 #pragma once
+
+#include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoQuaternion.h"
+#include "engine/core/KedoVector.h"
+
+#include <vector>
 
 class MultiplayerManager {
 public:
@@ -31,6 +38,29 @@ public:
     }
     static int resets;
 
+    // Where players appear: the point's orientation, its position raised by 5 and the team that may
+    // spawn there (0 or less: every team).
+    struct SpawnPoint {
+        KedoQuaternion rotation;
+        KedoVector3 position{0.0f, 0.0f, 0.0f};
+        int team = 0;
+    };
+    // The headquarters of teams 1 to 4.
+    struct Base {
+        bool present = false;
+        KedoQuaternion rotation;
+        KedoVector3 position{0.0f, 0.0f, 0.0f};
+    };
+    static constexpr int kBases = 4;
+    static void AddSpawnPoint(const KedoMatrix& m, int team);
+    // A team outside 1 to 4 has no base: nothing is stored.
+    static void SetBase(const KedoMatrix& m, int team);
+    static int GetNumSpawnPoints() { return int(spawnPoints.size()); }
+    static const SpawnPoint& GetSpawnPoint(int i) { return spawnPoints[size_t(i)]; }
+    static const Base& GetBase(int team) { return bases[team - 1]; }
+    // Forgets the map's spawn points and bases (PostRun 3698).
+    static void Release();
+
     static inline bool enabled = false;
     static inline int gameMode = 0;
     static inline bool gladiatorRound = false;
@@ -38,4 +68,8 @@ public:
     static inline float totalOffense[4] = {};
     static inline int numPlayers = 1;
     static inline int playerTeam[4] = {1, 2, 3, 4};
+
+private:
+    static std::vector<SpawnPoint> spawnPoints;
+    static Base bases[kBases];
 };

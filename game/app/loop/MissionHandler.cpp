@@ -8,6 +8,7 @@
 #include "engine/core/KedoTime.h"
 #include "game/ai/PathingFeature.h"
 #include "game/ai/RegionFeature.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/GameKeyHandler.h"
@@ -16,6 +17,7 @@
 #include "game/app/loop/LoadBar.h"
 #include "game/app/loop/PlayerStatistics.h"
 #include "game/environment/Sky.h"
+#include "game/missions/MissionUtility.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/ClassLoader.h"
 #include "game/objects/PhysicsManager.h"
@@ -204,6 +206,7 @@ void RequestExit() {
 // ---- SUCCESS and FAILURE
 void SuccessEnter() {
     Entered("SUCCESS");
+    EventTrace::Write("mission", "SUCCESS");
     ViewStatistics::SetState(1);
     SimSetCurrentView(VIEW_STATISTICS);
     Quieten({"vo", "effects"});
@@ -238,6 +241,7 @@ void SuccessExit() {
 }
 void FailureEnter() {
     Entered("FAILURE");
+    EventTrace::Write("mission", "FAILURE");
     ViewStatistics::SetState(2);
     SimSetCurrentView(VIEW_STATISTICS);
     Quieten({"vo", "effects"});
@@ -342,6 +346,9 @@ void MissionHandler::Init() {
     // lists step with the simulation; regions end with the mission.
     PathingFeature::Register();
     RegionFeature::Register();
+    // Mission scripts end the mission through these.
+    MissionUtility::sRequestSuccess = MissionHandler::MissionSuccess;
+    MissionUtility::sRequestFailure = MissionHandler::MissionFailure;
     VarSys::RegisterHandler("mission", Command, VarSys::kCallBack);
     for (const char* cmd : {"mission.run", "mission.pause", "mission.escape", "mission.resume",
                             "mission.abort", "mission.exit", "mission.reset", "mission.delete",

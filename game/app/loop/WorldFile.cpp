@@ -7,6 +7,7 @@
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoJournal.h"
 #include "engine/core/KedoTime.h"
+#include "engine/core/KedoTrig.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/scene/surfaces/KedoLight.h"
 #include "game/ai/Region.h"
@@ -18,6 +19,9 @@
 #include "game/missions/ItemManager.h"
 #include "game/missions/ScriptFeature.h"
 #include "game/missions/WaveManager.h"
+#include "game/multiplayer/MultiplayerManager.h"
+#include "game/multiplayer/PowerupManager.h"
+#include "game/multiplayer/ZoneManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
@@ -26,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 int version = 0;
 int saveType = 0;
@@ -316,6 +321,61 @@ void Fallback(const char* name) {
     Build_Sky();
 }
 
+// A float field of the item, or the fallback when its configuration has no such field.
+float FieldFloat(const ItemDescriptor& item, const char* field, float fallback) {
+    float value = fallback;
+    ItemManager::GetItemFieldFloat(item, field, value);
+    return value;
+}
+
+// A field's number as the whole number it stands for (a world file may hold any float there).
+int Whole(float value) {
+    return InternalTrig::TruncateSaturating(value);
+}
+
+// The world's markers become the multiplayer map's pick-ups, spawn points, zones, turret sites and
+// bases: at most 50 items of each kind, in world-file order.
+void PlaceItems() {
+    constexpr int kMaxItems = 50;
+    std::vector<ItemDescriptor> items(kMaxItems);
+    int n = ItemManager::GetItems("Powerup", kMaxItems, items.data());
+    for (int i = 0; i < n; ++i) {
+        const ItemDescriptor& item = items[size_t(i)];
+        float value = 0.0f;
+        if (!ItemManager::GetItemFieldFloat(item, "Respawntime", value))
+            ItemManager::GetItemFieldFloat(item, "Score", value);
+        const KedoVector4& at = item.placement.position;
+        PowerupManager::Add(PowerupType(ItemManager::GetItemType(item)), KedoVector3(at.x, at.y, at.z), value,
+                            nullptr, 1.0f);
+    }
+    n = ItemManager::GetItems("Spawnpoint", kMaxItems, items.data());
+    for (int i = 0; i < n; ++i)
+        MultiplayerManager::AddSpawnPoint(items[size_t(i)].placement,
+                                          Whole(FieldFloat(items[size_t(i)], "Team", -1.0f)));
+    n = ItemManager::GetItems("Zone", kMaxItems, items.data());
+    for (int i = 0; i < n; ++i) {
+        const ItemDescriptor& item = items[size_t(i)];
+        float number = FieldFloat(item, "Score", 10.0f);
+        ItemManager::GetItemFieldFloat(item, "Id", number);
+        char base1[ItemDescriptor::kTextSize] = "";
+        char base2[ItemDescriptor::kTextSize] = "";
+        ItemManager::GetItemFieldString(item, "Base1Path", sizeof base1 - 1, base1);
+        ItemManager::GetItemFieldString(item, "Base2Path", sizeof base2 - 1, base2);
+        ZoneManager::AddZone(ZoneType(ItemManager::GetItemType(item)), item.placement,
+                             FieldFloat(item, "Radius", 10.0f), Whole(number), base1, base2);
+    }
+    n = ItemManager::GetItems("Turret", kMaxItems, items.data());
+    for (int i = 0; i < n; ++i) {
+        const ItemDescriptor& item = items[size_t(i)];
+        ZoneManager::AddTurret(ItemManager::GetItemType(item), item.placement,
+                               Whole(FieldFloat(item, "Owner", 0.0f)));
+    }
+    n = ItemManager::GetItems("Base", kMaxItems, items.data());
+    for (int i = 0; i < n; ++i)
+        MultiplayerManager::SetBase(items[size_t(i)].placement,
+                                    Whole(FieldFloat(items[size_t(i)], "Team", 0.0f)));
+}
+
 } // namespace
 
 int WorldFileStats::entries = 0;
@@ -429,6 +489,7 @@ bool LoadGame(const char* name) {
         WorldScopeHandler(entry);
         LoadBar::Advance(1, 0);
     }
+    PlaceItems();
     return true;
 }
 

@@ -11,8 +11,12 @@
 #include "game/app/loop/LoopTestFixture_test.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/environment/Sky.h"
+#include "game/missions/ItemManager.h"
 #include "game/missions/ScriptFeature.h"
 #include "game/missions/WaveManager.h"
+#include "game/multiplayer/MultiplayerManager.h"
+#include "game/multiplayer/PowerupManager.h"
+#include "game/multiplayer/ZoneManager.h"
 #include "game/objects/ClassLoader.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
@@ -20,7 +24,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -291,4 +298,114 @@ TEST_F(WorldFileTest, NoPromptLoadNamesTheNextMission) {
     EXPECT_TRUE(NoPromptLoadGame("next.wld"));
     EXPECT_STREQ(loadFilename, "next.wld");
     EXPECT_FALSE(PromptLoadGame());
+}
+
+namespace {
+
+// Item kinds as a multiplayer map's loader reads them, each shown with the demo disc's crate.
+const char* kItemKinds = R"(
+ItemDesc("Powerup") { Model("crate.msh"); Type(3); Field("Respawntime", 0, 30.0); Field("Score", 0, 5.0); }
+ItemDesc("Powerup") { Model("crate.msh"); Type(4); Field("Score", 0, 7.0); }
+ItemDesc("Spawnpoint") { Model("crate.msh"); Type(0); }
+ItemDesc("Zone") { Model("crate.msh"); Type(2); Field("Score", 0, 3.0); Field("Id", 0, 4.0);
+    Field("Base1Path", 1, ""); Field("Radius", 0, 15.0); }
+ItemDesc("Zone") { Model("crate.msh"); Type(5); }
+ItemDesc("Turret") { Model("crate.msh"); Type(1); Field("Owner", 0, 0.0); }
+ItemDesc("Base") { Model("crate.msh"); Type(0); Field("Team", 0, 0.0); }
+)";
+
+class WorldItemsTest : public WorldFileTest {
+protected:
+    void SetUp() override {
+        WorldFileTest::SetUp();
+        std::ifstream in(std::string(KEDO_DEMO_DISC) + "/Meshes/crate.gcm", std::ios::binary);
+        std::ostringstream mesh;
+        mesh << in.rdbuf();
+        Put("crate.gcm", mesh.str());
+        Put("itemdesc.cfg", kItemKinds);
+    }
+    void TearDown() override {
+        // What the mission's end would release.
+        PowerupManager::Release();
+        MultiplayerManager::Release();
+        ZoneManager::Release();
+        ItemManager::ClearItemLists();
+        WorldFileTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(WorldItemsTest, TheWorldsItemsBecomePickUpsSpawnPointsZonesTurretsAndBases) {
+    std::string world = R"(
+Item("Powerup") { Type(3); Position(1.0, 2.0, 3.0); Respawntime(45.0); }
+Item("Powerup") { Type(4); Score(9.0); }
+Item("Spawnpoint") { Type(0); Position(10.0, 1.0, 20.0); }
+Item("Zone") { Type(2); Score(11.0); Id(12.0); Base1Path("north_route"); radius(25.0); }
+Item("Zone") { Type(5); }
+Item("Turret") { Type(1); Position(0.0, 0.0, 7.0); Owner(3.0e9); }
+Item("Base") { Type(0); Position(-4.0, 0.0, 4.0); Team(2.0); }
+Item("Base") { Type(0); Team(9.0); }
+)";
+    // More power-ups than the loader reads.
+    for (int i = 0; i < 53; ++i) world += "Item(\"Powerup\") { Type(4); }\n";
+    Put("items.wld", world);
+    StartWorlds();
+    ASSERT_TRUE(LoadGame("items.wld"));
+
+    // Power-ups: the respawn time, else the score; at most 50 of the 55.
+    ASSERT_EQ(PowerupManager::GetCount(), 50);
+    const PowerupManager::Record& first = PowerupManager::Get(0);
+    EXPECT_EQ(int(first.type), 3);
+    EXPECT_FLOAT_EQ(first.respawn, 45.0f);
+    EXPECT_FLOAT_EQ(first.position.z, 3.0f);
+    EXPECT_EQ(first.path, nullptr);
+    EXPECT_FLOAT_EQ(first.value, 1.0f);
+    EXPECT_TRUE(PowerupManager::IsAlive(first.handle));
+    EXPECT_FLOAT_EQ(PowerupManager::Get(1).respawn, 9.0f);
+    EXPECT_FLOAT_EQ(PowerupManager::Get(2).respawn, 7.0f); // the config's default score
+
+    // A spawn point without a team field is for every team (-1), raised by 5.
+    ASSERT_EQ(MultiplayerManager::GetNumSpawnPoints(), 1);
+    EXPECT_EQ(MultiplayerManager::GetSpawnPoint(0).team, -1);
+    EXPECT_FLOAT_EQ(MultiplayerManager::GetSpawnPoint(0).position.y, 6.0f);
+
+    // Zones: "Id" wins over "Score"; without either the number is 10, the radius 10 and no paths.
+    ASSERT_EQ(ZoneManager::GetZoneCount(), 2);
+    const ZoneManager::Zone& zone = ZoneManager::GetZone(0);
+    EXPECT_EQ(int(zone.type), 2);
+    EXPECT_EQ(zone.id, 12);
+    EXPECT_FLOAT_EQ(zone.radius, 25.0f);
+    EXPECT_STREQ(zone.base1Path, "north_route");
+    EXPECT_STREQ(zone.base2Path, "");
+    EXPECT_EQ(ZoneManager::GetZone(1).id, 10);
+    EXPECT_FLOAT_EQ(ZoneManager::GetZone(1).radius, 10.0f);
+
+    // A turret's owner beyond the whole numbers is held at the largest.
+    ASSERT_EQ(ZoneManager::GetTurretCount(), 1);
+    EXPECT_EQ(ZoneManager::GetTurret(0).type, 1);
+    EXPECT_EQ(ZoneManager::GetTurret(0).owner, INT_MAX);
+    EXPECT_FLOAT_EQ(ZoneManager::GetTurret(0).matrix.position.z, 7.0f);
+
+    // The base of team 2; team 9 has none.
+    EXPECT_TRUE(MultiplayerManager::GetBase(2).present);
+    EXPECT_FLOAT_EQ(MultiplayerManager::GetBase(2).position.x, -4.0f);
+    for (int team : {1, 3, 4}) EXPECT_FALSE(MultiplayerManager::GetBase(team).present) << team;
+
+    // The end of the mission forgets them all.
+    const unsigned int handle = first.handle;
+    PowerupManager::Release();
+    MultiplayerManager::Release();
+    ZoneManager::Release();
+    EXPECT_FALSE(PowerupManager::IsAlive(handle));
+    EXPECT_EQ(MultiplayerManager::GetNumSpawnPoints(), 0);
+    EXPECT_EQ(ZoneManager::GetZoneCount(), 0);
+    EXPECT_FALSE(MultiplayerManager::GetBase(2).present);
+}
+
+TEST_F(WorldItemsTest, AWorldThatCannotBeReadPlacesNoItems) {
+    StartWorlds();
+    ASSERT_TRUE(LoadGame("nowhere.wld"));
+    EXPECT_EQ(PowerupManager::GetCount(), 0);
+    EXPECT_EQ(MultiplayerManager::GetNumSpawnPoints(), 0);
 }
