@@ -44,7 +44,7 @@ TEST_F(ViewPictureTest, BoltsInFlightMatchTheirGoldenPicture) {
 }
 
 TEST_F(ViewPictureTest, TheFirstWalkersRemainsMatchTheirGoldenPicture) {
-    // The first enemy walker has just burst: its debris lies scattered and its smoke rises ahead of
+    // The first enemy walker has just burst: its debris lies scattered on dark scorch marks ahead of
     // the craft while the next salvo flies on.
     const Run run = Game("--frames 2379 --screenshot 2369:remains.png");
     ASSERT_EQ(run.status, 0) << run.err;

@@ -8,7 +8,8 @@
 //   glow.png    a bright core with a wide faint halo (lasers, sparks, lights)
 //   smoke.png   a grey puff broken up by fixed lumps
 //   ScorchMark.png        a black burn, solid in the middle, ragged and fading towards its rim
-//   ScorchMarkDetail.png  a light grey grain that repeats across the burn
+//   ScorchMarkDetail.png  a sooty grain that repeats across the burn; it gives the mark its colour,
+//                         since the mark's own texture only cuts its shape out of the alpha
 // Everything is computed from fixed formulas: the same files every time. Exit status 0 on success,
 // 1 with a message when a file cannot be written, 2 with the usage line for a wrong command line.
 #include <algorithm>
@@ -83,7 +84,7 @@ int main(int argc, char** argv) {
                     gctpack::WritePng(dir + "/glow.png", Picture(255.0f, Glow), error) &&
                     gctpack::WritePng(dir + "/smoke.png", Picture(200.0f, Smoke), error) &&
                     gctpack::WritePng(dir + "/ScorchMark.png", Picture(10.0f, Scorch), error) &&
-                    gctpack::WritePng(dir + "/ScorchMarkDetail.png", Picture(200.0f, Grain), error);
+                    gctpack::WritePng(dir + "/ScorchMarkDetail.png", Picture(30.0f, Grain), error);
     if (!ok) {
         std::fprintf(stderr, "particle_pictures: %s\n", error.c_str());
         return 1;
