@@ -39,6 +39,10 @@ float Now() {
 
 } // namespace
 
+const WeaponClass* gGetWeaponClass(const KedoObject* weapon) {
+    return WeaponClassOf(weapon);
+}
+
 float gDistSqXZ(const KedoVector3& a, const KedoVector3& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return dx * dx + dz * dz;

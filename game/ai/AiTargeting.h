@@ -10,6 +10,7 @@ class KedoObject;
 class Path;
 class Rv_Controller;
 class Team;
+class WeaponClass;
 
 // The live object with physics that a handle (sequence number) names, or null; 0 names nothing.
 GameObject* gGetPointer(int handle);
@@ -27,6 +28,8 @@ GameObject* gGetClosestEnemy(Rv_Controller* controller);
 GameObject* gChooseAttackTarget(Rv_Controller* controller);
 // The member of the team nearest to me; null for an empty team.
 GameObject* gChooseClosest(const GameObject* me, const Team* team);
+// The class of a weapon object; null for none.
+const WeaponClass* gGetWeaponClass(const KedoObject* weapon);
 // The square of the smallest of the engage range, the maximum primary firing range and the primary
 // weapon's own range; 0 for a controller without a primary weapon.
 float gGetMaxAttackRangeSq(const GameObject* me, const Rv_Controller* controller);

@@ -40,6 +40,8 @@ public:
     float GetBrakingDist(float) const override { return braking; }
     float GetSetAltitude() const override { return altitude; }
     KedoVector3 GetVelocity() const override { return velocity; }
+    bool CanStrafe() const override { return strafes; }
+    int GetDeployState() const override { return deployState; }
     void CalcControlsFromDest(const KedoVector3& dest, float speed, const KedoVector3&, float& a, float& b,
                               float& c, float& d) override {
         steerTo = dest;
@@ -57,6 +59,8 @@ public:
     float last[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     unsigned int also;
     float top = 10.0f, braking = 0.0f, altitude = 0.0f;
+    bool strafes = false;
+    int deployState = 0;
     KedoVector3 velocity{0.0f, 0.0f, 0.0f};
     KedoVector3 steerTo{0.0f, 0.0f, 0.0f}, wanted{0.0f, 0.0f, 0.0f};
     float destSpeed = 0.0f;

@@ -24,6 +24,7 @@ public:
     GameObject* GetTarget() const;
     KedoObject* GetSubTarget() const;
     const KedoVector3& GetAimVector() const { return aimVector; }
+    float GetTolerance1() const { return tolerance1; }
 
     void UpdateTarget();
     // Whether the sub-target can be hit; hands it to the owner as its target.

@@ -8,10 +8,13 @@
 #include "game/app/GameWorlds.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Physics.h"
+#include "game/weapons/WeaponClass.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+
+int Rv_AttackTask::sStrafeDistFactor = 1;
 
 namespace {
 
@@ -30,6 +33,13 @@ float Length(const KedoVector3& v) {
 // Exact square root of a positive value; the value itself otherwise.
 float RootOrSelf(float v) {
     return v > 0.0f ? std::sqrt(v) : v;
+}
+
+// The horizontal direction of v with length 1; none for a vertical or empty v.
+KedoVector3 FlatUnit(const KedoVector3& v) {
+    const KedoVector3 f = Flat(v);
+    const float l = Length(f);
+    return l > 0.0f ? f * (1.0f / l) : KedoVector3(0.0f, 0.0f, 0.0f);
 }
 
 float Deadline(float now, float duration) {
@@ -134,8 +144,12 @@ void Rv_AttackTask::Approach() {
 
 void Rv_AttackTask::SteerTo(const KedoVector3& destination, const KedoVector3& facing) {
     if (owner->avoidance && owner->avoidance->Update(facing, destination, 0, nullptr)) return;
+    Drive(destination, TopSpeed(), facing);
+}
+
+void Rv_AttackTask::Drive(const KedoVector3& destination, float speed, const KedoVector3& facing) {
     if (Physics* physics = owner->GetPhysics()) {
-        physics->CalcControlsFromDest(destination, TopSpeed(), facing, owner->throttle, owner->strafe,
+        physics->CalcControlsFromDest(destination, speed, facing, owner->throttle, owner->strafe,
                                       owner->pitch, owner->steer);
     }
 }
@@ -171,14 +185,31 @@ void Rv_AttackTask::InitState() {
         InitBuzz();
         break;
     case TASK_BULLRUSH:
-    case TASK_ENCIRCLE:
-    case TASK_SIMPLE:
-    case TASK_LAZY:
-    case TASK_MELEE:
-    case TASK_SECONDARY:
-        // These patterns hold the unit in place for now, aiming and firing.
         InitAttack();
-        InitWait();
+        InitBullrush();
+        break;
+    case TASK_ENCIRCLE:
+        InitAttack();
+        InitCircleStrafe();
+        break;
+    case TASK_RETREAT:
+        InitFlee();
+        faceTargetWhileFleeing = true;
+        break;
+    case TASK_FLEE:
+        InitFlee();
+        break;
+    case TASK_SIMPLE:
+    case TASK_MELEE:
+        InitAttack();
+        break;
+    case TASK_LAZY:
+        InitAttack();
+        InitLazy();
+        break;
+    case TASK_SECONDARY:
+        InitAttack();
+        InitSecondary();
         break;
     default:
         break;
@@ -188,6 +219,7 @@ void Rv_AttackTask::InitState() {
 void Rv_AttackTask::CleanState() {
     if (subState == TASK_GOTO) CleanGoto();
     if (subState == TASK_KAMIKAZE || subState == TASK_ENCIRCLE) CleanAttack();
+    if (subState == TASK_SECONDARY) CleanSecondary();
 }
 
 void Rv_AttackTask::DoState() {
@@ -238,11 +270,17 @@ void Rv_AttackTask::DoState() {
             }
             break;
         case TASK_SHOOT:
+            DoWait();
+            break;
         case TASK_BULLRUSH:
+            DoBullrushChecks(dist2);
+            break;
         case TASK_RETREAT:
         case TASK_FLEE:
+            DoFlee();
+            break;
         case TASK_SECONDARY:
-            DoWait();
+            DoSecondary();
             break;
         case TASK_KAMIKAZE:
             DoKamikazeChecks(dist2);
@@ -254,15 +292,16 @@ void Rv_AttackTask::DoState() {
             DoBuzzChecks();
             break;
         case TASK_ENCIRCLE:
+            if (InRing(dist2, GetCircleStrafeDist())) DoCircleStrafe();
+            break;
         case TASK_SIMPLE:
+            if (InRing(dist2, GetSimpleDist())) DoSimple();
+            break;
         case TASK_LAZY:
+            if (InRing(dist2, GetLazyDist())) DoLazy();
+            break;
         case TASK_MELEE:
-            if (dist2 > engage2 || now - lastAimedTime > 4.0f)
-                Approach();
-            else if (now > patternEndTime)
-                DetermineNextPattern();
-            else
-                DoWait();
+            if (InRing(dist2, GetMeleeDist())) DoMelee();
             break;
         default:
             break;
@@ -415,4 +454,277 @@ void Rv_AttackTask::DoBuzz() {
     const KedoVector3 mine = GetMe()->GetWorldPosition();
     const KedoVector3 facing = buzzActive != 0.0f ? SubTargetPosition() - mine : GetGotoPoint() - mine;
     SteerTo(GetGotoPoint(), facing);
+}
+
+// ---- Charge and circle --------------------------------------------------------------------------
+
+float Rv_AttackTask::BrakingDist() const {
+    const Physics* physics = owner->GetPhysics();
+    return physics ? physics->GetBrakingDist(TopSpeed()) : 0.0f;
+}
+
+void Rv_AttackTask::InitBullrush() {
+    const float b = BrakingDist();
+    clockRangeSq = 36.0f * b * b;
+    bullrushPhase = 0;
+    stuck = false;
+}
+
+void Rv_AttackTask::DoBullrushChecks(float dist2) {
+    GameObject* target = attack.GetTarget();
+    GameObject* me = GetMe();
+    const KedoVector3 mine = me->GetWorldPosition();
+    const KedoVector3 t = target->GetWorldPosition();
+    const float b = BrakingDist();
+    const KedoVector3 lift(0.0f, 1.5f * Altitude(), 0.0f);
+    const KedoVector3 n = FlatUnit(t - mine);
+    const float now = Now();
+    if (bullrushPhase == 0) {
+        const float r = std::max(gGetCollisionRadius(me), gGetCollisionRadius(target));
+        const KedoVector3 beside = t + KedoVector3(-n.z, 0.0f, n.x) * r;
+        const KedoVector3 v = beside - mine;
+        const float flat = Length(Flat(v));
+        const float w = flat > 0.0f ? 1.0f / flat : 0.0f;
+        KedoVector3 destination;
+        if (dist2 < 4.0f * b * b) {
+            // Close enough: charge through to a point well beyond the target.
+            destination = t + v * (w * 10.0f * b) + lift;
+            bullrushPhase = 1;
+            patternTimer = now + 8.0f;
+        } else {
+            destination = t + v * (w * 2.0f * b) + lift;
+        }
+        SetGoto(destination, mine, TopSpeed(), target, false);
+    } else {
+        if (dist2 > 6.25f * b * b) {
+            nextSubState = TASK_BULLRUSH;
+            return;
+        }
+        if (bullrushPhase == 1) {
+            if (now > patternTimer) bullrushPhase = 2; // backs off from the next update on
+        } else {
+            SetGoto(mine - n * (2.0f * b) + lift, mine, TopSpeed(), target, false);
+        }
+    }
+    DoBullrush();
+}
+
+void Rv_AttackTask::DoBullrush() {
+    GameObject* me = GetMe();
+    const KedoVector3 mine = me->GetWorldPosition();
+    const KedoVector3 t = attack.GetTarget()->GetWorldPosition();
+    const KedoVector3 g = GetGotoPoint();
+    const float b = BrakingDist();
+    const KedoVector3 facing = bullrushPhase == 1 ? g - mine : SubTargetPosition() - mine;
+    if (!owner->avoidance || !owner->avoidance->Update(facing, g, 0, nullptr)) {
+        Drive(g, TopSpeed(), facing);
+        if (bullrushPhase != 2 && gDistSqXZ(t, mine) < 6.25f * b * b) owner->fireSpecialTrigger = true;
+        owner->throttle = bullrushPhase == 2 ? -1.0f : std::max(owner->throttle, 0.6f);
+    }
+    const Physics* physics = owner->GetPhysics();
+    const KedoVector3 velocity = physics ? physics->GetVelocity() : KedoVector3(0.0f, 0.0f, 0.0f);
+    const float now = Now();
+    if (velocity.x * velocity.x + velocity.z * velocity.z > 0.0001f && !stuck && owner->avoidance &&
+        !owner->avoidance->LookAheadStatic(mine, FlatUnit(velocity), 20.0f, 0, nullptr)) {
+        // Blocked ahead: back out the way it came for a while, then run in again.
+        stuck = true;
+        unstickTime = now + 3.0f;
+        const KedoVector3 f = me->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
+        unstickThrottle = velocity.x * f.x + velocity.z * f.z > 0.0f ? -1.0f : 1.0f;
+    }
+    if (stuck) {
+        if (now >= unstickTime) {
+            stuck = false;
+            nextSubState = TASK_BULLRUSH;
+        } else {
+            owner->throttle = unstickThrottle;
+            owner->steer = 0.1f;
+            owner->strafe = 0.0f;
+            owner->fireSpecialTrigger = false;
+        }
+    }
+}
+
+void Rv_AttackTask::InitCircleStrafe() {
+    circleDirection = KedoRandFloat() > 0.5f ? 1 : -1;
+    ringFactor = sStrafeDistFactor;
+    if (++sStrafeDistFactor > 4) sStrafeDistFactor = 1;
+}
+
+float Rv_AttackTask::GetCircleStrafeDist() {
+    return gGetEffectiveHalfWidth(attack.GetTarget()) +
+           float(ringFactor) * 5.0f * gGetEffectiveHalfWidth(GetMe());
+}
+
+bool Rv_AttackTask::InRing(float dist2, float distance) {
+    const float now = Now();
+    if (dist2 > owner->attackRange || now - lastAimedTime > 4.0f) {
+        Approach();
+        return false;
+    }
+    const float r = 2.0f * distance;
+    if (dist2 > r * r) patternEndTime = Deadline(now, Running()->duration);
+    if (now > patternEndTime) {
+        DetermineNextPattern();
+        return false;
+    }
+    return true;
+}
+
+const AttackPatternDesc* Rv_AttackTask::Running() const {
+    return &patterns[patternIndex];
+}
+
+void Rv_AttackTask::DoCircleStrafe() {
+    GameObject* target = attack.GetTarget();
+    const KedoVector3 mine = GetMe()->GetWorldPosition();
+    const KedoVector3 t = target->GetWorldPosition();
+    const KedoVector3 n = FlatUnit(t - mine);
+    const float r = GetCircleStrafeDist();
+    KedoVector3 ring = t - n * r;
+    if (gOnGround(target)) ring.y += Altitude();
+    const float c = float(circleDirection);
+    const KedoVector3 tangent(-n.z * c, 0.0f, n.x * c);
+    const KedoVector3 destination = ring + tangent * 20.0f;
+    const KedoVector3 facing = SubTargetPosition() - mine;
+    if (owner->avoidance && owner->avoidance->Update(facing, destination, 0, nullptr)) return;
+    const Physics* physics = owner->GetPhysics();
+    if (physics && physics->CanStrafe()) {
+        float speed = TopSpeed();
+        if (aimed && gDistSqXZ(t, mine) < 4.0f * r * r) {
+            const KedoVector3 v = physics->GetVelocity();
+            const float s = std::sqrt(v.x * v.x + v.z * v.z);
+            // Ahead of the aim it slows down to let the guns catch up, behind it speeds up.
+            const float k = c * attack.GetAimVector().x > attack.GetTolerance1() ? 0.5f : 2.0f;
+            speed = std::clamp(s * k, 0.1f * TopSpeed(), TopSpeed());
+        }
+        Drive(destination, speed, facing);
+    } else if (GetMe()->GetCategory() == 2) {
+        Drive(destination, TopSpeed(), tangent); // a walker walks the ring facing along it
+    } else {
+        Drive(ring, TopSpeed(), facing);
+    }
+}
+
+// ---- Stand-off, melee, secondary and flight -----------------------------------------------------
+
+KedoVector3 Rv_AttackTask::StandOffPoint(float distance) const {
+    GameObject* target = attack.GetTarget();
+    const KedoVector3 t = target->GetWorldPosition();
+    KedoVector3 point = t - FlatUnit(t - GetMe()->GetWorldPosition()) * distance;
+    point.y = t.y;
+    if (gOnGround(target)) point.y += Altitude();
+    return point;
+}
+
+void Rv_AttackTask::Stand() {
+    gDoStationary(owner);
+    if (attack.GetSubTarget()) AimAt();
+}
+
+float Rv_AttackTask::GetSimpleDist() {
+    const int parameter = Running()->parameter;
+    const float own = parameter > 0 ? float(parameter) : 5.0f * gGetEffectiveHalfWidth(GetMe());
+    return own + gGetEffectiveHalfWidth(attack.GetTarget());
+}
+
+void Rv_AttackTask::DoSimple() {
+    SteerTo(StandOffPoint(GetSimpleDist()), SubTargetPosition() - GetMe()->GetWorldPosition());
+}
+
+void Rv_AttackTask::InitLazy() {
+    lazyFactor = 4.0f * (2.0f + KedoRandFloat());
+    lazyMoving = false;
+}
+
+float Rv_AttackTask::GetLazyDist() {
+    return gGetEffectiveHalfWidth(attack.GetTarget()) + lazyFactor * gGetEffectiveHalfWidth(GetMe());
+}
+
+KedoVector3 Rv_AttackTask::GenerateLazyDest() {
+    return StandOffPoint(GetLazyDist());
+}
+
+void Rv_AttackTask::DoLazy() {
+    GameObject* target = attack.GetTarget();
+    const KedoVector3 mine = GetMe()->GetWorldPosition();
+    const float d = std::sqrt(gDistSqXZ(mine, target->GetWorldPosition()));
+    const KedoVector3 destination = GenerateLazyDest();
+    const float l = GetLazyDist();
+    const bool tooClose = d < 0.7f * l;
+    const bool tooFar = d > 1.35f * l;
+    lazyMoving = lazyMoving || tooClose || tooFar;
+    if (lazyMoving && d > 0.9f * l && d < 1.1f * l) lazyMoving = false;
+    if (!lazyMoving) {
+        Stand();
+        return;
+    }
+    const KedoVector3 facing = SubTargetPosition() - mine;
+    const bool avoided = owner->avoidance && owner->avoidance->Update(facing, destination, 0, target);
+    if (avoided && tooClose)
+        Stand();
+    else
+        Drive(destination, TopSpeed(), facing);
+}
+
+float Rv_AttackTask::GetMeleeDist() {
+    const WeaponClass* primary = gGetWeaponClass(owner->primaryWeapon);
+    const float reach = primary ? 0.75f * primary->GetWeaponRange() : 0.0f;
+    return gGetCollisionRadius(attack.GetTarget()) + reach + gGetCollisionRadius(GetMe());
+}
+
+KedoVector3 Rv_AttackTask::GenerateMeleeDest() {
+    return StandOffPoint(GetMeleeDist());
+}
+
+void Rv_AttackTask::DoMelee() {
+    const KedoVector3 mine = GetMe()->GetWorldPosition();
+    const KedoVector3 destination = GenerateMeleeDest();
+    // Without a primary weapon there is no reach to close to: the unit holds where it is.
+    if (!gGetWeaponClass(owner->primaryWeapon) || std::sqrt(gDistSqXZ(mine, destination)) < 1.0f) {
+        Stand();
+    } else {
+        const KedoVector3 facing = SubTargetPosition() - mine;
+        if (!owner->avoidance || !owner->avoidance->Update(facing, destination, 0, attack.GetTarget()))
+            Drive(destination, TopSpeed(), facing);
+    }
+    if (aimed) aimed = KedoRandFloat() < 0.12f;
+}
+
+void Rv_AttackTask::InitWait() {
+    clockRangeSq = FLT_MAX; // standing and shooting is clocked wherever the target is
+    Rv_Task::InitWait();
+}
+
+void Rv_AttackTask::InitSecondary() {
+    clockRangeSq = FLT_MAX;
+}
+
+void Rv_AttackTask::DoSecondary() {
+    const KedoVector3 mine = GetMe()->GetWorldPosition();
+    const KedoVector3 facing = SubTargetPosition() - mine;
+    if (!owner->avoidance || !owner->avoidance->Update(facing, mine, 0, nullptr)) Drive(mine, 0.0f, facing);
+    attack.secondaryAllowed = true;
+}
+
+void Rv_AttackTask::CleanSecondary() {
+    attack.secondaryAllowed = !owner->explicitSecondary;
+}
+
+void Rv_AttackTask::InitFlee() {
+    clockRangeSq = FLT_MAX;
+    faceTargetWhileFleeing = false;
+    fleeReplanTime = -1.0f;
+}
+
+void Rv_AttackTask::DoFlee() {
+    const float now = Now();
+    const KedoVector3 mine = GetMe()->GetWorldPosition();
+    if (now > fleeReplanTime) {
+        const KedoVector3 away = Flat(mine - attack.GetTarget()->GetWorldPosition());
+        SetGoto(mine + FlatUnit(away) * 200.0f, mine, TopSpeed(), nullptr, false);
+        fleeFacing = faceTargetWhileFleeing ? SubTargetPosition() - mine : away;
+        fleeReplanTime = now + 5.0f;
+    }
+    SteerTo(GetGotoPoint(), fleeFacing);
 }

@@ -1,4 +1,5 @@
 #include "engine/core/KedoRand.h"
+#include "game/ai/AiGridFixture_test.h"
 #include "game/ai/AiTargeting.h"
 #include "game/ai/AiUnitFixture_test.h"
 #include "game/ai/Path.h"
@@ -7,12 +8,14 @@
 #include "game/ai/Rv_OffensiveController.h"
 #include "game/ai/Rv_StationaryController.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 namespace {
 
 using aiunittest::AiUnitTest;
+using aiunittest::TestWeaponClass;
 
 class AttackTest : public AiUnitTest {
 protected:
@@ -230,6 +233,296 @@ TEST_F(AttackTest, AnOffensiveUnitFightsWhileWaitingButNotWhileItGoesSomewhere) 
         EXPECT_EQ(c->subCommand, 0);
     }
     path->Release();
+}
+
+// A task of one pattern, entered the way the pattern list enters it.
+Rv_AttackTask* StartPattern(Rv_Controller* c, GameObject* enemy, int pattern, float duration = -1.0f,
+                            int parameter = 0) {
+    const AttackPatternDesc list[] = {{pattern, duration, parameter}};
+    auto* task = new (true) Rv_AttackTask(c, list, 1, enemy, nullptr);
+    task->Execute(); // START: the approach
+    task->DetermineNextPattern();
+    task->Execute(); // enters the pattern
+    EXPECT_EQ(task->GetSubState(), pattern);
+    return task;
+}
+
+TEST_F(AttackTest, CirclingAttackersTakeTheFourRingsInTurnAndSteerAlongTheTangent) {
+    // Collision radii 2 and 1: effective half widths 3 and 2.
+    GameObject* enemy = Unit(2, {0, 0, 0}, 2.0f);
+    Rv_AttackTask::sStrafeDistFactor = 1;
+    const int factors[] = {1, 2, 3, 4, 1};
+    const float radii[] = {13.0f, 23.0f, 33.0f, 43.0f, 13.0f};
+    for (int i = 0; i < 5; ++i) {
+        GameObject* u = Armed(1, {0, 0, -30});
+        Tick(u);
+        Rv_AttackTask* task = StartPattern(Ctrl(u), enemy, TASK_ENCIRCLE);
+        EXPECT_EQ(task->GetRingFactor(), factors[i]);
+        EXPECT_FLOAT_EQ(task->GetCircleStrafeDist(), radii[i]);
+        // A unit that neither strafes nor walks drives to its ring point, facing the target.
+        const KedoVector3 ring(0.0f, 0.0f, -radii[i]);
+        EXPECT_NEAR(Flat(PhysicsOf(u)->steerTo, ring), 0.0f, 1e-3f) << i;
+        task->Release();
+    }
+    // A walker walks the ring: the point 20 m along the tangent from its ring point.
+    GameObject* walker = Armed(1, {0, 0, -30});
+    walker->SetCategory(2);
+    Tick(walker);
+    Rv_AttackTask* task = StartPattern(Ctrl(walker), enemy, TASK_ENCIRCLE);
+    const float c = float(task->GetCircleDirection());
+    const KedoVector3 expected(-20.0f * c, 0.0f, -task->GetCircleStrafeDist());
+    EXPECT_NEAR(Flat(PhysicsOf(walker)->steerTo, expected), 0.0f, 1e-3f);
+    task->Release();
+}
+
+TEST_F(AttackTest, AStrafingCirclerSlowsAheadOfItsAimAndSpeedsUpBehindIt) {
+    GameObject* enemy = Unit(2, {0, 0, 0}, 2.0f);
+    struct Case {
+        KedoVector3 position; // the unit faces +z
+        float speed;          // its horizontal speed
+        bool hittable;
+        bool ahead; // the target lies to the right, beyond the first tolerance
+    } cases[] = {
+        {{-5, 0, -12}, 6.0f, true, true},  // 13 m away, 0.38 to the right
+        {{0, 0, -13}, 3.0f, true, false},  // straight ahead
+        {{0, 0, -13}, 8.0f, true, false},  // twice 8 is above the top speed of 10
+        {{0, 0, -13}, 0.2f, true, false},  // never below a tenth of the top speed
+        {{-5, 0, -12}, 1.0f, true, true},  // half of 1 is below a tenth of the top speed
+        {{0, 0, -13}, 3.0f, false, false}, // not aimed: top speed
+        {{0, 0, -40}, 3.0f, true, false},  // beyond twice the ring's 13 m: top speed
+    };
+    for (const Case& k : cases) {
+        Rv_AttackTask::sStrafeDistFactor = 1;
+        GameObject* u = Armed(1, k.position);
+        PhysicsOf(u)->strafes = true;
+        PhysicsOf(u)->velocity = KedoVector3(k.speed, 0.0f, 0.0f);
+        weaponClass.hittable = k.hittable;
+        Tick(u);
+        Rv_AttackTask* task = StartPattern(Ctrl(u), enemy, TASK_ENCIRCLE);
+        gameSimWorld->simTime += 0.1f;
+        task->Execute();
+        const float c = float(task->GetCircleDirection());
+        float want = 10.0f;
+        if (k.hittable && k.position.z > -26.0f) {
+            const float factor = k.ahead && c > 0.0f ? 0.5f : 2.0f;
+            want = std::clamp(k.speed * factor, 1.0f, 10.0f);
+        }
+        EXPECT_FLOAT_EQ(PhysicsOf(u)->destSpeed, want) << k.position.x << " " << k.speed << " c " << c;
+        task->Release();
+    }
+    weaponClass.hittable = true;
+}
+
+TEST_F(AttackTest, BullrushChargesPastHoldingItsSpecialTriggerThenBacksOffAtFullReverse) {
+    GameObject* u = Armed(1, {0, 0, -50});
+    GameObject* enemy = Unit(2, {0, 0, 0});
+    PhysicsOf(u)->braking = 10.0f; // run-in within 20 m, special trigger within 25 m
+    Rv_Controller* c = Ctrl(u);
+    Tick(u);
+    Rv_AttackTask* task = StartPattern(c, enemy, TASK_BULLRUSH);
+    EXPECT_FLOAT_EQ(task->GetClockRangeSq(), 3600.0f);
+    struct Step {
+        float z;
+        float seconds; // simulation time passed before the update
+        int phase;     // after the update
+        bool special;
+        bool replans; // asks for a new run-in
+    } steps[] = {
+        {-50.0f, 0.0f, 0, false, false}, {-22.0f, 0.0f, 0, true, false}, {-15.0f, 0.0f, 1, true, false},
+        {10.0f, 7.0f, 1, true, false},   {20.0f, 1.5f, 2, false, false}, {20.0f, 0.1f, 2, false, false},
+        {26.0f, 0.1f, 2, false, true},
+    };
+    for (const Step& s : steps) {
+        u->SetPosition(KedoVector3(0.0f, 0.0f, s.z));
+        gameSimWorld->simTime += s.seconds;
+        c->fireSpecialTrigger = false;
+        c->throttle = 0.0f;
+        task->Execute();
+        EXPECT_EQ(task->GetBullrushPhase(), s.phase) << s.z;
+        EXPECT_EQ(c->fireSpecialTrigger, s.special) << s.z;
+        EXPECT_EQ(task->GetNextSubState() == TASK_BULLRUSH, s.replans) << s.z;
+        if (s.replans) break;
+        // Charging it keeps the throttle at 0.6 or more; backing off it reverses at full.
+        if (s.phase == 2)
+            EXPECT_FLOAT_EQ(c->throttle, -1.0f);
+        else
+            EXPECT_GE(c->throttle, 0.6f);
+    }
+    task->Release();
+}
+
+TEST_F(AttackTest, ABullrushBlockedAheadReversesForThreeSecondsThenRunsInAgain) {
+    // A wall of blocked cells across z = 16..24 m.
+    std::vector<std::pair<int, int>> wall;
+    for (int x = 0; x < 16; ++x) wall.emplace_back(x, 2);
+    LoadOpenGrid(16, 16, wall);
+    struct Case {
+        float vz;       // moving toward the wall forwards, or backwards (facing away)
+        float yaw;      // the unit's facing
+        float throttle; // while backing out
+    } cases[] = {{5.0f, 0.0f, -1.0f}, {5.0f, 3.14159265f, 1.0f}};
+    for (const Case& k : cases) {
+        GameObject* u = Armed(1, {40, 0, 4});
+        GameObject* enemy = Unit(2, {40, 0, 100});
+        u->SetRotation(KedoQuaternion(0.0f, std::sin(0.5f * k.yaw), 0.0f, std::cos(0.5f * k.yaw)));
+        PhysicsOf(u)->braking = 10.0f;
+        PhysicsOf(u)->velocity = KedoVector3(0.0f, 0.0f, k.vz);
+        Rv_Controller* c = Ctrl(u);
+        Tick(u);
+        Rv_AttackTask* task = StartPattern(c, enemy, TASK_BULLRUSH);
+        EXPECT_TRUE(task->IsStuck());
+        EXPECT_FLOAT_EQ(c->throttle, k.throttle);
+        EXPECT_FLOAT_EQ(c->steer, 0.1f);
+        EXPECT_FALSE(c->fireSpecialTrigger);
+        gameSimWorld->simTime += 2.9f;
+        task->Execute();
+        EXPECT_EQ(task->GetNextSubState(), -1);
+        gameSimWorld->simTime += 0.2f;
+        task->Execute();
+        EXPECT_FALSE(task->IsStuck());
+        EXPECT_EQ(task->GetNextSubState(), TASK_BULLRUSH);
+        task->Release();
+    }
+}
+
+TEST_F(AttackTest, SimpleHoldsItsDistanceOnItsOwnSideOfTheTarget) {
+    GameObject* enemy = Unit(2, {0, 0, 0}, 2.0f); // effective half width 3
+    struct Case {
+        int parameter;
+        float distance;
+    } cases[] = {{30, 33.0f}, {0, 13.0f}}; // the parameter, or five own half widths of 2
+    for (const Case& k : cases) {
+        GameObject* u = Armed(1, {60, 0, 80});
+        Tick(u);
+        Rv_AttackTask* task = StartPattern(Ctrl(u), enemy, TASK_SIMPLE, 20.0f, k.parameter);
+        EXPECT_FLOAT_EQ(task->GetSimpleDist(), k.distance);
+        const KedoVector3 expected = KedoVector3(0.6f, 0.0f, 0.8f) * k.distance;
+        EXPECT_NEAR(Flat(PhysicsOf(u)->steerTo, expected), 0.0f, 1e-3f);
+        EXPECT_FLOAT_EQ(PhysicsOf(u)->destSpeed, 10.0f);
+        task->Release();
+    }
+}
+
+TEST_F(AttackTest, ALazyUnitMovesOnlyOutsideItsBandAndStopsNearItsMiddle) {
+    GameObject* enemy = Unit(2, {0, 0, 0});
+    GameObject* u = Armed(1, {0, 0, -20});
+    Tick(u);
+    Rv_AttackTask* task = StartPattern(Ctrl(u), enemy, TASK_LAZY);
+    const float l = task->GetLazyDist();
+    EXPECT_FLOAT_EQ(l, 2.0f + task->GetLazyFactor() * 2.0f);
+    EXPECT_GE(task->GetLazyFactor(), 8.0f);
+    EXPECT_LE(task->GetLazyFactor(), 12.0f);
+    // Distances as fractions of L (for L = 22: 20 m, 15 m, 17.6 m, 20.9 m, 30.8 m).
+    struct Step {
+        float d;
+        bool moving;
+    } steps[] = {{20.0f / 22.0f, false}, {15.0f / 22.0f, true}, {0.8f, true},  {0.95f, false},
+                 {1.3f, false},          {1.4f, true},          {1.15f, true}, {1.05f, false}};
+    for (const Step& s : steps) {
+        u->SetPosition(KedoVector3(0.0f, 0.0f, -s.d * l));
+        const int steered = PhysicsOf(u)->fromDest;
+        task->Execute();
+        EXPECT_EQ(task->IsLazyMoving(), s.moving) << s.d;
+        EXPECT_EQ(PhysicsOf(u)->fromDest > steered, s.moving) << s.d;
+        if (s.moving) EXPECT_NEAR(Flat(PhysicsOf(u)->steerTo, KedoVector3(0, 0, -l)), 0.0f, 1e-3f);
+    }
+    task->Release();
+}
+
+TEST_F(AttackTest, AMeleeUnitClosesToReachStrikesNowAndThenAndHoldsWithoutAWeapon) {
+    GameObject* enemy = Unit(2, {0, 0, 0});
+    TestWeaponClass claw("aiunit_claw");
+    claw.range = 4.0f; // melee point at 1 + 3 + 1 = 5 m
+    GameObject* u = Unit(1, {0, 0, -30});
+    Weapon(u, 0, &claw);
+    Rv_Controller* c = Ctrl(u);
+    Tick(u);
+    Rv_AttackTask* task = StartPattern(c, enemy, TASK_MELEE);
+    EXPECT_FLOAT_EQ(task->GetMeleeDist(), 5.0f);
+    EXPECT_NEAR(Flat(PhysicsOf(u)->steerTo, KedoVector3(0, 0, -5)), 0.0f, 1e-3f);
+    // At the melee point it stands and turns to the target; few aimed updates strike.
+    u->SetPosition(KedoVector3(0.5f, 0.0f, -5.0f));
+    KedoSeed(11);
+    int strikes = 0;
+    const int updates = 3000;
+    for (int i = 0; i < updates; ++i) {
+        const int steered = PhysicsOf(u)->fromDest;
+        c->firePrimary = false;
+        gameSimWorld->simTime += 1.0f / 60.0f;
+        task->Execute();
+        ASSERT_EQ(PhysicsOf(u)->fromDest, steered);
+        ASSERT_FLOAT_EQ(c->throttle, 0.0f);
+        strikes += c->firePrimary ? 1 : 0;
+    }
+    EXPECT_GT(strikes, updates * 9 / 100);
+    EXPECT_LT(strikes, updates * 15 / 100);
+    task->Release();
+    // A unit without a primary weapon has no reach to close to: it holds where it is.
+    GameObject* bare = Unit(1, {0, 0, -30});
+    Tick(bare);
+    Rv_AttackTask* unarmed = StartPattern(Ctrl(bare), enemy, TASK_MELEE);
+    EXPECT_FLOAT_EQ(unarmed->GetMeleeDist(), 2.0f);
+    EXPECT_EQ(PhysicsOf(bare)->fromDest, 0);
+    EXPECT_FLOAT_EQ(Ctrl(bare)->throttle, 0.0f);
+    unarmed->Release();
+}
+
+TEST_F(AttackTest, RetreatAndFleeHeadTwoHundredMetresAwayRenewedEveryFiveSeconds) {
+    struct Case {
+        int pattern;
+        bool facesTarget;
+        bool fires;
+    } cases[] = {{TASK_RETREAT, true, true}, {TASK_FLEE, false, false}};
+    for (const Case& k : cases) {
+        GameObject* enemy = Unit(2, {0, 0, 0});
+        GameObject* u = Armed(1, {30, 0, -40});
+        Rv_Controller* c = Ctrl(u);
+        Tick(u);
+        c->firePrimary = false;
+        Rv_AttackTask* task = StartPattern(c, enemy, k.pattern);
+        EXPECT_NEAR(Flat(task->GetGotoPoint(), KedoVector3(150, 0, -200)), 0.0f, 1e-3f);
+        const KedoVector3 facing = task->GetFleeFacing();
+        EXPECT_NEAR(Flat(facing, k.facesTarget ? KedoVector3(-30, 0, 40) : KedoVector3(30, 0, -40)), 0.0f,
+                    1e-3f);
+        EXPECT_EQ(c->firePrimary, k.fires);
+        u->SetPosition(KedoVector3(0.0f, 0.0f, -100.0f));
+        gameSimWorld->simTime += 4.9f;
+        task->Execute();
+        EXPECT_NEAR(Flat(task->GetGotoPoint(), KedoVector3(150, 0, -200)), 0.0f, 1e-3f);
+        gameSimWorld->simTime += 0.2f;
+        task->Execute();
+        EXPECT_NEAR(Flat(task->GetGotoPoint(), KedoVector3(0, 0, -300)), 0.0f, 1e-3f);
+        task->Release();
+    }
+}
+
+TEST_F(AttackTest, AnExplicitSecondaryFiresOnlyDuringTheSecondaryPattern) {
+    GameObject* enemy = Unit(2, {0, 0, 0});
+    GameObject* u = Armed(1, {0, 0, -50});
+    Weapon(u, 1);
+    Rv_Controller* c = Ctrl(u);
+    c->explicitSecondary = true;
+    Tick(u);
+    const AttackPatternDesc list[] = {{TASK_SHOOT, 2.0f, 0}, {TASK_SECONDARY, 2.0f, 0}};
+    auto* task = new (true) Rv_AttackTask(c, list, 2, enemy, nullptr);
+    task->Execute();
+    task->DetermineNextPattern();
+    struct Step {
+        float seconds;
+        int pattern;
+        bool secondary;
+    } steps[] = {// the update whose clock runs out still fires as the pattern did
+                 {0.1f, TASK_SHOOT, false},    {2.0f, TASK_SHOOT, false},    {0.1f, TASK_SECONDARY, true},
+                 {1.8f, TASK_SECONDARY, true}, {0.3f, TASK_SECONDARY, true}, {0.1f, TASK_SHOOT, false}};
+    for (const Step& s : steps) {
+        gameSimWorld->simTime += s.seconds;
+        c->fireSecondary = false;
+        task->Execute();
+        EXPECT_EQ(task->GetSubState(), s.pattern) << gameSimWorld->simTime;
+        EXPECT_EQ(c->fireSecondary, s.secondary) << gameSimWorld->simTime;
+    }
+    EXPECT_FALSE(task->GetAttackHelper().secondaryAllowed);
+    task->Release();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "game/ai/Path.h"
 #include "game/ai/PathPoint.h"
 #include "game/ai/Rv_AttackTask.h"
+#include "game/ai/Rv_DefenseTask.h"
 #include "game/ai/Rv_GroundAvoid.h"
 #include "game/ai/Rv_Task.h"
 #include "game/ai/SitFireTask.h"
@@ -446,6 +447,8 @@ void Rv_Controller::InitState() {
         InitTakeoff();
         break;
     case DEFEND:
+        InitDefense();
+        break;
     case FOLLOW_LEADER:
     case CARGO:
     case GARBAGE:
@@ -595,6 +598,14 @@ void Rv_Controller::InitAttack() {
         SetTask(new (true) Rv_AttackTask(this, patterns, patternCount, team));
     else
         SetTask(new (true) Rv_AttackTask(this, patterns, patternCount, gGetPointer(targetHandle), nullptr));
+    busy = true;
+}
+
+void Rv_Controller::InitDefense() {
+    if (targetHandle != 0)
+        SetTask(new (true) Rv_DefenseTask(this, gGetPointer(targetHandle)));
+    else
+        SetTask(new (true) Rv_DefenseTask(this, FirstPoint(path)));
     busy = true;
 }
 

@@ -152,6 +152,7 @@ protected:
     virtual void InitFollow();
     virtual void InitPatrol();
     virtual void InitAttack();
+    virtual void InitDefense();
     virtual void InitSubAttack() {}
     virtual void DoSubAttack();
     virtual void InitLand() {}

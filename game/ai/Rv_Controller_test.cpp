@@ -55,13 +55,14 @@ TEST_F(UnitControllerTest, QueuedOrdersRunOneAfterAnotherAsEachTaskEnds) {
     GameObject* u = Unit(1, {0, 0, 0});
     Rv_Controller* c = Ctrl(u);
     queue = true;
-    c->SetCommand(Order(CmdInfo::kDefend, 0));
+    c->SetCommand(Order(CmdInfo::kAttackTarget, 4242)); // a target that is not there
     c->SetCommand(Order(CmdInfo::kCargo, 0));
     c->SetCommand(Order(CmdInfo::kWait));
-    // A task that ends at once is seen done in the update that took its order; the next update
-    // returns to WAIT and takes the next order.
-    const State expected[] = {Rv_Controller::DEFEND, Rv_Controller::CARGO, Rv_Controller::WAIT,
-                              Rv_Controller::WAIT};
+    // The attack finds no target in the update that took it and is seen done in the next, which
+    // asks for WAIT; the update after that enters WAIT and takes the cargo order at once. The cargo
+    // order has no task, so the wait behind it is taken one update later.
+    const State expected[] = {Rv_Controller::ATTACK, Rv_Controller::ATTACK, Rv_Controller::CARGO,
+                              Rv_Controller::WAIT, Rv_Controller::WAIT};
     for (State s : expected) {
         Tick(u);
         EXPECT_EQ(c->GetState(), s);

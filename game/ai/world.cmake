@@ -21,6 +21,7 @@ target_sources(game_ai_world PRIVATE
   GotoTask.cpp
   PathFollower.cpp
   Rv_AttackTask.cpp
+  Rv_DefenseTask.cpp
   Rv_Avoid.cpp
   Rv_FlightController.cpp
   Rv_FlyAvoid.cpp
@@ -30,5 +31,6 @@ target_sources(game_ai_world PRIVATE
   Rv_Task.cpp
   SitFireTask.cpp
   SitTask.cpp
+  TurretController.cpp
 )
 kedo_tests(game_ai_world_tests AttackHelper_test.cpp GotoTask_test.cpp Rv_AttackTask_test.cpp Rv_Avoid_test.cpp Rv_Controller_test.cpp Rv_Task_test.cpp LIBS game_ai_world)

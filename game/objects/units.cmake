@@ -15,6 +15,8 @@ add_library(game_units STATIC
 )
 target_link_libraries(game_units PUBLIC game_objects game_weapons game_ai game_app game_environment
   game_multiplayer game_shell platform engine_scene engine_core)
+# The turret controllers a craft's build attaches pick their targets with the unit AI.
+target_link_libraries(game_units PUBLIC game_ai_world)
 kedo_tests(game_units_tests
   CraftClass_test.cpp
   CraftPhysics_test.cpp

@@ -1,0 +1,170 @@
+#include "game/ai/TurretController.h"
+
+#include "engine/scene/collision/KedoCollision.h"
+#include "game/ai/AiTargeting.h"
+#include "game/ai/RvAI.h"
+#include "game/ai/Rv_Controller.h"
+#include "game/objects/GameObject.h"
+#include "game/objects/GameObjectClass.h"
+#include "game/objects/PhysicsManager.h"
+#include "game/objects/StatusData.h"
+#include "game/weapons/WeaponClass.h"
+
+#include <cmath>
+
+KEDO_TYPE_DEFINE(TurretController);
+
+namespace {
+
+KedoObject* gCandidates[TurretController::kMaxCandidates];
+
+bool IsInvisible(const KedoObject* object) {
+    const GameObject* g = KedoCast<GameObject>(object);
+    return g && (g->GetObjectFlags() & OBJECT_FLAG_INVISIBLE) != 0;
+}
+
+KedoObject* RootOf(KedoObject* object) {
+    return object ? static_cast<KedoObject*>(object->GetRoot()) : nullptr;
+}
+
+} // namespace
+
+TurretController::TurretController(KedoObject* turret, int index_, const TurretControllerDesc& desc_)
+    : Controller(turret), index(index_), desc(desc_) {}
+
+TurretController::TurretController(const TurretController& other, KedoObject* turret)
+    : Controller(other, turret), index(other.index), desc(other.desc) {}
+
+TurretController::~TurretController() {
+    Hold(target, nullptr);
+    Hold(interest, nullptr);
+}
+
+KedoUserData* TurretController::CreateClone(KedoObject* owner, bool sim) {
+    return new (sim) TurretController(*this, owner);
+}
+
+void TurretController::Hold(KedoObject*& slot, KedoObject* object) {
+    if (object == slot) return;
+    if (object) object->AddRef();
+    if (slot) slot->Release();
+    slot = object;
+}
+
+void TurretController::Kill() {
+    Hold(interest, nullptr);
+    Hold(target, nullptr);
+    Controller::Kill();
+}
+
+KedoObject* TurretController::Unit() const {
+    return RootOf(GetObject());
+}
+
+void TurretController::Update(float dt) {
+    KedoObject* unit = Unit();
+    if (unit) {
+        // A unit that picks its own enemies bounds how far its turrets look, from now on.
+        const auto* ai = KedoCast<Rv_Controller>(unit->GetUserData(Controller::kUserDataId));
+        if (ai) {
+            const float rangeSq = ai->GetRangeSqToConsiderEnemies();
+            const float range = rangeSq > 0.0f ? std::sqrt(rangeSq) : 0.0f;
+            if (range < desc.values[TurretControllerDesc::kRange])
+                desc.values[TurretControllerDesc::kRange] = range;
+        }
+    }
+    MessagePort& own = GetPort();
+    unsigned int channel;
+    MessagePort::Value value;
+    while (own.Peek(channel, value)) {
+        if (channel == 13) {
+            // The port's reference goes with the pop, so the object is held first.
+            const bool isObject = (own.GetHead()->tag & 0x80) != 0;
+            auto* handed = isObject ? reinterpret_cast<KedoRef*>(value) : nullptr;
+            KedoObject* object = handed && handed->IsLive() ? static_cast<KedoObject*>(handed) : nullptr;
+            if (object) object->AddRef();
+            own.Pop(channel, value);
+            Hold(target, object);
+            if (object) object->Release();
+        } else {
+            own.Pop(channel, value);
+        }
+    }
+    if (target) {
+        KedoObject* root = RootOf(target);
+        const StatusData* status = StatusData::Get(root);
+        if (!root || !root->IsLive() || IsInvisible(root) || (status && status->IsExploded()))
+            Hold(target, nullptr);
+    }
+    Hold(interest, target ? target : FindInterest());
+
+    KedoObject* aim = interest ? RootOf(interest) : nullptr;
+    for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
+        MessagePort* port = node->GetValue();
+        if (port->GetType() == PORT_WEAPON) {
+            bool fire = false;
+            KedoObject* weapon = port->GetObject();
+            const WeaponClass* cls = gGetWeaponClass(weapon);
+            KedoCollision* shape = aim ? aim->GetCollision() : nullptr;
+            if (aim && weapon && cls && shape) {
+                const KedoVector3 forward = weapon->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
+                const KedoVector3 from = weapon->GetWorldPosition();
+                const KedoVector3 centre = aim->GetCollisionWorldPosition();
+                const KedoVector3 velocity = aim->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f));
+                const KedoVector3 lead = cls->GetLeadPosition(from, centre, velocity);
+                // The line of fire in the interest's own frame, with the lead point as its origin.
+                const KedoVector3 start = aim->GetLocalDirection(from - lead);
+                const KedoVector3 end = start + aim->GetLocalDirection(forward * cls->GetWeaponRange());
+                KedoVector3 normal;
+                fire = shape->RayHit(start, end, normal) < 1.0f;
+            }
+            port->Push(5, MessagePort::Value(fire ? 1 : 0), false);
+            port->Push(6, MessagePort::Value(fire ? 1 : 0), false);
+            port->PushObj(13, interest);
+        } else if (port->GetType() == PORT_TURRET) {
+            port->Push(8, MessagePort::Value(1), false);
+            port->PushObj(13, interest);
+        }
+    }
+    Controller::Update(dt);
+}
+
+KedoObject* TurretController::FindInterest() const {
+    KedoObject* turret = GetObject();
+    const GameObject* unit = KedoCast<GameObject>(Unit());
+    PhysicsManager* manager = PhysicsManager::Get();
+    if (!turret || !unit || !manager) return nullptr;
+    const KedoVector3 p0 = turret->GetWorldPosition();
+    const float range = desc.values[TurretControllerDesc::kRange];
+    const int count = manager->GetObjectsInRange(unit, p0, range, gCandidates, kMaxCandidates);
+    KedoObject* best = nullptr;
+    float bestScore = -1.0e30f;
+    for (int i = 0; i < count; ++i) {
+        KedoObject* candidate = gCandidates[i];
+        const GameObject* other = KedoCast<GameObject>(candidate);
+        if (!other || IsInvisible(other) || !IsMyEnemy(unit, other)) continue;
+        const KedoVector3 position = candidate->GetWorldPosition();
+        const KedoVector3 d = position - p0;
+        const float distSq = DotProduct(d, d);
+        if (!(distSq < range * range) || distSq <= 0.0f) continue;
+        KedoVector3 n = turret->GetLocalDirection(d);
+        n = n * (1.0f / std::sqrt(DotProduct(n, n)));
+        const float score = n.z * n.z * n.z;
+        if (!(score > bestScore)) continue;
+        const float yaw = std::atan2(n.x, n.z);
+        const float pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, -n.y)));
+        if (!(yaw > desc.values[TurretControllerDesc::kMinYaw] &&
+              yaw < desc.values[TurretControllerDesc::kMaxYaw]))
+            continue;
+        if (!(pitch > desc.values[TurretControllerDesc::kMinPitch] &&
+              pitch < desc.values[TurretControllerDesc::kMaxPitch]))
+            continue;
+        KedoObject* hit = nullptr;
+        KedoVector3 normal;
+        manager->RayHit(unit, &hit, p0, position, normal);
+        if (!hit || RootOf(hit) != candidate) continue; // something stands in the way
+        best = candidate;
+        bestScore = score;
+    }
+    return best;
+}
