@@ -10,7 +10,9 @@ class KedoObject;
 class Path;
 class Rv_Controller;
 class Team;
+class TeamController;
 class WeaponClass;
+struct CmdInfo;
 
 // The live object with physics that a handle (sequence number) names, or null; 0 names nothing.
 GameObject* gGetPointer(int handle);
@@ -60,3 +62,10 @@ KedoVector3 gGetClosestPointXZ(const KedoVector3& a, const KedoVector3& b, const
 KedoVector3 gGetClosestPointXZ(const Path* path, const KedoVector3& p, int* index);
 // Horizontal distance squared.
 float gDistSqXZ(const KedoVector3& a, const KedoVector3& b);
+
+// Forces the order on every member of the controller's team that carries a controller; members
+// without one are passed over. (Stand-in: no team is a formation flock yet, so no leader is left
+// out.)
+void BroadcastCommand(TeamController* controller, const CmdInfo& cmd);
+// The same with a plain Stop order.
+void BroadcastStopCommand(TeamController* controller);

@@ -42,9 +42,10 @@ public:
     KedoVector3 GetVelocity() const override { return velocity; }
     bool CanStrafe() const override { return strafes; }
     int GetDeployState() const override { return deployState; }
-    void CalcControlsFromDest(const KedoVector3& dest, float speed, const KedoVector3&, float& a, float& b,
-                              float& c, float& d) override {
+    void CalcControlsFromDest(const KedoVector3& dest, float speed, const KedoVector3& face, float& a,
+                              float& b, float& c, float& d) override {
         steerTo = dest;
+        facing = face;
         destSpeed = speed;
         ++fromDest;
         a = 1.0f, b = 0.0f, c = 0.0f, d = 0.0f;
@@ -62,7 +63,7 @@ public:
     bool strafes = false;
     int deployState = 0;
     KedoVector3 velocity{0.0f, 0.0f, 0.0f};
-    KedoVector3 steerTo{0.0f, 0.0f, 0.0f}, wanted{0.0f, 0.0f, 0.0f};
+    KedoVector3 steerTo{0.0f, 0.0f, 0.0f}, wanted{0.0f, 0.0f, 0.0f}, facing{0.0f, 0.0f, 0.0f};
     float destSpeed = 0.0f;
     int fromDest = 0, fromVelocity = 0;
 };

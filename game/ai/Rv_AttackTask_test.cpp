@@ -525,4 +525,29 @@ TEST_F(AttackTest, AnExplicitSecondaryFiresOnlyDuringTheSecondaryPattern) {
     task->Release();
 }
 
+TEST_F(AttackTest, StandingAndShootingThenCirclingEachRunTheirClockTimeThenTheListStartsAgain) {
+    GameObject* u = Armed(1, {0, 0, -300});
+    GameObject* enemy = Unit(2, {0, 0, 0}); // both half widths 2: the first ring is 12 m
+    Rv_Controller* c = Ctrl(u);
+    c->patterns[0] = AttackPatternDesc{TASK_SHOOT, 5.0f, 0};
+    c->patterns[1] = AttackPatternDesc{TASK_ENCIRCLE, 10.0f, 0};
+    c->patternCount = 2;
+    Rv_AttackTask::sStrafeDistFactor = 1;
+    c->SetCommand(Order(CmdInfo::kAttackTarget, int(enemy->GetSeqNo())));
+    Tick(u, 3);
+    ASSERT_EQ(TaskOf(u)->GetSubState(), TASK_SHOOT);
+    const float shooting = gameSimWorld->simTime;
+    while (TaskOf(u)->GetSubState() == TASK_SHOOT) Tick(u);
+    EXPECT_NEAR(gameSimWorld->simTime - shooting, 5.0f, 0.1f);
+    ASSERT_EQ(TaskOf(u)->GetSubState(), TASK_ENCIRCLE);
+    // Far from the ring the clock stands still; near it, 10 s of circling.
+    Tick(u, 600);
+    EXPECT_EQ(TaskOf(u)->GetSubState(), TASK_ENCIRCLE);
+    u->SetPosition(KedoVector3(0.0f, 0.0f, -20.0f));
+    const float circling = gameSimWorld->simTime;
+    while (TaskOf(u)->GetSubState() == TASK_ENCIRCLE) Tick(u);
+    EXPECT_NEAR(gameSimWorld->simTime - circling, 10.0f, 0.1f);
+    EXPECT_EQ(TaskOf(u)->GetSubState(), TASK_SHOOT);
+}
+
 } // namespace

@@ -1,9 +1,11 @@
+#include "game/ai/AiTargeting.h"
 #include "game/ai/AiUnitFixture_test.h"
 #include "game/ai/Path.h"
 #include "game/ai/PathPoint.h"
 #include "game/ai/Rv_Task.h"
 #include "game/ai/SitFireTask.h"
 #include "game/app/EventTrace.h"
+#include "game/app/Team.h"
 
 #include <cstdio>
 #include <string>
@@ -261,6 +263,32 @@ TEST_F(UnitControllerTest, TheFirstUpdateSizesTheUnitAndFindsItsWeaponsByTrigger
     Tick(u);
     EXPECT_EQ(Ctrl(u)->primaryWeapon, primary->GetOwner());
     EXPECT_EQ(Ctrl(u)->secondaryWeapon, secondary->GetOwner());
+}
+
+TEST_F(UnitControllerTest, ATeamBroadcastForcesTheOrderOnEveryMemberWithAControllerAndSkipsTheRest) {
+    GameObject* a = Unit(1, {0, 0, 0});
+    GameObject* b = Unit(1, {10, 0, 0});
+    GameObject* bare = Make("bare", {20, 0, 0}); // no controller at all
+    auto* team = new (true) Team("broadcast_team");
+    auto* tc = new (true) TeamController(team);
+    team->AttachUserData(tc);
+    tc->Release();
+    gameSimWorld->GetTeamControllerManager()->AddTeam(team);
+    for (GameObject* m : {a, bare, b}) team->AddMember(m);
+    queue = true; // a broadcast forces whatever the scripts' switch says
+    Ctrl(a)->SetCommand(Order(CmdInfo::kWait));
+    BroadcastStopCommand(tc);
+    Tick(a), Tick(b);
+    for (GameObject* m : {a, b}) {
+        EXPECT_EQ(Ctrl(m)->GetState(), Rv_Controller::STOP);
+        EXPECT_EQ(Ctrl(m)->GetPort().GetCount(), 0);
+    }
+    BroadcastCommand(tc, Order(CmdInfo::kWait));
+    Tick(a), Tick(b);
+    EXPECT_EQ(Ctrl(a)->GetState(), Rv_Controller::WAIT);
+    EXPECT_EQ(Ctrl(b)->GetState(), Rv_Controller::WAIT);
+    BroadcastCommand(nullptr, Order(CmdInfo::kWait)); // no team: nothing happens
+    team->Release();
 }
 
 } // namespace

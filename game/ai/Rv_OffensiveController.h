@@ -23,6 +23,7 @@ public:
     bool ShouldAttack(int s);
 
     GameObject* GetEnemy() const { return enemy; }
+    float GetNextSearchTime() const { return nextSearchTime; }
 
 protected:
     void InitSubAttack() override;

@@ -34,3 +34,6 @@ target_sources(game_ai_world PRIVATE
   TurretController.cpp
 )
 kedo_tests(game_ai_world_tests AttackHelper_test.cpp GotoTask_test.cpp Rv_AttackTask_test.cpp Rv_Avoid_test.cpp Rv_Controller_test.cpp Rv_Task_test.cpp LIBS game_ai_world)
+# The controller kinds, the defence task and the turret controller.
+kedo_tests(game_ai_unit_kinds_tests Rv_DefenseTask_test.cpp Rv_OffensiveController_test.cpp TurretController_test.cpp
+  LIBS game_ai_world)
