@@ -550,4 +550,82 @@ TEST_F(AttackTest, StandingAndShootingThenCirclingEachRunTheirClockTimeThenTheLi
     EXPECT_EQ(TaskOf(u)->GetSubState(), TASK_SHOOT);
 }
 
+TEST_F(AttackTest, AnApproachIsPlannedAgainWhenTheTargetDrivesOffOrTheUnitArrivesOutOfReach) {
+    GameObject* u = Armed(1, {0, 0, 0}, 1000.0f);
+    GameObject* enemy = Unit(2, {0, 0, 600});
+    weaponClass.hittable = false; // never in reach, so the approach goes on
+    Rv_Controller* c = Ctrl(u);
+    c->SetCommand(Order(CmdInfo::kAttackTarget, int(enemy->GetSeqNo())));
+    Tick(u, 4);
+    ASSERT_EQ(TaskOf(u)->GetSubState(), TASK_GOTO);
+    EXPECT_NEAR(Flat(TaskOf(u)->GetApproachPoint(), KedoVector3(0, 0, 600)), 0.0f, 1e-3f);
+    struct Step {
+        KedoVector3 enemy, unit;
+        bool replans;
+    } steps[] = {
+        {{90, 0, 600}, {0, 0, 0}, false},  // 90 m from where it was when planned
+        {{0, 0, 701}, {0, 0, 0}, true},    // beyond 100 m
+        {{0, 0, 701}, {0, 0, 695}, true},  // the unit is within 10 m of its goto point
+        {{0, 0, 701}, {0, 0, 680}, false}, // 21 m short of it
+    };
+    for (const Step& s : steps) {
+        enemy->SetPosition(s.enemy);
+        u->SetPosition(s.unit);
+        Tick(u);
+        EXPECT_EQ(TaskOf(u)->GetNextSubState() == TASK_GOTO, s.replans) << s.enemy.z << " " << s.unit.z;
+        if (s.replans) EXPECT_NEAR(Flat(TaskOf(u)->GetApproachPoint(), s.enemy), 0.0f, 1e-3f);
+        Tick(u); // the new approach taken
+    }
+    weaponClass.hittable = true;
+}
+
+TEST_F(AttackTest, AStrafingRunEndsWhenTheUnitLingersNearItsGotoPointNotWhenItDrivesPast) {
+    GameObject* u = Armed(1, {0, 0, -100}, 1000.0f);
+    GameObject* enemy = Unit(2, {0, 0, 0}, 2.0f);
+    Tick(u);
+    Rv_AttackTask* task = StartPattern(Ctrl(u), enemy, TASK_KAMIKAZE);
+    const KedoVector3 g = task->GetGotoPoint();
+    // Near the goto point for 1.9 s, then away, then near again for more than 2 s.
+    u->SetPosition(g + KedoVector3(5.0f, 0.0f, 0.0f));
+    for (int i = 0; i < 114; ++i) {
+        gameSimWorld->simTime += 1.0f / 60.0f;
+        task->Execute();
+        ASSERT_EQ(task->GetNextSubState(), -1) << i;
+    }
+    u->SetPosition(g + KedoVector3(0.0f, 0.0f, 15.0f));
+    gameSimWorld->simTime += 1.0f / 60.0f;
+    task->Execute();
+    u->SetPosition(g + KedoVector3(-5.0f, 0.0f, 0.0f));
+    float near = -1.0f;
+    while (task->GetNextSubState() == -1 && gameSimWorld->simTime < 20.0f) {
+        gameSimWorld->simTime += 1.0f / 60.0f;
+        if (near < 0.0f) near = gameSimWorld->simTime;
+        task->Execute();
+    }
+    EXPECT_EQ(task->GetNextSubState(), TASK_KAMIKAZE);
+    EXPECT_NEAR(gameSimWorld->simTime - near, 2.0f, 0.05f);
+    task->Release();
+}
+
+TEST_F(AttackTest, OutOfReachBombardAndBuzzGoOnWhileAStrafingRunReturnsToTheApproach) {
+    struct Case {
+        int pattern;
+        bool approaches;
+    } cases[] = {{TASK_KAMIKAZE, true}, {TASK_BOMBARD, false}, {TASK_BUZZ, false}};
+    for (const Case& k : cases) {
+        GameObject* u = Armed(1, {0, 0, -100}, 100.0f);
+        GameObject* enemy = Unit(2, {0, 0, 0});
+        Tick(u);
+        Rv_AttackTask* task = StartPattern(Ctrl(u), enemy, k.pattern);
+        weaponClass.hittable = false;
+        gameSimWorld->simTime += 4.5f; // nothing hittable for more than 4 s
+        u->SetPosition(KedoVector3(0.0f, 0.0f, -70.0f));
+        task->Execute();
+        task->Execute();
+        EXPECT_EQ(task->GetSubState() == TASK_GOTO, k.approaches) << k.pattern;
+        weaponClass.hittable = true;
+        task->Release();
+    }
+}
+
 } // namespace
