@@ -549,6 +549,14 @@ void CraftClass::BuildTurretControllers(GameObject* unit, Controller* controller
             entity->AttachTransform(copy);
             if (copy) copy->Release();
         }
+        // The skeleton's effectors hold their nodes unreferenced: the one bound to the node being
+        // replaced follows it to the entity, or it would pose a freed node.
+        auto* body = KedoCast<CraftPhysics>(unit->GetTransform());
+        if (KedoMultiChannelSkeleton* skeleton = body ? body->GetSkeleton() : nullptr) {
+            for (int e = 0; e < skeleton->GetEffectorCount(); ++e) {
+                if (skeleton->GetEffector(e).object == node) skeleton->GetEffector(e).object = entity;
+            }
+        }
         node->ReplaceNode(entity);
         auto* turret = new (true) TurretController(entity, -1, controlDescs[i]);
         entity->AttachUserData(turret);
