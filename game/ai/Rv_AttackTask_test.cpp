@@ -424,7 +424,9 @@ TEST_F(AttackTest, ALazyUnitMovesOnlyOutsideItsBandAndStopsNearItsMiddle) {
         task->Execute();
         EXPECT_EQ(task->IsLazyMoving(), s.moving) << s.d;
         EXPECT_EQ(PhysicsOf(u)->fromDest > steered, s.moving) << s.d;
-        if (s.moving) EXPECT_NEAR(Flat(PhysicsOf(u)->steerTo, KedoVector3(0, 0, -l)), 0.0f, 1e-3f);
+        if (s.moving) {
+            EXPECT_NEAR(Flat(PhysicsOf(u)->steerTo, KedoVector3(0, 0, -l)), 0.0f, 1e-3f);
+        }
     }
     task->Release();
 }
@@ -573,7 +575,9 @@ TEST_F(AttackTest, AnApproachIsPlannedAgainWhenTheTargetDrivesOffOrTheUnitArrive
         u->SetPosition(s.unit);
         Tick(u);
         EXPECT_EQ(TaskOf(u)->GetNextSubState() == TASK_GOTO, s.replans) << s.enemy.z << " " << s.unit.z;
-        if (s.replans) EXPECT_NEAR(Flat(TaskOf(u)->GetApproachPoint(), s.enemy), 0.0f, 1e-3f);
+        if (s.replans) {
+            EXPECT_NEAR(Flat(TaskOf(u)->GetApproachPoint(), s.enemy), 0.0f, 1e-3f);
+        }
         Tick(u); // the new approach taken
     }
     weaponClass.hittable = true;

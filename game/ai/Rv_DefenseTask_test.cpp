@@ -50,8 +50,9 @@ TEST_F(DefenseTest, AGuardWandersOnItsCircleAndComesBackByPathFromBeyondItsLeash
         task->Execute();
         task->Execute();
         EXPECT_EQ(task->GetSubState(), s.sub) << s.x;
-        if (s.sub == TASK_GOTO)
+        if (s.sub == TASK_GOTO) {
             EXPECT_NEAR(Flat(task->GetWanderDestination(), KedoVector3(0, 0, 0)), 0.0f, 1e-3f);
+        }
     }
     task->Release();
 }
