@@ -2,6 +2,7 @@
 // its corners and colours) and a video device that makes a 64 x 64 surface for any texture name.
 #pragma once
 
+#include "engine/config/LocalizedText_test.h"
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoCRC.h"
 #include "engine/render/RenderFakes_test.h"
@@ -93,13 +94,7 @@ protected:
             VarSys::Init();
             startedVarSys = true;
         }
-        // A stored text starts with two units that are not part of it.
-        const std::u16string units = std::u16string(2, u'\0') + text;
-        auto* item = new (false)
-            VarSys::VarItemBinary(key, CalcLowerCRC(key, VarSys::gLocalizedStrings->GetNameCRC()), 0);
-        item->SetBinary(unsigned(units.size()) * 2, reinterpret_cast<const unsigned char*>(units.data()));
-        item->Attach(VarSys::gLocalizedStrings);
-        item->Release();
+        localize_test::PutText(key, text);
     }
     // The text draws: one triangle list of four vertices per glyph.
     std::vector<const RecordedDraw*> TextDraws() const {
