@@ -47,7 +47,7 @@ TEST_F(HudPictureTest, TheHarnessSaysWhatItCannotDo) {
         {"10 x.png", 2, "FRAME:FILE"},
         {"10", 2, "at least one screenshot"},
         // A frame the run never reaches: no picture, and the run says so.
-        {"10 50:" + Path("late.png"), 1, "was not written"},
+        {"10 100000:" + Path("late.png"), 1, "was not written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
