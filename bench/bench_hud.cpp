@@ -3,6 +3,8 @@
 // health bars; the radar's draw alone; and adding one objective, whose text is wrapped.
 #include "bench/BenchBox.h"
 #include "bench/BenchWorlds.h"
+#include "engine/config/LocalizedText_test.h"
+#include "engine/config/VarSys.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/NullVideo.h"
 #include "game/app/Controller.h"
@@ -10,6 +12,7 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/StatusData.h"
+#include "game/shell/IFText.h"
 #include "game/views/BarHandler.h"
 #include "game/views/CrossHairManager.h"
 #include "game/views/Draw2DUtil.h"
@@ -142,9 +145,15 @@ void ObjectiveAdd(benchmark::State& state) {
     auto* font = new Font;
     font->ReadBytes("LARGE", reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), &world.video);
     FontSys::FontList->Insert(FontSys::FontItem{0, font}, CalcLowerCRC("LARGE", 0));
+    // Twenty words of 36 pixels: several lines of the objective list's width.
+    const bool startedVarSys = !VarSys::sysInit;
+    VarSys::Init();
+    std::u16string text;
+    for (int i = 0; i < 20; ++i) text += u"NULL ";
+    localize_test::PutText("objective", text);
     int added = 0;
     for (auto _ : state) {
-        ObjectiveDisplay::AddObjective("objective.text", false);
+        ObjectiveDisplay::AddObjective("objective", false);
         if (++added == 64) {
             state.PauseTiming();
             ObjectiveDisplay::PostRun();
@@ -153,7 +162,11 @@ void ObjectiveAdd(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
+    state.counters["lines"] = double(ObjectiveDisplay::GetObjectives().empty()
+                                         ? 0
+                                         : ObjectiveDisplay::GetObjectives().front()->text->GetLineCount());
     FontSys::Done();
+    if (startedVarSys) VarSys::Done();
 }
 BENCHMARK(ObjectiveAdd)->Unit(benchmark::kMicrosecond);
 

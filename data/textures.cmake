@@ -46,3 +46,30 @@ pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/sky
   rain_bead IA8 1
   rain_splat IA8 1)
 demo_disc_add(textures Data/Textures ${DEMO_TEXTURE_FILES})
+# hud2: the in-mission HUD's pictures, drawn by data/src/hud/make_hud_pictures.py, and the radar's
+# map of the demo world's terrain, named after it ("valley8.ter"), one texel per world grid cell.
+set(DEMO_TEXTURE_FILES)
+pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/hud
+  HUD RGBA8 1
+  hover_icon RGBA8 1
+  squad RGBA8 1
+  squad_toggle RGBA8 1
+  squad_multi RGBA8 1
+  squad_toggle_multi RGBA8 1
+  RadarMapRing RGBA8 1
+  RadarMapAlpha RGBA8 1
+  arrow RGBA8 1
+  objectiveCorner RGBA8 1
+  objectiveCornerRed RGBA8 1
+  objectiveArrow RGBA8 1
+  objectiveArrowRed RGBA8 1
+  volume_dot RGBA8 1
+  targetCorner RGBA8 1
+  targetArrow RGBA8 1
+  reticule RGBA8 1
+  zoomPieces RGBA8 1
+  zoomScroll RGBA8 1
+  HealthBar RGBA8 1)
+pack_textures(${CMAKE_CURRENT_BINARY_DIR}/valley
+  valley8 CMPR 1)
+demo_disc_add(hud_textures Data/Textures ${DEMO_TEXTURE_FILES})

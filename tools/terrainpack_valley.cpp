@@ -8,7 +8,8 @@
 // of the rock on the steep and high ground and of the dirt track along the valley floor),
 // valley_colour.png (the ground tint), the 64 x 64 tile pictures grass.png, rock.png, dirt.png and
 // detail.png, valley_nogo.png (1024 x 1024 cells of the no-go layer: a square of 7 x 7 cells, world
-// x and z from 68 to 124 m, where players may not drive) and valley_ai.png (the AI grid of the valley
+// x and z from 68 to 124 m, where players may not drive), valley8.png (the radar's map of the world
+// grid, 1024 x 1024 cells of 8 m, the valley in its middle) and valley_ai.png (the AI grid of the valley
 // on the world grid, 120 x 120 cells of 8 m: grey 255, blocked for large units, where the ground
 // rises more than 1 m across a cell, 0 elsewhere). Everything is computed from fixed formulas: the
 // same files every time.
@@ -129,6 +130,30 @@ int main(int argc, char** argv) {
         }
     }
     ok = ok && gctpack::WriteGreyPng(dir + "/valley_ai.png", kCells, kCells, cells, 8, error);
+
+    // The radar's map of the world grid the valley lies on: one texel per 8 m cell, column c at
+    // world x 8 (c - 512), row r at world z 8 (512 - r) (north up), the valley's 960 m in the middle
+    // tinted by height with its track, the plain around it flat.
+    constexpr uint32_t kWorldCells = 1024;
+    gctpack::Image radarMap = Picture(kWorldCells);
+    for (uint32_t r = 0; r < kWorldCells; ++r) {
+        for (uint32_t c = 0; c < kWorldCells; ++c) {
+            const float x = 8.0f * (float(c) + 0.5f - 512.0f), z = 8.0f * (512.0f - float(r) - 0.5f);
+            const float fx = (x + 480.0f) / 960.0f, fz = (z + 480.0f) / 960.0f;
+            uint8_t* t = radarMap.At(c, r);
+            if (fx < 0.0f || fx > 1.0f || fz < 0.0f || fz > 1.0f) {
+                t[0] = 70, t[1] = 95, t[2] = 60;
+                continue;
+            }
+            const float h = std::clamp(Ground(fx, fz), 0.0f, 1.0f);
+            const float across = fx - 0.5f - 0.08f * std::sin(fz * 2.0f * kPi);
+            const float track = std::clamp(1.0f - std::fabs(across) * 25.0f, 0.0f, 1.0f);
+            t[0] = uint8_t(std::lerp(std::lerp(80.0f, 160.0f, h), 150.0f, track));
+            t[1] = uint8_t(std::lerp(std::lerp(130.0f, 150.0f, h), 120.0f, track));
+            t[2] = uint8_t(std::lerp(std::lerp(60.0f, 140.0f, h), 80.0f, track));
+        }
+    }
+    ok = ok && gctpack::WritePng(dir + "/valley8.png", radarMap, error);
     if (!ok) {
         std::fprintf(stderr, "terrainpack_valley: %s\n", error.c_str());
         return 1;

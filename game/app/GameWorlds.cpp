@@ -106,6 +106,15 @@ void GameSimWorld::PhysicsUpdate(float dt) {
 
 namespace {
 
+// A ".msh" name is read from its converted ".gcm" file when there is one: the name to look for.
+std::string ConvertedMeshName(const char* name) {
+    std::string converted = name;
+    const size_t n = converted.size();
+    if (n > 4 && (converted.compare(n - 4, 4, ".msh") == 0 || converted.compare(n - 4, 4, ".MSH") == 0))
+        converted.replace(n - 4, 4, ".gcm");
+    return converted;
+}
+
 // A frame in which no view drew (no view kind is current, or the current one has nothing to follow
 // yet): the scene through the current camera, then the picture is shown. The console would keep its
 // last picture; here every frame has to be presented so that the display, the virtual clock and
@@ -206,7 +215,10 @@ KedoEntity* GameVisWorld::UseMeshItem(const char* name, KedoMeshContext* ctx, fl
     if (!ctx) ctx = GetMeshContext();
     if (shared) return CachedMesh(name, ctx, scale);
     if (!name || !name[0]) return nullptr;
-    auto* entity = new (false) KedoEntity(name, ctx);
+    // An unshared copy is read from the converted file too, when the disc has one.
+    const std::string converted = ConvertedMeshName(name);
+    auto* entity =
+        new (false) KedoEntity(KedoFile::FindCookie(converted.c_str()) >= 0 ? converted.c_str() : name, ctx);
     float factor = 1.0f;
     if (MeshCache::ScaleFactor(name, entity->GetDimensions(), scale, factor) && factor != 1.0f)
         entity->Scale(factor);
@@ -220,11 +232,7 @@ KedoEntity* GameVisWorld::GetCachedMesh(const char* name, float scale) {
 
 KedoEntity* GameVisWorld::CachedMesh(const char* name, KedoMeshContext* ctx, float scale) {
     if (!name || !name[0]) return nullptr;
-    // A ".msh" name is read from its converted ".gcm" file when there is one.
-    std::string converted = name;
-    const size_t n = converted.size();
-    if (n > 4 && (converted.compare(n - 4, 4, ".msh") == 0 || converted.compare(n - 4, 4, ".MSH") == 0))
-        converted.replace(n - 4, 4, ".gcm");
+    const std::string converted = ConvertedMeshName(name);
     if (KedoFile::FindCookie(converted.c_str()) < 0 && KedoFile::FindCookie(name) < 0) return nullptr;
     if (!meshCache) meshCache = new MeshCache;
     return meshCache->UseItem(name, ctx, scale);

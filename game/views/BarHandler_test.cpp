@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoTime.h"
 #include "game/objects/GameObjectClass.h"
+#include "game/views/FontFile_test.h"
 #include "game/views/HudFixture_test.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,41 @@ TEST_F(BarHandlerTest, NothingWithoutStatusOrForAPlayerOutsideTheFour) {
     unit->SetPlayerIndex(0);
     unit->RemoveUserData(StatusData::kUserDataId);
     EXPECT_TRUE(Draw().empty());
+}
+
+TEST_F(BarHandlerTest, SecondaryAmmunitionShowsTwoDigitsRedWhenSpent) {
+    // Each digit's picture is one texel wider than the one before, so the glyphs tell the digits.
+    std::vector<fontfile_test::Glyph> digits;
+    for (int d = 0; d <= 9; ++d) digits.push_back({uint16_t('0' + d), 12, 4 + d, 8});
+    UseFont({"TITLE_B"}, fontfile_test::Bytes(digits));
+    const KedoColor white{255, 255, 255, 255}, red{200, 50, 50, 255};
+    struct Case {
+        float count, maximum;
+        std::vector<int> shown; // the digits drawn; none without a maximum
+        KedoColor colour;
+    } cases[] = {
+        {0, 10, {0, 0}, red}, {7, 10, {0, 7}, white}, {12, 20, {1, 2}, white},
+        {0, 0, {}, white},    {3, 0, {}, white},
+    };
+    float zeroWidth = -1.0f; // the width of a drawn "0", from the first case
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " of " << c.maximum);
+        status->ammo[StatusData::kSecondary] = c.count;
+        status->maxAmmo[StatusData::kSecondary] = c.maximum;
+        recorder.draws.clear();
+        BarHandler::RenderCallback(&recorder); // the text goes to the camera drawn for
+        const std::vector<const RecordedDraw*> text = TextDraws();
+        if (c.shown.empty()) {
+            EXPECT_TRUE(text.empty());
+            continue;
+        }
+        ASSERT_EQ(text.size(), 1u); // no shadow
+        ASSERT_EQ(text[0]->vertices.size(), 4 * c.shown.size());
+        if (zeroWidth < 0.0f) zeroWidth = text[0]->vertices[1].x - text[0]->vertices[0].x;
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            const RecordedVertex* v = &text[0]->vertices[4 * i];
+            EXPECT_FLOAT_EQ(v[1].x - v[0].x, zeroWidth + float(c.shown[i])) << i;
+            EXPECT_TRUE(v[0].colour == c.colour);
+        }
+    }
 }

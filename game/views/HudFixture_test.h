@@ -2,17 +2,24 @@
 // its corners and colours) and a video device that makes a 64 x 64 surface for any texture name.
 #pragma once
 
+#include "engine/config/LocalizedText_test.h"
+#include "engine/config/VarSys.h"
+#include "engine/core/KedoCRC.h"
 #include "engine/render/RenderFakes_test.h"
 #include "game/app/Controller.h"
 #include "game/app/GameFeature.h"
 #include "game/objects/StatusData.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/DrawTextUtil.h"
+#include "game/views/Font.h"
+#include "game/views/FontSys.h"
 #include "game/views/RecordingCamera_test.h"
 #include "game/views/RenderView.h"
 #include "game/views/ViewsFixture_test.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace hudtest {
 
@@ -41,6 +48,8 @@ protected:
         ViewManager::SetCurrentView(VIEW_FORWARD);
     }
     void TearDown() override {
+        FontSys::Done();
+        if (startedVarSys) VarSys::Done();
         ViewManager::ClearCurrentView(VIEW_FORWARD);
         Draw2DUtil::Done();
         Draw2DUtil::SetCameraSource(nullptr);
@@ -68,6 +77,35 @@ protected:
         s->Release();
         return s;
     }
+    // Makes the bytes of a font file (fontfile_test::Bytes) the font of each name.
+    void UseFont(std::initializer_list<const char*> names, const std::string& bytes) {
+        if (!FontSys::FontList)
+            FontSys::FontList = new FontSys::FontTree(KedoAllocator::GetGenericAllocator());
+        for (const char* name : names) {
+            auto* font = new Font;
+            ASSERT_TRUE(font->ReadBytes(name, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        int(bytes.size()), &video));
+            FontSys::FontList->Insert(FontSys::FontItem{0, font}, CalcLowerCRC(name, 0));
+        }
+    }
+    // Makes `text` the localised text of a top-level key.
+    void PutText(const char* key, const std::u16string& text) {
+        if (!VarSys::sysInit) {
+            VarSys::Init();
+            startedVarSys = true;
+        }
+        localize_test::PutText(key, text);
+    }
+    // The text draws: one triangle list of four vertices per glyph.
+    std::vector<const RecordedDraw*> TextDraws() const {
+        std::vector<const RecordedDraw*> out;
+        for (const RecordedDraw& d : recorder.draws)
+            if (d.primitive == KedoRenderDescriptor::kTriangleList && d.vertices.size() % 4 == 0 &&
+                (d.format & KEDO_FORMAT_TEX1))
+                out.push_back(&d);
+        return out;
+    }
+
     // The 2D quads drawn (four-vertex strips: top-left, bottom-left, top-right, bottom-right).
     std::vector<RecordedQuad> Drawn() const {
         std::vector<RecordedQuad> out;
@@ -81,6 +119,7 @@ protected:
     RecordingCamera recorder;
     SizedSurfaceVideo video;
     KedoVideo* previousVideo = nullptr;
+    bool startedVarSys = false;
 };
 
 // A quad's left, top, width and height (vertices top-left, bottom-left, top-right, bottom-right).

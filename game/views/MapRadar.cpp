@@ -65,11 +65,6 @@ int TeamOf(const KedoObject* object) {
     return g ? g->GetTeam() : -1;
 }
 
-float RangeSq() {
-    const float r = 0.88f * MapRadar::sZoomRange;
-    return r * r;
-}
-
 float Rhw(const KedoCamera* camera) {
     const float n = camera->GetNearPlane();
     return n > 0.0f ? 1.0f / n : 1.0f;

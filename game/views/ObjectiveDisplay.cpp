@@ -117,6 +117,11 @@ void ObjectiveDisplay::PreLoad() {
     if (mArrowMesh) mArrowMesh->Release();
     mArrowMesh =
         gameVisWorld ? gameVisWorld->UseMeshItem("objective_arrow_1.msh", nullptr, 1.0f, false) : nullptr;
+    // A mesh file that is missing still gives an entity, with no parts: the pointer arrow is left out.
+    if (mArrowMesh && !mArrowMesh->GetChild()) {
+        mArrowMesh->Release();
+        mArrowMesh = nullptr;
+    }
     if (mArrowMesh) {
         for (KedoObject* child = mArrowMesh->GetChild(); child; child = child->GetSibling()) {
             KedoGeometry* geometry = child->GetGeometry();

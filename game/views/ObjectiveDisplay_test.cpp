@@ -9,6 +9,7 @@
 #include "game/views/FontFile_test.h"
 #include "game/views/FontSys.h"
 #include "game/views/HudFixture_test.h"
+#include "platform/sound/SoundTestSupport_test.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,14 @@ protected:
     void SetUp() override {
         HudTest::SetUp();
         // Every font the display asks for: "<<NULL>>", the text of any key here, is one line.
-        const std::string bytes = fontfile_test::Bytes(
-            {{'<', 8, 4, 4}, {'>', 8, 4, 4}, {'N', 8, 4, 4}, {'U', 8, 4, 4}, {'L', 8, 4, 4}}, false,
-            uint8_t(kLine));
-        if (!FontSys::FontList)
-            FontSys::FontList = new FontSys::FontTree(KedoAllocator::GetGenericAllocator());
-        for (const char* name : {"LARGE", "TITLE_B", "DEFAULT"}) {
-            auto* font = new Font;
-            ASSERT_TRUE(font->ReadBytes(name, reinterpret_cast<const uint8_t*>(bytes.data()),
-                                        int(bytes.size()), &video));
-            FontSys::FontList->Insert(FontSys::FontItem{0, font}, CalcLowerCRC(name, 0));
-        }
+        UseFont({"LARGE", "TITLE_B", "DEFAULT"}, fontfile_test::Bytes({{'<', 8, 4, 4},
+                                                                       {'>', 8, 4, 4},
+                                                                       {'N', 8, 4, 4},
+                                                                       {'U', 8, 4, 4},
+                                                                       {'L', 8, 4, 4},
+                                                                       {'a', 8, 4, 4},
+                                                                       {' ', 4}},
+                                                                      false, uint8_t(kLine)));
         ObjectiveDisplay::Init();
         ObjectiveDisplay::PreLoad();
         KedoTime::fStep = 0.25f;
@@ -46,7 +44,6 @@ protected:
         ObjectiveDisplay::PostRun();
         ObjectiveDisplay::Done();
         ObjectiveDisplay::mSubtitlesEnabled = false;
-        FontSys::Done();
         gShellSettings.attractMode = 0;
         MultiplayerManager::enabled = false;
         KedoTime::fStep = 0.0f;
@@ -194,8 +191,22 @@ TEST_F(ObjectiveTest, TheBackdropGrowsWithTheMessage) {
 }
 
 TEST_F(ObjectiveTest, SubtitlesRunTheirTimersWhenOffAndSitAboveTheBottom) {
+    // Words of 200 pixels: one to a line of the subtitle's 320 / 1.15 pixels.
+    const std::u16string word(25, u'a');
+    PutText("three", word + u" " + word + u" " + word);
+    struct Case {
+        const char* key;
+        int lines;
+    } cases[] = {{"line", 1}, {"three", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ObjectiveDisplay::DisplayText(c.key, 3.0f, -1.0f, true);
+        const IFText* sub = ObjectiveDisplay::mSubText;
+        ASSERT_EQ(sub->GetLineCount(), c.lines);
+        // The last line's bottom 16 pixels above the screen's.
+        EXPECT_FLOAT_EQ(sub->y + float(c.lines) * kLine * 1.15f, 480.0f - 16.0f);
+    }
     ObjectiveDisplay::DisplayText("line", 3.0f, -1.0f, true);
-    EXPECT_FLOAT_EQ(ObjectiveDisplay::mSubText->y, 480.0f - kLine * 1.15f - 16.0f);
     for (int frame = 0; frame < 4; ++frame) ObjectiveDisplay::Render(camera);
     EXPECT_FLOAT_EQ(ObjectiveDisplay::mSubTextTimer, 2.0f);
     EXPECT_TRUE(Drawn().empty()); // subtitles off: nothing drawn
@@ -213,6 +224,53 @@ TEST_F(ObjectiveTest, AttractModeRunsNothing) {
     EXPECT_FLOAT_EQ(ObjectiveDisplay::mNewObjectiveSoundTimer, 1.0f);
     EXPECT_FLOAT_EQ(ObjectiveDisplay::mTextTimer, 4.0f);
     EXPECT_TRUE(Drawn().empty());
+}
+
+// A bank whose samples count their plays.
+class CountingSample : public soundtest::FakeSample {
+public:
+    using FakeSample::FakeSample;
+    void Play2D(Sound*, float, float, float) override { ++plays; }
+    static inline int plays = 0;
+};
+class CountingEngine : public soundtest::TestEngine {
+public:
+    Sample* CreateSample(const char* name, bool flag) override {
+        if (Sample* s = SoundEngine::CreateSample(name, flag)) return s;
+        Sample* s = new CountingSample(StripName(name), 1.0f);
+        if (CacheSample(s)) s->AddRef();
+        return s;
+    }
+};
+
+TEST_F(ObjectiveTest, NewRegularObjectivesSoundOnceASecondAndBonusOnesNever) {
+    auto* engine = new CountingEngine;
+    SoundEngine::sInstance = engine;
+    SoundBufferManager::Create();
+    engine->Finalize();
+    ObjectiveDisplay::PreLoad(); // takes the sound
+    ASSERT_NE(ObjectiveDisplay::mNewObjectiveSound, nullptr);
+    // 'r' a regular objective, 'b' a bonus one, '.' a frame of 0.25 s.
+    struct Case {
+        const char* steps;
+        int plays;
+    } cases[] = {
+        {"rr", 1}, {"r..r", 1}, {"r....r", 2}, {"bb", 0}, {"b.r", 1}, {"rb....b", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        ObjectiveDisplay::mNewObjectiveSoundTimer = 0.0f;
+        CountingSample::plays = 0;
+        for (const char* step = c.steps; *step; ++step) {
+            if (*step == '.')
+                ObjectiveDisplay::Render(camera);
+            else
+                ObjectiveDisplay::AddObjective("objective", *step == 'b');
+        }
+        EXPECT_EQ(CountingSample::plays, c.plays);
+    }
+    ObjectiveDisplay::PostRun();
+    soundtest::StopTestEngine();
 }
 
 // ---- markers ----------------------------------------------------------------------------------
@@ -293,6 +351,24 @@ TEST_F(MarkerTest, OffScreenMarkersCountForAnEdge) {
         ObjectiveDisplay::RemoveObjecify(c.position);
     }
     camera->SetViewport(0, 0, 639, 479);
+}
+
+TEST_F(MarkerTest, WithoutTheirPicturesAndTheArrowMeshMarkersDrawNothingButStayCounted) {
+    ObjectiveDisplay::PostRun();
+    KedoCamera::SetVideo(nullptr); // no surface for any name
+    ObjectiveDisplay::PreLoad();
+    for (KedoSurface* s : {ObjectiveDisplay::sCorner[0], ObjectiveDisplay::sCorner[1],
+                           ObjectiveDisplay::sArrow[0], ObjectiveDisplay::sArrow[1]})
+        EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(ObjectiveDisplay::mArrowMesh, nullptr);
+    // One marker ahead, one behind (an edge arrow), the first with the pointer arrow.
+    ObjectiveDisplay::Objectify(KedoVector3{100, 0, 500}, "", 0, true, true, 0, -2);
+    ObjectiveDisplay::Objectify(KedoVector3{0, 0, -500}, "", 0, false, true, 0, -2);
+    KedoTime::fStep = 0.5f;
+    ObjectiveDisplay::Render(camera);
+    EXPECT_TRUE(recorder.draws.empty());
+    EXPECT_EQ(ObjectiveDisplay::GetMarkers().size(), 2u);
+    EXPECT_NE(ObjectiveDisplay::arrowAngle[0], 0.0f); // the arrow still turns, for when it shows
 }
 
 TEST_F(MarkerTest, ThePointerArrowFollowsTheFirstMarkerWithAnArrowAndTurnsTheShortWay) {

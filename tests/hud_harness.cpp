@@ -1,0 +1,226 @@
+// The HUD's test harness: the game on the demo disc, headless, with a mission script of its own in
+// place of the demo's, put in through the script table's factory hook. The script moves the player's
+// craft up the valley, adds two objectives and a bonus one, puts markers on both enemy walkers (the
+// first with the pointer arrow) and on the first point of the patrol loop, a health bar over the first
+// walker and one at the top of the screen for the second (their labels are plain text), and shows a
+// centre message. With --split
+// it also makes a second craft for player 2, turns the match switches on for two players and draws a
+// split screen through a view of its own: player 1 in the top half, player 2 in the bottom half, each
+// with its HUD.
+//
+//   hud_harness DISC FRAMES [--split] FRAME:FILE...
+//
+// Writes the screenshots asked for; exit status 0 when all were written, 1 (with a message) when the
+// display could not start or a screenshot is missing, 2 for a bad command line or disc.
+#include "engine/core/KedoStartup.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
+#include "engine/render/gc/gcVideo.h"
+#include "game/app/GameFeature.h"
+#include "game/app/GameWorlds.h"
+#include "game/app/loop/GameMain.h"
+#include "game/missions/MissionUtility.h"
+#include "game/missions/ScriptFeature.h"
+#include "game/multiplayer/MultiplayerManager.h"
+#include "game/objects/GameObject.h"
+#include "game/views/GameCamera.h"
+#include "game/views/RenderView.h"
+#include "game/views/ViewManager.h"
+#include "host/audio/Output.h"
+#include "host/dvd/DVD.h"
+#include "host/gx/GLBackend.h"
+#include "host/os/OS.h"
+#include "host/pad/PAD.h"
+#include "host/vi/VI.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using MU = MissionUtility;
+
+int gFrameLimit = 0;
+int gFrames = 0;
+
+void PresentFrame() {
+    host::vi::Flush();
+    host::vi::WaitForRetrace();
+    if (++gFrames >= gFrameLimit) host::os::RequestQuit();
+}
+
+class HudScript : public SPMission {
+public:
+    HudScript() {
+        handleList = handles;
+        handleCount = kHandles;
+        intList = ids;
+        intCount = kIds;
+    }
+    void Setup() override {
+        // Up the valley, the walkers some 50 to 60 m ahead.
+        MU::MoveObject(MU::GetPlayerHandle(0), Vector{0.0f, 2.5f, 0.0f}, true);
+        ids[0] = MU::AddObjective("hud.destroy_walkers");
+        ids[1] = MU::AddObjective("hud.reach_beacon");
+        ids[2] = MU::AddBonusObjective("hud.bonus_crates");
+        handles[0] = MU::GetHandle("walker1");
+        handles[1] = MU::GetHandle("walker2");
+        MU::Objectify(handles[0], "hud.walker", true, true, 0.0f);
+        MU::Objectify(handles[1], "hud.walker", false, true, 0.0f);
+        MU::Objectify("patrol_loop", 0, "hud.beacon", false, true, 0.0f, 4.0f);
+        MU::AddHealthBar(handles[0], "Walker 1", 300.0f);
+        MU::AddScreenTopHealthBar(handles[1], "Walker 2");
+        MU::DisplayText("hud.walkers_ahead", 10.0f, -1.0f);
+    }
+    void Execute() override {}
+
+protected:
+    static constexpr int kHandles = 3;
+    static constexpr int kIds = 3;
+    int handles[kHandles] = {};
+    int ids[kIds] = {};
+};
+
+DLLBase* BuildHudScript() {
+    return new HudScript;
+}
+
+// The camera of one split-screen viewport: 14 m behind the player's craft and 5 m above it.
+void PlaceBehind(KedoCamera* camera, const GameObject* unit) {
+    const KedoMatrix m = unit->GetWorldMatrix();
+    KedoVector3 front(m.front.x, 0.0f, m.front.z);
+    const float length = std::sqrt(front.x * front.x + front.z * front.z);
+    front = length > 0.0f ? front * (1.0f / length) : KedoVector3(0.0f, 0.0f, 1.0f);
+    const KedoVector3 at = unit->GetWorldPosition();
+    const KedoVector3 eye = at - front * 14.0f + KedoVector3(0.0f, 5.0f, 0.0f);
+    KedoVector3 look = at + front * 10.0f - eye;
+    look = look * (1.0f / std::sqrt(look.x * look.x + look.y * look.y + look.z * look.z));
+    PlaceCamera(camera, NormalMatrix(look, KedoVector3(0.0f, 1.0f, 0.0f), eye));
+}
+
+void NoViewStep() {}
+
+// Both players' viewports of one frame, top and bottom, each drawn with its player's HUD.
+void SplitProcess() {
+    KedoCamera* camera = ViewManager::GetActiveCamera();
+    if (!camera) return;
+    KedoVideo* video = KedoCamera::mVideo;
+    if (video) video->BeginFrame(camera);
+    for (int player = 0; player < 2; ++player) {
+        const GameObject* unit = ViewManager::GetActiveObject(player);
+        if (!unit) continue;
+        gCurrentActiveObject = player;
+        camera->SetViewport(0, 240 * player, 639, 240 * player + 239);
+        PlaceBehind(camera, unit);
+        RenderExternalView(camera, player == 0, true);
+    }
+    if (video) video->EndFrame(camera);
+    camera->SetViewport(0, 0, 639, 479);
+    gCurrentActiveObject = 0;
+}
+
+class SplitScript : public HudScript {
+public:
+    void Setup() override {
+        HudScript::Setup();
+        MultiplayerManager::enabled = true;
+        MultiplayerManager::numPlayers = 2;
+        MultiplayerManager::playerTeam[0] = MultiplayerManager::playerTeam[1] = 1;
+        const int second =
+            MU::CreateObject("hover_buggy", Vector{-12.0f, 2.5f, 10.0f}, "player2", 1, 1, Quat{}, 1);
+        GameObject* craft = MU::GetPointer(second);
+        if (!craft) return;
+        gameSimWorld->SetPlayer(craft, 1);
+        ViewManager::SetActiveObject(craft, 1);
+    }
+    // The mission makes its own view current once the world is in: the split view takes over at the
+    // first step.
+    void Execute() override {
+        if (switched || !ViewManager::GetActiveObject(1)) return;
+        switched = true;
+        ViewManager::Register(VIEW_MULTIPLAYER, "HUDSPLIT", 0, NoViewStep, NoViewStep, NoViewStep,
+                              SplitProcess, NoViewStep);
+        ViewManager::SetCurrentView(VIEW_MULTIPLAYER);
+    }
+
+private:
+    bool switched = false;
+};
+
+DLLBase* BuildSplitScript() {
+    return new SplitScript;
+}
+
+int Usage(const char* why) {
+    std::fprintf(stderr, "hud_harness: %s\nusage: hud_harness DISC FRAMES [--split] FRAME:FILE...\n", why);
+    return 2;
+}
+
+bool ParseCount(std::string_view text, int& out) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && out > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) return Usage("a disc, a frame count and at least one screenshot are needed");
+    host::os::Init();
+    const std::string disc = argv[1];
+    if (!ParseCount(argv[2], gFrameLimit)) return Usage("the frame count must be a whole number above 0");
+    bool split = false;
+    std::vector<std::string> shots;
+    for (int i = 3; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--split") {
+            split = true;
+            continue;
+        }
+        const size_t colon = arg.find(':');
+        int frame = 0;
+        if (colon == std::string_view::npos || colon + 1 == arg.size() ||
+            !ParseCount(arg.substr(0, colon), frame))
+            return Usage("a screenshot is FRAME:FILE");
+        shots.emplace_back(arg.substr(colon + 1));
+        host::gx::ScheduleScreenshot(frame, shots.back());
+    }
+    if (!host::dvd::Mount(disc, "")) {
+        std::fprintf(stderr, "hud_harness: cannot read the disc folder '%s'\n", disc.c_str());
+        return 2;
+    }
+    std::string error;
+    if (!host::gx::StartDisplay(host::gx::Display::Headless, error)) {
+        std::fprintf(stderr, "hud_harness: no offscreen display: %s\n", error.c_str());
+        return 1;
+    }
+    host::os::SetDeterministic(true);
+    host::gx::DrawPicturesOnlyForScreenshots(true);
+    host::audio::StartOutput(host::audio::Output::Discard, "", error);
+    host::pad::StartDevices(false);
+    KedoStartup::InitEngine();
+    gcVideo::SetPresentHook(PresentFrame);
+    ScriptFeature::InstallFactory("demoscript", split ? BuildSplitScript : BuildHudScript);
+
+    char program[] = "hud_harness";
+    char mission[] = "demo.wld";
+    char* gameArgs[] = {program, mission};
+    int result = GameMain(2, gameArgs);
+
+    host::pad::StopDevices();
+    host::audio::StopOutput();
+    host::gx::StopDisplay();
+    const std::vector<std::string>& written = host::gx::WrittenScreenshots();
+    for (const std::string& shot : shots) {
+        if (std::find(written.begin(), written.end(), shot) == written.end()) {
+            std::fprintf(stderr, "hud_harness: screenshot %s was not written\n", shot.c_str());
+            result = 1;
+        }
+    }
+    return result;
+}
