@@ -38,6 +38,9 @@ public:
     PropModelGrass* GetModel() const { return mModel; }
 
 private:
+    // The 2 to 6 shells at the view depth last measured, straight through the camera.
+    void DrawShells(KedoCamera* camera);
+
     KedoVector3 mPos{0.0f, 0.0f, 0.0f};
     float mYaw = 0.0f;
     unsigned char mNeedsSetup = 0;
