@@ -10,7 +10,10 @@
 // detail.png, valley_nogo.png (1024 x 1024 cells of the no-go layer: a square of 7 x 7 cells, world
 // x and z from 68 to 124 m, where players may not drive) and valley_ai.png (the AI grid of the valley
 // on the world grid, 120 x 120 cells of 8 m: grey 255, blocked for large units, where the ground
-// rises more than 1 m across a cell, 0 elsewhere). Everything is computed from fixed formulas: the
+// rises more than 1 m across a cell, 0 elsewhere) and valley_foliage.png (512 x 512 foliage cells of
+// 16 m on the world grid, grey 16 x the cell's layer bits: the first grass on the valley floor off
+// the track, the second grass in patches on the floor and the lower slopes, the props scattered over
+// the floor and slopes, nothing on the ridges or outside the valley). Everything is computed from fixed formulas: the
 // same files every time.
 #include <algorithm>
 #include <cmath>
@@ -129,6 +132,26 @@ int main(int argc, char** argv) {
         }
     }
     ok = ok && gctpack::WriteGreyPng(dir + "/valley_ai.png", kCells, kCells, cells, 8, error);
+
+    // The foliage: cell (c, r) spans world x from 16 (c - 256) m and z from 16 (r - 256) m; the
+    // valley covers 480 m either side of the origin.
+    constexpr uint32_t kFoliage = 512;
+    std::vector<uint16_t> foliage(std::size_t(kFoliage) * kFoliage, 0);
+    for (uint32_t r = 0; r < kFoliage; ++r) {
+        for (uint32_t c = 0; c < kFoliage; ++c) {
+            const float x = 16.0f * (float(c) - 256.0f) + 8.0f, z = 16.0f * (float(r) - 256.0f) + 8.0f;
+            if (std::fabs(x) > 470.0f || std::fabs(z) > 470.0f) continue;
+            const float fx = (x + 480.0f) / 960.0f, fz = (z + 480.0f) / 960.0f;
+            const float h = Ground(fx, fz);
+            const float across = std::fabs(fx - 0.5f - 0.08f * std::sin(fz * 2.0f * kPi));
+            unsigned bits = 0;
+            if (h < 0.35f && across > 0.03f) bits |= 1;
+            if (h < 0.5f && Noise(c, r, 5) > 0.5f) bits |= 2;
+            if (h < 0.6f && Noise(c, r, 7) > 0.55f) bits |= 4;
+            foliage[std::size_t(r) * kFoliage + c] = uint16_t(16 * bits * 257);
+        }
+    }
+    ok = ok && gctpack::WriteGreyPng(dir + "/valley_foliage.png", kFoliage, kFoliage, foliage, 8, error);
     if (!ok) {
         std::fprintf(stderr, "terrainpack_valley: %s\n", error.c_str());
         return 1;
