@@ -11,9 +11,9 @@
 // x and z from 68 to 124 m, where players may not drive) and valley_ai.png (the AI grid of the valley
 // on the world grid, 120 x 120 cells of 8 m: grey 255, blocked for large units, where the ground
 // rises more than 1 m across a cell, 0 elsewhere) and valley_foliage.png (512 x 512 foliage cells of
-// 16 m on the world grid, grey 16 x the cell's layer bits: the first grass on the valley floor off
-// the track, the second grass in patches on the floor and the lower slopes, the props scattered over
-// the floor and slopes, nothing on the ridges or outside the valley). Everything is computed from fixed formulas: the
+// 16 m on the world grid, grey 16 x the cell's layer bits: both grass layers in a meadow ahead of the
+// player's start, the second in patches, and the props scattered over the floor and slopes, nothing
+// on the ridges or outside the valley). Everything is computed from fixed formulas: the
 // same files every time.
 #include <algorithm>
 #include <cmath>
@@ -143,10 +143,12 @@ int main(int argc, char** argv) {
             if (std::fabs(x) > 470.0f || std::fabs(z) > 470.0f) continue;
             const float fx = (x + 480.0f) / 960.0f, fz = (z + 480.0f) / 960.0f;
             const float h = Ground(fx, fz);
-            const float across = std::fabs(fx - 0.5f - 0.08f * std::sin(fz * 2.0f * kPi));
+            // The grass props come from a pool of 100: the two grass layers grow only in a meadow
+            // of 56 m around (-40, 10), ahead of where the player's craft starts.
+            const float meadow = std::hypot(x + 40.0f, z - 10.0f);
             unsigned bits = 0;
-            if (h < 0.35f && across > 0.03f) bits |= 1;
-            if (h < 0.5f && Noise(c, r, 5) > 0.5f) bits |= 2;
+            if (meadow < 56.0f) bits |= 1;
+            if (meadow < 56.0f && Noise(c, r, 5) > 0.3f) bits |= 2;
             if (h < 0.6f && Noise(c, r, 7) > 0.55f) bits |= 4;
             foliage[std::size_t(r) * kFoliage + c] = uint16_t(16 * bits * 257);
         }

@@ -143,7 +143,12 @@ TEST_F(PropTest, GrassIsDrawnAsStackedShellsAboveItsSquare) {
         camera->UpdatePosition(0.0f);
         PropObjectGrass* prop = PropObjectGrass::Take(&model, 100.0f, 100.0f, 0.0f);
         ASSERT_NE(prop, nullptr);
+        // The prop queues its segment; the shells are drawn when the camera reaches it.
+        camera->BeginScene();
         prop->Render(camera, 10.0f);
+        EXPECT_EQ(camera->draws, 0) << c.what;
+        EXPECT_EQ(KedoCamera::QueuedCount(), c.shells > 0 ? 1 : 0) << c.what;
+        camera->Flush();
         EXPECT_EQ(camera->draws, c.shells > 0 ? 1 : 0) << c.what;
         if (c.shells > 0) {
             ASSERT_EQ(int(camera->vertices.size()), 4 * c.shells) << c.what;

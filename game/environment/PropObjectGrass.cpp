@@ -3,7 +3,9 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/KedoRenderItem.h"
 #include "engine/render/KedoTxLight.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
 #include "game/environment/PropGenerator.h"
 #include "game/environment/PropModelGrass.h"
 
@@ -99,7 +101,17 @@ void PropObjectGrass::Render(KedoCamera* camera, float depth) {
     if (!camera) return;
     mViewDepth = camera->GetViewMatrix().TransformVector(KedoVector4(mPos, 1.0f)).z;
     if (mViewDepth >= mModel->mMaxDist) return;
-    DrawShells(camera);
+    KedoMaterial* material = mModel->mMaterial;
+    const unsigned int key = material->GetPrio(camera, mPos);
+    KedoRenderItem* item = camera->GetRenderItem(key);
+    item->segment = &mSegment;
+    item->object = nullptr;
+    item->shader = nullptr;
+    item->matrix = KedoMatrix();
+    item->matrix.position = KedoVector4(mPos, 1.0f);
+    item->immediate = 0;
+    item->terrainColor = KedoCamera::mTerrainColor;
+    item->flags = 0;
 }
 
 void PropObjectGrass::DrawShells(KedoCamera* camera) {
