@@ -195,8 +195,10 @@ TEST_F(TerrainpackTest, TheFoliageLayerComesFromItsPicture) {
         std::size_t byte;
         uint8_t value;
     } cells[] = {
-        {3, 0, 0x10, 3 * 256, 0x01},             // layer 0 of an even cell: the low nibble
-        {3, 1, 0x80, 3 * 256, 0x81},             // layer 3 of the odd neighbour: the high nibble
+        // Layer 0 of an even cell goes in the low nibble, layer 3 of its odd neighbour in the high one
+        // of the same byte.
+        {3, 0, 0x10, 3 * 256, 0x81},
+        {3, 1, 0x80, 3 * 256, 0x81},
         {511, 510, 0xFF, 511 * 256 + 255, 0x0F}, // every layer
         {100, 200, 0x0F, 100 * 256 + 100, 0x00}, // below 16: no layer
         {200, 101, 0x6A, 200 * 256 + 50, 0x60},  // layers 1 and 2
