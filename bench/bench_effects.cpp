@@ -117,8 +117,12 @@ void DustOneView(benchmark::State& state) {
         height = 0.1f * float(terrain->GetTerY(int(x / 8.0f), int(z / 8.0f)));
         return true;
     };
-    DustEffectManager::Initialize();
-    DustEffectManager::SetTexture("dust_mote.tga");
+    static const bool initialized = [] {
+        DustEffectManager::Initialize();
+        DustEffectManager::SetTexture("dust_mote.tga");
+        return true;
+    }();
+    (void)initialized;
     DustEffectManager::mNumParticles = DustEffectManager::kMaxParticles;
     DustEffectManager::mMinHeight = -100.0f;
     DustEffectManager::mMaxHeight = 100.0f;
