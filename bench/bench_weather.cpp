@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/BenchDisc.h"
+#include "bench/BenchVertexCamera.h"
 #include "engine/config/Console.h"
 #include "engine/config/ConsoleOutput.h"
 #include "engine/config/VarSys.h"
@@ -26,36 +27,6 @@
 #include "game/environment/SkySprites.h"
 
 namespace {
-
-// A camera that takes the written vertices as a console camera's vertex memory would; it draws
-// nothing.
-class VertexCamera : public KedoCamera {
-public:
-    VertexCamera() : KedoCamera(640, 480, 1.0f, 1000.0f, 1.5707964f, 1.0f) {}
-    void Lock(KedoRenderDescriptor& d, bool) override {
-        sCurrent = this;
-        vertices.resize(size_t(d.vertexCount) * 6 + 6);
-        next = 0;
-        indices.resize(size_t(d.indexCount));
-        d.indices = indices.data();
-        d.vertexRecord.writers.position3 = [](KedoRenderVertexRecord&, float x, float y, float z) {
-            float* v = &sCurrent->vertices[sCurrent->next];
-            v[0] = x, v[1] = y, v[2] = z;
-            sCurrent->next = (sCurrent->next + 6) % (sCurrent->vertices.size() - 6);
-        };
-        d.vertexRecord.writers.color = [](KedoRenderVertexRecord&, KedoColor c) {
-            sCurrent->vertices[sCurrent->next + 3] = float(c.a);
-        };
-        d.vertexRecord.writers.uv = [](KedoRenderVertexRecord&, float u, float v) {
-            sCurrent->vertices[sCurrent->next + 4] = u;
-            sCurrent->vertices[sCurrent->next + 5] = v;
-        };
-    }
-    static inline VertexCamera* sCurrent = nullptr;
-    std::vector<float> vertices;
-    size_t next = 0;
-    std::vector<uint16_t> indices;
-};
 
 struct Setup {
     Setup() : disc("weather") {

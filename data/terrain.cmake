@@ -3,7 +3,7 @@
 # game's search paths find it by its bare name.
 set(VALLEY_DIR ${CMAKE_CURRENT_BINARY_DIR}/valley)
 set(VALLEY_PICTURES valley_height.png valley_rock.png valley_dirt.png valley_colour.png
-  grass.png rock.png dirt.png detail.png valley_nogo.png valley_ai.png valley8.png)
+  grass.png rock.png dirt.png detail.png valley_nogo.png valley_ai.png valley8.png valley_foliage.png)
 list(TRANSFORM VALLEY_PICTURES PREPEND ${VALLEY_DIR}/ OUTPUT_VARIABLE VALLEY_PICTURE_FILES)
 add_custom_command(OUTPUT ${VALLEY_PICTURE_FILES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VALLEY_DIR}

@@ -73,3 +73,19 @@ pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/hud
 pack_textures(${CMAKE_CURRENT_BINARY_DIR}/valley
   valley8 CMPR 1)
 demo_disc_add(hud_textures Data/Textures ${DEMO_TEXTURE_FILES})
+
+# props2: the valley's grass, prop sprites and light effects, drawn by data/src/props/make_pictures.py.
+set(DEMO_TEXTURE_FILES)
+pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/props
+  grass_blades RGBA8 1
+  grass_mask IA8 1
+  lantern_sprite RGBA8 1
+  lighthalo IA8 1
+  lightflare IA8 1
+  bloom_ring IA8 1
+  bloom_disc IA8 1
+  bloom_hex IA8 1
+  dust_mote IA8 1
+  heat_bumpmap RGBA8 1
+  YOV_tank_antenna IA8 1)
+demo_disc_add(prop_textures Data/Textures ${DEMO_TEXTURE_FILES})

@@ -14,7 +14,9 @@
 //   colormap C.png          the ground colour (default white); any size, sampled to M x M, where M
 //                           is N rounded up to a power of two
 //   sun X Y Z               direction towards the sun for the light map (default 0.5 1 0.3)
-//   foliage                 write a foliage layer (empty)
+//   foliage [F.png]         write a foliage layer: empty, or from a grey picture of 512 x 512
+//                           cells of 16 m (picture column = world x, row = world z, as for the
+//                           no-go layer) whose grey v gives the cell the layer bits v / 16
 //   nogo N.png              the no-go layer from a grey picture of 1024 x 1024 cells: picture column
 //                           c and row r are the layer's row c (along world x) and column r (along
 //                           world z); a pixel of grey 128 or more marks its cell no-go (value 1)
@@ -72,6 +74,9 @@ struct Description {
     gctpack::Image color;
     float sun[3] = {0.5f, 1.0f, 0.3f};
     bool foliage = false;
+    // 512 rows of 256 bytes, two 4-bit cells a byte, the even cell in the low bits; empty for an
+    // empty layer.
+    std::vector<uint8_t> foliageMap;
     bool lod = false;
     Tile tiles[16];
     // 1024 rows of 256 bytes, four 2-bit cells a byte, the first in the high bits.
@@ -80,6 +85,8 @@ struct Description {
 
 constexpr uint32_t kZoneSide = 1024;
 constexpr std::size_t kNoGoBytes = 0x40000;
+constexpr uint32_t kFoliageSide = 512;
+constexpr std::size_t kFoliageBytes = 0x20000;
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
     uint8_t b[4];
@@ -149,6 +156,22 @@ bool ReadDescription(const std::string& path, Description& d) {
             for (int i = 0; i < 3; ++i) d.sun[i] = r.Float(1 + size_t(i));
         } else if (key == "foliage") {
             d.foliage = true;
+            if (r.Count() > 1) {
+                uint32_t w = 0, h = 0;
+                std::vector<uint16_t> cells;
+                if (!gctpack::ReadGreyPng(local(r.Word(1)), w, h, cells, error)) {
+                    r.Fail(error);
+                } else if (w != kFoliageSide || h != kFoliageSide) {
+                    r.Fail("the foliage picture must be 512 x 512 pixels");
+                } else {
+                    d.foliageMap.assign(kFoliageBytes, 0);
+                    for (uint32_t row = 0; row < h; ++row)
+                        for (uint32_t col = 0; col < w; ++col) {
+                            const uint8_t bits = uint8_t((cells[std::size_t(row) * w + col] >> 8) >> 4);
+                            d.foliageMap[col * 256 + row / 2] |= uint8_t(row % 2 ? bits << 4 : bits);
+                        }
+                }
+            }
         } else if (key == "lod") {
             d.lod = true;
         } else if (key == "nogo") {
@@ -370,7 +393,10 @@ int main(int argc, char** argv) {
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
     Section(out);
-    if (d.foliage) out.insert(out.end(), 0x20000, 0);
+    if (d.foliage && d.foliageMap.empty())
+        out.insert(out.end(), kFoliageBytes, 0);
+    else if (d.foliage)
+        out.insert(out.end(), d.foliageMap.begin(), d.foliageMap.end());
     if (d.noGo.empty())
         out.insert(out.end(), kNoGoBytes, 0);
     else

@@ -185,6 +185,38 @@ TEST_F(TerrainpackTest, TheNoGoLayerComesFromItsPicture) {
     EXPECT_EQ(plain.GetHeightMap()->noGoZones[3 * 256], 0);
 }
 
+TEST_F(TerrainpackTest, TheFoliageLayerComesFromItsPicture) {
+    PutHeights16();
+    // Column along world x, row along world z; the grey's top four bits are the cell's layers.
+    std::vector<uint16_t> grey(std::size_t(512) * 512, 0);
+    const struct Cell {
+        uint32_t col, row;
+        uint8_t grey;
+        std::size_t byte;
+        uint8_t value;
+    } cells[] = {
+        // Layer 0 of an even cell goes in the low nibble, layer 3 of its odd neighbour in the high one
+        // of the same byte.
+        {3, 0, 0x10, 3 * 256, 0x81},
+        {3, 1, 0x80, 3 * 256, 0x81},
+        {511, 510, 0xFF, 511 * 256 + 255, 0x0F}, // every layer
+        {100, 200, 0x0F, 100 * 256 + 100, 0x00}, // below 16: no layer
+        {200, 101, 0x6A, 200 * 256 + 50, 0x60},  // layers 1 and 2
+    };
+    for (const Cell& c : cells) grey[std::size_t(c.row) * 512 + c.col] = uint16_t(c.grey * 257);
+    std::string error;
+    ASSERT_TRUE(gctpack::WriteGreyPng(Path("foliage.png"), 512, 512, grey, 8, error)) << error;
+    gcTerrainObj& t = Pack("heightmap h.png\nfoliage foliage.png\ntile 0 grass.gct - 1\n");
+    ASSERT_TRUE(t.Ok()) << t.GetError();
+    ASSERT_EQ(t.GetHeightMap()->foliagePresent, 1);
+    const uint8_t* layer = t.GetHeightMap()->foliage;
+    ASSERT_NE(layer, nullptr);
+    std::size_t set = 0;
+    for (std::size_t i = 0; i < 0x20000; ++i) set += layer[i] != 0;
+    EXPECT_EQ(set, 3u);
+    for (const Cell& c : cells) EXPECT_EQ(layer[c.byte], c.value) << c.col << ", " << c.row;
+}
+
 TEST_F(TerrainpackTest, RefusesBadDescriptions) {
     PutHeights16();
     std::vector<uint16_t> wide(31 * 20, 0);
@@ -203,6 +235,8 @@ TEST_F(TerrainpackTest, RefusesBadDescriptions) {
         {"heightmap h.png\ntile 1 a.gct - 1 nothere.png\n", "nothere.png"},
         {"heightmap h.png\nnogo wide.png\n", "1024 x 1024"},
         {"heightmap h.png\nnogo nothere.png\n", "nothere.png"},
+        {"heightmap h.png\nfoliage wide.png\n", "512 x 512"},
+        {"heightmap h.png\nfoliage nothere.png\n", "nothere.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);

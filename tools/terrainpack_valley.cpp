@@ -11,7 +11,10 @@
 // x and z from 68 to 124 m, where players may not drive), valley8.png (the radar's map of the world
 // grid, 1024 x 1024 cells of 8 m, the valley in its middle) and valley_ai.png (the AI grid of the valley
 // on the world grid, 120 x 120 cells of 8 m: grey 255, blocked for large units, where the ground
-// rises more than 1 m across a cell, 0 elsewhere). Everything is computed from fixed formulas: the
+// rises more than 1 m across a cell, 0 elsewhere) and valley_foliage.png (512 x 512 foliage cells of
+// 16 m on the world grid, grey 16 x the cell's layer bits: both grass layers in a meadow ahead of the
+// player's start, the second in patches, and the props scattered over the floor and slopes, nothing
+// on the ridges or outside the valley). Everything is computed from fixed formulas: the
 // same files every time.
 #include <algorithm>
 #include <cmath>
@@ -154,6 +157,28 @@ int main(int argc, char** argv) {
         }
     }
     ok = ok && gctpack::WritePng(dir + "/valley8.png", radarMap, error);
+
+    // The foliage: cell (c, r) spans world x from 16 (c - 256) m and z from 16 (r - 256) m; the
+    // valley covers 480 m either side of the origin.
+    constexpr uint32_t kFoliage = 512;
+    std::vector<uint16_t> foliage(std::size_t(kFoliage) * kFoliage, 0);
+    for (uint32_t r = 0; r < kFoliage; ++r) {
+        for (uint32_t c = 0; c < kFoliage; ++c) {
+            const float x = 16.0f * (float(c) - 256.0f) + 8.0f, z = 16.0f * (float(r) - 256.0f) + 8.0f;
+            if (std::fabs(x) > 470.0f || std::fabs(z) > 470.0f) continue;
+            const float fx = (x + 480.0f) / 960.0f, fz = (z + 480.0f) / 960.0f;
+            const float h = Ground(fx, fz);
+            // The grass props come from a pool of 100: the two grass layers grow only in a meadow
+            // of 56 m around (-40, 10), ahead of where the player's craft starts.
+            const float meadow = std::hypot(x + 40.0f, z - 10.0f);
+            unsigned bits = 0;
+            if (meadow < 56.0f) bits |= 1;
+            if (meadow < 56.0f && Noise(c, r, 5) > 0.3f) bits |= 2;
+            if (h < 0.6f && Noise(c, r, 7) > 0.55f) bits |= 4;
+            foliage[std::size_t(r) * kFoliage + c] = uint16_t(16 * bits * 257);
+        }
+    }
+    ok = ok && gctpack::WriteGreyPng(dir + "/valley_foliage.png", kFoliage, kFoliage, foliage, 8, error);
     if (!ok) {
         std::fprintf(stderr, "terrainpack_valley: %s\n", error.c_str());
         return 1;

@@ -5,7 +5,9 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/KedoVideo.h"
+#include "engine/scene/surfaces/KedoLight.h"
 #include "engine/scene/surfaces/KedoMaterial.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
 #include "engine/scene/surfaces/KedoSurface.h"
@@ -13,6 +15,7 @@
 #include "host/os/OS.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -163,6 +166,109 @@ void CoronaFeature::ItemCentre(float cx, float cy, float sx, float sy, float loc
     y = cy + location * (sy - cy);
 }
 
-void CoronaFeature::Submit(KedoCamera*) {
-    // The quads are drawn by the renderer's screen pass; until it takes them, nothing is drawn.
+bool CoronaFeature::ViewPoint(KedoCamera* camera, KedoLight* light, KedoVector3& p) {
+    const KedoMatrix& view = camera->GetViewMatrix();
+    switch (light->GetType()) {
+    case KEDO_LIGHT_DIRECTIONAL: {
+        // Far away towards the light: against its direction of travel.
+        const KedoVector4 d =
+            view.RotateVector(KedoVector4(light->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f)), 0.0f));
+        p = KedoVector3(d.x, d.y, d.z) * -1024.0f;
+        break;
+    }
+    case KEDO_LIGHT_POINT: {
+        const KedoVector4 v = view.TransformVector(KedoVector4(light->GetWorldPosition(), 1.0f));
+        p = KedoVector3(v.x, v.y, v.z);
+        break;
+    }
+    default:
+        return false;
+    }
+    if (p.z < 0.1f) return false;
+    const KedoPlane* planes = camera->GetPlanes();
+    for (int i = KedoCamera::kLeft; i <= KedoCamera::kTop; ++i) {
+        const KedoPlane& plane = planes[i];
+        if (plane.x * p.x + plane.y * p.y + plane.z * p.z + plane.d < 0.0f) return false;
+    }
+    return true;
+}
+
+int CoronaFeature::Submit(KedoCamera* camera, const KedoObject* ignored, Quad* quads, int capacity) {
+    KedoVideo* video = KedoCamera::mVideo;
+    if (!camera || !video) return 0;
+    KedoSphere sphere;
+    sphere = camera->GetWorldMatrix();
+    const KedoVector4& size = camera->GetDimensions();
+    sphere.size = KedoVector3(size.x, size.y, size.z);
+    sphere.radius = std::sqrt(DotProduct(sphere.size, sphere.size));
+    video->SetActiveLights(sphere);
+    KedoLight* lights[kMaxLights] = {};
+    const int count = std::min(video->GetActiveLights(lights, kMaxLights), int(kMaxLights));
+    const KedoMatrix world = camera->GetWorldMatrix();
+    const KedoVector3 eye = world.position;
+    const float cx = camera->GetCentreX(), cy = camera->GetCentreY();
+    const float zx = camera->GetHalfWidth() * camera->GetScaleX();
+    const float zy = camera->GetHalfHeight() * camera->GetScaleY();
+    int made = 0;
+    for (int l = 0; l < count; ++l) {
+        KedoLight* light = lights[l];
+        KedoVector3 p;
+        if (!light || !ViewPoint(camera, light, p)) continue;
+        const KedoVector4 w = world.TransformVector(KedoVector4(p, 1.0f));
+        if (sRayTest && sRayTest(ignored, KedoVector3(w.x, w.y, w.z), eye)) continue;
+        const KedoLightDescriptor& desc = light->GetDescriptor();
+        const float brightness = 0.3f * desc.color[0] + 0.6f * desc.color[1] + 0.1f * desc.color[2];
+        float attenuation = 1.0f;
+        if (desc.type == KEDO_LIGHT_POINT) {
+            const float d = std::sqrt(DotProduct(p, p));
+            const float f =
+                desc.constantAttenuation + desc.linearAttenuation * d + desc.quadraticAttenuation * d * d;
+            attenuation = f > 0.0f ? 1.0f / f : 1.0f;
+        }
+        const float sx = cx + zx * p.x / p.z, sy = cy + zy * p.y / p.z;
+        for (int k = 0; k < m_numitems && made < capacity; ++k) {
+            const FlareItem& item = m_item[k];
+            const float itemChannel[3] = {float(item.colour.r), float(item.colour.g), float(item.colour.b)};
+            uint8_t c[3];
+            for (int i = 0; i < 3; ++i) {
+                float v = desc.color[i] * attenuation * itemChannel[i];
+                if (k > 0) v *= brightness;
+                c[i] = uint8_t(std::clamp(int(v), 0, 255));
+            }
+            const float itemSize = k == 0 ? item.scale * brightness : item.scale;
+            Quad& q = quads[made++];
+            q.material = item.material;
+            q.colour = KedoColor(c[0], c[1], c[2], 64);
+            ItemCentre(cx, cy, sx, sy, item.location, q.x, q.y);
+            q.halfWidth = itemSize * zx;
+            q.halfHeight = -itemSize * zy;
+        }
+    }
+    return made;
+}
+
+void CoronaFeature::Submit(KedoCamera* camera) {
+    Quad quads[kMaxLights * kMaxItems];
+    const int n = Submit(camera, sIgnored ? sIgnored() : nullptr, quads, kMaxLights * kMaxItems);
+    for (int i = 0; i < n; ++i) DrawQuad(camera, quads[i]);
+}
+
+void CoronaFeature::DrawQuad(KedoCamera* camera, const Quad& q) {
+    if (!q.material) return;
+    KedoRenderDescriptor d(camera);
+    d.format = KEDO_FORMAT_SCREEN | KEDO_FORMAT_DIFFUSE | KEDO_FORMAT_TEX2;
+    d.material = q.material;
+    d.primitive = KedoRenderDescriptor::kTriangleFan;
+    d.vertexCount = 4;
+    d.indexCount = 0;
+    camera->Lock(d, true);
+    const float corners[4][4] = {{-1, -1, 0, 0}, {-1, 1, 0, 1}, {1, 1, 1, 1}, {1, -1, 1, 0}};
+    for (const auto& c : corners) {
+        d.vertexRecord.Position(q.x + c[0] * q.halfWidth, q.y + c[1] * q.halfHeight, 0.0f, 1.0f);
+        d.vertexRecord.Color(q.colour);
+        d.vertexRecord.UV(c[2], c[3]);
+        d.vertexRecord.SecondUV(c[2], c[3]);
+    }
+    camera->Unlock(d);
+    camera->Render(d);
 }

@@ -153,9 +153,11 @@ void DustEffectManager::ProcessConfig(FScope* scope) {
             mRotSpeed = key->NextArgFloat();
             break;
         case CalcLowerCRC("Color", 0): {
-            const int r = key->NextArgInteger(), g = key->NextArgInteger(), b = key->NextArgInteger();
-            mColor = KedoColor(uint8_t(r), uint8_t(g), uint8_t(b), mColor.a);
-            mAlpha = mOrigAlpha = float(key->NextArgInteger());
+            // Channels are bytes: values outside 0 to 255 are held to them.
+            const auto channel = [key] { return uint8_t(std::clamp(key->NextArgInteger(), 0, 255)); };
+            const uint8_t r = channel(), g = channel(), b = channel();
+            mColor = KedoColor(r, g, b, mColor.a);
+            mAlpha = mOrigAlpha = float(channel());
             break;
         }
         case CalcLowerCRC("ColorRandom", 0):

@@ -71,6 +71,14 @@ TEST_F(DustTest, TheBlockIsReadWithItsLimits) {
     for (int i = 0; i < 100; ++i) EXPECT_GE(DustEffectManager::GetParticle(i).colour.r, 250) << i;
 }
 
+TEST_F(DustTest, ColourValuesOutsideABytesRangeAreHeldToIt) {
+    Read("DustEffect() { Color(300, -20, 128, 999); }");
+    EXPECT_EQ(DustEffectManager::mColor.r, 255);
+    EXPECT_EQ(DustEffectManager::mColor.g, 0);
+    EXPECT_EQ(DustEffectManager::mColor.b, 128);
+    EXPECT_FLOAT_EQ(DustEffectManager::mOrigAlpha, 255.0f);
+}
+
 TEST_F(DustTest, ASavedBlockReadsBackWithItsHeightLimits) {
     host::dvd::UseMemoryUserFolder();
     StartWorlds();

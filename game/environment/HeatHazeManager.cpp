@@ -3,6 +3,9 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoMatrix.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoFrameBufferTexture.h"
+#include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/KedoTxLight.h"
 #include "engine/render/KedoVideo.h"
 #include "engine/scene/surfaces/KedoMaterial.h"
 #include "engine/scene/surfaces/KedoSurface.h"
@@ -92,7 +95,50 @@ void HeatHazeManager::BuildCurtain(const KedoMatrix& camera, float halfWidth, Ve
     }
 }
 
-void HeatHazeManager::Render(KedoCamera*) {
-    // The curtain is drawn by the renderer's heat pass over the previous frame; until that pass
-    // takes these vertices, nothing is drawn here.
+void HeatHazeManager::Render(KedoCamera* camera) {
+    KedoFrameBufferTexture* frame = KedoFrameBufferTexture::sInstance;
+    if (!sEnabled || !m_material || !frame || !camera) return;
+    KedoSurface* previous = frame->DriverGetSurface(0);
+    if (!previous) return;
+    m_material->AttachSurface(previous, 1);
+    const KedoMatrix world = camera->GetWorldMatrix();
+    const float scale = std::fabs(camera->GetScaleX());
+    const float halfWidth = scale > 0.0f ? m_distance / scale : m_distance;
+    Vertex vertices[kVertices];
+    unsigned short indices[kIndices];
+    BuildCurtain(world, halfWidth, vertices, indices);
+
+    // Every vertex leans the bump lookup along the same axes: back towards the camera, right and
+    // up, each shortened to 0.65.
+    const auto shortened = [](const KedoVector3& v) {
+        const float length = std::sqrt(DotProduct(v, v));
+        return length > 0.0f ? v * (0.65f / length) : v;
+    };
+    const KedoVector3 back = shortened(-world.front), right = shortened(world.right),
+                      up = shortened(world.up);
+    const float nbt[9] = {back.x, back.y, back.z, right.x, right.y, right.z, up.x, up.y, up.z};
+
+    const KedoMatrix identity;
+    const KedoMatrix* placed = &identity;
+    camera->SetWorldMatrix(1, &placed);
+    KedoRenderDescriptor d(camera);
+    d.format = KEDO_FORMAT_NORMAL | KEDO_FORMAT_NBT | KEDO_FORMAT_DIFFUSE | KEDO_FORMAT_TEX1;
+    d.material = m_material;
+    d.primitive = KedoRenderDescriptor::kTriangleList;
+    d.vertexCount = kVertices;
+    d.indexCount = kIndices;
+    camera->Lock(d, true);
+    for (const Vertex& v : vertices) {
+        d.vertexRecord.Position(v.position.x, v.position.y, v.position.z);
+        d.vertexRecord.NormalBinormalTangent(nbt);
+        d.vertexRecord.Color(KedoColor(255, 255, 255, v.alpha));
+        d.vertexRecord.UV(v.u, v.v);
+    }
+    if (d.indices)
+        for (int i = 0; i < kIndices; ++i) d.indices[i] = indices[i];
+    camera->Unlock(d);
+    const bool lights = KedoTxLight::s_enable;
+    KedoTxLight::s_enable = false;
+    camera->Render(d);
+    KedoTxLight::s_enable = lights;
 }

@@ -8,9 +8,48 @@
 #include "game/environment/PropObjectGrass.h"
 #include "game/environment/PropObjectMesh.h"
 
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/NullVideo.h"
+
 #include <cmath>
+#include <vector>
 
 using proptest::PropTest;
+
+namespace {
+
+// Keeps the positions, colours and indices of every batch drawn through it.
+class ShellCamera : public KedoCamera {
+public:
+    ShellCamera() : KedoCamera(640, 480, 1.0f, 1000.0f, 1.5707964f, 1.0f) {}
+    struct Vertex {
+        float x, y, z;
+        KedoColor colour;
+    };
+    void Lock(KedoRenderDescriptor& d, bool) override {
+        sActive = this;
+        d.vertexRecord.Clear();
+        d.vertexRecord.writers.position3 = [](KedoRenderVertexRecord&, float x, float y, float z) {
+            sActive->vertices.push_back({x, y, z, KedoColor(0, 0, 0, 0)});
+        };
+        d.vertexRecord.writers.color = [](KedoRenderVertexRecord&, KedoColor c) {
+            sActive->vertices.back().colour = c;
+        };
+        indices.assign(size_t(d.indexCount), 0);
+        d.indices = indices.data();
+    }
+    void Render(const KedoRenderDescriptor& d) override {
+        ++draws;
+        drawnVertices = d.vertexCount;
+    }
+    static inline ShellCamera* sActive = nullptr;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    int draws = 0, drawnVertices = 0;
+};
+
+} // namespace
 
 TEST(PropGrassTest, ShellsThinAndFadeWithDistance) {
     struct Case {
@@ -71,9 +110,69 @@ TEST_F(PropTest, GrassOnSteepOrSteppedGroundIsNeverDrawn) {
         PropObjectGrass* prop = PropObjectGrass::Take(&model, 100.0f, 100.0f, c.yaw);
         ASSERT_NE(prop, nullptr);
         EXPECT_EQ(prop->Setup(), c.laid) << c.what;
-        if (c.laid) EXPECT_FALSE(prop->NeedsSetup()) << c.what;
+        if (c.laid) {
+            EXPECT_FALSE(prop->NeedsSetup()) << c.what;
+        }
         prop->Release();
     }
+}
+
+TEST_F(PropTest, GrassIsDrawnAsStackedShellsAboveItsSquare) {
+    Start("");
+    terrain->height = [](int, int) { return 30; }; // 3 m everywhere
+    auto* video = new (false) NullVideo;
+    KedoMaterialDesc desc{};
+    auto* material = new (false) NullMaterial(desc);
+    struct Case {
+        const char* what;
+        float cameraZ;
+        bool textured;
+        int shells, alpha;
+    } cases[] = {
+        {"20 m away: f = 0.8, 4 x 0.8 + 2 shells", 80.0f, true, 5, 255},
+        {"96 m away: 2 shells fading to 40 %", 4.0f, true, 2, 102},
+        {"a model whose textures did not load", 80.0f, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        PropModelGrass model;
+        model.mSize = 2.0f;
+        model.mMaxDist = 100.0f;
+        model.mMaterial = c.textured ? material : nullptr;
+        ShellCamera* camera = new (false) ShellCamera;
+        camera->SetPosition(KedoVector3(100.0f, 3.0f, c.cameraZ));
+        camera->UpdatePosition(0.0f);
+        PropObjectGrass* prop = PropObjectGrass::Take(&model, 100.0f, 100.0f, 0.0f);
+        ASSERT_NE(prop, nullptr);
+        // The prop queues its segment; the shells are drawn when the camera reaches it.
+        camera->BeginScene();
+        prop->Render(camera, 10.0f);
+        EXPECT_EQ(camera->draws, 0) << c.what;
+        EXPECT_EQ(KedoCamera::QueuedCount(), c.shells > 0 ? 1 : 0) << c.what;
+        camera->Flush();
+        EXPECT_EQ(camera->draws, c.shells > 0 ? 1 : 0) << c.what;
+        if (c.shells > 0) {
+            ASSERT_EQ(int(camera->vertices.size()), 4 * c.shells) << c.what;
+            ASSERT_EQ(int(camera->indices.size()), 6 * c.shells) << c.what;
+            for (int i = 0; i < c.shells; ++i) {
+                for (int k = 0; k < 4; ++k) {
+                    const ShellCamera::Vertex& v = camera->vertices[size_t(4 * i + k)];
+                    EXPECT_NEAR(v.y, 3.0f + 0.25f + float(i) * 0.6f / float(c.shells), 1e-4f) << c.what;
+                    EXPECT_NEAR(std::fabs(v.x - 100.0f), 1.0f, 1e-4f) << c.what;
+                    EXPECT_NEAR(std::fabs(v.z - 100.0f), 1.0f, 1e-4f) << c.what;
+                    EXPECT_EQ(v.colour.r, PropObjectGrass::ShellGrey(i, c.shells)) << c.what;
+                    EXPECT_EQ(v.colour.a, c.alpha) << c.what;
+                }
+                const int b = 4 * i;
+                const int tri[6] = {b, b + 1, b + 2, b, b + 2, b + 3};
+                for (int t = 0; t < 6; ++t) EXPECT_EQ(camera->indices[size_t(6 * i + t)], tri[t]) << c.what;
+            }
+        }
+        prop->Release();
+        camera->Release();
+        model.mMaterial = nullptr;
+    }
+    material->Release();
+    video->Release();
 }
 
 TEST(PropGrassTest, PoolsGiveOutTheirSizeAndTakeBack) {
@@ -113,9 +212,13 @@ TEST(PropMeshTest, SpriteAndMeshCrossFade) {
     for (const Case& c : cases) {
         float a = -1.0f;
         EXPECT_EQ(PropObjectMesh::SpriteAlpha(model, c.d, a), c.sprite) << c.d;
-        if (c.sprite) EXPECT_NEAR(a, c.spriteAlpha, 1e-5f) << c.d;
+        if (c.sprite) {
+            EXPECT_NEAR(a, c.spriteAlpha, 1e-5f) << c.d;
+        }
         EXPECT_EQ(PropObjectMesh::MeshAlpha(model, c.d, a), c.mesh) << c.d;
-        if (c.mesh) EXPECT_NEAR(a, c.meshAlpha, 1e-5f) << c.d;
+        if (c.mesh) {
+            EXPECT_NEAR(a, c.meshAlpha, 1e-5f) << c.d;
+        }
     }
 }
 

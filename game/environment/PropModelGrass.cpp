@@ -69,8 +69,10 @@ bool PropModelGrass::Load(FScope* scope) {
     // Without a "Texture" key there is nothing to report: such a model is drawn by no one.
     bool loaded = false;
     if (grass && alpha && video) {
+        // The flexible kind draws by the grass's own render-state and stage lists below (the
+        // renderer's splat kind keeps fixed lists of its own, which do not mask the shells).
         KedoMaterialDesc desc{};
-        desc.kind = CalcStrID("SplatMaterial", 0);
+        desc.kind = CalcStrID("FlexibleMaterial", 0);
         desc.surfaceCount = 2;
         desc.surfaces[0] = grass;
         desc.surfaces[1] = alpha;

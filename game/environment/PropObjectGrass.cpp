@@ -1,6 +1,11 @@
 #include "game/environment/PropObjectGrass.h"
 
+#include "engine/core/KedoMatrix.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/KedoRenderItem.h"
+#include "engine/render/KedoTxLight.h"
+#include "engine/scene/surfaces/KedoMaterial.h"
 #include "game/environment/PropGenerator.h"
 #include "game/environment/PropModelGrass.h"
 
@@ -96,7 +101,57 @@ void PropObjectGrass::Render(KedoCamera* camera, float depth) {
     if (!camera) return;
     mViewDepth = camera->GetViewMatrix().TransformVector(KedoVector4(mPos, 1.0f)).z;
     if (mViewDepth >= mModel->mMaxDist) return;
+    KedoMaterial* material = mModel->mMaterial;
+    const unsigned int key = material->GetPrio(camera, mPos);
+    KedoRenderItem* item = camera->GetRenderItem(key);
+    item->segment = &mSegment;
+    item->object = nullptr;
+    item->shader = nullptr;
+    item->matrix = KedoMatrix();
+    item->matrix.position = KedoVector4(mPos, 1.0f);
+    item->immediate = 0;
+    item->terrainColor = KedoCamera::mTerrainColor;
+    item->flags = 0;
+}
+
+void PropObjectGrass::DrawShells(KedoCamera* camera) {
     int alpha = 0, shells = 0;
     if (!ShellLayout(mViewDepth, mModel->mMaxDist, alpha, shells)) return;
-    // The shells are queued by the renderer's grass pass (not drawn by this build yet).
+    const KedoMatrix identity;
+    const KedoMatrix* placed = &identity;
+    camera->SetWorldMatrix(1, &placed);
+    KedoRenderDescriptor d(camera);
+    d.format = KEDO_FORMAT_NORMAL | KEDO_FORMAT_DIFFUSE | KEDO_FORMAT_TEX2;
+    d.material = mModel->mMaterial;
+    d.primitive = KedoRenderDescriptor::kTriangleList;
+    d.vertexCount = 4 * shells;
+    d.indexCount = 6 * shells;
+    camera->Lock(d, true);
+    // The grass tiles six times across the square; the alpha mask stretches once over it.
+    constexpr float kTiled[4][2] = {{0, 0}, {6, 0}, {6, 6}, {0, 6}};
+    constexpr float kStretched[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const float spacing = 0.6f / float(shells);
+    for (int i = 0; i < shells; ++i) {
+        const uint8_t grey = uint8_t(ShellGrey(i, shells));
+        const KedoColor colour(grey, grey, grey, uint8_t(alpha));
+        const float lift = float(i) * spacing + 0.25f;
+        for (int k = 0; k < 4; ++k) {
+            d.vertexRecord.Position(mCorners[k].x, mCorners[k].y + lift, mCorners[k].z);
+            d.vertexRecord.Normal(mNormals[k].x, mNormals[k].y, mNormals[k].z);
+            d.vertexRecord.Color(colour);
+            d.vertexRecord.UV(kTiled[k][0], kTiled[k][1]);
+            d.vertexRecord.SecondUV(kStretched[k][0], kStretched[k][1]);
+        }
+        if (d.indices) {
+            const uint16_t b = uint16_t(4 * i);
+            const uint16_t tri[6] = {b, uint16_t(b + 1), uint16_t(b + 2),
+                                     b, uint16_t(b + 2), uint16_t(b + 3)};
+            for (int t = 0; t < 6; ++t) d.indices[6 * i + t] = tri[t];
+        }
+    }
+    camera->Unlock(d);
+    const bool lights = KedoTxLight::s_enable;
+    KedoTxLight::s_enable = false;
+    camera->Render(d);
+    KedoTxLight::s_enable = lights;
 }

@@ -2,6 +2,7 @@
 // textured shells that thin out with distance. Taken from a fixed pool of 100.
 #pragma once
 
+#include "game/environment/GrassSegment.h"
 #include "game/environment/PropObject.h"
 
 class PropModelGrass;
@@ -37,6 +38,10 @@ public:
     float GetViewDepth() const { return mViewDepth; }
     PropModelGrass* GetModel() const { return mModel; }
 
+    // The shells at the view depth measured when the prop was queued, straight through the camera
+    // (the queued grass segment calls it when the camera reaches it).
+    void DrawShells(KedoCamera* camera);
+
 private:
     KedoVector3 mPos{0.0f, 0.0f, 0.0f};
     float mYaw = 0.0f;
@@ -45,6 +50,7 @@ private:
     KedoVector3 mCorners[4] = {};
     KedoVector3 mNormals[4] = {};
     float mViewDepth = 0.0f;
+    GrassSegment mSegment{this};
     PropModelGrass* mModel = nullptr;
     short mPoolIndex = 0;
 };

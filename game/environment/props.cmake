@@ -4,6 +4,7 @@
 # library: the generator stands props on the terrain, the terrain starts it, and the collision
 # proxies it places on the nearest props are game objects.
 target_sources(game_terrain PRIVATE
+  GrassSegment.cpp
   PropCluster.cpp
   PropGenerator.cpp
   PropLayer.cpp

@@ -25,6 +25,7 @@
 #include "game/environment/EnvironmentSceneHooks.h"
 #include "game/missions/MissionUtility.h"
 #include "game/multiplayer/MultiplayerManager.h"
+#include "game/objects/CoronaFeatureLinks.h"
 #include "game/objects/SkyLightningLinks.h"
 #include "game/objects/UnitKinds.h"
 #include "game/shell/ShellState.h"
@@ -575,6 +576,7 @@ int GameMain(int argc, char** argv) {
     WeaponKinds::Install();
     UnitKinds::Install();
     SkyLightningLinks::Install();
+    CoronaFeatureLinks::Install();
     OrdnanceKinds::Install();
     AIFeature::Install();
     AiUnitKinds::Install();
