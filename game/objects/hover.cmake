@@ -2,6 +2,11 @@
 # The hover craft kind on the craft classes: its tuning, dynamics, steering answers, fin grid, class
 # and physics, in the units library.
 target_sources(game_units PRIVATE
+  FlyerClass.cpp
+  FlyerDynamics.cpp
+  FlyerPhysics.cpp
+  FlyerSteering.cpp
+  FlyerTuning.cpp
   HoverCraftClass.cpp
   HoverDynamics.cpp
   HoverPhysics.cpp
@@ -10,6 +15,9 @@ target_sources(game_units PRIVATE
 )
 target_link_libraries(game_units PUBLIC game_views game_multiplayer)
 kedo_tests(game_units_hover_tests
+  FlyerDynamics_test.cpp
+  FlyerPhysics_test.cpp
+  FlyerSteering_test.cpp
   HoverCraftClass_test.cpp
   HoverDynamics_test.cpp
   HoverPoseGrid_test.cpp
