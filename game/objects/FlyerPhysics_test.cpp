@@ -5,103 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include <cmath>
 
 #include "engine/scene/animation/AnimationBuilder_test.h"
 #include "engine/scene/skeleton/KedoEffectorChannel.h"
-#include "game/objects/ClassFiles_test.h"
-#include "game/objects/FlyerClass.h"
-#include "game/objects/PhysicsWorld_test.h"
-#include "game/objects/SoundObject.h"
+#include "game/objects/FlyerFixture_test.h"
 
-namespace {
-
-constexpr float kStep = 1.0f / 60.0f;
-
-class LoggedSound : public SoundObject {
-public:
-    LoggedSound(std::vector<std::string>* log, const char* name)
-        : SoundObject(nullptr), mLog(log), mName(name) {}
-    using SoundObject::CreateClone;
-    SoundObject* CreateClone(KedoObject*) override { return new LoggedSound(mLog, mName); }
-    void Update() override {}
-    void EnsurePlaying() override {}
-    void SetPitch(float) override {}
-    void Play(bool, float) override {
-        mLog->push_back(std::string(mName) + " play");
-        playing = true;
-    }
-    void Kill() override {
-        if (playing) mLog->push_back(std::string(mName) + " kill");
-        playing = false;
-    }
-    void Stop() override { playing = false; }
-    bool IsPlaying() override { return playing; }
-    bool playing = false;
-
-private:
-    std::vector<std::string>* mLog;
-    const char* mName;
-};
-
-class TestFlyer : public FlyerPhysics {
-public:
-    using FlyerPhysics::FlyerPhysics;
-    void Record(std::vector<std::string>* log) {
-        const char* names[2] = {"takeoff", "landing"};
-        for (int i = 0; i < 2; ++i) {
-            if (mFlyerSounds[i]) mFlyerSounds[i]->Release();
-            mFlyerSounds[i] = new LoggedSound(log, names[i]);
-        }
-    }
-};
-
-class FlyerPhysicsTest : public physicstest::PhysicsWorldTest {
-protected:
-    void SetUp() override {
-        PhysicsWorldTest::SetUp();
-        // A ground box whose top is y = 0 over a wide square.
-        Add("ground", {0.0f, -50.0f, 0.0f}, {0.0f, 0.0f, 0.0f},
-            physicstest::Shape{PhysicsManager::kShapeSphere, 500.0f, 50.0f});
-    }
-    void TearDown() override {
-        for (GameObject* o : flyers) o->Release();
-        flyers.clear();
-        classtest::FlushClasses();
-        PhysicsWorldTest::TearDown();
-    }
-    FlyerClass* Class(const std::string& text) {
-        return static_cast<FlyerClass*>(classtest::MakeClass(
-            "testflyer", "[GameObjectClass]\nclassLabel = \"flyer\"\n" + text, gFlyerClass));
-    }
-    // A flyer of the class at the position; as the template (placed as built) when clone is set.
-    TestFlyer* Flyer(FlyerClass* cls, const KedoVector3& at, bool clone = true) {
-        auto* o = new (true) GameObject;
-        o->SetDimensions(KedoVector4(1.0f, 0.5f, 2.0f, 2.2913f));
-        o->SetPosition(at);
-        flyers.push_back(o);
-        auto* physics = new (true) TestFlyer(o, KedoRigidBodyDesc{1.0f}, *cls);
-        if (!clone) {
-            o->AttachTransform(physics);
-            physics->Release();
-            return physics;
-        }
-        auto* copy = static_cast<TestFlyer*>(physics->CreateClone(o, false));
-        physics->Release();
-        o->AttachTransform(copy);
-        copy->Release();
-        return copy;
-    }
-    static void Land(FlyerPhysics* p, bool on) {
-        p->GetInputPort().Push(8, MessagePort::Value(on ? 1u : 0u), false);
-    }
-
-    std::vector<GameObject*> flyers;
-    std::vector<std::string> sounds;
-};
-
-} // namespace
+using namespace flyertest;
 
 TEST_F(FlyerPhysicsTest, ClassKeysDeriveFromTheHoverAndWriteBack) {
     FlyerClass* cls = Class("[Physics]\nvelocForward = 60\nomegaSpin = 1\nomegaTurn = 3\nalphaTrack = 9\n"
@@ -150,8 +60,9 @@ TEST_F(FlyerPhysicsTest, FlyerPlacedLowStartsLanded) {
         bool landed;
     } const cases[] = {
         {0.3f, true}, {1.0f, true}, {rest - 0.001f, true}, {rest + 0.01f, false}, {4.0f, false}};
+    float x = 0.0f;
     for (const Case& c : cases) {
-        TestFlyer* p = Flyer(cls, {0.0f, c.y, 0.0f});
+        TestFlyer* p = Flyer(cls, {x += 20.0f, c.y, 0.0f});
         EXPECT_EQ(p->GetDeployState(), c.landed ? FlyerDynamics::kLanded : FlyerDynamics::kFlying) << c.y;
         EXPECT_EQ(p->GetLandFlag(), c.landed) << c.y;
         EXPECT_EQ(p->GetFlyRatio(), c.landed ? 0.0f : 1.0f) << c.y;
@@ -243,13 +154,15 @@ TEST_F(FlyerPhysicsTest, ReleasingMidLandingTurnsTheGearBackWithoutAJump) {
 TEST_F(FlyerPhysicsTest, BadClassesStillFly) {
     // A probe no longer than the hover height, a take-off height beyond the probe, and deploy
     // animations the class does not have.
+    float x = 0.0f;
     for (const char* text : {"[Physics]\nsetAltitude = 5\nmaxAltitude = 5\n",
                              "[Physics]\nsetAltitude = 8\nmaxAltitude = 3\ntakeoffAltitude = 30\n",
                              "[Animations]\nanimDeploy = \"nothere\"\nanimUndeploy = \"nor\"\n"}) {
+        x += 20.0f;
         FlyerClass* cls = Class(text);
         ASSERT_NE(cls, nullptr) << text;
         EXPECT_EQ(cls->animDeploy, nullptr);
-        TestFlyer* p = Flyer(cls, {0.0f, 200.0f, 0.0f});
+        TestFlyer* p = Flyer(cls, {x, 200.0f, 0.0f});
         Land(p, true);
         p->ApplyDynamics(kStep);
         Land(p, false);
