@@ -81,6 +81,8 @@ public:
     virtual float GetSteer() const { return 0.0f; }
     virtual bool GetJump() const { return false; }
     virtual bool GetCrouch() const { return false; }
+    // The special control (boost, force) of a driven unit.
+    virtual bool GetSpecial() const { return false; }
     virtual float GetSetAltitude() const { return 0.0f; }
     virtual float GetMaxAltitude() const { return 0.0f; }
     virtual float GetFlyRatio() const { return 0.0f; }
