@@ -32,3 +32,12 @@ target_sources(game_ai_world PRIVATE
   SitTask.cpp
 )
 kedo_tests(game_ai_world_tests AttackHelper_test.cpp GotoTask_test.cpp Rv_AttackTask_test.cpp Rv_Avoid_test.cpp Rv_Controller_test.cpp Rv_Task_test.cpp LIBS game_ai_world)
+# Landings, cargo and collectors: the landing controller, the cargo record and task, and the
+# garbage-collection task of flying units.
+target_sources(game_ai_world PRIVATE
+  CargoTask.cpp
+  GarbageTask.cpp
+  LandingController.cpp
+)
+kedo_tests(game_ai_air_tests CargoTask_test.cpp GarbageTask_test.cpp LandingController_test.cpp
+  LIBS game_ai_world)

@@ -329,3 +329,19 @@ void FlyerPhysics::SetTopSpeed(float v) {
 float FlyerPhysics::GetVelocStrafeHybrid() const {
     return mState == FlyerDynamics::kFlying ? mTuning.velocStrafeFly : mTuning.velocStrafe * mFlyRatio;
 }
+
+bool FlyerPhysics::GetFlightValues(FlightValues& out) const {
+    out.landAltitude = mFlight.landAltitude;
+    out.velocVerticalFly = mFlight.velocVerticalFly;
+    out.velocMinimum = mFlight.velocMinimum;
+    out.velocMaximum = mFlight.velocMaximum;
+    out.velocMinimumFly = mFlight.velocMinimumFly;
+    out.verticalHybrid = GetVelocVerticalHybrid();
+    out.strafeHybrid = GetVelocStrafeHybrid();
+    out.minimumHybrid = GetVelocMinimumHybrid();
+    out.neutralHybrid = GetVelocNeutralHybrid();
+    out.maximumHybrid = GetVelocMaximumHybrid();
+    out.omegaSpinHybrid = GetOmegaSpinHybrid();
+    out.alphaSteerHybrid = GetAlphaSteerHybrid();
+    return true;
+}

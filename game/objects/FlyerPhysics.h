@@ -75,6 +75,8 @@ public:
         return FlyerDynamics::VerticalHybrid(mFlight, mFlyRatio);
     }
 
+    bool GetFlightValues(FlightValues& out) const override;
+
     const FlyerTuning& GetFlight() const {
         return mFlight;
     }
