@@ -110,8 +110,8 @@ void CarrierStepWithFourCargos(benchmark::State& state) {
 BENCHMARK(CarrierStepWithFourCargos)->Unit(benchmark::kMicrosecond);
 
 template <class Physics, class Class>
-void BeamStep(benchmark::State& state, const Class& prototype, const char* label) {
-    BenchDisc disc(std::string("air-") + label);
+void BeamStep(benchmark::State& state, const char* label) {
+    BenchDisc disc(label);
     PutDemoUnit(disc, "buggy", "hover_buggy");
     AirWorld world(disc);
     const std::string text = std::string("[GameObjectClass]\nclassLabel = \"") + label +
@@ -119,7 +119,6 @@ void BeamStep(benchmark::State& state, const Class& prototype, const char* label
     disc.Put(std::string("bench_") + label + ".odf", text.data(), text.size());
     auto* cls = KedoCast<Class>(GameObjectClass::Find((std::string("bench_") + label).c_str()));
     if (!cls) std::abort();
-    (void)prototype;
     GameObject* unit = world.Build("hover_buggy", KedoVector3(0.0f, 2.0f, -20.0f));
     world.Build("hover_buggy", KedoVector3(0.0f, 2.0f, 30.0f)); // the target
     auto* node = new (true) GameObject;
@@ -143,12 +142,12 @@ void BeamStep(benchmark::State& state, const Class& prototype, const char* label
 }
 
 void StreamStepWithTwoFirePoints(benchmark::State& state) {
-    BeamStep<StreamPhysics>(state, gStream, "stream");
+    BeamStep<StreamPhysics, StreamClass>(state, "stream");
 }
 BENCHMARK(StreamStepWithTwoFirePoints)->Unit(benchmark::kMicrosecond);
 
 void TractorStepWithTwoFirePoints(benchmark::State& state) {
-    BeamStep<TractorPhysics>(state, gTractor, "tractor");
+    BeamStep<TractorPhysics, TractorClass>(state, "tractor");
 }
 BENCHMARK(TractorStepWithTwoFirePoints)->Unit(benchmark::kMicrosecond);
 
