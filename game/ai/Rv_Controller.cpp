@@ -2,7 +2,9 @@
 
 #include "engine/core/KedoCRC.h"
 #include "game/ai/AiTargeting.h"
+#include "game/ai/CargoTask.h"
 #include "game/ai/CmdInfoRecord.h"
+#include "game/ai/GarbageTask.h"
 #include "game/ai/GotoTask.h"
 #include "game/ai/LockOn.h"
 #include "game/ai/Path.h"
@@ -446,12 +448,18 @@ void Rv_Controller::InitState() {
     case TAKEOFF:
         InitTakeoff();
         break;
+    case CARGO:
+        // An empty flag word waits for a carrier; otherwise the unit leaves the carrier it was
+        // set down by.
+        SetTask(new (true) CargoTask(this, flagWord == 0, targetHandle));
+        break;
+    case GARBAGE:
+        SetTask(new (true) GarbageTask(this, path, flagWord == 1, false));
+        break;
     case DEFEND:
         InitDefense();
         break;
     case FOLLOW_LEADER:
-    case CARGO:
-    case GARBAGE:
         // These orders' tasks are not part of this controller yet: the order ends at the next
         // update and the unit waits.
         if (state == FOLLOW_LEADER) primaryOn = (flagWord & CmdInfo::kPrimaryOn) != 0;

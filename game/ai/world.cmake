@@ -37,3 +37,12 @@ kedo_tests(game_ai_world_tests AttackHelper_test.cpp GotoTask_test.cpp Rv_Attack
 # The controller kinds, the defence task and the turret controller.
 kedo_tests(game_ai_unit_kinds_tests Rv_DefenseTask_test.cpp Rv_OffensiveController_test.cpp TurretController_test.cpp
   LIBS game_ai_world)
+# Landings, cargo and collectors: the landing controller, the cargo record and task, and the
+# garbage-collection task of flying units.
+target_sources(game_ai_world PRIVATE
+  CargoTask.cpp
+  GarbageTask.cpp
+  LandingController.cpp
+)
+kedo_tests(game_ai_air_tests CargoTask_test.cpp GarbageTask_test.cpp LandingController_test.cpp
+  LIBS game_ai_world)

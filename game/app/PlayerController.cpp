@@ -335,8 +335,17 @@ void PlayerController::CargoDrop() {
         const int handle = MissionUtility::CreateObjectInternal(
             classFile ? classFile : "", unit->GetRotation(), position, label ? label : "",
             cargo->teams.front(), -1, cargo->handles.front(), 0);
-        (void)handle;
         cargo->Pop();
+        // The rebuilt unit walks clear of the carrier, then waits.
+        GameObject* dropped = MissionUtility::GetPointer(handle);
+        if (auto* controller =
+                dropped ? static_cast<Controller*>(dropped->GetUserData(Controller::kUserDataId)) : nullptr) {
+            CmdInfo order;
+            order.command = CmdInfo::kCargo;
+            order.target = int(unit->GetSeqNo());
+            order.flags = 1;
+            controller->SetCommand(order);
+        }
     }
     mNextCargoDrop = now + kCargoInterval;
 }

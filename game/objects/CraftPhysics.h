@@ -40,7 +40,7 @@ public:
     float GetStrafe() const override { return strafe; }
     float GetPitch() const override { return pitch; }
     float GetSteer() const override { return steer; }
-    virtual bool GetSpecial() const { return buttons[2] != 0; }
+    bool GetSpecial() const override { return buttons[2] != 0; }
 
     const CraftClass& GetCraftClass() const;
     KedoMultiChannelSkeleton* GetSkeleton() const { return skeleton; }

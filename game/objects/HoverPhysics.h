@@ -173,19 +173,22 @@ protected:
     // The kinds built on the hover (the flier) share its sounds and tuning.
     HoverTuning mTuning;
     SoundObject* mSounds[kSoundSlots] = {}; // one reference each
+    // The blend of ground and flight values; the flyer sets it from its own flight state.
+    float mFlyRatio = 0.0f;
+
+    GameObject* OwnerObject() const;
+    void UpdateAnimations(float dt, bool full);
 
 private:
     float Hybrid(float ground, float flight) const {
         return HoverTuning::Hybrid(ground, flight, mFlyRatio);
     }
-    GameObject* OwnerObject() const;
     void ReadInputs();
     void Boost(float dt);
     // The ground under the craft: the unit normal and the height of the centre above it.
     void ProbeGround(const KedoMatrix& frame, float radius, KedoVector3& normal, float& height) const;
     void OpenChannels(const HoverCraftClass& cls, const KedoAnimation* animMove);
     void FindChannels();
-    void UpdateAnimations(float dt, bool full);
     void UpdateBaseChannel(float dt);
     void UpdateBoostSounds();
 
@@ -195,7 +198,6 @@ private:
     KedoAnimation* mAnimLoop = nullptr; // the class's; the class outlives its crafts
     KedoAnimation* mAnimFin = nullptr;
     KedoAnimation* mAnimMove = nullptr;
-    float mFlyRatio = 0.0f;
     float mSavedTopSpeed = 0.0f;
     KedoEffectorChannel* mChannels[kAnimChannels] = {};
     bool mPreviousSpecial = false;

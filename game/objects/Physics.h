@@ -81,6 +81,18 @@ public:
     virtual float GetSteer() const { return 0.0f; }
     virtual bool GetJump() const { return false; }
     virtual bool GetCrouch() const { return false; }
+    // The special control (boost, force) of a driven unit.
+    virtual bool GetSpecial() const { return false; }
+    // What landing and hovering orders need of a flying unit's flight model: its class values and
+    // the values of this step at its fly ratio. False for a unit that cannot land.
+    struct FlightValues {
+        float landAltitude = 0.0f;
+        float velocVerticalFly = 0.0f, velocMinimum = 0.0f, velocMaximum = 0.0f, velocMinimumFly = 0.0f;
+        float verticalHybrid = 0.0f, strafeHybrid = 0.0f;
+        float minimumHybrid = 0.0f, neutralHybrid = 0.0f, maximumHybrid = 0.0f;
+        float omegaSpinHybrid = 0.0f, alphaSteerHybrid = 0.0f;
+    };
+    virtual bool GetFlightValues(FlightValues&) const { return false; }
     virtual float GetSetAltitude() const { return 0.0f; }
     virtual float GetMaxAltitude() const { return 0.0f; }
     virtual float GetFlyRatio() const { return 0.0f; }

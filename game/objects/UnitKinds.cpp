@@ -1,7 +1,9 @@
 #include "game/objects/UnitKinds.h"
 
 #include "game/objects/BuildingClass.h"
+#include "game/objects/CarrierClass.h"
 #include "game/objects/CraftClass.h"
+#include "game/objects/FlyerClass.h"
 #include "game/objects/HoverCraftClass.h"
 #include "game/objects/LightningBuildingClass.h"
 #include "game/objects/ObjectTrace.h"
@@ -13,10 +15,11 @@
 
 void UnitKinds::Install() {
     static GameObjectClass* volatile const prototypes[] = {
-        &gCraftClass,     &gHoverCraft,    &gRv_HoverCraftClass,
-        &gTreadClass,     &gWalkerClass,   &gRv_WalkerClass,
-        &gPersonClass,    &gBuildingClass, &gLightningBuildingClass,
-        &gStationaryClass};
+        &gCraftClass,      &gHoverCraft,     &gRv_HoverCraftClass,
+        &gTreadClass,      &gWalkerClass,    &gRv_WalkerClass,
+        &gPersonClass,     &gBuildingClass,  &gLightningBuildingClass,
+        &gStationaryClass, &gFlyerClass,     &gRv_FlyerClass,
+        &gCarrierClass,    &gRv_CarrierClass};
     (void)prototypes;
     ObjectTrace::SetPartsFormatter(&TurretPhysics::FormatTrace);
 }

@@ -1,7 +1,14 @@
 # hover
 # The hover craft kind on the craft classes: its tuning, dynamics, steering answers, fin grid, class
-# and physics, in the units library.
+# and physics, in the units library; the flyer and carrier kinds built on it.
 target_sources(game_units PRIVATE
+  CarrierClass.cpp
+  CarrierPhysics.cpp
+  FlyerClass.cpp
+  FlyerDynamics.cpp
+  FlyerPhysics.cpp
+  FlyerSteering.cpp
+  FlyerTuning.cpp
   HoverCraftClass.cpp
   HoverDynamics.cpp
   HoverPhysics.cpp
@@ -10,6 +17,10 @@ target_sources(game_units PRIVATE
 )
 target_link_libraries(game_units PUBLIC game_views game_multiplayer)
 kedo_tests(game_units_hover_tests
+  CarrierPhysics_test.cpp
+  FlyerDynamics_test.cpp
+  FlyerPhysics_test.cpp
+  FlyerSteering_test.cpp
   HoverCraftClass_test.cpp
   HoverDynamics_test.cpp
   HoverPoseGrid_test.cpp

@@ -5,12 +5,15 @@
 #include "game/weapons/CannonPhysics.h"
 #include "game/weapons/ChargeClass.h"
 #include "game/weapons/OrdnanceClass.h"
+#include "game/weapons/PullClass.h"
+#include "game/weapons/StreamClass.h"
+#include "game/weapons/TractorClass.h"
 #include "game/weapons/WeaponClass.h"
 #include "game/weapons/WeaponPhysics.h"
 
 void WeaponKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {&gWeapon, &gOrdnance, &gCannon, &gBullet,
-                                                           &gCharge};
+    static GameObjectClass* volatile const prototypes[] = {&gWeapon, &gOrdnance, &gCannon,  &gBullet,
+                                                           &gCharge, &gStream,   &gTractor, &gPull};
     (void)prototypes;
     WeaponPhysics::InstallPowerup();
 }

@@ -42,6 +42,7 @@
 #include "game/views/PlayerViews.h"
 #include "game/views/ViewManager.h"
 #include "game/weapons/OrdnanceKinds.h"
+#include "game/weapons/PullPhysics.h"
 #include "game/weapons/WeaponKinds.h"
 #include "host/os/OS.h"
 #include "platform/disc/FastLoad.h"
@@ -582,6 +583,8 @@ int GameMain(int argc, char** argv) {
     AiUnitKinds::Install();
     // Unit controllers queue or replace orders as the scripts' switch says.
     Rv_Controller::sGetQueueFlag = MissionUtility::GetQueueFlag;
+    // The pull weapon's harm credits a kill as the scripts' damage does.
+    PullPhysics::sDamageObject = MissionUtility::DamageObjectPtr;
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();
