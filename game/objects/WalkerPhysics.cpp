@@ -165,13 +165,9 @@ void WalkerPhysics::ReadInputs() {
             break;
         }
         case kChannelAnimName:
-            mUser.name = unsigned(value);
-            break;
         case kChannelAnimRate:
-            mUser.rate = MessagePort::ToFloat(value);
-            break;
         case kChannelAnimCount:
-            mUser.count = int(unsigned(value));
+            SetUserChannel(channel, value);
             break;
         case kChannelTarget: {
             auto* target = reinterpret_cast<KedoUnknown*>(value);
@@ -186,6 +182,15 @@ void WalkerPhysics::ReadInputs() {
         }
     }
     if (attached && !attached->IsLive()) Drop(attached);
+}
+
+void WalkerPhysics::SetUserChannel(unsigned int channel, MessagePort::Value value) {
+    if (channel == kChannelAnimName)
+        mUser.name = unsigned(value);
+    else if (channel == kChannelAnimRate)
+        mUser.rate = MessagePort::ToFloat(value);
+    else if (channel == kChannelAnimCount)
+        mUser.count = int(unsigned(value));
 }
 
 void WalkerPhysics::ApplyDynamics(float dt) {

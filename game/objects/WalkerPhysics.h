@@ -148,6 +148,13 @@ public:
     // walker's own, else the walker's.
     static Sound* StepSoundFor(Sound* own, Sound* script, bool onTerrain);
 
+protected:
+    bool IsFixedRate() const {
+        return mFixedRate;
+    }
+    // Channels 10, 11 and 12 of the port: the scripted animation's name, rate and play count.
+    void SetUserChannel(unsigned int channel, MessagePort::Value value);
+
 private:
     GameObject* OwnerObject() const;
     void ReadInputs();
