@@ -4,14 +4,20 @@
 #include "game/weapons/CannonClass.h"
 #include "game/weapons/CannonPhysics.h"
 #include "game/weapons/ChargeClass.h"
+#include "game/weapons/ConfuseClass.h"
+#include "game/weapons/ForceClass.h"
 #include "game/weapons/MeleeClass.h"
 #include "game/weapons/OrdnanceClass.h"
+#include "game/weapons/PushClass.h"
+#include "game/weapons/ShieldClass.h"
+#include "game/weapons/WarpClass.h"
 #include "game/weapons/WeaponClass.h"
 #include "game/weapons/WeaponPhysics.h"
 
 void WeaponKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {&gWeapon, &gOrdnance, &gCannon,
-                                                           &gBullet, &gMelee,    &gCharge};
+    static GameObjectClass* volatile const prototypes[] = {&gWeapon, &gOrdnance, &gCannon, &gBullet,
+                                                           &gMelee,  &gCharge,   &gForce,  &gPush,
+                                                           &gWarp,   &gConfuse,  &gShield};
     (void)prototypes;
     WeaponPhysics::InstallPowerup();
 }
