@@ -10,14 +10,16 @@
 #include "game/weapons/OrdnanceClass.h"
 #include "game/weapons/PushClass.h"
 #include "game/weapons/ShieldClass.h"
+#include "game/weapons/ThrowerClass.h"
+#include "game/weapons/ThrownClass.h"
 #include "game/weapons/WarpClass.h"
 #include "game/weapons/WeaponClass.h"
 #include "game/weapons/WeaponPhysics.h"
 
 void WeaponKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {&gWeapon, &gOrdnance, &gCannon, &gBullet,
-                                                           &gMelee,  &gCharge,   &gForce,  &gPush,
-                                                           &gWarp,   &gConfuse,  &gShield};
+    static GameObjectClass* volatile const prototypes[] = {
+        &gWeapon, &gOrdnance, &gCannon,  &gBullet, &gMelee,   &gCharge, &gForce,
+        &gPush,   &gWarp,     &gConfuse, &gShield, &gThrower, &gThrown};
     (void)prototypes;
     WeaponPhysics::InstallPowerup();
 }

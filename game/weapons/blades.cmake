@@ -4,9 +4,14 @@
 target_sources(game_weapons PRIVATE
   MeleeClass.cpp
   MeleePhysics.cpp
+  ThrowerClass.cpp
+  ThrowerPhysics.cpp
+  ThrownClass.cpp
+  ThrownPhysics.cpp
 )
 kedo_tests(game_weapons_blades_tests
   MeleePhysics_test.cpp
+  ThrowerPhysics_test.cpp
   LIBS game_weapons game_units game_app)
 if(TARGET game_weapons_blades_tests)
   # The tests take the demo disc's meshes and effects.
