@@ -24,17 +24,8 @@ namespace {
 
 // Input channels the hero reads differently from the walker.
 enum : unsigned int {
-    kChannelThrottle = 0,
-    kChannelStrafe = 1,
-    kChannelSteer = 3,
-    kChannelPrimary = 5,
-    kChannelSecondary = 6,
-    kChannelSpecial = 7,
+    kChannelLand = 8,
     kChannelDeflect = 9,
-    kChannelAnimName = 10,
-    kChannelAnimRate = 11,
-    kChannelAnimCount = 12,
-    kChannelTarget = 13,
 };
 
 // The last frame of the block pose, between which and the first successive deflections alternate.
@@ -157,54 +148,17 @@ KedoTransform* VaelPhysics::CreateClone(KedoObject* owner, bool) {
     return new (true) VaelPhysics(*this, owner);
 }
 
-void VaelPhysics::ReadPort() {
-    MessagePort& port = GetInputPort();
-    unsigned int channel;
-    MessagePort::Value value;
-    while (port.Pop(channel, value)) {
-        switch (channel) {
-        case kChannelThrottle:
-            throttle = MessagePort::ToFloat(value);
-            if (IsFixedRate()) throttle = WalkerDynamics::SnapInput(throttle);
-            break;
-        case kChannelStrafe:
-            strafe = MessagePort::ToFloat(value);
-            if (IsFixedRate()) strafe = WalkerDynamics::SnapInput(strafe);
-            break;
-        case kChannelSteer:
-            steer = MessagePort::ToFloat(value);
-            break;
-        case kChannelPrimary:
-        case kChannelSecondary:
-        case kChannelSpecial:
-            buttons[channel - kChannelPrimary] = value != 0;
-            break;
-        case kChannelDeflect:
-            mDeflectRequest = MessagePort::ToFloat(value) < mDeflectLead ? 1 : 0;
-            break;
-        case kChannelAnimName:
-        case kChannelAnimRate:
-        case kChannelAnimCount:
-            SetUserChannel(channel, value);
-            break;
-        case kChannelTarget: {
-            auto* target = reinterpret_cast<KedoUnknown*>(value);
-            if (target != attached) {
-                Drop(attached);
-                attached = Hold(target);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    if (attached && !attached->IsLive()) Drop(attached);
+bool VaelPhysics::TakeMessage(unsigned int channel, MessagePort::Value value) {
+    // The walker lands on channel 8; a hero does not. Channel 9 asks for a deflection.
+    if (channel == kChannelLand) return true;
+    if (channel != kChannelDeflect) return false;
+    mDeflectRequest = MessagePort::ToFloat(value) < mDeflectLead ? 1 : 0;
+    return true;
 }
 
 void VaelPhysics::ApplyDynamics(float dt) {
     mDeflectRequest = 0;
-    ReadPort();
+    ReadInputs();
     SetDeflecting(false);
     const StateOp op = kStateOps[mState];
     if (op) (this->*op)(dt);

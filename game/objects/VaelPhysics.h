@@ -86,7 +86,7 @@ private:
     using StateOp = void (VaelPhysics::*)(float);
     static const StateOp kStateOps[kStates];
 
-    void ReadPort();
+    bool TakeMessage(unsigned int channel, MessagePort::Value value) override;
     void StateReady(float dt);
     void StateWindup(float dt);
     void StateAttack(float dt);

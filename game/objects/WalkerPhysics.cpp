@@ -130,6 +130,7 @@ void WalkerPhysics::ReadInputs() {
     unsigned int channel;
     MessagePort::Value value;
     while (port.Pop(channel, value)) {
+        if (TakeMessage(channel, value)) continue;
         switch (channel) {
         case kChannelThrottle:
             throttle = MessagePort::ToFloat(value);
@@ -165,9 +166,13 @@ void WalkerPhysics::ReadInputs() {
             break;
         }
         case kChannelAnimName:
+            mUser.name = unsigned(value);
+            break;
         case kChannelAnimRate:
+            mUser.rate = MessagePort::ToFloat(value);
+            break;
         case kChannelAnimCount:
-            SetUserChannel(channel, value);
+            mUser.count = int(unsigned(value));
             break;
         case kChannelTarget: {
             auto* target = reinterpret_cast<KedoUnknown*>(value);
@@ -182,15 +187,6 @@ void WalkerPhysics::ReadInputs() {
         }
     }
     if (attached && !attached->IsLive()) Drop(attached);
-}
-
-void WalkerPhysics::SetUserChannel(unsigned int channel, MessagePort::Value value) {
-    if (channel == kChannelAnimName)
-        mUser.name = unsigned(value);
-    else if (channel == kChannelAnimRate)
-        mUser.rate = MessagePort::ToFloat(value);
-    else if (channel == kChannelAnimCount)
-        mUser.count = int(unsigned(value));
 }
 
 void WalkerPhysics::ApplyDynamics(float dt) {

@@ -149,15 +149,15 @@ public:
     static Sound* StepSoundFor(Sound* own, Sound* script, bool onTerrain);
 
 protected:
-    bool IsFixedRate() const {
-        return mFixedRate;
+    // Takes every waiting message of the input port (the target that has died is let go); each
+    // goes to TakeMessage first, which a kind answers true for the channels it reads its own way.
+    void ReadInputs();
+    virtual bool TakeMessage(unsigned int, MessagePort::Value) {
+        return false;
     }
-    // Channels 10, 11 and 12 of the port: the scripted animation's name, rate and play count.
-    void SetUserChannel(unsigned int channel, MessagePort::Value value);
 
 private:
     GameObject* OwnerObject() const;
-    void ReadInputs();
     void OpenChannels(const WalkerClass& cls);
     void FindChannels();
     void MeasureRestHeights(const WalkerClass& cls);
