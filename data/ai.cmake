@@ -19,3 +19,6 @@ demo_disc_add(ai . ${AI_DIR}/demo.AIM ${AI_DIR}/demo.PTH)
 # The battle world takes the same grid picture and paths of its own.
 demo_ai_world(battle battle)
 demo_disc_add(ai_battle . ${AI_DIR}/battle.AIM ${AI_DIR}/battle.PTH)
+# The hero world takes the same grid picture and paths of its own.
+demo_ai_world(hero hero)
+demo_disc_add(ai_hero . ${AI_DIR}/hero.AIM ${AI_DIR}/hero.PTH)

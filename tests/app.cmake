@@ -214,3 +214,21 @@ add_test(NAME AppHoverCraftThrowsGrenadesAndCharges
     -P ${CMAKE_CURRENT_SOURCE_DIR}/blast_runs.cmake)
 set_tests_properties(AppHoverCraftThrowsGrenadesAndCharges PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
+
+# branch hero: the hero world driven by its pad script: the blade's combos fell the practice figure
+# (101), credited to the hero (100); the blade is thrown twice; the same in two runs.
+set(APP_HERO_ARGS --disc ${CMAKE_BINARY_DIR}/disc --headless --no-gpu --frames 2400 --checksums
+  --trace-events --trace-objects 60 hero.wld)
+set(APP_HERO_EVENTS "event [0-9]+ kill 100 101" "event [0-9]+ shot 100 hero_thrown" "event [0-9]+ death 101 [a-z]+")
+add_test(NAME AppHeroFightsAlike
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_HERO_ARGS}" -DWORK=${APP_WORK}/hero
+    -DPAD_SCRIPT=${CMAKE_SOURCE_DIR}/data/demo/hero.pad "-DEXPECT_EVENTS=${APP_HERO_EVENTS}" -DMODE=repeat
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+# The warp (the special at frame 1400, when the hero's force first suffices for it) halves the pace
+# of the walkers (103 to 105) for its hold.
+add_test(NAME AppHeroWarpSlowsTheWorld
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/hero.pad;--frames;2400;--trace-objects;60;hero.wld"
+    "-DWALKERS=103;104;105" -DWARP_FROM=1400 -DMIN_SLOW=5 -P ${CMAKE_CURRENT_SOURCE_DIR}/hero_runs.cmake)
+set_tests_properties(AppHeroFightsAlike AppHeroWarpSlowsTheWorld PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)

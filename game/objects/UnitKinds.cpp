@@ -11,15 +11,22 @@
 #include "game/objects/StationaryClass.h"
 #include "game/objects/TreadClass.h"
 #include "game/objects/TurretPhysics.h"
+#include "game/objects/VaelClass.h"
+#include "game/objects/VaelPhysics.h"
 #include "game/objects/WalkerClass.h"
+#include "game/weapons/CannonPhysics.h"
 
 void UnitKinds::Install() {
     static GameObjectClass* volatile const prototypes[] = {
-        &gCraftClass,      &gHoverCraft,     &gRv_HoverCraftClass,
-        &gTreadClass,      &gWalkerClass,    &gRv_WalkerClass,
-        &gPersonClass,     &gBuildingClass,  &gLightningBuildingClass,
-        &gStationaryClass, &gFlyerClass,     &gRv_FlyerClass,
-        &gCarrierClass,    &gRv_CarrierClass};
+        &gCraftClass,      &gHoverCraft,      &gRv_HoverCraftClass,
+        &gTreadClass,      &gWalkerClass,     &gRv_WalkerClass,
+        &gPersonClass,     &gBuildingClass,   &gLightningBuildingClass,
+        &gStationaryClass, &gFlyerClass,      &gRv_FlyerClass,
+        &gCarrierClass,    &gRv_CarrierClass, &gVael};
     (void)prototypes;
     ObjectTrace::SetPartsFormatter(&TurretPhysics::FormatTrace);
+    CannonPhysics::sCheckBulletDeflect = [](KedoTransform* target, const KedoVector3& position,
+                                            const KedoVector3& velocity) {
+        if (auto* hero = KedoCast<VaelPhysics>(target)) hero->CheckBulletDeflect(position, velocity);
+    };
 }

@@ -130,6 +130,7 @@ void WalkerPhysics::ReadInputs() {
     unsigned int channel;
     MessagePort::Value value;
     while (port.Pop(channel, value)) {
+        if (TakeMessage(channel, value)) continue;
         switch (channel) {
         case kChannelThrottle:
             throttle = MessagePort::ToFloat(value);

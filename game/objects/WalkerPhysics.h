@@ -148,9 +148,16 @@ public:
     // walker's own, else the walker's.
     static Sound* StepSoundFor(Sound* own, Sound* script, bool onTerrain);
 
+protected:
+    // Takes every waiting message of the input port (the target that has died is let go); each
+    // goes to TakeMessage first, which a kind answers true for the channels it reads its own way.
+    void ReadInputs();
+    virtual bool TakeMessage(unsigned int, MessagePort::Value) {
+        return false;
+    }
+
 private:
     GameObject* OwnerObject() const;
-    void ReadInputs();
     void OpenChannels(const WalkerClass& cls);
     void FindChannels();
     void MeasureRestHeights(const WalkerClass& cls);

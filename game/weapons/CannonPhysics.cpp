@@ -22,6 +22,7 @@
 KEDO_TYPE_DEFINE(CannonPhysics);
 
 CannonPhysics::RegisterShotFunction CannonPhysics::sRegisterShot = nullptr;
+CannonPhysics::CheckDeflectFunction CannonPhysics::sCheckBulletDeflect = nullptr;
 
 namespace {
 
@@ -184,11 +185,12 @@ void CannonPhysics::FireShot(bool previousTrigger) {
             mTarget->Release();
             mTarget = nullptr;
         }
-        // A hero that deflects shots is not among the unit kinds yet: nothing answers the test.
         if (auto* body = KedoCast<OrdnancePhysics>(shot->GetTransform())) {
             body->SetChannel(triggerGroup);
             if (powerupTimer > 0.0f) body->ApplyDamageMultiplier(kPowerupDamage);
             body->GetInputPort().PushObj(OrdnancePhysics::kTargetChannel, mTarget);
+            if (mTarget && sCheckBulletDeflect && mTarget->GetTransform())
+                sCheckBulletDeflect(mTarget->GetTransform(), shot->GetWorldPosition(), body->GetVelocity());
         }
         PhysicsManager* physics = PhysicsManager::Get();
         physics->CheckInitialCollision(shot, mOwningUnit);

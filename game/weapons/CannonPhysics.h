@@ -36,6 +36,11 @@ public:
     // Lets the player statistics count the shots of local players; called at start-up.
     using RegisterShotFunction = void (*)(int player);
     static RegisterShotFunction sRegisterShot;
+    // Each shot fired at a target is shown to the target's behaviour (a hero may raise its block
+    // pose): the shot's world position and velocity. Registered by the unit kinds; unset, nothing.
+    using CheckDeflectFunction = void (*)(KedoTransform* target, const KedoVector3& position,
+                                          const KedoVector3& velocity);
+    static CheckDeflectFunction sCheckBulletDeflect;
 
     MessagePort* GetRecoilPort(int i) const { return mRecoilPorts[i]; }
 

@@ -135,11 +135,11 @@ const WeaponClass* WeaponPhysics::GetWeaponClass() const {
     return KedoCast<WeaponClass>(GetClass());
 }
 
-void WeaponPhysics::PlaySound(int entry, int slot, bool looping) {
+void WeaponPhysics::PlaySound(int entry, int slot, bool looping, bool useOverrides) {
     const WeaponClass::SoundEntry& sound = mSounds[entry];
     if (!sound.sound) return;
     const GameObject* unit = mOwningUnit;
-    const bool overrides = unit && (unit->GetObjectFlags() & OBJECT_FLAG_SOUND_OVERRIDE);
+    const bool overrides = useOverrides && unit && (unit->GetObjectFlags() & OBJECT_FLAG_SOUND_OVERRIDE);
     const float range = overrides ? sound.rangeOverride : 0.0f;
     const float volume = overrides ? sound.volumeOverride : -1.0f;
     sound.sound->PlayInit();

@@ -71,8 +71,9 @@ public:
     static void InstallPowerup();
 
     // Starts one of the class sounds: a controlled sound kept in a playing slot (slot >= 0) or a
-    // one-shot at the weapon (slot < 0). Overrides apply only under the unit's sound-override flag.
-    void PlaySound(int entry, int slot, bool looping);
+    // one-shot at the weapon (slot < 0). Overrides apply only under the unit's sound-override flag,
+    // and never for kinds that always play their sounds plainly (blades, powers).
+    void PlaySound(int entry, int slot, bool looping, bool useOverrides = true);
     void StopSound(int slot);
 
     const WeaponClass* GetWeaponClass() const;

@@ -43,6 +43,7 @@
 #include "game/views/ViewManager.h"
 #include "game/weapons/OrdnanceKinds.h"
 #include "game/weapons/PullPhysics.h"
+#include "game/weapons/WarpPhysics.h"
 #include "game/weapons/WeaponKinds.h"
 #include "host/os/OS.h"
 #include "platform/disc/FastLoad.h"
@@ -459,6 +460,7 @@ void OneTimeInit() {
     LoadBar::Advance(1, 0);
     InstallEnvironmentSceneHooks();
     BlurManager::sTimeScale = RunState::GetTimeScale;
+    WarpPhysics::sSetTimeScale = RunState::SetTimeScale;
     InstallViews();
     GameFeature::InitAll();
     LoadBar::Advance(3, 0);

@@ -1,0 +1,129 @@
+// Blades: their reach and the AI's queries, the damage of each step of contact and whom it spares,
+// and what a swing costs.
+#include "game/weapons/MeleePhysics.h"
+
+#include "game/objects/SoundObject.h"
+#include "game/weapons/MeleeClass.h"
+#include "game/weapons/WeaponsFixture_test.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+class MeleeTest : public WeaponsTest {
+protected:
+    void TearDown() override {
+        if (mVictim) mVictim->Release();
+        mVictim = nullptr;
+        WeaponsTest::TearDown();
+    }
+    static MeleeClass* Blade(const std::string& keys, const char* name = "blade") {
+        return KedoCast<MeleeClass>(classtest::MakeClass(
+            name, "[GameObjectClass]\nclassLabel = \"melee\"\n[Physics]\n" + keys, gMelee));
+    }
+    // A unit of team 1 with the blade (made before) at "hp_gun", and a unit of the team ahead of it.
+    MeleePhysics* Armed(int victimTeam = 2, const std::string& status = "[Status]\nmaxHull = 100\n",
+                        const char* victimKeys = "") {
+        CraftClass* cls =
+            Craft("[Weapons]\nweaponObj1 = \"hp_gun\" \"blade\" 0 0 0 \"hp_gun\" \"\" \"\"\n" + status);
+        if (!cls) return nullptr;
+        mUnit = Build(cls, {0.0f, 0.0f, 0.0f}, 1, 7);
+        CraftClass* target = Craft(std::string("[Status]\nmaxHull = 100\n") + victimKeys, "target");
+        mVictim = target ? Build(target, {0.0f, 0.0f, 8.0f}, victimTeam, 8) : nullptr;
+        KedoObject* node = mUnit ? Node(mUnit, "hp_gun") : nullptr;
+        for (KedoObject* child = node ? node->GetChild() : nullptr; child; child = child->GetSibling())
+            if (auto* blade = KedoCast<MeleePhysics>(child->GetTransform())) return blade;
+        return nullptr;
+    }
+    static void Swing(MeleePhysics* blade, bool held) {
+        blade->GetInputPort().Push(5, MessagePort::Value(held ? 1 : 0), false);
+        blade->ApplyDynamics(kStep);
+    }
+    float VictimHull() const { return StatusData::Get(mVictim)->GetHull(); }
+
+    GameObject* mVictim = nullptr;
+};
+
+} // namespace
+
+TEST_F(MeleeTest, TheBladeVectorIsTheReachAndTheAiLinesUpOnlyWithin100) {
+    MeleeClass* blade = Blade("weaponDir = 0 0 1.5\n");
+    ASSERT_NE(blade, nullptr);
+    EXPECT_FLOAT_EQ(blade->GetWeaponRange(), 1.5f);
+    // The blade's range replaces any range the file gives; a blade of no length reaches nowhere.
+    EXPECT_FLOAT_EQ(Blade("weaponRange = 40\nweaponDir = 3 4 0\n", "b2")->GetWeaponRange(), 5.0f);
+    EXPECT_EQ(Blade("weaponDir = 0 0 0\n", "b3")->GetWeaponRange(), 0.0f);
+    EXPECT_FLOAT_EQ(Blade("", "b4")->GetWeaponRange(), 1.0f);
+    struct Case {
+        KedoVector3 aim;
+        float distance;
+        bool lined;
+    } cases[] = {
+        {{0.0f, 0.0f, 5.0f}, 99.9f, true},   {{0.0f, 0.0f, 5.0f}, 100.0f, false},
+        {{0.0f, 0.0f, -5.0f}, 10.0f, false}, {{2.0f, 0.0f, 5.0f}, 10.0f, false},
+        {{0.0f, 2.0f, 5.0f}, 10.0f, false},  {{0.5f, -0.5f, 5.0f}, 10.0f, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(blade->IsLinedUp(c.aim, c.distance, 1.0f, 1.0f), c.lined)
+            << c.aim.x << " " << c.aim.y << " " << c.aim.z << " " << c.distance;
+}
+
+TEST_F(MeleeTest, DamageIsPerSecondOfContactAndAlliesTakeTheFriendScale) {
+    struct Case {
+        const char* keys;
+        int team;
+        float perStep;
+    } cases[] = {
+        {"damageValue = 60\nweaponDir = 0 0 20\n", 2, 1.0f},
+        {"damageValue = 60\nweaponDir = 0 0 20\n", 1, 0.0f},
+        {"damageValue = 60\nweaponDir = 0 0 20\nfriendScale = 0.5\n", 1, 0.5f},
+        // Out of reach: nothing.
+        {"damageValue = 60\nweaponDir = 0 0 2\n", 2, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ASSERT_NE(Blade(c.keys), nullptr);
+        MeleePhysics* blade = Armed(c.team);
+        ASSERT_NE(blade, nullptr);
+        ASSERT_NE(mVictim, nullptr);
+        for (int i = 1; i <= 30; ++i) {
+            Swing(blade, true);
+            EXPECT_NEAR(VictimHull(), 100.0f - c.perStep * float(i), 1e-3f) << i;
+        }
+        // Released, the blade cuts no more.
+        Swing(blade, false);
+        EXPECT_NEAR(VictimHull(), 100.0f - c.perStep * 30.0f, 1e-3f);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MeleeTest, ASwingCostsAmmunitionPerSecondAndAUnitWithoutStatusNeverSwings) {
+    ASSERT_NE(Blade("damageValue = 60\nweaponDir = 0 0 20\nammoCost = 6\n"), nullptr);
+    MeleePhysics* blade = Armed(2, "[Status]\nmaxHull = 100\nmaxAmmoPrimary = 10\n");
+    ASSERT_NE(blade, nullptr);
+    StatusData* status = StatusData::Get(mUnit);
+    status->ammo[0] = 1.05f;
+    // 0.1 a step: ten steps, then the swing ends for want of ammunition.
+    for (int i = 0; i < 10; ++i) Swing(blade, true);
+    EXPECT_NEAR(status->ammo[0], 0.05f, 1e-4f);
+    EXPECT_NEAR(VictimHull(), 90.0f, 1e-3f);
+    Swing(blade, true);
+    EXPECT_FALSE(blade->GetTriggerHeld());
+    EXPECT_NEAR(VictimHull(), 90.0f, 1e-3f);
+    TearDown();
+    SetUp();
+
+    ASSERT_NE(Blade("damageValue = 60\nweaponDir = 0 0 20\n"), nullptr);
+    blade = Armed(2, "");
+    ASSERT_NE(blade, nullptr);
+    mUnit->RemoveUserData(StatusData::kUserDataId);
+    ASSERT_EQ(StatusData::Get(mUnit), nullptr);
+    Swing(blade, true);
+    EXPECT_FALSE(blade->GetTriggerHeld());
+    EXPECT_EQ(VictimHull(), 100.0f);
+}

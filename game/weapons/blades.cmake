@@ -1,0 +1,20 @@
+# blades
+# The hero's weapons without force: blades that cut while swung, and throwers with the blades they
+# throw, which fly out, are steered and come back.
+target_sources(game_weapons PRIVATE
+  MeleeClass.cpp
+  MeleePhysics.cpp
+  ThrowerClass.cpp
+  ThrowerPhysics.cpp
+  ThrownClass.cpp
+  ThrownPhysics.cpp
+)
+kedo_tests(game_weapons_blades_tests
+  MeleePhysics_test.cpp
+  ThrowerPhysics_test.cpp
+  LIBS game_weapons game_units game_app)
+if(TARGET game_weapons_blades_tests)
+  # The tests take the demo disc's meshes and effects.
+  target_compile_definitions(game_weapons_blades_tests PRIVATE KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc")
+  add_dependencies(game_weapons_blades_tests disc)
+endif()
