@@ -25,7 +25,7 @@ public:
     // so that a controller's tests can stand in a manoeuvre of their own.
     virtual bool Update();
     // Starts the take-off unless one is running; its clock is not restarted.
-    void TakeOff();
+    virtual void TakeOff();
 
     // Makes a controller landing the unit at the matrix and hands it to the unit's controller. A
     // negative stay time stays landed until TakeOff.
