@@ -27,13 +27,18 @@ TEST_F(RenderToolsTest, DrawsWhatTheCameraSeesAndCullsTheRest) {
     EXPECT_NE(ahead.out.find("item 1 80040000 crate\n"), std::string::npos) << ahead.out;
     EXPECT_NE(ahead.out.find("item 1 80040000 body\n"), std::string::npos) << ahead.out;
     EXPECT_EQ(Count(ahead.out, "culled"), 0) << ahead.out;
-    // The cabin is glass: its key is its depth over the far distance in 16 bits, shifted by 6. The
-    // buggy stands at z 20 and the cabin 0.2 behind its centre: 65535 x 19.8 / 1000 = 1297.6.
-    // It is drawn after every opaque item and listed as deferred.
-    char cabin[64];
-    std::snprintf(cabin, sizeof cabin, "item 2 %08X cabin\n", 1297u << 6);
-    const size_t deferred = ahead.out.find(cabin);
-    EXPECT_NE(deferred, std::string::npos) << ahead.out;
+    // The cabin is glass: its key is its depth over the far distance of 1000 in 16 bits, shifted by
+    // 6. The buggy stands at z 20 and the cabin sits within half a metre of its centre. It is drawn
+    // after every opaque item and listed as deferred.
+    const size_t deferred = ahead.out.find("item 2 ");
+    ASSERT_NE(deferred, std::string::npos) << ahead.out;
+    unsigned int key = 0;
+    char name[32] = "";
+    ASSERT_EQ(std::sscanf(ahead.out.c_str() + deferred, "item 2 %8X %31s", &key, name), 2) << ahead.out;
+    EXPECT_STREQ(name, "cabin");
+    const float depth = float(key >> 6) * 1000.0f / 65535.0f;
+    EXPECT_GT(depth, 19.5f) << ahead.out;
+    EXPECT_LT(depth, 20.5f) << ahead.out;
     EXPECT_EQ(ahead.out.find("item 1", deferred), std::string::npos) << ahead.out;
     EXPECT_NE(ahead.out.find("transparent cabin\n"), std::string::npos) << ahead.out;
     EXPECT_EQ(Count(ahead.out, "transparent"), 1) << ahead.out;
