@@ -54,10 +54,13 @@ TEST_F(WorldCallTest, RandomIntegersStayWithinTheirRange) {
         int expected;
     };
     const Case cases[] = {
-        {3, 3, 0x00000000u, 3},    {3, 3, 0xFFFFFFFFu, 3},    {0, 9, 0x80000000u, 5},
+        {3, 3, 0x00000000u, 3},
+        {3, 3, 0xFFFFFFFFu, 3},
+        {0, 9, 0x80000000u, 5},
         {0, 9, 0xFFFFFFFFu, 9}, // the draw rounds to exactly 1: held at the top, never 10
-        {0, 9, 0x00000000u, 0},    {-5, -1, 0xE6666666u, -1}, // -5 + 5 x 0.9 = -0.5: rounded down, not toward
-                                                              // 0
+        {0, 9, 0x00000000u, 0},
+        {-5, -1, 0xE6666666u, -1}, // -5 + 5 x 0.9 = -0.5: rounded down, not toward
+                                   // 0
         {-5, -1, 0x00000000u, -5},
     };
     for (const Case& c : cases) {
