@@ -3,21 +3,10 @@
 # flare, three lens-flare blooms, a dust mote, the heat haze's bump map and the whip antenna's
 # streak.
 # Run from this folder: python3 make_pictures.py
-import math, struct, zlib
-def png(path, w, h, pixels):
-    raw = b''
-    for y in range(h):
-        raw += b'\x00'
-        for x in range(w):
-            raw += bytes(pixels(x, y))
-    def chunk(t, d):
-        c = struct.pack('>I', len(d)) + t + d
-        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
-    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-    open(path, 'wb').write(data)
-def clamp(v):
-    return max(0, min(255, int(v)))
+import math
+import os, sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from pictures import png, clamp
 def noise(x, y, seed):
     h = (x * 374761393 + y * 668265263 + seed * 2246822519) & 0xffffffff
     h = ((h ^ (h >> 13)) * 1274126177) & 0xffffffff

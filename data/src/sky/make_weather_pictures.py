@@ -1,21 +1,10 @@
 # Writes the demo weather's pictures (committed beside this script): a moon with soft maria, a
 # lightning ribbon bright along its middle, a rain bead fading to its tail and a splash ring.
 # Run from this folder: python3 make_weather_pictures.py
-import math, struct, zlib
-def png(path, w, h, pixels):
-    raw = b''
-    for y in range(h):
-        raw += b'\x00'
-        for x in range(w):
-            raw += bytes(pixels(x, y))
-    def chunk(t, d):
-        c = struct.pack('>I', len(d)) + t + d
-        return c + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)
-    data = b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 6, 0, 0, 0))
-    data += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')
-    open(path, 'wb').write(data)
-def clamp(v):
-    return max(0, min(255, int(v)))
+import math
+import os, sys
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'))
+from pictures import png, clamp
 def moon(x, y):
     u, v = (x + 0.5) / 32.0 - 1.0, (y + 0.5) / 32.0 - 1.0
     r = math.hypot(u, v)
