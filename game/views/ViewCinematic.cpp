@@ -87,8 +87,11 @@ void ViewCinematic::Process() {
     if (!camera) return;
     camera->UpdatePosition(0.0f);
     RenderExternalView(camera, 1, true);
+    // A pass of its own, so that the bars and the message lie over the whole scene.
+    camera->BeginScene();
     DrawWidescreenBars(camera);
     ObjectiveDisplay::RenderText(camera);
+    camera->EndScene();
 }
 
 void ViewCinematic::Exit() {
@@ -127,13 +130,14 @@ void ViewCinematic::DrawWidescreenBars(KedoCamera* camera) {
     int topBarBottom = 0, bottomBarTop = 0;
     BarRows(pane.top, pane.bottom, topBarBottom, bottomBarTop);
     const float left = float(pane.left);
-    const float width = float(pane.right + 1 - pane.left);
-    // Opaque black over the scene, drawn with the screen wipe's black surface.
+    const float right = float(pane.right + 1);
+    // Opaque black quads without a texture over the scene.
+    KedoMaterial* material = Draw2DUtil::GetMaterial();
     Draw2DUtil::SetNormal();
     Draw2DUtil::SetColor(0, 0, 0, 255);
-    Draw2DUtil::Draw(ScreenTrans::mBlackTexture, left, float(pane.top), width,
-                     float(topBarBottom - pane.top));
-    Draw2DUtil::Draw(ScreenTrans::mBlackTexture, left, float(bottomBarTop), width,
-                     float(pane.bottom + 1 - bottomBarTop));
+    Draw2DUtil::DrawExtended(material, left, float(pane.top), right, float(topBarBottom), 0.0f, 0.0f, 1.0f,
+                             1.0f);
+    Draw2DUtil::DrawExtended(material, left, float(bottomBarTop), right, float(pane.bottom + 1), 0.0f, 0.0f,
+                             1.0f, 1.0f);
     Draw2DUtil::SetColor(255, 255, 255, 255);
 }
