@@ -72,7 +72,14 @@ TEST_F(CinPlayTest, FixedShotReachesItsPointAtThreeSecondsAndEndsAfterTheHold) {
 }
 
 TEST_F(CinPlayTest, LetterboxedFrameMatchesItsGoldenPicture) {
-    const Run run = Play("demo.wld twopath --screenshot 150:shot.png");
+    // The frame 1.75 s into the scene, whatever the world's loading took before it.
+    const Run first = Play("demo.wld twopath");
+    ASSERT_EQ(first.status, 0) << first.err;
+    int end = -1, frame = -1;
+    for (const FrameLine& f : Frames(first.out, end))
+        if (frame < 0 && std::fabs(f.time - 1.75f) < 0.005f) frame = f.frame;
+    ASSERT_GE(frame, 0) << first.out;
+    const Run run = Play("demo.wld twopath --screenshot " + std::to_string(frame) + ":shot.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesGolden(Path("shot.png"), KEDO_GOLDEN_DIR "/cinplay_twopath.png"));
 }
@@ -121,13 +128,13 @@ TEST_F(CinPlayTest, RefusesWhatItCannotPlay) {
 }
 
 TEST_F(CinPlayTest, FrameLimitStopsTheRun) {
-    const Run run = Play("demo.wld flyby --frames 40");
+    const Run run = Play("demo.wld flyby --frames 120");
     ASSERT_EQ(run.status, 0) << run.err;
     int end = -1;
     const std::vector<FrameLine> frames = Frames(run.out, end);
     EXPECT_EQ(end, -1);
     ASSERT_FALSE(frames.empty());
-    EXPECT_LT(frames.back().frame, 40);
+    EXPECT_LT(frames.back().frame, 120);
 }
 
 } // namespace
