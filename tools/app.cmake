@@ -12,3 +12,12 @@ add_library(tools_crcforge STATIC CrcForge.cpp)
 target_link_libraries(tools_crcforge PUBLIC engine_core)
 kedo_tool(crcforge crcforge.cpp LIBS tools_crcforge)
 kedo_tests(tools_crcforge_tests CrcForge_test.cpp LIBS tools_crcforge)
+# Plays a world's described cut-scene headless and prints the camera of every frame.
+kedo_tool(cinplay cinplay.cpp LIBS game_app_loop game_shell platform engine_core host_os host_dvd host_gx host_vi
+  host_audio host_card host_pad)
+if(KEDO_TESTS)
+  kedo_tests(tools_cinplay_tests cinplay_test.cpp LIBS host_gx)
+  target_compile_definitions(tools_cinplay_tests PRIVATE KEDO_CINPLAY="$<TARGET_FILE:cinplay>"
+    KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden")
+  add_dependencies(tools_cinplay_tests cinplay disc)
+endif()

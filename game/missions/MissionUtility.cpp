@@ -95,7 +95,7 @@ void MissionUtility::MissionFeature::PreMission() {
 }
 
 void MissionUtility::MissionFeature::PostMission() {
-    // Cut-scenes come with the script's cut-scene calls; until then there is none to drop.
+    DropCinematic();
 }
 
 GameObject* MissionUtility::GetPointer(int handle) {

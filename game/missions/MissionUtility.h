@@ -12,6 +12,7 @@
 #include "engine/core/KedoVector.h"
 #include "game/missions/ScriptTypes.h"
 
+class Cinematic;
 class Controller;
 class GameObject;
 class KedoObject;
@@ -306,6 +307,25 @@ public:
     static void TransOut(float time, char type);
     static void TransIn(float time, char type);
 
+    // Cut-scenes. One is current: the latest made, numbered from 1 in each mission; an id is
+    // current while it is the latest. The id arguments of RunCin(int), StopCin and AddCameraShot
+    // are not consulted: they act on the current cut-scene, and do nothing without one.
+    static Cinematic* sCinematic;
+    static int CreateCin();
+    // Makes the described cut-scene `name` current and plays it; its id.
+    static int RunCin(const char* name, bool disableInputs, bool skippable);
+    static void RunCin(int id, bool disableInputs, bool skippable);
+    // A fixed shot from one object (plus offset) at another; skipped when either names no unit.
+    static void AddCameraShot(int id, Target from, Target to, float time, int shot);
+    static void AddCameraShot(int id, const char* path, Target to, int shot);
+    static void AddCameraShot(int id, const char* cameraPath, const char* targetPath, int shot);
+    static void StopCin(int id);
+    static bool IsCinRunning(int id);
+    // The id of the shot on screen (0 once the cut-scene stopped); -1 for an id not current.
+    static int GetCinId(int id);
+
 private:
+    // Releases the script's hold on the current cut-scene (a playing one plays on).
+    static void DropCinematic();
     static bool gQueueFlag;
 };

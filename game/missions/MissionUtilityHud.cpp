@@ -14,6 +14,7 @@
 #include "game/views/MapRadar.h"
 #include "game/views/ObjectiveDisplay.h"
 #include "game/views/ScreenTrans.h"
+#include "game/views/ViewCinematic.h"
 #include "game/views/ViewManager.h"
 
 namespace {

@@ -3,9 +3,11 @@
 
 #include "engine/render/KedoCamera.h"
 #include "game/missions/MissionWorld_test.h"
+#include "game/views/Cinematic.h"
 #include "game/views/GameCamera.h"
 #include "game/views/HealthBarManager.h"
 #include "game/views/ObjectiveDisplay.h"
+#include "game/views/ViewCinematic.h"
 #include "game/views/ViewManager.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +27,8 @@ protected:
     void TearDown() override {
         ObjectiveDisplay::PostRun();
         HealthBarManager::Release();
-        ViewCinematic::cinematic = nullptr;
-        ViewCinematic::shakes = 0;
+        ViewCinematic::SetCinematic(nullptr);
+        ViewCinematic::Init();
         MissionWorldTest::TearDown();
     }
 };
@@ -106,15 +108,22 @@ TEST_F(ScriptHudTest, ShakesGoToTheCutSceneCameraWhileOnePlays) {
     GameCamera* record = GameCamera::Instance(0);
     record->hasClassCamera = true;
     record->shakeTime = -1.0f;
-    int cinematic = 0;
-    ViewCinematic::cinematic = &cinematic;
+    auto* cinematic = new Cinematic;
+    ViewCinematic::SetCinematic(cinematic);
+    cinematic->Release();
+    // The three values go to the cut-scene's shake in the order given, as they go to the cameras':
+    // 2 s, then a fade of 1 s, at strength 0.5.
     MissionUtility::ShakeCamera(2.0f, 1.0f, 0.5f);
-    EXPECT_EQ(ViewCinematic::shakes, 1);
-    EXPECT_FLOAT_EQ(ViewCinematic::shakeStrength, 2.0f);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeTime, 3.0f);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeFadeTime, 1.0f);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeStrength, 0.5f);
     EXPECT_FLOAT_EQ(record->shakeTime, -1.0f);
-    ViewCinematic::cinematic = nullptr;
+    MissionUtility::StopCameraShake(0.25f);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeTime, 0.25f);
+    ViewCinematic::SetCinematic(nullptr);
+    ViewCinematic::Init();
     MissionUtility::ShakeCamera(2.0f, 1.0f, 0.5f);
-    EXPECT_EQ(ViewCinematic::shakes, 1);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeTime, 0.0f);
     EXPECT_NE(record->shakeTime, -1.0f);
 }
 

@@ -15,6 +15,12 @@ struct Quat {
     float z = 0.0f;
 };
 
+// An object (by handle) and an offset from it, in its frame.
+struct Target {
+    int handle = 0;
+    Vector offset;
+};
+
 struct Matrix {
     float m[16] = {};
 };

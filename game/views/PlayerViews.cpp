@@ -6,15 +6,23 @@
 #include "game/app/SimControls.h"
 #include "game/multiplayer/ViewMultiplayer.h"
 #include "game/objects/GameObject.h"
+#include "game/views/CinematicDescList.h"
 #include "game/views/GameCamera.h"
 #include "game/views/GameCameraFollow.h"
 #include "game/views/RenderView.h"
 #include "game/views/ScreenTrans.h"
 #include "game/views/ViewChase.h"
+#include "game/views/ViewCinematic.h"
 #include "game/views/ViewCockpit.h"
 #include "game/views/ViewConstrain.h"
+#include "game/views/ViewDeath.h"
+#include "game/views/ViewFactory.h"
 #include "game/views/ViewForward.h"
+#include "game/views/ViewFree.h"
+#include "game/views/ViewFreeEye.h"
 #include "game/views/ViewManager.h"
+#include "game/views/ViewOverlay.h"
+#include "game/views/ViewSchematic.h"
 
 PlayerViews::Inputs PlayerViews::sInputs;
 
@@ -22,6 +30,7 @@ namespace {
 
 constexpr int kCameraHookKey = 555;
 constexpr int kCameraLoadKey = 999;
+constexpr int kCinematicHookKey = 7007;
 
 void ViewChange(int view) {
     GameFeature::ViewChange(VIEW_ID(view));
@@ -47,6 +56,10 @@ const char* MissionFile() {
 // The game camera's simulation and view-change hooks have nothing to do.
 void CameraUpdateCallback(float) {}
 void CameraChangeViewCallback(unsigned int) {}
+
+void ClearCinematics() {
+    CinematicDescList::Mission().RemoveAll();
+}
 
 void ScreenTransRender(KedoCamera* camera) {
     ScreenTrans::Render(camera);
@@ -80,6 +93,7 @@ void PlayerViews::Install(const Inputs& inputs) {
     views.viewChange = ViewChange;
     views.findObjectCrc = FindCrc;
     views.findObjectName = FindName;
+    views.freeCameraPosition = &ViewFree::curPosit;
     ViewManager::SetLinks(views);
 
     GameCamera::Links camera;
@@ -93,6 +107,9 @@ void PlayerViews::Install(const Inputs& inputs) {
     GameFeature::PostRunAdd(kCameraHookKey, GameCamera::Destroy);
     GameFeature::SimulateAdd(kCameraHookKey, CameraUpdateCallback);
     GameFeature::ChangeAdd(kCameraHookKey, CameraChangeViewCallback);
+
+    // The described cut-scenes live until the mission ends.
+    GameFeature::PostRunAdd(kCinematicHookKey, ClearCinematics);
 
     GameFeature::PostLoadAdd(ScreenTrans::kHookKey, ScreenTrans::Init);
     GameFeature::PostRunAdd(ScreenTrans::kHookKey, ScreenTrans::Done);
@@ -108,6 +125,11 @@ bool PlayerViews::EyeControl(int index) {
 bool PlayerViews::Discrete(int entry) {
     return sInputs.discreteValues && entry >= 0 && entry < sInputs.discreteCount &&
            sInputs.discreteValues[entry];
+}
+
+float PlayerViews::Analog(int entry) {
+    return sInputs.analogValues && entry >= 0 && entry < sInputs.analogCount ? sInputs.analogValues[entry]
+                                                                             : 0.0f;
 }
 
 const SIM_CONTROLS* PlayerViews::Controls(int player) {

@@ -17,6 +17,12 @@ public:
         const bool* eyeControls = nullptr;
         const bool* discreteValues = nullptr; // the device's buttons, by entry
         int discreteCount = 0;
+        const float* analogValues = nullptr; // the device's axes, by entry
+        int analogCount = 0;
+        // The input mapping's switch, and the drop of what is held or pending.
+        void (*enableInputs)() = nullptr;
+        void (*disableInputs)() = nullptr;
+        void (*flushInputs)() = nullptr;
         bool (*interfaceOn)() = nullptr;
         const bool* showSafeFrame = nullptr;
         float (*timeScale)() = nullptr;
@@ -30,6 +36,7 @@ public:
     // Whether camera button 0..8 is held, and device button `entry`.
     static bool EyeControl(int index);
     static bool Discrete(int entry);
+    static float Analog(int entry);
     // The unit's eye point: the node its class names, or the unit itself.
     static const KedoObject* EyePoint(const GameObject* unit);
     // The controls of a player, or null.

@@ -59,39 +59,11 @@ unsigned int CurrentCrc() {
     return currentView >= 0 && currentView < ViewManager::kViewCount ? viewList[currentView].nameCRC : 0;
 }
 
-void RegisterEmpty(int id, const char* name, int layer) {
-    ViewManager::Register(id, name, layer, nullptr, nullptr, nullptr, nullptr, nullptr);
-}
-
 constexpr unsigned int Crc(const char* name) {
     return CalcLowerCRC(name, 0);
 }
 
 } // namespace
-
-bool ViewCinematic::skippable = false;
-bool ViewCinematic::skipFlag = false;
-bool ViewCinematic::paused = false;
-bool ViewFree::sFollowActiveObject = false;
-
-void ViewDeath::Register() {
-    RegisterEmpty(5, "DEATH", 1);
-}
-void ViewFactory::Register() {
-    RegisterEmpty(6, "FACTORY", 3);
-}
-void ViewCinematic::Register() {
-    RegisterEmpty(VIEW_CINEMATIC, "CINEMATIC", 3);
-}
-void ViewSchematic::Register() {
-    RegisterEmpty(8, "SCHEMATIC", 4);
-}
-void ViewFreeEye::Register() {
-    RegisterEmpty(VIEW_FREE, "FREEEYE", 4);
-}
-void ViewOverlay::Register() {
-    RegisterEmpty(VIEW_OVERLAY, "Overlay", 6);
-}
 
 void ViewManager::Register(int id, const char* name, int layer, ViewFunction init, ViewFunction done,
                            ViewFunction enter, ViewFunction process, ViewFunction exit) {
@@ -254,7 +226,8 @@ void ViewManager::Command::Process(unsigned int crc) {
         else
             Console::Message("Camera FOV: %f", double(camera->GetFov() * 57.2957763671875f));
     } else if (crc == Crc("view.coordinate")) {
-        KedoVector3& p = ViewFree::curPosit;
+        if (!links.freeCameraPosition) return;
+        KedoVector3& p = *links.freeCameraPosition;
         float value = 0.0f;
         if (!Console::GetArgFloat(1, value)) {
             Console::Message("%f %f %f", double(p.x), double(p.y), double(p.z));

@@ -74,6 +74,8 @@ public:
         // Live game objects by name CRC and by name.
         GameObject* (*findObjectCrc)(unsigned int crc) = nullptr;
         GameObject* (*findObjectName)(const char* name) = nullptr;
+        // The free camera's position, which "view.coordinate" shows and sets.
+        KedoVector3* freeCameraPosition = nullptr;
     };
     static void SetLinks(const Links& links);
 
@@ -95,63 +97,3 @@ public:
 void SimSetCurrentView(int id);
 // Empties the view's layer if the view is on it, then recomputes the current view.
 void SimClearCurrentView(int id);
-
-// ---- Views not built yet: records whose functions do nothing ------------------------------------
-
-// The death view, shown while the player's unit is dead.
-class ViewDeath {
-public:
-    static void Register();
-};
-// The factory view.
-class ViewFactory {
-public:
-    static void Register();
-};
-// The schematic view.
-class ViewSchematic {
-public:
-    static void Register();
-};
-// The free-eye view.
-class ViewFreeEye {
-public:
-    static void Register();
-};
-// The overlay view.
-class ViewOverlay {
-public:
-    static void Register();
-};
-
-// The cut-scene view.
-class ViewCinematic {
-public:
-    static void Register();
-    static bool IsSkippable() { return skippable; }
-    static void SetSkipFlag(bool on) { skipFlag = on; }
-    static bool skippable;
-    static bool skipFlag;
-    static bool paused;
-    // The cut-scene playing, null while none; and its camera's shake. (Stand-in: the cut-scene
-    // player sets the cinematic; a shake is kept as the values last asked for.)
-    static void* GetCinematic() { return cinematic; }
-    static void Shake(float strength, float fade, float time) {
-        shakeStrength = strength;
-        shakeFade = fade;
-        shakeTime = time;
-        ++shakes;
-    }
-    static void FadeoutShake(float time) { shakeFadeout = time; }
-    static inline void* cinematic = nullptr;
-    static inline float shakeStrength = 0.0f, shakeFade = 0.0f, shakeTime = 0.0f;
-    static inline int shakes = 0;
-    static inline float shakeFadeout = -1.0f;
-};
-
-// The free view.
-class ViewFree {
-public:
-    static bool sFollowActiveObject;
-    static inline KedoVector3 curPosit{0.0f, 0.0f, 0.0f};
-};

@@ -21,3 +21,4 @@ kedo_tests(game_player_views_tests
   ViewManager_test.cpp
   LIBS game_player_views game_objects game_app)
 include(hud.cmake)
+include(cinematic.cmake)

@@ -40,6 +40,7 @@
 #include "game/views/MapRadar.h"
 #include "game/views/ObjectiveDisplay.h"
 #include "game/views/PlayerViews.h"
+#include "game/views/ViewFree.h"
 #include "game/views/ViewManager.h"
 #include "game/weapons/OrdnanceKinds.h"
 #include "game/weapons/PullPhysics.h"
@@ -377,6 +378,11 @@ void InstallViews() {
     inputs.eyeControls = eye_controls;
     inputs.discreteValues = discrete_value;
     inputs.discreteCount = Input::kButtonCount;
+    inputs.analogValues = analog_value;
+    inputs.analogCount = Input::kAxisCount;
+    inputs.enableInputs = EnableInputs;
+    inputs.disableInputs = DisableInputs;
+    inputs.flushInputs = FlushInputs;
     inputs.interfaceOn = GameKeyHandler::InterfaceOn;
     inputs.showSafeFrame = &GameKeyHandler::showSafeFrame;
     inputs.timeScale = RunState::GetTimeScale;

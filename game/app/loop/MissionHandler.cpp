@@ -22,6 +22,8 @@
 #include "game/objects/ClassLoader.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/shell/ShellState.h"
+#include "game/views/Cinematic.h"
+#include "game/views/ViewCinematic.h"
 #include "game/views/ViewManager.h"
 #include "platform/disc/FastLoad.h"
 #include "platform/input/Input.h"
@@ -145,7 +147,8 @@ void PauseEnter() {
     KedoTime::Pause();
     if (PauseState::mShowStatisticsPlayer >= 0) {
         ViewStatistics::SetState(0);
-        if (ViewManager::GetCurrentView() == VIEW_CINEMATIC) ViewCinematic::paused = true;
+        if (ViewManager::GetCurrentView() == VIEW_CINEMATIC && ViewCinematic::GetCinematic())
+            ViewCinematic::GetCinematic()->paused = true;
         SimSetCurrentView(VIEW_STATISTICS);
     }
     Quieten({"music", "vo", "effects"});
@@ -172,7 +175,8 @@ void PauseExit() {
     KedoTime::Resume();
     if (PauseState::mShowStatisticsPlayer >= 0) {
         SimClearCurrentView(VIEW_STATISTICS);
-        if (ViewManager::GetCurrentView() == VIEW_CINEMATIC) ViewCinematic::paused = false;
+        if (ViewManager::GetCurrentView() == VIEW_CINEMATIC && ViewCinematic::GetCinematic())
+            ViewCinematic::GetCinematic()->paused = false;
     }
     Restore({"music", "vo", "effects"});
 }

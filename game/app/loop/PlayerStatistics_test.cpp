@@ -5,6 +5,7 @@
 #include "game/app/GameFeature.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/StatusData.h"
+#include "game/views/ViewCinematic.h"
 #include "game/views/ViewManager.h"
 
 #include <gtest/gtest.h>

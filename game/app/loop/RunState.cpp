@@ -13,6 +13,7 @@
 #include "game/app/loop/PlayerStatistics.h"
 #include "game/environment/Sky.h"
 #include "game/shell/ShellState.h"
+#include "game/views/ViewCinematic.h"
 #include "game/views/ViewManager.h"
 #include "platform/input/Input.h"
 #include "platform/sound/Sound.h" // SoundEngine.h needs SoundDesc complete

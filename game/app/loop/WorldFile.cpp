@@ -25,6 +25,7 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
+#include "game/views/CinematicDescList.h"
 #include "host/os/OS.h"
 
 #include <cmath>
@@ -470,6 +471,8 @@ bool LoadGame(const char* name) {
 
     // The world's designer paths come from the path file named after it.
     if (gameSimWorld) gameSimWorld->GetPathList().Load(name, true);
+    // Its described cut-scenes come from the cinematic file named after it, and name those paths.
+    CinematicDescList::Mission().Load(name);
 
     PTree tree;
     if (!tree.AddFile(name)) {

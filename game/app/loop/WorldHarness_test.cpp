@@ -53,7 +53,7 @@ TEST_F(WorldRun, TheDemoWorldBringsItsAiGridPathsAndRegions) {
     EXPECT_EQ(AiMap::sCellCount, 120 * 120);
     EXPECT_FALSE(AiMap::IsCellBlocked(0, 2, 4)); // the valley floor
     PathList& paths = gameSimWorld->GetPathList();
-    EXPECT_EQ(paths.GetCount(), 3);
+    EXPECT_EQ(paths.GetCount(), 7);
     ASSERT_NE(paths.Find("patrol_loop"), nullptr);
     EXPECT_EQ(paths.Find("patrol_loop")->type, 2);
     EXPECT_EQ(paths.Find("track_run")->GetPointCount(), 2);
