@@ -1,6 +1,16 @@
 #include "game/ai/CmdInfoRecord.h"
 
+#include "engine/core/KedoCRC.h"
 #include "game/ai/Path.h"
+
+namespace {
+
+const char* const kNames[CmdInfo::kCodeCount] = {
+    "NoCommand", "Stop",         "Wait", "Goto",    "Follow", "Patrol", "AttackTarget",
+    "Defend",    "FollowLeader", "Land", "Takeoff", nullptr,  "Cargo",  "Garbage",
+};
+
+} // namespace
 
 CmdInfoRecord::CmdInfoRecord(const CmdInfo& cmd) {
     Assign(mCmd, cmd);
@@ -19,4 +29,8 @@ void CmdInfoRecord::Assign(CmdInfo& kept, const CmdInfo& from) {
 
 void CmdInfoRecord::Clear(CmdInfo& kept) {
     Assign(kept, CmdInfo{});
+}
+
+unsigned int CmdInfoRecord::NameCRC(int code) {
+    return code >= 0 && code < CmdInfo::kCodeCount && kNames[code] ? CalcLowerCRC(kNames[code], 0) : 0;
 }

@@ -17,6 +17,8 @@ public:
     static void Assign(CmdInfo& kept, const CmdInfo& from);
     // Drops the kept order's path reference and empties it.
     static void Clear(CmdInfo& kept);
+    // The CRC of an order code's lower-cased name; 0 for a code without a name.
+    static unsigned int NameCRC(int code);
 
 private:
     CmdInfo mCmd;

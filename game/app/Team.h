@@ -54,6 +54,11 @@ public:
     explicit TeamController(Team* team);
     Team* GetTeam() const;
     void Update(float dt) override;
+    // A plain team controller maps no order to a state: its orders are only kept.
+    void ChangeState(int) override {}
+    void InitState() override {}
+    void CleanState() override {}
+    void DoState() override {}
     virtual GameObject* GetAttackTarget(GameObject*, Team*) const { return nullptr; }
 };
 

@@ -580,6 +580,7 @@ int GameMain(int argc, char** argv) {
     AiUnitKinds::Install();
     // Unit controllers queue or replace orders as the scripts' switch says.
     Rv_Controller::sGetQueueFlag = MissionUtility::GetQueueFlag;
+    FsmController::sGetQueueFlag = MissionUtility::GetQueueFlag;
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();
