@@ -27,6 +27,8 @@ public:
     virtual GameObject* GetMember(int index) const;
     virtual void SetVelocForward(float value);
     virtual void SetCurHealth(float value);
+    // The member a formation keeps its slots around; teams without a formation have none.
+    virtual GameObject* GetFormationLeader() const { return nullptr; }
     void Kill() override;
 
     int GetMemberIndex(const GameObject* obj) const;
