@@ -1,5 +1,6 @@
 #include "game/ai/BroadcastCommand.h"
 
+#include "game/ai/CmdInfo.h"
 #include "game/app/Team.h"
 #include "game/objects/GameObject.h"
 
@@ -13,4 +14,10 @@ void BroadcastCommand(TeamController* tc, const CmdInfo& cmd) {
         if (auto* c = static_cast<Controller*>(member->GetUserData(Controller::kUserDataId)))
             c->ForceCommand(cmd);
     }
+}
+
+void BroadcastStopCommand(TeamController* tc) {
+    CmdInfo stop;
+    stop.command = CmdInfo::kStop;
+    BroadcastCommand(tc, stop);
 }

@@ -8,3 +8,5 @@ class TeamController;
 // without a controller get nothing, and neither does the leader of a formation flock, who is given
 // its orders by the flock's controller itself.
 void BroadcastCommand(TeamController* tc, const CmdInfo& cmd);
+// The same with a Stop order.
+void BroadcastStopCommand(TeamController* tc);

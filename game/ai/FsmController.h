@@ -70,6 +70,9 @@ public:
     const CmdInfo& GetCurrentCommand() const { return current; }
     bool IsForced() const { return forced; }
     bool IsBusy() const { return busy; }
+    // Set by a derived class when the followers are to fire their primary weapons with the order.
+    bool IsPrimaryFire() const { return primaryFire; }
+    FsmTask* GetTask() const { return task; }
 
     // The scripts' order-queue switch; the mission runtime registers it (unset: orders replace).
     using QueueFlagFunction = bool (*)();
