@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "game/ai/Path.h"
+#include "game/app/MessagePort.h"
 
 namespace {
 
@@ -33,4 +34,11 @@ void CmdInfoRecord::Clear(CmdInfo& kept) {
 
 unsigned int CmdInfoRecord::NameCRC(int code) {
     return code >= 0 && code < CmdInfo::kCodeCount && kNames[code] ? CalcLowerCRC(kNames[code], 0) : 0;
+}
+
+const CmdInfoRecord* CmdInfoRecord::Queued(const MessagePort& port) {
+    constexpr unsigned int kObjectTag = 0x80;
+    const MessagePort::Message* head = port.GetCount() > 0 ? port.GetHead() : nullptr;
+    if (!head || !(head->tag & kObjectTag) || (head->tag & 0x7F) != 0 || head->value == 0) return nullptr;
+    return reinterpret_cast<const CmdInfoRecord*>(head->value);
 }

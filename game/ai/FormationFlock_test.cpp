@@ -31,8 +31,8 @@ std::vector<Slot> Slots(Formation kind, int n) {
 // The first order waiting on a unit's controller (0 when none).
 int Waiting(const GameObject* unit) {
     const MessagePort& port = static_cast<Controller*>(unit->GetUserData(Controller::kUserDataId))->GetPort();
-    if (port.GetCount() == 0) return 0;
-    return reinterpret_cast<const CmdInfoRecord*>(port.GetHead()->value)->Get().command;
+    const CmdInfoRecord* head = CmdInfoRecord::Queued(port);
+    return head ? head->Get().command : 0;
 }
 
 class FlockTest : public AiUnitTest {

@@ -9,13 +9,8 @@ FsmController::QueueFlagFunction FsmController::sGetQueueFlag = nullptr;
 
 namespace {
 
-constexpr unsigned int kObjectTag = 0x80;
-
-// The order at the head of the port, or null.
 const CmdInfoRecord* Head(const MessagePort& port) {
-    const MessagePort::Message* head = port.GetCount() > 0 ? port.GetHead() : nullptr;
-    if (!head || !(head->tag & kObjectTag) || (head->tag & 0x7F) != 0 || head->value == 0) return nullptr;
-    return reinterpret_cast<const CmdInfoRecord*>(head->value);
+    return CmdInfoRecord::Queued(port);
 }
 
 } // namespace

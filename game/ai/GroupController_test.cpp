@@ -64,10 +64,8 @@ TEST_F(GroupTest, EveryOrderWithAStateIsHandedOnUnchangedAndTheOthersAreNot) {
         Gc()->Update(0.0f);
         EXPECT_EQ(Gc()->GetState(), c.state) << c.code;
         for (GameObject* u : units) {
-            const CmdInfo* head = nullptr;
-            const MessagePort& port = Ctrl(u)->GetPort();
-            if (port.GetCount() > 0)
-                head = &reinterpret_cast<const CmdInfoRecord*>(port.GetHead()->value)->Get();
+            const CmdInfoRecord* record = CmdInfoRecord::Queued(Ctrl(u)->GetPort());
+            const CmdInfo* head = record ? &record->Get() : nullptr;
             EXPECT_EQ(head != nullptr, c.handedOn) << c.code;
             if (head) {
                 EXPECT_EQ(head->command, c.code);
