@@ -220,19 +220,3 @@ KedoVector3 gGetClosestPointXZ(const Path* path, const KedoVector3& p, int* inde
     }
     return best;
 }
-
-void BroadcastCommand(TeamController* controller, const CmdInfo& cmd) {
-    const Team* team = controller ? controller->GetTeam() : nullptr;
-    if (!team) return;
-    for (int i = 0; i < team->GetMemberCount(); ++i) {
-        const GameObject* member = team->GetMember(i);
-        auto* c = member ? static_cast<Controller*>(member->GetUserData(Controller::kUserDataId)) : nullptr;
-        if (c) c->ForceCommand(cmd);
-    }
-}
-
-void BroadcastStopCommand(TeamController* controller) {
-    CmdInfo stop;
-    stop.command = CmdInfo::kStop;
-    BroadcastCommand(controller, stop);
-}

@@ -3,6 +3,8 @@
 // measure with. Distances are horizontal (x, z) and compared squared unless a function says so.
 #pragma once
 
+#include "game/ai/BroadcastCommand.h"
+
 #include "engine/core/KedoVector.h"
 
 class GameObject;
@@ -63,9 +65,4 @@ KedoVector3 gGetClosestPointXZ(const Path* path, const KedoVector3& p, int* inde
 // Horizontal distance squared.
 float gDistSqXZ(const KedoVector3& a, const KedoVector3& b);
 
-// Forces the order on every member of the controller's team that carries a controller; members
-// without one are passed over. (Stand-in: no team is a formation flock yet, so no leader is left
-// out.)
-void BroadcastCommand(TeamController* controller, const CmdInfo& cmd);
-// The same with a plain Stop order.
-void BroadcastStopCommand(TeamController* controller);
+// Team broadcasts (BroadcastCommand, BroadcastStopCommand) live with the teams.

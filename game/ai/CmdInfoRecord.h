@@ -6,6 +6,8 @@
 #include "engine/core/KedoUnknown.h"
 #include "game/ai/CmdInfo.h"
 
+class MessagePort;
+
 class CmdInfoRecord : public KedoSimUnknown {
 public:
     explicit CmdInfoRecord(const CmdInfo& cmd);
@@ -17,6 +19,10 @@ public:
     static void Assign(CmdInfo& kept, const CmdInfo& from);
     // Drops the kept order's path reference and empties it.
     static void Clear(CmdInfo& kept);
+    // The CRC of an order code's lower-cased name; 0 for a code without a name.
+    static unsigned int NameCRC(int code);
+    // The order at the head of a controller's port, or null when the port holds none there.
+    static const CmdInfoRecord* Queued(const MessagePort& port);
 
 private:
     CmdInfo mCmd;

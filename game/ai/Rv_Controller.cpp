@@ -27,23 +27,14 @@ Rv_Controller::QueueFlagFunction Rv_Controller::sGetQueueFlag = nullptr;
 
 namespace {
 
-const char* const kCommandNames[CmdInfo::kCodeCount] = {
-    "NoCommand", "Stop",         "Wait", "Goto",    "Follow", "Patrol", "AttackTarget",
-    "Defend",    "FollowLeader", "Land", "Takeoff", nullptr,  "Cargo",  "Garbage",
-};
 const char* const kStateNames[Rv_Controller::DONE + 1] = {
     "NO_STATE", "START",   "WAIT",   "WAIT_LANDED", "STOP",          "GOTO",
     "FOLLOW",   "PATROL",  "ATTACK", "DEFEND",      "FOLLOW_LEADER", "SUBATTACK",
     "LAND",     "TAKEOFF", "CARGO",  "GARBAGE",     "DONE",
 };
 
-constexpr unsigned int kObjectTag = 0x80;
-
-// The order at the head of the port, or null.
 const CmdInfoRecord* Head(const MessagePort& port) {
-    const MessagePort::Message* head = port.GetCount() > 0 ? port.GetHead() : nullptr;
-    if (!head || !(head->tag & kObjectTag) || (head->tag & 0x7F) != 0 || head->value == 0) return nullptr;
-    return reinterpret_cast<const CmdInfoRecord*>(head->value);
+    return CmdInfoRecord::Queued(port);
 }
 
 bool IsHero(const Physics* physics) {
@@ -61,9 +52,7 @@ KedoVector3 FirstPoint(const Path* path) {
 } // namespace
 
 unsigned int Rv_Controller::CommandNameCRC(int code) {
-    return code >= 0 && code < CmdInfo::kCodeCount && kCommandNames[code]
-               ? CalcLowerCRC(kCommandNames[code], 0)
-               : 0;
+    return CmdInfoRecord::NameCRC(code);
 }
 
 unsigned int Rv_Controller::StateNameCRC(int s) {

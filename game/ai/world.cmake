@@ -16,7 +16,6 @@ target_sources(game_ai_world PRIVATE
   AiTargeting.cpp
   AiUnitKinds.cpp
   AttackHelper.cpp
-  CmdInfoRecord.cpp
   GotoHelper.cpp
   GotoTask.cpp
   PathFollower.cpp

@@ -27,6 +27,8 @@ public:
     virtual GameObject* GetMember(int index) const;
     virtual void SetVelocForward(float value);
     virtual void SetCurHealth(float value);
+    // The member a formation keeps its slots around; teams without a formation have none.
+    virtual GameObject* GetFormationLeader() const { return nullptr; }
     void Kill() override;
 
     int GetMemberIndex(const GameObject* obj) const;
@@ -54,6 +56,11 @@ public:
     explicit TeamController(Team* team);
     Team* GetTeam() const;
     void Update(float dt) override;
+    // A plain team controller maps no order to a state: its orders are only kept.
+    void ChangeState(int) override {}
+    void InitState() override {}
+    void CleanState() override {}
+    void DoState() override {}
     virtual GameObject* GetAttackTarget(GameObject*, Team*) const { return nullptr; }
 };
 

@@ -62,9 +62,19 @@ protected:
         return o;
     }
     // A team with its controller attached, as the AI layer makes them.
+    // Counts the orders repeated to newcomers.
+    class CountingTeamController : public TeamController {
+    public:
+        using TeamController::TeamController;
+        void RepeatCommand() override {
+            ++repeats;
+            TeamController::RepeatCommand();
+        }
+        int repeats = 0;
+    };
     Team* MakeTeam(const char* name) {
         auto* team = new (true) Team(name);
-        auto* controller = new (true) TeamController(team);
+        auto* controller = new (true) CountingTeamController(team);
         team->AttachUserData(controller);
         controller->Release();
         return team;
@@ -96,7 +106,7 @@ TEST_F(TeamTest, TeamNumbersAndObjectSequenceNumbersShareOneCounter) {
 
 TEST_F(TeamTest, AMemberClaimedElsewhereKeepsItsLinkAndGetsNoSettings) {
     Team* team = MakeTeam("squad");
-    auto* fsm = static_cast<FsmController*>(team->GetController());
+    auto* fsm = static_cast<CountingTeamController*>(team->GetController());
     GameObject* a = Unit();
     GameObject* claimed = Unit();
     claimed->aiData->teamLink = 7;

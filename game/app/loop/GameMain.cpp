@@ -12,6 +12,7 @@
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
 #include "game/ai/AIFeature.h"
 #include "game/ai/AiUnitKinds.h"
+#include "game/ai/PlayerFormationCtrl.h"
 #include "game/ai/Rv_Controller.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
@@ -593,6 +594,21 @@ int GameMain(int argc, char** argv) {
     Rv_Controller::sGetQueueFlag = MissionUtility::GetQueueFlag;
     // The pull weapon's harm credits a kill as the scripts' damage does.
     PullPhysics::sDamageObject = MissionUtility::DamageObjectPtr;
+    FsmController::sGetQueueFlag = MissionUtility::GetQueueFlag;
+    // The player's squad shows its orders on player 0's bars and is silent in cut-scenes.
+    PlayerFormationCtrl::sHooks = {
+        [] {
+            const BarHandler* bars = BarHandler::Instance(0);
+            return bars && bars->SquadInterfaceEnabled();
+        },
+        [] {
+            if (BarHandler* bars = BarHandler::Instance(0)) bars->EnableSquadInterface();
+        },
+        [] {
+            if (BarHandler* bars = BarHandler::Instance(0)) bars->DisableSquadInterface();
+        },
+        [] { return ViewManager::IsCurrentView(VIEW_CINEMATIC); },
+    };
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();
