@@ -199,6 +199,16 @@ public:
     static void CreatePickUpRegion(const char* region);
     static void CreateDropOffRegion(const char* region);
 
+    // Turn-around and pitch regions steering players back toward the first points of up to five
+    // paths (null names and missing paths are skipped); the warning given inside them.
+    static void AddTurnAroundRegion(const char* region, const char* p1 = nullptr, const char* p2 = nullptr,
+                                    const char* p3 = nullptr, const char* p4 = nullptr,
+                                    const char* p5 = nullptr);
+    static void AddPitchRegion(const char* region, const char* p1 = nullptr, const char* p2 = nullptr,
+                               const char* p3 = nullptr, const char* p4 = nullptr, const char* p5 = nullptr);
+    static void RemoveTurnAroundRegion(const char* region);
+    static void SetTurnAroundMessage(const char* text, const char* sound);
+
     // Team alliances: both ways, or how team a regards team b only.
     static void SetAlliance(int a, int b);
     static void SetEnemies(int a, int b);
