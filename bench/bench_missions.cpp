@@ -5,9 +5,12 @@
 #include "engine/config/PTree.h"
 #include "engine/scene/collision/KedoRigidBody.h"
 #include "game/ai/PathList.h"
+#include "game/ai/Region.h"
 #include "game/ai/Rv_Controller.h"
+#include "game/app/Controller.h"
 #include "game/missions/ItemManager.h"
 #include "game/missions/MissionUtility.h"
+#include "game/missions/TurnAroundRegionManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/Physics.h"
@@ -17,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,5 +144,50 @@ void LoadTwoHundredItems(benchmark::State& state) {
     ItemManager::ClearItemLists();
 }
 BENCHMARK(LoadTwoHundredItems)->Unit(benchmark::kMillisecond);
+
+// One physics step's turn-around checks for 4 players against a full table of 30 regions: three
+// players outside all of them (every slot tested), one inside the last and steered.
+void TurnAroundUpdateFourPlayers(benchmark::State& state) {
+    for (int i = 0; i < TurnAroundRegionManager::kMaxRegions; ++i) {
+        auto* region = new (false) Region(("bench_region" + std::to_string(i)).c_str(), 0);
+        region->centre = KedoVector3(float(i) * 100.0f, 0.0f, 0.0f);
+        region->SetupSize(40.0f, 40.0f, 40.0f);
+        Region::AddToList(region);
+        const int slot = TurnAroundRegionManager::AddRegion(region);
+        TurnAroundRegionManager::AddInterestPoint(slot, KedoVector3(float(i) * 100.0f, 0.0f, 60.0f));
+        TurnAroundRegionManager::AddInterestPoint(slot, KedoVector3(float(i) * 100.0f, 0.0f, -60.0f));
+        region->Release();
+    }
+    GameObject* players[4];
+    Controller* controllers[4];
+    std::vector<std::unique_ptr<MessagePort>> ports;
+    for (int p = 0; p < 4; ++p) {
+        players[p] = new (true) GameObject(nullptr);
+        players[p]->SetPosition(
+            KedoVector3(p == 3 ? 2900.0f : 50.0f + float(p) * 100.0f, 0.0f, 500.0f * float(p == 3 ? 0 : 1)));
+        controllers[p] = new (true) Controller(players[p]);
+        players[p]->AttachUserData(controllers[p]);
+        ports.push_back(std::make_unique<MessagePort>(controllers[p], players[p], PORT_PHYSICS,
+                                                      MessagePort::kDefaultCapacity));
+        controllers[p]->SetOutputPort(ports.back().get(), 1);
+    }
+    for (auto _ : state) {
+        for (GameObject* player : players)
+            benchmark::DoNotOptimize(TurnAroundRegionManager::UpdateObject(player));
+        ports[3]->Flush();
+    }
+    TurnAroundRegionManager::Release();
+    Region::RemoveAll();
+    for (int p = 0; p < 4; ++p) {
+        controllers[p]->Kill();
+        players[p]->RemoveUserData(Controller::kUserDataId);
+    }
+    ports.clear();
+    for (int p = 0; p < 4; ++p) {
+        controllers[p]->Release();
+        players[p]->Release();
+    }
+}
+BENCHMARK(TurnAroundUpdateFourPlayers);
 
 } // namespace

@@ -200,6 +200,16 @@ public:
     static void CreatePickUpRegion(const char* region);
     static void CreateDropOffRegion(const char* region);
 
+    // Turn-around and pitch regions steering players back toward the first points of up to five
+    // paths (null names and missing paths are skipped); the warning given inside them.
+    static void AddTurnAroundRegion(const char* region, const char* p1 = nullptr, const char* p2 = nullptr,
+                                    const char* p3 = nullptr, const char* p4 = nullptr,
+                                    const char* p5 = nullptr);
+    static void AddPitchRegion(const char* region, const char* p1 = nullptr, const char* p2 = nullptr,
+                               const char* p3 = nullptr, const char* p4 = nullptr, const char* p5 = nullptr);
+    static void RemoveTurnAroundRegion(const char* region);
+    static void SetTurnAroundMessage(const char* text, const char* sound);
+
     // Team alliances: both ways, or how team a regards team b only.
     static void SetAlliance(int a, int b);
     static void SetEnemies(int a, int b);
@@ -220,6 +230,27 @@ public:
     // A pick-up of kind 1 to 5 (any other kind: the first) moving along the path from its first point.
     static int MPSpawnPointItemOnPath(const char* path, float value, int respawn, int kind);
 
+    // The mission's sky and weather. The lightning source is a unit, 0 detaches it, any other
+    // handle leaves it; the count is held to the four bolt emitters by the lightning itself.
+    static void SetSky(const char* file);
+    static void SetFogRange(float fogNear, float fogFar, float time);
+    static void SetOriginalFog(float time);
+    static void SetLightningSource(int handle);
+    static void SetLightningDelay(float minimum, float maximum);
+    static void SetLightningCount(int count);
+    static void FadeOutDust(float time);
+    static void FadeInDust(float time);
+    static void DisableAllShadows();
+
+    // The multiplayer match as the map scripts see it.
+    static int MPGetWave();
+    static void MPSetWave(int wave);
+    static bool MPHasGameStarted();
+    static bool MPIsGladiatorRound();
+    static void MPStartGladiatorRound();
+    static int MPGetNumLivePlayers();
+    static int MPGetNumPlayers();
+
     // The end of the mission: the ambience stops and the mission state machine is asked for
     // "SUCCESS" or "FAILURE" (failing every regular objective); a playing voice line finishes. The
     // state machine lives above the scripts and registers its two requests; unset, nothing is asked.
@@ -238,6 +269,9 @@ public:
     static void PreloadConfig(const char* name);
     // Writes the text to the debug output as it stands (never as a format).
     static void DebugLog(const char* text);
+    // Bytes of texture memory in use, and of free heap.
+    static int GetTextureMemory();
+    static int GetFreeMemory();
 
     // Voice lines, one at a time with their subtitles and the speaker's talking animation. A line's
     // id is a small number (1 for the mission's first line) that stays readable after the line

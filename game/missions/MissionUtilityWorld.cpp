@@ -11,6 +11,7 @@
 #include "game/app/Team.h"
 #include "game/missions/ScriptFeature.h"
 #include "game/missions/ScriptPoints.h"
+#include "game/missions/TurnAroundRegionManager.h"
 #include "game/multiplayer/PowerupManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
@@ -48,7 +49,34 @@ void SetRegionType(const char* name, unsigned int mask) {
     if (Region* region = name ? Region::GetRegion(name) : nullptr) region->typeMask = mask;
 }
 
+void AddInterestPoints(int index, const char* const (&paths)[5]) {
+    if (index < 0) return;
+    for (const char* path : paths)
+        if (const PathPoint* point = path ? ScriptPoints::FindPoint(path, 0) : nullptr)
+            TurnAroundRegionManager::AddInterestPoint(index, point->position);
+}
+
 } // namespace
+
+void MissionUtility::AddTurnAroundRegion(const char* region, const char* p1, const char* p2, const char* p3,
+                                         const char* p4, const char* p5) {
+    Region* found = region ? Region::GetRegion(region) : nullptr;
+    if (found) AddInterestPoints(TurnAroundRegionManager::AddRegion(found), {p1, p2, p3, p4, p5});
+}
+
+void MissionUtility::AddPitchRegion(const char* region, const char* p1, const char* p2, const char* p3,
+                                    const char* p4, const char* p5) {
+    Region* found = region ? Region::GetRegion(region) : nullptr;
+    if (found) AddInterestPoints(TurnAroundRegionManager::AddPitchRegion(found), {p1, p2, p3, p4, p5});
+}
+
+void MissionUtility::RemoveTurnAroundRegion(const char* region) {
+    TurnAroundRegionManager::RemoveRegion(region);
+}
+
+void MissionUtility::SetTurnAroundMessage(const char* text, const char* sound) {
+    TurnAroundRegionManager::SetMessage(text, sound);
+}
 
 bool MissionUtility::IsInsideRegion(int handle, const char* name) {
     const Region* region = name ? Region::GetRegion(name) : nullptr;

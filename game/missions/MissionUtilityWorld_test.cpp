@@ -6,8 +6,15 @@
 #include "game/ai/Region.h"
 #include "game/ai/RegionLists.h"
 #include "game/ai/RvAI.h"
+#include "game/environment/DustEffectManager.h"
+#include "game/environment/Fogger.h"
+#include "game/environment/ShadowCollector.h"
+#include "game/environment/SkyLightning.h"
 #include "game/missions/MissionWorld_test.h"
+#include "game/missions/UnitTestScript.h"
+#include "game/multiplayer/MultiplayerManager.h"
 #include "game/multiplayer/PowerupManager.h"
+#include "game/shell/ShellState.h"
 
 #include <gtest/gtest.h>
 
@@ -184,4 +191,89 @@ TEST_F(WorldCallTest, ClassNamesAndTheDebugLog) {
     testing::internal::CaptureStderr();
     MissionUtility::DebugLog("100% done %s %n %d\n");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "100% done %s %n %d\n");
+}
+
+TEST_F(WorldCallTest, WeatherCallsReachTheirLayers) {
+    MissionUtility::SetFogRange(30.0f, 400.0f, 2.0f);
+    EXPECT_FLOAT_EQ(Fogger::mDestMinRange, 30.0f);
+    EXPECT_FLOAT_EQ(Fogger::mDestMaxRange, 400.0f);
+
+    // The lightning has four emitters: larger and negative counts are held to them.
+    const struct {
+        int asked;
+        int stored;
+    } counts[] = {{0, 0}, {3, 3}, {4, 4}, {9, 4}, {-2, 0}};
+    for (const auto& c : counts) {
+        MissionUtility::SetLightningCount(c.asked);
+        EXPECT_EQ(boltInfo.count, c.stored) << c.asked;
+    }
+    MissionUtility::SetLightningDelay(1.5f, 6.0f);
+    EXPECT_FLOAT_EQ(boltInfo.delay[0], 1.5f);
+    EXPECT_FLOAT_EQ(boltInfo.delay[1], 6.0f);
+
+    // A unit becomes the source; a handle naming nothing leaves it; 0 detaches it.
+    const int unit = Unit("tank");
+    MissionUtility::SetLightningSource(unit);
+    EXPECT_EQ(SkyLightning::sourceObj, MissionUtility::GetPointer(unit));
+    MissionUtility::SetLightningSource(9999);
+    EXPECT_EQ(SkyLightning::sourceObj, MissionUtility::GetPointer(unit));
+    MissionUtility::SetLightningSource(0);
+    EXPECT_EQ(SkyLightning::sourceObj, nullptr);
+
+    const float original = DustEffectManager::mOrigAlpha;
+    DustEffectManager::mOrigAlpha = 0.75f;
+    DustEffectManager::mAlpha = 0.75f;
+    MissionUtility::FadeOutDust(0.0f);
+    EXPECT_FLOAT_EQ(DustEffectManager::mAlpha, 0.0f);
+    MissionUtility::FadeInDust(0.0f);
+    EXPECT_FLOAT_EQ(DustEffectManager::mAlpha, 0.75f);
+    DustEffectManager::mOrigAlpha = original;
+
+    const int shadows = g_ShadowCollector.GetNumShadows();
+    MissionUtility::DisableAllShadows();
+    EXPECT_EQ(g_ShadowCollector.GetNumShadows(), 0);
+    EXPECT_EQ(g_ShadowCollector.GetDynamicCapacity(), 0);
+    g_ShadowCollector.SetNumShadows(shadows);
+}
+
+TEST_F(WorldCallTest, MultiplayerQueriesPassTheMatchState) {
+    MultiplayerManager::gameStarted = true;
+    MultiplayerManager::numLivePlayers = 3;
+    MultiplayerManager::gladiatorRound = false;
+    gShellSettings.numPlayers = 4;
+    MissionUtility::MPSetWave(7);
+    EXPECT_EQ(MissionUtility::MPGetWave(), 7);
+    EXPECT_TRUE(MissionUtility::MPHasGameStarted());
+    EXPECT_EQ(MissionUtility::MPGetNumLivePlayers(), 3);
+    EXPECT_EQ(MissionUtility::MPGetNumPlayers(), 4);
+    EXPECT_FALSE(MissionUtility::MPIsGladiatorRound());
+    MissionUtility::MPStartGladiatorRound();
+    EXPECT_TRUE(MissionUtility::MPIsGladiatorRound());
+    MultiplayerManager::gameStarted = false;
+    MultiplayerManager::numLivePlayers = 0;
+    MultiplayerManager::gladiatorRound = false;
+    MultiplayerManager::wave = 1;
+    gShellSettings.numPlayers = 1;
+}
+
+TEST(UnitTestScriptReport, FiguresInKilobytes) {
+    const struct {
+        int free0, free1, free2, texture0, texture1;
+        const char* figures;
+    } cases[] = {
+        // 8 KB taken by the class, 2 KB of it textures; one object 1 KB.
+        {100 * 1024, 92 * 1024, 91 * 1024, 10 * 1024, 12 * 1024, "8.0\t6.0\t2.0\t1.0"},
+        // Nothing loaded at all.
+        {4096, 4096, 4096, 0, 0, "0.0\t0.0\t0.0\t0.0"},
+        // Texture memory given back while the heap grew by half a kilobyte: the heap's difference
+        // wraps as an unsigned figure, the texture difference is negative.
+        {4096, 4096 + 512, 4096 + 512, 2048, 1024, "4194303.5\t4194304.5\t-1.0\t0.0"},
+    };
+    for (const auto& c : cases) {
+        char text[200];
+        UnitTestScript::FormatReport(text, int(sizeof(text)), c.free0, c.free1, c.free2, c.texture0,
+                                     c.texture1);
+        EXPECT_EQ(std::string(text),
+                  std::string("UNITTEST OUTPUT BEGIN\n") + c.figures + "\nUNITTEST OUTPUT END\n");
+    }
 }

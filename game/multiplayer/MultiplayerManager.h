@@ -26,6 +26,12 @@ public:
     static bool IsGladiatorRound() { return gladiatorRound; }
     // The current wave of the academy, counted from 1.
     static int GetWave() { return wave; }
+    static void SetWave(int value) { wave = value; }
+    // True once the match's first round has begun.
+    static bool HasGameStarted() { return gameStarted; }
+    static void StartGladiatorRound() { gladiatorRound = true; }
+    // The players still in the match.
+    static int GetNumLivePlayers() { return numLivePlayers; }
     // A player's total-offense value: 0 outside a match and for an index outside 0 to 3.
     static float GetTotalOffense(int player) {
         return enabled && player >= 0 && player < 4 ? totalOffense[player] : 0.0f;
@@ -65,6 +71,8 @@ public:
     static inline int gameMode = 0;
     static inline bool gladiatorRound = false;
     static inline int wave = 1;
+    static inline bool gameStarted = false;
+    static inline int numLivePlayers = 0;
     static inline float totalOffense[4] = {};
     static inline int numPlayers = 1;
     static inline int playerTeam[4] = {1, 2, 3, 4};

@@ -11,7 +11,6 @@
 #include "game/ai/RestrictionMap.h"
 #include "game/app/Controller.h"
 #include "game/app/GameWorlds.h"
-#include "game/missions/TurnAroundRegionManager.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/ChunkCluster.h"
 #include "game/objects/GameObject.h"
@@ -26,6 +25,7 @@ bool gFixedDtFlag = false;
 float gCineractiveUpdateTime = 0.0f;
 int gNumPhysicsObjects = 0;
 
+PhysicsManager::PlayerStepCheck PhysicsManager::sPlayerStepCheck = nullptr;
 int PhysicsManager::sCurrentPrio = 2;
 
 namespace {
@@ -391,7 +391,7 @@ void PhysicsManager::UpdateRecord(KedoList<PhysicsManagerObject*>::KedoListNode*
 void PhysicsManager::SubStep(PhysicsManagerObject* record, int player, float t, KedoVector3& lastGood) {
     KedoObject* o = record->GetObject();
     const bool local = player >= 0;
-    if (!gFixedDtFlag && local) TurnAroundRegionManager::UpdateObject(static_cast<GameObject*>(o));
+    if (!gFixedDtFlag && local && sPlayerStepCheck) sPlayerStepCheck(static_cast<GameObject*>(o));
     if (KedoTransform* body = o->GetTransform()) body->ApplyDynamics(t);
 
     if (KedoObject* target = record->GetSnapTarget()) {

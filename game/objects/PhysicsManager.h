@@ -50,6 +50,11 @@ public:
     // The manager of the simulation world, made on first use.
     static PhysicsManager* Get();
 
+    // The check that may steer a player's unit back into the playable area, run once per sub-step
+    // before its dynamics; registered by the mission layer above, none by default.
+    using PlayerStepCheck = bool (*)(GameObject* unit);
+    static PlayerStepCheck sPlayerStepCheck;
+
     PhysicsManager();
     ~PhysicsManager();
     PhysicsManager(const PhysicsManager&) = delete;

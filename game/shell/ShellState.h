@@ -40,6 +40,9 @@ struct ShellSettings {
     int8_t singlePlayerPad = 0;
     // Each match player's cross-hair option: the aiming overlay is drawn only while it is on.
     uint8_t playerCrossHairOption[4] = {1, 1, 1, 1};
+    // The multiplayer game settings: the number of players and whether the academy mode runs.
+    int32_t numPlayers = 1;
+    uint8_t academy = 0;
 };
 extern ShellSettings gShellSettings;
 
