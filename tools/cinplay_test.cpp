@@ -60,9 +60,9 @@ TEST_F(CinPlayTest, FixedShotReachesItsPointAtThreeSecondsAndEndsAfterTheHold) {
             EXPECT_NEAR(f.z, -10.0f, 0.01f);
         }
         // The fade out only rises, from clear before it starts to black at the end.
-        if (f.time > 1.9f) EXPECT_GE(f.cover, lastCover - 1e-3f) << f.frame;
+        if (f.time > 1.9f) { EXPECT_GE(f.cover, lastCover - 1e-3f) << f.frame; }
         if (f.time > 1.9f) lastCover = f.cover;
-        if (f.time > 1.0f && f.time < 1.9f) EXPECT_NEAR(f.cover, 0.0f, 1e-3f) << f.frame;
+        if (f.time > 1.0f && f.time < 1.9f) { EXPECT_NEAR(f.cover, 0.0f, 1e-3f) << f.frame; }
     }
     EXPECT_TRUE(atThree) << first.out;
     EXPECT_NEAR(lastCover, 1.0f, 1e-3f);
@@ -123,7 +123,7 @@ TEST_F(CinPlayTest, RefusesWhatItCannotPlay) {
         const Run run = Play(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
         EXPECT_FALSE(run.err.empty()) << c.arguments;
-        if (c.status == 1) EXPECT_EQ(run.out.find("end "), std::string::npos) << c.arguments;
+        if (c.status == 1) { EXPECT_EQ(run.out.find("end "), std::string::npos) << c.arguments; }
     }
 }
 
