@@ -1,6 +1,6 @@
 // The cut-scene player runs the demo world's described cut-scenes headless: the same lines on every
 // run, the fixed shot's timing and fade, a letterboxed picture, and its refusals.
-#include "host/gx/PictureCompare_test.h"
+#include "tests/GoldenPicture_test.h"
 #include "tools/RunTool_test.h"
 
 #include <cmath>
@@ -60,9 +60,13 @@ TEST_F(CinPlayTest, FixedShotReachesItsPointAtThreeSecondsAndEndsAfterTheHold) {
             EXPECT_NEAR(f.z, -10.0f, 0.01f);
         }
         // The fade out only rises, from clear before it starts to black at the end.
-        if (f.time > 1.9f) { EXPECT_GE(f.cover, lastCover - 1e-3f) << f.frame; }
+        if (f.time > 1.9f) {
+            EXPECT_GE(f.cover, lastCover - 1e-3f) << f.frame;
+        }
         if (f.time > 1.9f) lastCover = f.cover;
-        if (f.time > 1.0f && f.time < 1.9f) { EXPECT_NEAR(f.cover, 0.0f, 1e-3f) << f.frame; }
+        if (f.time > 1.0f && f.time < 1.9f) {
+            EXPECT_NEAR(f.cover, 0.0f, 1e-3f) << f.frame;
+        }
     }
     EXPECT_TRUE(atThree) << first.out;
     EXPECT_NEAR(lastCover, 1.0f, 1e-3f);
@@ -81,7 +85,8 @@ TEST_F(CinPlayTest, LetterboxedFrameMatchesItsGoldenPicture) {
     ASSERT_GE(frame, 0) << first.out;
     const Run run = Play("demo.wld twopath --screenshot " + std::to_string(frame) + ":shot.png");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(picturetest::MatchesGolden(Path("shot.png"), KEDO_GOLDEN_DIR "/cinplay_twopath.png"));
+    EXPECT_TRUE(
+        picturetest::MatchesOrUpdatesGolden(Path("shot.png"), KEDO_GOLDEN_DIR "/cinplay_twopath.png"));
 }
 
 TEST_F(CinPlayTest, EveryDemoCutSceneEnds) {
@@ -123,7 +128,9 @@ TEST_F(CinPlayTest, RefusesWhatItCannotPlay) {
         const Run run = Play(c.arguments);
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
         EXPECT_FALSE(run.err.empty()) << c.arguments;
-        if (c.status == 1) { EXPECT_EQ(run.out.find("end "), std::string::npos) << c.arguments; }
+        if (c.status == 1) {
+            EXPECT_EQ(run.out.find("end "), std::string::npos) << c.arguments;
+        }
     }
 }
 
