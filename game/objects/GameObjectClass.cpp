@@ -96,11 +96,14 @@ KedoAllocator* ClassAllocator() {
 } // namespace
 
 void* GameObjectClass::operator new(std::size_t size) noexcept {
-    return KedoRef::operator new(size, ClassAllocator());
+    return AllocateFrom(ClassAllocator(), size);
 }
 
-void GameObjectClass::operator delete(void* block) noexcept {
-    KedoRef::operator delete(block, ClassAllocator());
+// Runs only when a constructor did not complete; the block goes back to the allocator that gave it.
+// Kept out of line: inlined into a new-expression of this file, the compiler would pair it with this
+// class's operator new and warn of a mismatch.
+[[gnu::noinline]] void GameObjectClass::operator delete(void* block) noexcept {
+    KedoRef::operator delete(block);
 }
 
 GameObjectClass::GameObjectClass(const char* label) {
