@@ -22,3 +22,7 @@ demo_disc_add(ai_battle . ${AI_DIR}/battle.AIM ${AI_DIR}/battle.PTH)
 # The hero world takes the same grid picture and paths of its own.
 demo_ai_world(hero hero)
 demo_disc_add(ai_hero . ${AI_DIR}/hero.AIM ${AI_DIR}/hero.PTH)
+# The air world takes the same grid picture and paths of its own: the landing pads and the
+# collector's round.
+demo_ai_world(air air)
+demo_disc_add(ai_air . ${AI_DIR}/air.AIM ${AI_DIR}/air.PTH)
