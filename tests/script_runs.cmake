@@ -1,6 +1,10 @@
 # A mission script of the test program run twice on the demo world, each time in a process of its
 # own (TEST, the test program, with FILTER): both runs must pass and write the same event and object
-# traces and the same script answers (WORK/first.txt, WORK/second.txt).
+# traces and the same script answers (WORK/first.txt, WORK/second.txt). ANSWERS, a regular
+# expression, finds the script's answers in the trace (by default the demo world's wave script's).
+if(NOT DEFINED ANSWERS)
+  set(ANSWERS "\nscript wave begun [0-9]+ spawned( [01])+\n")
+endif()
 file(MAKE_DIRECTORY ${WORK})
 foreach(run first second)
   file(REMOVE ${WORK}/${run}.txt)
@@ -16,7 +20,7 @@ foreach(run first second)
 endforeach()
 file(READ ${WORK}/first.txt first)
 file(READ ${WORK}/second.txt second)
-if(NOT first MATCHES "\nscript wave begun [0-9]+ spawned( [01])+\n")
+if(NOT first MATCHES "${ANSWERS}")
   message(FATAL_ERROR "the trace holds no script answers:\n${first}")
 endif()
 if(NOT first STREQUAL second)

@@ -37,8 +37,8 @@ PlayerController::HeadTurretFunction PlayerController::sIsHeadTurret = nullptr;
 
 namespace {
 
-// The region type whose inside lets a carrier drop its cargo.
-constexpr unsigned int kCargoRegionType = 4;
+// The type mask of the regions in which a carrier drops its cargo: the drop-off regions'.
+constexpr unsigned int kCargoRegionMask = Region::kDropOff;
 constexpr float kCargoInterval = 2.0f;
 constexpr float kShieldWarningInterval = 20.0f;
 constexpr float kBoundsMargin = 10.0f;
@@ -329,7 +329,7 @@ void PlayerController::CargoDrop() {
     const KedoMatrix world = unit->GetWorldMatrix();
     const KedoVector3 position(world.position.x, world.position.y, world.position.z);
     CargoData* cargo = CargoData::Get(unit);
-    if (Region::sInside(position, nullptr, 1u << kCargoRegionType) && cargo && cargo->GetCount() > 0) {
+    if (Region::sInside(position, nullptr, kCargoRegionMask) && cargo && cargo->GetCount() > 0) {
         const char* classFile = InvertCRC(cargo->classNames.front());
         const char* label = InvertCRC(cargo->labels.front());
         const int handle = MissionUtility::CreateObjectInternal(
