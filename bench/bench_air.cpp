@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -57,10 +58,11 @@ struct AirWorld {
         ground->Release();
         ClassLoader::GetLoader()->Flush();
     }
-    GameObject* Build(const char* odf, const KedoVector3& at) {
+    GameObject* Build(const char* odf, const KedoVector3& at, int team = 0) {
         GameObjectDescriptor desc;
         desc.cls = GameObjectClass::Find(odf);
         desc.position = at;
+        desc.team = team;
         GameObject* o = desc.cls ? desc.cls->Build(desc) : nullptr;
         if (!o) std::abort();
         objects.push_back(o);
@@ -113,14 +115,18 @@ template <class Physics, class Class>
 void BeamStep(benchmark::State& state, const char* label) {
     BenchDisc disc(label);
     PutDemoUnit(disc, "buggy", "hover_buggy");
-    AirWorld world(disc);
+    // On the disc before the worlds mount it.
     const std::string text = std::string("[GameObjectClass]\nclassLabel = \"") + label +
                              "\"\n[Physics]\nweaponRange = 100\ndamageValue = 1\nammoCost = 0\n";
     disc.Put(std::string("bench_") + label + ".odf", text.data(), text.size());
+    AirWorld world(disc);
     auto* cls = KedoCast<Class>(GameObjectClass::Find((std::string("bench_") + label).c_str()));
     if (!cls) std::abort();
-    GameObject* unit = world.Build("hover_buggy", KedoVector3(0.0f, 2.0f, -20.0f));
-    world.Build("hover_buggy", KedoVector3(0.0f, 2.0f, 30.0f)); // the target
+    GameObject* unit = world.Build("hover_buggy", KedoVector3(0.0f, 2.0f, -20.0f), 1);
+    // The target, of another team and kept alive through the stream's damage.
+    GameObject* aim = world.Build("hover_buggy", KedoVector3(0.0f, 2.0f, 30.0f), 2);
+    StatusData* target = StatusData::Get(aim);
+    if (!target) std::abort();
     auto* node = new (true) GameObject;
     auto* weapon = new (true) Physics(node, *cls);
     node->AttachTransform(weapon);
@@ -132,10 +138,18 @@ void BeamStep(benchmark::State& state, const char* label) {
     for (GameObject* p : points) weapon->AddFirePoint(p);
     weapon->GetInputPort().Push(5, MessagePort::Value(1u), false);
     for (auto _ : state) {
+        target->hull = target->maxHull;
+        target->shield = target->maxShield;
         weapon->ApplyDynamics(PhysicsManager::kFixedStep);
         benchmark::DoNotOptimize(weapon->GetTriggerHeld());
     }
     if (!weapon->GetTriggerHeld()) state.SkipWithError("the beam did not stay on");
+    // Both beams end on the target: the stream hurts it, the tractor holds it.
+    if constexpr (std::is_same_v<Physics, TractorPhysics>) {
+        if (weapon->GetHeld(0) != aim || weapon->GetHeld(1) != aim) state.SkipWithError("the beams missed");
+    } else if (!(target->hull < target->maxHull || target->shield < target->maxShield)) {
+        state.SkipWithError("the beams missed");
+    }
     weapon->Kill();
     node->Release();
     for (GameObject* p : points) p->Release();
