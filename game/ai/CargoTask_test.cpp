@@ -67,16 +67,19 @@ TEST_F(CargoTest, OnlyAFriendlyRescuerLandedInTheRegionIsChosen) {
         bool rescuer;
         KedoVector3 at;
         bool chosen;
+        KedoVector3 unitAt{0.0f, 0.0f, 0.0f};
     } const cases[] = {
         {"enemy", 2, 2, true, {10.0f, 0.0f, 0.0f}, false},
         {"no rescuer", 1, 2, false, {10.0f, 0.0f, 0.0f}, false},
         {"in the air", 1, 0, true, {10.0f, 0.0f, 0.0f}, false},
         {"outside", 1, 2, true, {60.0f, 0.0f, 0.0f}, false},
         {"good", 1, 2, true, {10.0f, 0.0f, 0.0f}, true},
+        // A unit that waits in no pick-up region takes no carrier, however close: it waits on.
+        {"waiting outside every region", 1, 2, true, {70.0f, 0.0f, 0.0f}, false, {60.0f, 0.0f, 0.0f}},
     };
     for (const Case& c : cases) {
         GameObject* carrier = Carrier(c.team, c.at, c.deploy, c.rescuer);
-        GameObject* unit = Unit(1, {0.0f, 0.0f, 0.0f});
+        GameObject* unit = Unit(1, c.unitAt);
         CargoTask* task = Waiting(unit);
         EXPECT_EQ(task->GetCarrier() == int(carrier->GetSeqNo()), c.chosen) << c.what;
         EXPECT_EQ(task->GetNextSubState() == TASK_GOTO || task->GetSubState() == TASK_GOTO, c.chosen)
