@@ -363,7 +363,7 @@ TEST_F(AirRun, AFlyerPlacedLowStartsLandedOnItsLoweredGear) {
 // The streamer's flame stream, triggered once (one message latches it), charges for half a second
 // and then burns the puller 30 m ahead: its end effect stands where the beam stops, the object hit
 // sound plays, the puller's hull falls at the damage rate, and the ammunition goes at the cost per
-// second. Effects and sounds are the disc's own files.
+// second. Effects and sounds are the disc's own files; the puller has no shield to take the damage.
 TEST_F(AirRun, TheStreamersBeamBurnsThePullerWithItsEndEffectAndHitSound) {
     Load("air.wld");
     GameObject* streamer = Object("streamer");
@@ -378,18 +378,23 @@ TEST_F(AirRun, TheStreamersBeamBurnsThePullerWithItsEndEffectAndHitSound) {
     const float ammo = own->ammo[StatusData::kPrimary];
     stream->GetInputPort().Push(5, MessagePort::Value(1u), false);
 
-    // Half-way through the charge nothing burns.
+    // Within the charge (the stream's timer below 0) nothing burns and nothing is spent.
     Run(15);
+    ASSERT_LT(stream->GetStreamTimer(), 0.0f);
     EXPECT_EQ(stream->GetBeam().GetEndEmitter(0), nullptr);
     EXPECT_FLOAT_EQ(target->hull, hull);
-    // One second after the trigger: half a second of beam.
+    EXPECT_FLOAT_EQ(own->ammo[StatusData::kPrimary], ammo);
+    // About half a second into the beam (the turns may hold more than one physics step each).
     Run(45);
     EXPECT_TRUE(stream->GetTriggerHeld());
+    const float beam = stream->GetStreamTimer();
+    ASSERT_GT(beam, 0.3f);
     EXPECT_NE(stream->GetBeam().GetStreamEmitter(0), nullptr);
     EXPECT_NE(stream->GetBeam().GetEndEmitter(0), nullptr);
     EXPECT_NE(stream->GetHitSound(), nullptr);
-    EXPECT_NEAR(hull - target->hull, 40.0f * 0.5f, 40.0f / 60.0f * 2.0f);
-    // 5 a second spent on the beam's steps only, not during the charge (within a few steps of where
-    // the turns fall).
-    EXPECT_NEAR(ammo - own->ammo[StatusData::kPrimary], 5.0f * 0.5f, 5.0f / 60.0f * 3.0f);
+    // Damage and cost run on every step of the beam, the one it started on included: the beam's time
+    // plus a step, at 40 and 5 a second.
+    constexpr float kStep = 1.0f / 60.0f;
+    EXPECT_NEAR(hull - target->hull, 40.0f * (beam + kStep), 40.0f * kStep * 0.5f);
+    EXPECT_NEAR(ammo - own->ammo[StatusData::kPrimary], 5.0f * (beam + kStep), 5.0f * kStep * 0.5f);
 }
