@@ -109,7 +109,10 @@ void LandingController::Approach() {
     if (DotProduct(Xyz(W.front), n) > 0.0f) {
         steer = DotProduct(Xyz(W.right), n);
         const float s = physics ? DotProduct(physics->GetVelocity(), n) : 0.0f;
-        const float t = s != 0.0f ? d / s : 1.0f;
+        // The time to arrive at this closing speed, the unit aiming at about 2 s. A unit moving
+        // away from the point would read a negative time and reverse ever faster, away from it:
+        // it closes in at full throttle instead.
+        const float t = s > 0.0f ? d / s : s < 0.0f ? kAwayTime : 1.0f;
         mThrottleMemory = 0.2f * mThrottleMemory + 0.8f * Clamp(t - 2.0f, -1.0f, 1.0f);
         throttle = mThrottleMemory;
     } else if (d > kTurnBackRange) {

@@ -17,6 +17,7 @@ public:
     static constexpr float kDescentReach = 30.0f;   // the descent starts closer than this
     static constexpr float kTurnBackRange = 300.0f; // an overshot point is turned back to beyond this
     static constexpr float kProbeDepth = 1024.0f;
+    static constexpr float kAwayTime = 1.0e30f; // the arrival time of a unit moving away: never
 
     // A controller for the unit: state landed when the unit is landed already, else approach.
     explicit LandingController(GameObject* unit = nullptr);

@@ -53,6 +53,33 @@ TEST_F(LandingTest, ApproachTurnsBackOnlyBeyondItsRoom) {
     }
 }
 
+// Ahead, the throttle aims at arriving in about 2 s, smoothed: 0.8 of the step's aim. A unit moving
+// away from the point closes in at full throttle rather than backing off ever faster.
+TEST_F(LandingTest, ApproachThrottleAimsAtArrivingInTwoSeconds) {
+    struct Case {
+        const char* what;
+        float closing; // speed towards the point, 100 ahead
+        float throttle;
+    } const cases[] = {
+        {"still", 0.0f, 0.8f * -1.0f},       // the time reads 1 s: brake
+        {"in 2 s", 50.0f, 0.0f},             // on time
+        {"in 4 s", 25.0f, 0.8f * 1.0f},      // late: speed up
+        {"in 2.5 s", 40.0f, 0.8f * 0.5f},    //
+        {"too fast", 100.0f, 0.8f * -1.0f},  // 1 s: brake
+        {"moving away", -5.0f, 0.8f * 1.0f}, // never: close in
+    };
+    float x = 0.0f;
+    for (const Case& c : cases) {
+        GameObject* unit = Flyer(1, {x += 2000.0f, 100.0f, 0.0f});
+        Flight(unit)->velocity = KedoVector3(0.0f, 0.0f, c.closing);
+        LandingController* landing = Land(unit, {x, 0.0f, 100.0f});
+        ASSERT_TRUE(landing->Update());
+        EXPECT_EQ(landing->GetState(), LandingController::kApproach) << c.what;
+        EXPECT_NEAR(landing->throttle, c.throttle, 1e-5f) << c.what;
+        EXPECT_EQ(landing->steer, 0.0f) << c.what;
+    }
+}
+
 TEST_F(LandingTest, DescentStartsOnlyCloseAndAtACoverableHeight) {
     struct Case {
         float distance, height;
