@@ -7,7 +7,6 @@
 #include "game/app/loop/WorldHarness_test.h"
 
 #include "engine/core/KedoRand.h"
-#include "engine/memory/ARAM_Queue.h"
 #include "game/ai/AiUnitKinds.h"
 #include "game/ai/CargoData.h"
 #include "game/ai/CmdInfo.h"
@@ -21,10 +20,6 @@
 #include "game/objects/StatusData.h"
 #include "game/weapons/StreamPhysics.h"
 #include "game/weapons/WeaponPhysics.h"
-#include "host/audio/AX.h"
-#include "platform/sound/SoundCategory.h"
-#include "platform/sound/SoundEngine.h"
-#include "platform/sound/SoundEngineGC.h"
 
 #include <gtest/gtest.h>
 
@@ -169,22 +164,13 @@ protected:
         installMissionScript = [this] {
             previous = ScriptFeature::InstallFactory("demoscript", BuildAir);
             AiUnitKinds::Install();
-            // The game's sound engine over the disc's bank, with the audio hardware fresh.
-            host::audio::ResetForTests();
-            ARAM_Queue::mProtectAddress = 0;
-            ARAM_Queue::mProtectSize = 0;
-            ASSERT_TRUE(SoundEngineGC::Create());
-            SoundEngine::sInstance->Finalize();
+            StartSoundEngine();
         };
     }
     void TearDown() override {
         WorldHarness::TearDown();
         ScriptFeature::InstallFactory("demoscript", previous);
-        if (SoundEngine::sInstance) SoundEngine::Destroy();
-        SoundCategory::Destroy();
-        host::audio::ResetForTests();
-        ARAM_Queue::mProtectAddress = 0;
-        ARAM_Queue::mProtectSize = 0;
+        StopSoundEngine();
     }
     // The disc copy's air world with the script named in it.
     void NameScript() {

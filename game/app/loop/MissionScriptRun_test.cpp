@@ -212,22 +212,13 @@ protected:
             previous = ScriptFeature::InstallFactory("demoscript", build);
             // The computer-driven controller kinds, as the program's start-up files them.
             AiUnitKinds::Install();
-            // The game's sound engine over the disc's bank, with the audio hardware fresh.
-            host::audio::ResetForTests();
-            ARAM_Queue::mProtectAddress = 0;
-            ARAM_Queue::mProtectSize = 0;
-            ASSERT_TRUE(SoundEngineGC::Create());
-            SoundEngine::sInstance->Finalize();
+            StartSoundEngine();
         };
     }
     void TearDown() override {
         WorldHarness::TearDown();
         ScriptFeature::InstallFactory("demoscript", previous);
-        if (SoundEngine::sInstance) SoundEngine::Destroy();
-        SoundCategory::Destroy();
-        host::audio::ResetForTests();
-        ARAM_Queue::mProtectAddress = 0;
-        ARAM_Queue::mProtectSize = 0;
+        StopSoundEngine();
         MissionUtility::SetQueueFlag(false);
     }
     // One whole run of the demo world: the traces of `turns` turns, the script's log in gLog.

@@ -4,6 +4,7 @@
 // loads, and the pads' states before every frame.
 #pragma once
 
+#include "engine/memory/ARAM_Queue.h"
 #include "engine/scene/objects/KedoTransform.h"
 #include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
@@ -11,9 +12,13 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/ObjectTrace.h"
+#include "host/audio/AX.h"
 #include "host/os/OS.h"
 #include "host/pad/PAD.h"
 #include "platform/input/Input.h"
+#include "platform/sound/SoundCategory.h"
+#include "platform/sound/SoundEngine.h"
+#include "platform/sound/SoundEngineGC.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -70,6 +75,23 @@ protected:
         MissionHandler::Enter();
         loaded = true;
         ASSERT_TRUE(MissionHandler::Process());
+    }
+    // The game's sound engine over the disc's bank, with the audio hardware fresh; for a test's
+    // mission-script hook, before the world loads.
+    static void StartSoundEngine() {
+        host::audio::ResetForTests();
+        ARAM_Queue::mProtectAddress = 0;
+        ARAM_Queue::mProtectSize = 0;
+        ASSERT_TRUE(SoundEngineGC::Create());
+        SoundEngine::sInstance->Finalize();
+    }
+    // Takes the sound engine down again, after TearDown.
+    static void StopSoundEngine() {
+        if (SoundEngine::sInstance) SoundEngine::Destroy();
+        SoundCategory::Destroy();
+        host::audio::ResetForTests();
+        ARAM_Queue::mProtectAddress = 0;
+        ARAM_Queue::mProtectSize = 0;
     }
     // The object of that name in the live-object registry, or null.
     static GameObject* Object(const char* name) {
