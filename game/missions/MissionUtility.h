@@ -210,6 +210,13 @@ public:
     static void RemoveTurnAroundRegion(const char* region);
     static void SetTurnAroundMessage(const char* text, const char* sound);
 
+    // Background armies; ids 1 to 16, 0 for a full table, -1 for a missing path or point.
+    static int AddPropArmy(char type, const char* path, int n, int count, float scale);
+    static int AddFlyerArmy(char type, const char* path, int n, int count, float spread);
+    static void RemoveArmy(int id);
+    static void RemoveFlyerArmy(int id);
+    static void SetPropArmyWayPoints(int id, const char* path, bool startFlag);
+
     // Team alliances: both ways, or how team a regards team b only.
     static void SetAlliance(int a, int b);
     static void SetEnemies(int a, int b);
