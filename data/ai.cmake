@@ -22,3 +22,6 @@ demo_disc_add(ai_battle . ${AI_DIR}/battle.AIM ${AI_DIR}/battle.PTH)
 # The hero world takes the same grid picture and paths of its own.
 demo_ai_world(hero hero)
 demo_disc_add(ai_hero . ${AI_DIR}/hero.AIM ${AI_DIR}/hero.PTH)
+# world2: the unit-test world's grid and paths.
+demo_ai_world(unittest unittest)
+demo_disc_add(ai_unittest . ${AI_DIR}/unittest.AIM ${AI_DIR}/unittest.PTH)
