@@ -26,3 +26,6 @@ demo_disc_add(ai_hero . ${AI_DIR}/hero.AIM ${AI_DIR}/hero.PTH)
 # collector's round.
 demo_ai_world(air air)
 demo_disc_add(ai_air . ${AI_DIR}/air.AIM ${AI_DIR}/air.PTH)
+# world2: the unit-test world's grid and paths.
+demo_ai_world(unittest unittest)
+demo_disc_add(ai_unittest . ${AI_DIR}/unittest.AIM ${AI_DIR}/unittest.PTH)

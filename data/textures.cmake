@@ -89,3 +89,17 @@ pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/props
   heat_bumpmap RGBA8 1
   YOV_tank_antenna IA8 1)
 demo_disc_add(prop_textures Data/Textures ${DEMO_TEXTURE_FILES})
+
+# world2: the background armies' soldier sheets, bolts and glow, drawn by data/src/armies/make_pictures.py.
+set(DEMO_TEXTURE_FILES)
+pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/armies
+  Trooper_Sprite RGBA8 1
+  Trooper_Sprite_stand RGBA8 1
+  Trooper_Sprite_aim RGBA8 1
+  Battle_Vrok_Sprite RGBA8 1
+  Battle_Vrok_Sprite_stand RGBA8 1
+  Battle_Vrok_Sprite_aim RGBA8 1
+  redlaser RGBA8 1
+  bluelaser RGBA8 1
+  lightglow IA8 1)
+demo_disc_add(army_textures Data/Textures ${DEMO_TEXTURE_FILES})

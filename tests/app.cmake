@@ -232,3 +232,7 @@ add_test(NAME AppHeroWarpSlowsTheWorld
     "-DWALKERS=103;104;105" -DWARP_FROM=1400 -DMIN_SLOW=5 -P ${CMAKE_CURRENT_SOURCE_DIR}/hero_runs.cmake)
 set_tests_properties(AppHeroFightsAlike AppHeroWarpSlowsTheWorld PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
+# world2: the developer's unit-test world writes its report block to the debug output.
+add_test(NAME AppUnitTestWorldReports
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> -DDISC=${CMAKE_BINARY_DIR}/disc
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/unittest_run.cmake)

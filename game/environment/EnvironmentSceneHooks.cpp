@@ -94,6 +94,10 @@ void EnvironmentSceneHooks::PropGeneratorUpdate() {
     PropGenerator::Update();
 }
 
+void EnvironmentSceneHooks::PropSoldierManagerRender(KedoCamera* camera) {
+    if (sPropSoldierRender) sPropSoldierRender(camera);
+}
+
 bool EnvironmentSceneHooks::IsTerrain(const KedoObject* object) {
     return GameTerrain::IsTerrain(object);
 }

@@ -7,6 +7,7 @@
 class EnvironmentSceneHooks : public SceneGameHooks {
 public:
     void PropGeneratorUpdate() override;
+    void PropSoldierManagerRender(KedoCamera* camera) override;
     bool IsTerrain(const KedoObject* object) override;
     bool ReceiveTerrainLight(const KedoObject* object) override;
     bool ReceiveTerrainShadow(const KedoObject* object) override;
@@ -19,6 +20,9 @@ public:
     SceneShadow GetShadow() override;
     void ShadowRenderHack(KedoCamera* camera, KedoCamera* shadowCamera, KedoObject* caster,
                           KedoLight* light) override;
+
+    // The background armies' drawing, registered by the mission runtime above this library.
+    static inline void (*sPropSoldierRender)(KedoCamera*) = nullptr;
 };
 
 // Registers the environment's hooks with the scene manager, the world terrain's colour with the

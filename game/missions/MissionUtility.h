@@ -133,6 +133,20 @@ public:
     static void SetAttackRange(int h, int range);
     static void SetQueueFlag(bool queue);
     static bool GetQueueFlag();
+    // Landings, take-offs, cargo and the crane.
+    static void TakeOff(int h);
+    static void Cargo(int h);
+    static void Land(int h, Vector position, Quat orientation, float p);
+    static void Land(int h, const char* path, int n, float p);
+    static void LandAndTakeOff(int h, const char* path, int n, float p);
+    static void CarrierDropoff(int h, const char* path, int n, float p);
+    static void CarrierAddCargo(int carrier, const char* carrierNode, int cargo, const char* cargoNode,
+                                bool flag);
+    static void RemoveCargo(int h);
+    static bool IsLoaded(int cargo, int carrier);
+    static bool IsLanded(int h);
+    static void CraneOn(int crane, const char* path, const char* config);
+    static bool IsDropped(int h);
     static void SetAnimation(int h, const char* name, float speed, int times);
     static void StopAnimation(int h);
 
@@ -209,6 +223,13 @@ public:
                                const char* p3 = nullptr, const char* p4 = nullptr, const char* p5 = nullptr);
     static void RemoveTurnAroundRegion(const char* region);
     static void SetTurnAroundMessage(const char* text, const char* sound);
+
+    // Background armies; ids 1 to 16, 0 for a full table, -1 for a missing path or point.
+    static int AddPropArmy(char type, const char* path, int n, int count, float scale);
+    static int AddFlyerArmy(char type, const char* path, int n, int count, float spread);
+    static void RemoveArmy(int id);
+    static void RemoveFlyerArmy(int id);
+    static void SetPropArmyWayPoints(int id, const char* path, bool startFlag);
 
     // Team alliances: both ways, or how team a regards team b only.
     static void SetAlliance(int a, int b);

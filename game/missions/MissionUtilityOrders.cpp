@@ -1,16 +1,21 @@
-// The script API's orders: each call packs an order record and hands it to the controller of the
-// unit or team, then marks what it ordered important (or, for the stopping orders, no longer).
+// The script API's orders, landings, cargo and the crane: each order packs an order record and hands it to
+// the controller of the unit or team, then marks what it ordered important (or, for the stopping orders, no
+// longer).
 #include "engine/core/KedoCRC.h"
+#include "game/ai/CargoData.h"
 #include "game/ai/CmdInfo.h"
 #include "game/ai/Path.h"
 #include "game/ai/PathPoint.h"
 #include "game/ai/Rv_Controller.h"
 #include "game/app/Controller.h"
 #include "game/app/Team.h"
+#include "game/missions/Crane.h"
 #include "game/missions/MissionUtility.h"
 #include "game/missions/ScriptPoints.h"
+#include "game/objects/CarrierPhysics.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Physics.h"
+#include "game/objects/PhysicsManager.h"
 
 namespace {
 
@@ -250,4 +255,111 @@ void MissionUtility::SetAnimation(int h, const char* name, float speed, int time
 
 void MissionUtility::StopAnimation(int h) {
     if (GameObject* unit = GetPointer(h)) PushInteger(unit->GetPhysics()->GetInputPort(), 10, 0);
+}
+
+namespace {
+
+// The landing parameter travels in the order's flag word as its integer part.
+long LandingFlags(float p) {
+    return long(p);
+}
+
+// A landing-kind order at point n of the named path. A missing path still sends the order (the
+// flight AI then lands where the unit is); a point past the end sends nothing.
+void SendLanding(GameObject* unit, int code, const char* path, int n, float p) {
+    Path* temporary = nullptr;
+    if (const Path* found = ScriptPoints::FindPath(path)) {
+        const PathPoint* point = ScriptPoints::FindPoint(path, n);
+        if (!point || found->GetPointCount() == 0) return;
+        temporary = TemporaryPath(*point);
+    }
+    SendMoving(unit, code, 0, temporary, LandingFlags(p));
+    if (temporary) temporary->Release();
+}
+
+} // namespace
+
+void MissionUtility::TakeOff(int h) {
+    KedoObject* object = Resolve(h, true);
+    if (object) SendMoving(object, CmdInfo::kTakeoff, 0, nullptr, 0);
+}
+
+void MissionUtility::Cargo(int h) {
+    SendStopping(h, CmdInfo::kCargo);
+}
+
+void MissionUtility::Land(int h, Vector position, Quat orientation, float p) {
+    GameObject* unit = GetPointer(h);
+    if (!unit) return;
+    PathPoint point = PointAt(KedoVector3(position.x, position.y, position.z));
+    point.orientation = KedoQuaternion(orientation.x, orientation.y, orientation.z, orientation.w);
+    Path* path = TemporaryPath(point);
+    SendMoving(unit, CmdInfo::kLand, 0, path, LandingFlags(p));
+    if (path) path->Release();
+}
+
+void MissionUtility::Land(int h, const char* path, int n, float p) {
+    if (GameObject* unit = GetPointer(h)) SendLanding(unit, CmdInfo::kLand, path, n, p);
+}
+
+void MissionUtility::LandAndTakeOff(int h, const char* path, int n, float p) {
+    GameObject* unit = GetPointer(h);
+    if (!unit) return;
+    if (unit->GetPlayerIndex() >= 0) {
+        // A player's controller flies the whole manoeuvre from one order.
+        SendLanding(unit, CmdInfo::kLandAndTakeoff, path, n, p);
+        return;
+    }
+    SendLanding(unit, CmdInfo::kLand, path, n, p);
+    const bool queued = GetQueueFlag();
+    SetQueueFlag(true);
+    SendMoving(unit, CmdInfo::kTakeoff, 0, nullptr, 0);
+    SetQueueFlag(queued);
+}
+
+void MissionUtility::CarrierDropoff(int h, const char* path, int n, float p) {
+    LandAndTakeOff(h, path, n, p);
+}
+
+void MissionUtility::CarrierAddCargo(int carrier, const char* carrierNode, int cargo, const char* cargoNode,
+                                     bool flag) {
+    GameObject* carrierUnit = GetPointer(carrier);
+    Physics* physics = carrierUnit ? carrierUnit->GetPhysics() : nullptr;
+    if (!physics || !physics->IsTypeID(CarrierPhysics::rtti) || !carrierNode || !cargoNode) return;
+    auto* carrierPart = static_cast<KedoObject*>(carrierUnit->Find(CalcLowerCRC(carrierNode, 0)));
+    if (!carrierPart) return;
+    GameObject* cargoUnit = GetPointer(cargo);
+    auto* cargoPart =
+        cargoUnit ? static_cast<KedoObject*>(cargoUnit->Find(CalcLowerCRC(cargoNode, 0))) : nullptr;
+    if (!cargoPart) return;
+    static_cast<CarrierPhysics*>(physics)->AttachCargo(carrierPart, cargoUnit, cargoPart, flag);
+}
+
+void MissionUtility::RemoveCargo(int h) {
+    if (CargoData* cargo = CargoData::Get(GetPointer(h))) cargo->RemoveAll();
+}
+
+bool MissionUtility::IsLoaded(int cargo, int carrier) {
+    const CargoData* data = CargoData::Get(GetPointer(carrier));
+    if (!data) return false;
+    for (int handle : data->handles)
+        if (handle == cargo) return true;
+    return false;
+}
+
+bool MissionUtility::IsLanded(int h) {
+    const GameObject* unit = GetPointer(h);
+    const Physics* physics = unit ? unit->GetPhysics() : nullptr;
+    return physics && physics->GetDeployState() == 2;
+}
+
+void MissionUtility::CraneOn(int crane, const char* path, const char* config) {
+    GameObject* object = GetPointer(crane);
+    Path* found = ScriptPoints::FindPath(path);
+    if (object && object->GetPhysics() && found) Crane::Initialize(object, found, config);
+}
+
+bool MissionUtility::IsDropped(int h) {
+    const GameObject* object = GetPointer(h);
+    return object && !PhysicsManager::Get()->GetFrozenFlag(object);
 }

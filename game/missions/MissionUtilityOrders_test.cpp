@@ -1,6 +1,7 @@
 // Orders: what each call hands to the controller of a unit or team.
 #include "game/missions/MissionUtility.h"
 
+#include "game/ai/CargoData.h"
 #include "game/ai/CmdInfo.h"
 #include "game/ai/Path.h"
 #include "game/ai/PathPoint.h"
@@ -219,3 +220,107 @@ TEST_F(OrderTest, RangesAndAnimations) {
 }
 
 } // namespace
+
+TEST_F(OrderTest, LandingOrdersCarryTheParameterAsFlags) {
+    const struct {
+        const char* what;
+        void (*call)(int unit);
+        int orders;
+        long flags;
+        std::size_t points;
+    } cases[] = {
+        {"2.9 gives 2", [](int u) { MissionUtility::Land(u, "road", 0, 2.9f); }, 1, 2, 1},
+        {"-1.5 gives -1", [](int u) { MissionUtility::Land(u, "road", 0, -1.5f); }, 1, -1, 1},
+        {"a missing path lands where the unit is", [](int u) { MissionUtility::Land(u, "nowhere", 0, 3.0f); },
+         1, 3, 0},
+        {"a point past the end orders nothing", [](int u) { MissionUtility::Land(u, "road", 3, 3.0f); }, 0, 0,
+         0},
+        {"at a position",
+         [](int u) {
+             MissionUtility::Land(u, Vector{5, 6, 7}, Quat{}, 4.5f);
+         },
+         1, 4, 1},
+        {"a team is no unit", [](int u) { MissionUtility::Land(MakeTeam({u}), "road", 0, 1.0f); }, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = recorder->received;
+        c.call(unit);
+        ASSERT_EQ(recorder->received, before + c.orders);
+        if (!c.orders) continue;
+        EXPECT_EQ(Last().command, CmdInfo::kLand);
+        EXPECT_EQ(Last().flags, c.flags);
+        EXPECT_EQ(Last().points.size(), c.points);
+        EXPECT_TRUE(PhysicsManager::Get()->GetImportantFlag(Object(unit)));
+    }
+    MissionUtility::Land(unit, Vector{5, 6, 7}, Quat{}, 0.0f);
+    ASSERT_EQ(Last().points.size(), 1u);
+    EXPECT_FLOAT_EQ(Last().points[0].y, 6.0f);
+}
+
+TEST_F(OrderTest, LandAndTakeOffQueuesTheTakeOffForTheAiAndSendsOneOrderForAPlayer) {
+    MissionUtility::SetQueueFlag(false);
+    MissionUtility::LandAndTakeOff(unit, "road", 1, 2.0f);
+    EXPECT_FALSE(MissionUtility::GetQueueFlag());
+    ASSERT_EQ(recorder->orders.size(), 2u);
+    EXPECT_EQ(recorder->orders[0].command, CmdInfo::kLand);
+    EXPECT_FLOAT_EQ(recorder->orders[0].points.at(0).x, 50.0f);
+    EXPECT_EQ(recorder->orders[1].command, CmdInfo::kTakeoff);
+    EXPECT_EQ(recorder->orders[1].path, nullptr);
+
+    // The take-off is queued even when the landing point does not exist.
+    const int before = recorder->received;
+    MissionUtility::CarrierDropoff(unit, "road", 7, 2.0f);
+    ASSERT_EQ(recorder->received, before + 1);
+    EXPECT_EQ(Last().command, CmdInfo::kTakeoff);
+
+    const int flown = Unit("tank", {10, 0, 0});
+    RecordingController* player = Attach(Object(flown));
+    Object(flown)->SetPlayerIndex(1);
+    MissionUtility::LandAndTakeOff(flown, "road", 2, 3.7f);
+    ASSERT_EQ(player->received, 1);
+    EXPECT_EQ(recorder->received, before + 1) << "the AI unit's orders are untouched";
+    EXPECT_EQ(player->orders.back().command, CmdInfo::kLandAndTakeoff);
+    EXPECT_EQ(player->orders.back().flags, 3);
+    EXPECT_EQ(player->orders.back().points.size(), 1u);
+}
+
+TEST_F(OrderTest, TakeOffAndCargoAndTheImportantFlag) {
+    PhysicsManager* physics = PhysicsManager::Get();
+    MissionUtility::TakeOff(unit);
+    EXPECT_EQ(Last().command, CmdInfo::kTakeoff);
+    EXPECT_TRUE(physics->GetImportantFlag(Object(unit)));
+    MissionUtility::SetQueueFlag(true);
+    MissionUtility::Cargo(unit);
+    EXPECT_EQ(Last().command, CmdInfo::kCargo);
+    EXPECT_TRUE(physics->GetImportantFlag(Object(unit))) << "a queued cargo order leaves the flag";
+    MissionUtility::SetQueueFlag(false);
+    MissionUtility::Cargo(unit);
+    EXPECT_FALSE(physics->GetImportantFlag(Object(unit)));
+}
+
+TEST_F(OrderTest, CargoQueriesTakeTheirHandlesInOrder) {
+    const int carrier = Unit("tank", {10, 0, 0});
+    const int cargo = Unit("tank", {20, 0, 0});
+    auto* record = new (true) CargoData(Object(carrier));
+    Object(carrier)->AttachUserData(record);
+    record->Release();
+    record->Add(1, 2, 3, cargo);
+    EXPECT_TRUE(MissionUtility::IsLoaded(cargo, carrier));
+    EXPECT_FALSE(MissionUtility::IsLoaded(carrier, cargo)) << "the cargo carries nothing";
+    EXPECT_FALSE(MissionUtility::IsLoaded(cargo, 99999));
+    MissionUtility::RemoveCargo(carrier);
+    EXPECT_FALSE(MissionUtility::IsLoaded(cargo, carrier));
+    EXPECT_EQ(record->GetCount(), 0);
+
+    PhysicsManager* physics = PhysicsManager::Get();
+    physics->SetFrozenFlag(Object(cargo), true);
+    EXPECT_FALSE(MissionUtility::IsDropped(cargo)) << "hung under a carrier";
+    physics->SetFrozenFlag(Object(cargo), false);
+    EXPECT_TRUE(MissionUtility::IsDropped(cargo));
+    EXPECT_FALSE(MissionUtility::IsDropped(99999));
+    // A tank has no carrier physics: nothing is hung under it.
+    MissionUtility::CarrierAddCargo(carrier, "buggy", cargo, "buggy", true);
+    EXPECT_TRUE(MissionUtility::IsDropped(cargo));
+    EXPECT_FALSE(MissionUtility::IsLanded(carrier));
+}

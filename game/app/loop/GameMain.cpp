@@ -24,7 +24,10 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/environment/BlurManager.h"
 #include "game/environment/EnvironmentSceneHooks.h"
+#include "game/missions/Crane.h"
+#include "game/missions/LandingZoneManager.h"
 #include "game/missions/MissionUtility.h"
+#include "game/missions/PropSoldierManager.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/CoronaFeatureLinks.h"
 #include "game/objects/SkyLightningLinks.h"
@@ -582,6 +585,11 @@ int GameMain(int argc, char** argv) {
     // it: this keeps its file, and the registration it makes, in the program.
     static ControllerWrapper* volatile playerControllerFactory = &gPlayerControllerWrapper;
     (void)playerControllerFactory;
+    // The background armies, the landing zones and the crane join every mission by their phase hooks
+    // alone, whether or not a script names them: this keeps their files, and the hooks, in the program.
+    static void (*volatile worldManagers[])() = {PropSoldierManager::OneTimeInit,
+                                                 LandingZoneManager::Initialize, Crane::Release};
+    (void)worldManagers;
     InstallKedoPredict();
     WeaponKinds::Install();
     UnitKinds::Install();

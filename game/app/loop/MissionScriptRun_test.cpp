@@ -2,6 +2,7 @@
 // the script is set up after the world loads and stepped once a turn, and works on the world only
 // through the script API. What it built and asked is checked against the event and object traces.
 #include "game/app/loop/WorldHarness_test.h"
+#include "game/missions/ArmiesScript_test.h"
 
 #include "engine/core/KedoRand.h"
 #include "engine/memory/ARAM_Queue.h"
@@ -379,4 +380,53 @@ TEST_F(ScriptRun, ALostMissionEndsTheAmbienceButLetsTheLineFinish) {
               std::string::npos)
         << lines;
     EXPECT_EQ(lines.find("mission SUCCESS"), std::string::npos);
+}
+
+namespace {
+
+DLLBase* BuildArmies() {
+    return new armiestest::ArmiesScript;
+}
+
+} // namespace
+
+TEST_F(ScriptRun, TheArmiesWorldFightsItsBattleAndWins) {
+    armiestest::ArmiesScript::sSummary.clear();
+    build = BuildArmies;
+    KedoSeed(12345);
+    Load("armies.wld");
+    Frames(armiestest::ArmiesScript::kEndTurn + 30);
+    const std::string lines = Lines();
+    const std::string& summary = armiestest::ArmiesScript::sSummary;
+    ASSERT_FALSE(summary.empty()) << lines;
+    // The state machine enters "SUCCESS" at its next step.
+    EXPECT_NE(
+        lines.find("event " + std::to_string(armiestest::ArmiesScript::sEndTurn) + " mission SUCCESS\n"),
+        std::string::npos)
+        << lines;
+    EXPECT_EQ(lines.find("mission FAILURE"), std::string::npos);
+    // Both soldier armies and both flyer armies were raised; the soldiers met and fired.
+    int ids[4] = {}, laserTurns = 0;
+    ASSERT_EQ(std::sscanf(summary.c_str(), "script armies %d %d flyers %d %d lasers %d", &ids[0], &ids[1],
+                          &ids[2], &ids[3], &laserTurns),
+              5)
+        << summary;
+    EXPECT_EQ(ids[0], 1);
+    EXPECT_EQ(ids[1], 2);
+    EXPECT_EQ(ids[2], 1);
+    EXPECT_EQ(ids[3], 2);
+    EXPECT_GT(laserTurns, 0) << summary;
+    EXPECT_NE(summary.find("script army 0 count"), std::string::npos);
+    EXPECT_NE(summary.find("enemy 1"), std::string::npos) << "the western army fights the eastern one\n"
+                                                          << summary;
+    // The crane has left its first point behind.
+    EXPECT_EQ(summary.find("script crane point -1"), std::string::npos) << summary;
+
+    if (const char* out = std::getenv("KEDO_SCRIPT_RUN_TRACE")) {
+        std::FILE* file = std::fopen(out, "w");
+        ASSERT_NE(file, nullptr) << out;
+        std::fputs(lines.c_str(), file);
+        std::fputs(summary.c_str(), file);
+        ASSERT_EQ(std::fclose(file), 0) << out;
+    }
 }
