@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/KedoVector.h"
+#include "game/objects/PhysicsQueries.h"
 
 class KedoObject;
 class TreeGrid;
@@ -39,9 +40,25 @@ private:
     struct Record {
         const TreeGridObject* filed;
         int32_t cell;
-        float x, z;  // position on the ground plane when gathered
-        float reach; // how far from its position the record's object can be met by a ray
+        // A ball on the ground plane, from the origin, that a ray must cross to change RayHit's
+        // answer: RayHit's own bounding ball, or for a plain box shape the ball round the box.
+        float x, z;
+        float reach;
+        // The ball round a plain box shape in the world: a segment that passes outside it cannot
+        // enter the box, so RayHit's test of that segment changes nothing.
+        bool boxed;
+        KedoVector3 ballCentre;
+        float ballRadius;
+        int32_t lo, hi; // the bins it is listed in, lo to hi round the circle; none when hi < lo
+        // The box in the world, grown by a rounding margin: made when first needed.
+        bool framed;
+        KedoVector3 axis[3];
+        float half[3];
     };
+
+    // Whether the segment as RayHit holds it now may enter the box of a boxed record: a no means its
+    // test in RayHit's callback changes nothing.
+    static bool MeetsBox(Record& r, const PhysicsQueries::RayHitContext& context);
 
     void Gather();
     void Fill(int bin, int32_t index);

@@ -11,8 +11,8 @@ namespace {
 
 class RayFanTest : public PhysicsWorldTest {
 protected:
-    // The fan's answer and RayHit's, with outputs that start alike.
-    void ExpectSameAnswer(RayFan& fan, const KedoObject* ignore, const KedoVector3& origin,
+    // The fan's answer and RayHit's, with outputs that start alike; whether something was hit.
+    bool ExpectSameAnswer(RayFan& fan, const KedoObject* ignore, const KedoVector3& origin,
                           const KedoVector3& end) {
         SCOPED_TRACE(testing::Message() << "to " << end.x << ", " << end.y << ", " << end.z);
         KedoObject* fanHit = objects.front();
@@ -25,15 +25,16 @@ protected:
         EXPECT_EQ(fanNormal.x, rayNormal.x);
         EXPECT_EQ(fanNormal.y, rayNormal.y);
         EXPECT_EQ(fanNormal.z, rayNormal.z);
+        return r < 1.0f;
     }
 };
 
 } // namespace
 
 // A crowd around the origin, across the corner where four of the finest cells meet, with objects of
-// every kind a ray treats apart: small and tall boxes, shapeless ones (met where the segment starts),
-// one that is no recipient, one large enough to be filed on a coarse level, one that the rays
-// ignore, and one straight above the origin.
+// every kind a ray treats apart: small and tall boxes, turned ones and ones whose box sits off their
+// centre, shapeless ones (met where the segment starts), one that is no recipient, one large enough
+// to be filed on a coarse level, one that the rays ignore, and one straight above the origin.
 TEST_F(RayFanTest, AnswersEveryRayAsRayHitDoes) {
     const KedoVector3 origin(0.3f, 0.5f, -0.2f);
     GameObject* ignored = Add("weapon", origin);
@@ -44,7 +45,16 @@ TEST_F(RayFanTest, AnswersEveryRayAsRayHitDoes) {
         shape.radius = 0.3f + 0.1f * float(i % 4);
         shape.halfHeight = i % 7 == 0 ? 6.0f : 0.5f;
         if (i % 11 == 0) shape.kind = 0;
-        GameObject* o = Add("crowd", p, {0, 0, 0}, shape);
+        GameObject* o = Make("crowd", p, {0, 0, 0}, shape);
+        if (i % 3 == 1) o->SetRotation(KedoQuaternion(0.0f, 0.38268343f, 0.0f, 0.92387953f)); // 45 degrees
+        if (i % 5 == 2) o->SetRotation(KedoQuaternion(0.5f, 0.5f, 0.5f, 0.5f));
+        if (i % 4 == 3 && o->GetCollision()) {
+            auto* box = static_cast<KedoSphereCollision*>(o->GetCollision());
+            KedoSphere sphere = box->GetSphere();
+            sphere.position = KedoVector4(0.0f, 0.7f, 0.9f, 1.0f);
+            box->SetSphere(sphere);
+        }
+        EXPECT_TRUE(manager->Add(o));
         if (i % 13 == 0) o->GetTransform()->SetFlags(KedoTransform::kActive); // not a recipient
     }
     Shape hill;
@@ -56,7 +66,18 @@ TEST_F(RayFanTest, AnswersEveryRayAsRayHitDoes) {
     RayFan fan;
     const float radius = 25.0f;
     fan.Begin(manager->GetTreeGrid(), ignored, origin, radius);
-    for (GameObject* o : objects) ExpectSameAnswer(fan, ignored, origin, o->GetPosition());
+    int blocked = 0, reached = 0;
+    for (GameObject* o : objects) {
+        KedoObject* first = nullptr;
+        KedoVector3 normal;
+        if (ExpectSameAnswer(fan, ignored, origin, o->GetPosition())) {
+            fan.RayHit(&first, o->GetPosition(), normal);
+            ++(first == o ? reached : blocked);
+        }
+    }
+    // The crowd both hides and shows: the comparison covers rays cut short and rays that arrive.
+    EXPECT_GT(blocked, 20);
+    EXPECT_GT(reached, 4);
     const KedoVector3 ends[] = {
         {0.3f, 20.0f, -0.2f},  // straight up: no bearing
         {0.3f, 0.5f, -0.2f},   // no length
