@@ -3,16 +3,12 @@
 #include "game/weapons/MeleePhysics.h"
 
 #include "game/objects/SoundObject.h"
+#include "game/objects/SoundStarts_test.h"
 #include "game/weapons/MeleeClass.h"
 #include "game/weapons/WeaponsFixture_test.h"
-#include "platform/sound/SoundBuffer.h"
-#include "platform/sound/SoundCategory.h"
-#include "platform/sound/SoundController.h"
-#include "platform/sound/SoundTestSupport_test.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -54,44 +50,7 @@ protected:
     GameObject* mVictim = nullptr;
 };
 
-// A playback whose end the test decides; the live ones are listed.
-class Playback : public SoundController3D {
-public:
-    Playback() : SoundController3D(nullptr) { sLive.push_back(this); }
-    ~Playback() override { sLive.erase(std::find(sLive.begin(), sLive.end(), this)); }
-    bool IsPlaying() override { return playing; }
-    void Stop() override { playing = false; }
-    static bool Live(const Playback* p) { return std::find(sLive.begin(), sLive.end(), p) != sLive.end(); }
-    bool playing = true;
-    static inline std::vector<Playback*> sLive;
-};
-
-// Every start of a sample: its name, whether it loops, and its playback.
-struct SoundStart {
-    std::string sample;
-    bool looping;
-    Playback* playback;
-};
-std::vector<SoundStart> gStarts;
-
-class RecordingSample : public Sample {
-public:
-    using Sample::Sample;
-    SoundController* Play3DControlled(Sound*, bool looping, float, float) override {
-        auto* c = new Playback;
-        gStarts.push_back({GetName(), looping, c});
-        return c;
-    }
-};
-
-class RecordingEngine : public soundtest::TestEngine {
-public:
-    Sample* CreateSample(const char* name, bool) override {
-        Sample* s = new RecordingSample(name);
-        if (CacheSample(s)) s->AddRef();
-        return s;
-    }
-};
+using namespace soundstarts;
 
 // A blade that hums "hum" and hits with "hit" and, on persons, "vrok", over an engine that
 // records every start.
@@ -99,19 +58,12 @@ class MeleeSoundTest : public MeleeTest {
 protected:
     void SetUp() override {
         MeleeTest::SetUp();
-        gStarts.clear();
-        auto* engine = new RecordingEngine;
-        SoundEngine::sInstance = engine;
-        SoundBufferManager::Create();
-        engine->Finalize();
+        soundstarts::Start();
     }
     void TearDown() override {
         MeleeTest::TearDown();
         classtest::FlushClasses();
-        gStarts.clear();
-        SoundEngine::Destroy();
-        SoundBufferManager::Destroy();
-        SoundCategory::Destroy();
+        soundstarts::Stop();
     }
     MeleePhysics* SoundingBlade(const char* reach = "0 0 20") {
         if (!Blade(std::string("damageValue = 60\nweaponDir = ") + reach +
@@ -119,17 +71,8 @@ protected:
             return nullptr;
         return Armed();
     }
-    // The starts of the sample since `from`.
-    static std::vector<SoundStart> Starts(const std::string& sample, size_t from = 0) {
-        std::vector<SoundStart> out;
-        for (size_t i = from; i < gStarts.size(); ++i)
-            if (gStarts[i].sample == sample) out.push_back(gStarts[i]);
-        return out;
-    }
-    static bool Humming() {
-        const std::vector<SoundStart> hums = Starts("hum");
-        return !hums.empty() && Playback::Live(hums.back().playback) && hums.back().playback->playing;
-    }
+    static std::vector<SoundStart> Starts(const std::string& sample) { return Of(sample); }
+    static bool Humming() { return Playing("hum"); }
 };
 
 } // namespace
