@@ -24,28 +24,12 @@ struct RangeContext {
     KedoVector3 max;
 };
 
-struct RayHitContext {
-    const KedoObject* excluded;
-    KedoObject* hit;
-    KedoVector3 start;
-    KedoVector3 direction;
-    float remaining;
-    float fraction;
-    KedoVector3 normal;
-};
-
 struct RayTestContext {
     const KedoObject* excluded;
     KedoObject* hit;
     KedoVector3 start;
     KedoVector3 offset;
 };
-
-// The grid ignores height: the box of a segment spans its X and Z only.
-void SegmentBox(const KedoVector3& a, const KedoVector3& b, KedoVector3& min, KedoVector3& max) {
-    min = KedoVector3(std::min(a.x, b.x), 0.0f, std::min(a.z, b.z));
-    max = KedoVector3(std::max(a.x, b.x), 0.0f, std::max(a.z, b.z));
-}
 
 // The record's object when it is live and a collision recipient, else null.
 KedoObject* Recipient(const TreeGridObject* filed, const KedoObject* excluded) {
@@ -73,20 +57,37 @@ bool IsOrdnance(const KedoObject* o) {
 
 } // namespace
 
-float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,
-                             const KedoVector3& start, const KedoVector3& end, KedoVector3& normal) {
-    RayHitContext context{ignore, nullptr, start, KedoVector3(0.0f, 1.0f, 0.0f), 0.0f, 1.0f, normal};
+// The grid ignores height: the box of a segment spans its X and Z only.
+void PhysicsQueries::SegmentBox(const KedoVector3& a, const KedoVector3& b, KedoVector3& min,
+                                KedoVector3& max) {
+    min = KedoVector3(std::min(a.x, b.x), 0.0f, std::min(a.z, b.z));
+    max = KedoVector3(std::max(a.x, b.x), 0.0f, std::max(a.z, b.z));
+}
+
+PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* ignore, const KedoVector3& start,
+                                                          const KedoVector3& end) {
+    RayHitContext context{ignore, nullptr, start, KedoVector3(0.0f, 1.0f, 0.0f), 0.0f, 1.0f, KedoVector3()};
     const KedoVector3 d = end - start;
     const float length = std::sqrt(DotProduct(d, d));
     if (length > 0.0001f) context.direction = d * (1.0f / length);
     context.remaining = length;
-    KedoVector3 min, max;
-    SegmentBox(start, end, min, max);
-    grid.Get(min, max, RayHitCallback, &context);
+    return context;
+}
+
+float PhysicsQueries::EndRayHit(const RayHitContext& context, KedoObject** hit, KedoVector3& normal) {
     if (!context.hit) return 1.0f;
     if (hit) *hit = context.hit;
     normal = context.normal;
     return context.fraction;
+}
+
+float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,
+                             const KedoVector3& start, const KedoVector3& end, KedoVector3& normal) {
+    RayHitContext context = BeginRayHit(ignore, start, end);
+    KedoVector3 min, max;
+    SegmentBox(start, end, min, max);
+    grid.Get(min, max, RayHitCallback, &context);
+    return EndRayHit(context, hit, normal);
 }
 
 bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {

@@ -18,6 +18,25 @@ class TreeGridObject;
 
 class PhysicsQueries {
 public:
+    // What a RayHit walk carries from one candidate to the next: the segment cut back to the nearest
+    // contact so far.
+    struct RayHitContext {
+        const KedoObject* excluded;
+        KedoObject* hit;
+        KedoVector3 start;
+        KedoVector3 direction;
+        float remaining;
+        float fraction;
+        KedoVector3 normal;
+    };
+    // The walk's start for the segment, and its answer once every candidate has been handed to
+    // RayHitCallback; RayHit is the two around one grid walk.
+    static RayHitContext BeginRayHit(const KedoObject* ignore, const KedoVector3& start,
+                                     const KedoVector3& end);
+    static float EndRayHit(const RayHitContext& context, KedoObject** hit, KedoVector3& normal);
+    // The box of the segment that RayHit walks (X and Z; the grid ignores height).
+    static void SegmentBox(const KedoVector3& a, const KedoVector3& b, KedoVector3& min, KedoVector3& max);
+
     // The fraction of the segment at the nearest contact, below 1, with the object and its world
     // normal written; 1 when nothing is hit, and then both outputs are left as they were.
     static float RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,

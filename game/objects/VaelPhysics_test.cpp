@@ -13,6 +13,7 @@
 #include "engine/scene/skeleton/KedoEffectorChannel.h"
 #include "game/app/Controller.h"
 #include "game/objects/ObjectsFixture_test.h"
+#include "game/objects/SoundStarts_test.h"
 #include "game/objects/StatusData.h"
 #include "game/objects/VaelClass.h"
 #include "game/weapons/WeaponClass.h"
@@ -377,6 +378,45 @@ TEST_F(VaelPhysicsTest, ThrowAndPowerEndsWaitForTheirWeapons) {
     power->firing = false;
     Step(hero, 0);
     EXPECT_EQ(hero->GetState(), VaelPhysics::kBlend);
+}
+
+// The throw sound loops from the moment the blade leaves until it is caught; the catch then sounds
+// once where the hero stands.
+TEST_F(VaelPhysicsTest, TheThrowSoundLoopsWhileTheBladeFliesAndTheCatchSoundsOnce) {
+    soundtest::StopTestEngine();
+    soundstarts::Start();
+    VaelPhysics* hero = Hero("animThrow = \"throw\"\nanimControl = \"control\"\nanimCatch = \"catch\"\n",
+                             "throwSound = \"whirr\"\ncatchSound = \"snap\"\n", {1});
+    ASSERT_NE(hero, nullptr);
+    ListeningWeapon* thrower = weapons[0];
+    Step(hero, 0, 1);
+    thrower->ready = false;
+    int steps = 0;
+    while (hero->GetState() == VaelPhysics::kThrow && steps++ < 100) {
+        EXPECT_TRUE(soundstarts::Of("whirr").empty());
+        Step(hero, 0);
+    }
+    ASSERT_EQ(hero->GetState(), VaelPhysics::kControl);
+    ASSERT_EQ(soundstarts::Of("whirr").size(), 1u);
+    EXPECT_TRUE(soundstarts::Of("whirr")[0].looping);
+    for (int i = 0; i < 30; ++i) Step(hero, 0);
+    EXPECT_TRUE(soundstarts::Playing("whirr"));
+    EXPECT_TRUE(soundstarts::Of("snap").empty());
+
+    thrower->ready = true;
+    Step(hero, 0);
+    EXPECT_EQ(hero->GetState(), VaelPhysics::kCatch);
+    EXPECT_FALSE(soundstarts::Playing("whirr"));
+    const std::vector<soundstarts::SoundStart> snaps = soundstarts::Of("snap");
+    ASSERT_EQ(snaps.size(), 1u);
+    const KedoVector3 at = unit->GetWorldPosition();
+    EXPECT_FLOAT_EQ(snaps[0].position.x, at.x);
+    EXPECT_FLOAT_EQ(snaps[0].position.y, at.y);
+    EXPECT_FLOAT_EQ(snaps[0].position.z, at.z);
+    for (int i = 0; i < 200; ++i) Step(hero, 0);
+    EXPECT_EQ(hero->GetState(), VaelPhysics::kReady);
+    EXPECT_EQ(soundstarts::Of("snap").size(), 1u);
+    EXPECT_EQ(soundstarts::Of("whirr").size(), 1u);
 }
 
 TEST_F(VaelPhysicsTest, MissingAnimationsAndWeaponsNeverStallTheMachine) {

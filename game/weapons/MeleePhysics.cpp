@@ -84,11 +84,11 @@ void MeleePhysics::ApplyDynamics(float dt) {
     }
     for (SoundObject* sound : {mHitSound, mHitVrokSound}) {
         if (!sound) continue;
-        // A hit sound that has ended lets its voice go.
+        // A hit sound that has ended lets its voice go; the next contact starts it anew.
         if (sound->IsPlaying())
             sound->Update();
         else
-            sound->Stop();
+            sound->Kill();
     }
 
     if (mTriggerHeld) {

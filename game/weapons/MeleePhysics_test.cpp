@@ -1,14 +1,16 @@
 // Blades: their reach and the AI's queries, the damage of each step of contact and whom it spares,
-// and what a swing costs.
+// what a swing costs, and the hum and hit sounds.
 #include "game/weapons/MeleePhysics.h"
 
 #include "game/objects/SoundObject.h"
+#include "game/objects/SoundStarts_test.h"
 #include "game/weapons/MeleeClass.h"
 #include "game/weapons/WeaponsFixture_test.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,31 @@ protected:
     float VictimHull() const { return StatusData::Get(mVictim)->GetHull(); }
 
     GameObject* mVictim = nullptr;
+};
+
+using namespace soundstarts;
+
+// A blade that hums "hum" and hits with "hit" and, on persons, "vrok", over an engine that
+// records every start.
+class MeleeSoundTest : public MeleeTest {
+protected:
+    void SetUp() override {
+        MeleeTest::SetUp();
+        soundstarts::Start();
+    }
+    void TearDown() override {
+        MeleeTest::TearDown();
+        classtest::FlushClasses();
+        soundstarts::Stop();
+    }
+    MeleePhysics* SoundingBlade(const char* reach = "0 0 20") {
+        if (!Blade(std::string("damageValue = 60\nweaponDir = ") + reach +
+                   "\nidleSound = \"hum\"\nhitSound = \"hit\"\nhitVrokSound = \"vrok\"\n"))
+            return nullptr;
+        return Armed();
+    }
+    static std::vector<SoundStart> Starts(const std::string& sample) { return Of(sample); }
+    static bool Humming() { return Playing("hum"); }
 };
 
 } // namespace
@@ -126,4 +153,95 @@ TEST_F(MeleeTest, ASwingCostsAmmunitionPerSecondAndAUnitWithoutStatusNeverSwings
     Swing(blade, true);
     EXPECT_FALSE(blade->GetTriggerHeld());
     EXPECT_EQ(VictimHull(), 100.0f);
+}
+
+TEST_F(MeleeSoundTest, TheHumLoopsWhileTheUnitIsSeenAtFullPriority) {
+    MeleePhysics* blade = SoundingBlade();
+    ASSERT_NE(blade, nullptr);
+    // The hum runs whether the blade swings or not.
+    Swing(blade, false);
+    ASSERT_EQ(Starts("hum").size(), 1u);
+    EXPECT_TRUE(Humming());
+    Swing(blade, true);
+    Swing(blade, false);
+    EXPECT_EQ(Starts("hum").size(), 1u);
+    EXPECT_TRUE(Humming());
+
+    struct Case {
+        bool invisible;
+        int priority;
+        bool hums;
+    } cases[] = {{true, 2, false}, {false, 2, true}, {false, 1, false}, {false, 2, true}, {true, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "invisible " << c.invisible << " priority " << c.priority);
+        const unsigned int flags = mUnit->GetObjectFlags() & ~OBJECT_FLAG_INVISIBLE;
+        mUnit->SetObjectFlags(flags | (c.invisible ? OBJECT_FLAG_INVISIBLE : 0u));
+        PhysicsManager::sCurrentPrio = c.priority;
+        // A silenced hum lets its playback go on the next step and starts anew on the one after.
+        Swing(blade, false);
+        Swing(blade, false);
+        EXPECT_EQ(Humming(), c.hums);
+    }
+    PhysicsManager::sCurrentPrio = 2;
+    blade->Kill();
+    EXPECT_FALSE(Humming());
+}
+
+TEST_F(MeleeSoundTest, EveryStepOfContactSoundsAHitAndPersonsTheSecondOne) {
+    struct Case {
+        int category;
+        const char* sample;
+    } cases[] = {{1, "hit"}, {2, "hit"}, {3, "vrok"}, {4, "hit"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.category);
+        MeleePhysics* blade = SoundingBlade();
+        ASSERT_NE(blade, nullptr);
+        ASSERT_NE(mVictim, nullptr);
+        mVictim->SetCategory(c.category);
+        for (int i = 1; i <= 3; ++i) {
+            Swing(blade, true);
+            EXPECT_EQ(Starts(c.sample).size(), size_t(i));
+        }
+        EXPECT_EQ(Starts("hit").size() + Starts("vrok").size(), 3u);
+        for (const SoundStart& s : Starts(c.sample)) EXPECT_FALSE(s.looping);
+        // Released, the blade sounds no more hits.
+        Swing(blade, false);
+        EXPECT_EQ(Starts(c.sample).size(), 3u);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MeleeSoundTest, AnInvisibleUnitsBladeStillSoundsItsHitsAndMissesAreSilent) {
+    MeleePhysics* blade = SoundingBlade();
+    ASSERT_NE(blade, nullptr);
+    mUnit->SetObjectFlags(mUnit->GetObjectFlags() | OBJECT_FLAG_INVISIBLE);
+    Swing(blade, true);
+    Swing(blade, true);
+    EXPECT_EQ(Starts("hit").size(), 2u);
+    EXPECT_TRUE(Starts("hum").empty());
+    TearDown();
+    SetUp();
+
+    blade = SoundingBlade("0 0 2"); // short of the unit 8 ahead
+    ASSERT_NE(blade, nullptr);
+    Swing(blade, true);
+    Swing(blade, true);
+    EXPECT_TRUE(Starts("hit").empty());
+}
+
+TEST_F(MeleeSoundTest, AFinishedHitSoundLetsGoOfItsPlayback) {
+    MeleePhysics* blade = SoundingBlade();
+    ASSERT_NE(blade, nullptr);
+    Swing(blade, true);
+    Swing(blade, false);
+    ASSERT_EQ(Starts("hit").size(), 1u);
+    Playback* hit = Starts("hit").back().playback;
+    ASSERT_TRUE(Playback::Live(hit));
+    hit->playing = false; // the one-shot has run out
+    Swing(blade, false);
+    EXPECT_FALSE(Playback::Live(hit));
+    Swing(blade, true);
+    ASSERT_EQ(Starts("hit").size(), 2u);
+    EXPECT_TRUE(Playback::Live(Starts("hit").back().playback));
 }

@@ -114,6 +114,7 @@ void PushPhysics::ApplyPush(float dt, const KedoVector3& O, const KedoVector3& D
     const int count = physics->GetObjectsInRange(mOwningUnit, O, R, list, kMaxCandidates);
     const float c = std::cos(A);
     const KedoObject* terrain = gameSimWorld ? gameSimWorld->terrain : nullptr;
+    mSight.Begin(physics->GetTreeGrid(), GetOwner(), O, R);
     for (int i = 0; i < count; ++i) {
         KedoObject* G = list[i];
         if (!G || G == mOwningUnit || G == terrain) continue;
@@ -137,7 +138,7 @@ void PushPhysics::ApplyPush(float dt, const KedoVector3& O, const KedoVector3& D
         if (DotProduct(n, D) < c) continue;
         KedoObject* hit = nullptr;
         KedoVector3 normal;
-        if (!(physics->RayHit(GetOwner(), &hit, O, P, normal) < 1.0f) || hit != G) continue;
+        if (!(mSight.RayHit(&hit, P, normal) < 1.0f) || hit != G) continue;
         ++mStruck;
         const float f = R > 0.0f ? dist / R : 0.0f;
         KedoTransform* body = G->GetTransform();

@@ -4,6 +4,7 @@
 // not, friend or foe), and a bolt of particles runs to each.
 #pragma once
 
+#include "game/objects/RayFan.h"
 #include "game/weapons/ForcePhysics.h"
 
 class PushClass;
@@ -57,4 +58,6 @@ private:
     float mElapsed = 0.0f;
     SoundController* mEmptySound = nullptr; // one reference
     int mStruck = 0;
+    // The line-of-sight rays of one step all start at the weapon: gathered once a step.
+    RayFan mSight;
 };

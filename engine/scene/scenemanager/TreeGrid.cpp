@@ -91,6 +91,7 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
         return;
     }
     if (object->mCell != -1) Remove(object);
+    ++mChanges;
 
     const float u = (position.x - mOrigin) * mInvSize;
     const float v = (position.z - mOrigin) * mInvSize;
@@ -118,6 +119,7 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
 void TreeGrid::Remove(TreeGridObject* object) {
     const int32_t cell = object->mCell;
     if (cell == -1) return;
+    ++mChanges;
     if (object->mPrev) {
         object->mPrev->mNext = object->mNext;
     } else {
@@ -138,20 +140,34 @@ int32_t TreeGrid::FinestIndex(float coordinate) const {
     return int32_t(coordinate);
 }
 
+TreeGrid::Span TreeGrid::GetSpan(const KedoVector3& min, const KedoVector3& max) const {
+    const int32_t n = mFinestCellsPerSide;
+    const float scale = float(n) * mInvSize;
+    return {std::max(FinestIndex(scale * (min.x - mOrigin)), 0),
+            std::max(FinestIndex(scale * (min.z - mOrigin)), 0),
+            std::min(FinestIndex(scale * (max.x - mOrigin)), n - 1),
+            std::min(FinestIndex(scale * (max.z - mOrigin)), n - 1)};
+}
+
+bool TreeGrid::Visits(const Span& span, int32_t cell) const {
+    if (cell < 0 || cell >= mCellCount) return false;
+    if (cell < std::min(mCellCount, 5)) return true;
+    // Most objects sit on the finest level: look from there up.
+    int32_t k = mLevelCount - 1;
+    while (cell < mLevels[k].firstCell) --k;
+    const int32_t n = mLevels[k].cellsPerSide;
+    const int32_t shift = mLevelCount - 1 - k;
+    const int32_t local = cell - mLevels[k].firstCell;
+    const int32_t row = local / n, column = local % n;
+    return row >= std::max((span.z0 >> shift) - 1, 0) && row <= std::min((span.z1 >> shift) + 1, n - 1) &&
+           column >= std::max((span.x0 >> shift) - 1, 0) && column <= std::min((span.x1 >> shift) + 1, n - 1);
+}
+
 void TreeGrid::Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const {
     if (mCellCount == 0) return;
     int32_t n = mFinestCellsPerSide;
     int32_t first = mCellCount - n * n;
-
-    const float scale = float(n) * mInvSize;
-    int32_t x0 = FinestIndex(scale * (min.x - mOrigin));
-    int32_t z0 = FinestIndex(scale * (min.z - mOrigin));
-    int32_t x1 = FinestIndex(scale * (max.x - mOrigin));
-    int32_t z1 = FinestIndex(scale * (max.z - mOrigin));
-    x0 = std::max(x0, 0);
-    z0 = std::max(z0, 0);
-    x1 = std::min(x1, n - 1);
-    z1 = std::min(z1, n - 1);
+    auto [x0, z0, x1, z1] = GetSpan(min, max);
 
     // The top two levels whole: large objects and those outside the area are met by every query. A
     // grid of one level has only the top cell.

@@ -89,6 +89,18 @@ public:
     // box. Stops at the first false.
     void Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const;
 
+    // The finest-level columns and rows a box query starts from, clamped to the grid.
+    struct Span {
+        int32_t x0, z0, x1, z1;
+    };
+    Span GetSpan(const KedoVector3& min, const KedoVector3& max) const;
+    // Whether Get over the box of this span walks the cell. Cells are walked in one fixed order, so
+    // the objects a smaller box meets are those of a larger one, in the same order, less the cells
+    // this answers false for: a caller that gathered a large box once can answer small ones from it.
+    bool Visits(const Span& span, int32_t cell) const;
+    // Counts every filing and unfiling, so that what was gathered from the grid can tell it is stale.
+    uint32_t GetChanges() const { return mChanges; }
+
     float GetSize() const { return mSize; }
     float GetMinCellSize() const { return mMinCellSize; }
     float GetOrigin() const { return mOrigin; }
@@ -137,4 +149,5 @@ private:
     int16_t mCapacity = 0;
     int16_t mFirstFreeId = -1;
     IdEntry* mIds = nullptr;
+    uint32_t mChanges = 0;
 };

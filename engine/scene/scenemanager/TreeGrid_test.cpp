@@ -305,6 +305,45 @@ TEST_F(FullGrid, QueriesVisitTheTopThenEachLevelFromTheFinestWithAMargin) {
     }
 }
 
+// A box gathered once answers smaller boxes: Visits names exactly the cells Get walks, so the
+// objects of a walk are those of the cells it answers true for, in the same order.
+TEST_F(FullGrid, VisitsNamesTheCellsAQueryWalks) {
+    const KedoVector3 boxes[][2] = {
+        {At(310, 310), At(330, 330)},     {At(790, 10), At(805, 20)},     {At(-100, -100), At(-50, -50)},
+        {At(-500, -500), At(-400, -400)}, {At(900, 900), At(1000, 1000)}, {At(0, 0), At(800, 800)},
+        {At(99, 401), At(101, 401)},      {At(250, 0), At(260, 799)},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(testing::Message()
+                     << box[0].x << ", " << box[0].z << " - " << box[1].x << ", " << box[1].z);
+        const TreeGrid::Span span = grid.GetSpan(box[0], box[1]);
+        std::vector<int32_t> answered;
+        for (int32_t cell : Query(At(0, 0), At(800, 800)))
+            if (grid.Visits(span, cell)) answered.push_back(cell);
+        EXPECT_EQ(answered, Query(box[0], box[1]));
+    }
+    const TreeGrid::Span span = grid.GetSpan(At(0, 0), At(800, 800));
+    EXPECT_FALSE(grid.Visits(span, -1));
+    EXPECT_FALSE(grid.Visits(span, 85));
+}
+
+TEST(TreeGrid, ChangesCountEveryFilingAndUnfiling) {
+    TreeGrid grid = PhysicsGrid(4);
+    TreeGridObject a;
+    ASSERT_TRUE(grid.SetId(&a));
+    const uint32_t start = grid.GetChanges();
+    grid.Remove(&a); // not filed: nothing changes
+    EXPECT_EQ(grid.GetChanges(), start);
+    grid.Add(&a, At(10, 10), 1);
+    const uint32_t filed = grid.GetChanges();
+    EXPECT_NE(filed, start);
+    grid.Add(&a, At(500, 10), 1); // a move
+    EXPECT_NE(grid.GetChanges(), filed);
+    const uint32_t moved = grid.GetChanges();
+    grid.ReleaseId(&a);
+    EXPECT_NE(grid.GetChanges(), moved);
+}
+
 TEST_F(FullGrid, AFalseAnswerStopsTheWalk) {
     EXPECT_EQ(Query(At(0, 0), At(800, 800), 1), (std::vector<int32_t>{0}));
     EXPECT_EQ(Query(At(310, 310), At(330, 330), 7), (std::vector<int32_t>{0, 1, 2, 3, 4, 39, 40}));
