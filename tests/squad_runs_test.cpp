@@ -7,6 +7,8 @@
 #include "engine/core/KedoRand.h"
 #include "engine/memory/ARAM_Queue.h"
 #include "game/ai/AiUnitKinds.h"
+#include "game/ai/CmdInfo.h"
+#include "game/app/Team.h"
 #include "game/app/loop/InputMap.h"
 #include "game/missions/MissionUtility.h"
 #include "game/missions/ScriptFeature.h"
@@ -21,6 +23,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -65,12 +69,59 @@ DLLBase* BuildSquadRun() {
     return new SquadRunScript;
 }
 
+struct FlockLog {
+    int flock = 0;
+    int hovers[4] = {};
+    unsigned int killTurn = 0;
+    int countAfter = 0;
+    bool leaderAfter = false; // the second craft leads once the first is gone
+};
+FlockLog gFlock;
+
+// Four blue hover craft in a wedge led by the first; the leader is destroyed in step kKillStep.
+class FlockRunScript : public SPMission {
+public:
+    FlockRunScript() {
+        intList = counters;
+        intCount = 1;
+    }
+    void Setup() override {
+        for (int i = 0; i < 4; ++i) {
+            char label[24];
+            std::snprintf(label, sizeof label, "blue_hover%d", i + 1);
+            gFlock.hovers[i] = MU::GetHandle(label);
+        }
+        gFlock.flock = MU::CreateFlock(gFlock.hovers[0], FORMATION_WEDGE);
+        for (int i = 1; i < 4; ++i) MU::AddFlockMember(gFlock.flock, gFlock.hovers[i]);
+    }
+    void Execute() override {
+        const int step = ++counters[0];
+        if (step == kKillStep) {
+            MU::DamageObject(gFlock.hovers[0], 100000.0f, 100000.0f);
+            gFlock.killTurn = gameSimWorld->turnNumber;
+        }
+        if (step == kKillStep + 30) {
+            gFlock.countAfter = MU::GetFlockCount(gFlock.flock);
+            const Team* team = MU::GetTeamPointer(gFlock.flock);
+            gFlock.leaderAfter = team && team->GetMember(0) == MU::GetPointer(gFlock.hovers[1]);
+        }
+    }
+    static constexpr int kKillStep = 200;
+
+private:
+    int counters[1];
+};
+
+DLLBase* BuildFlockRun() {
+    return new FlockRunScript;
+}
+
 class SquadRun : public WorldHarness {
 protected:
     void SetUp() override {
         WorldHarness::SetUp();
         installMissionScript = [this] {
-            previous = ScriptFeature::InstallFactory("demoscript", BuildSquadRun);
+            previous = ScriptFeature::InstallFactory("demoscript", build);
             AiUnitKinds::Install();
             host::audio::ResetForTests();
             ARAM_Queue::mProtectAddress = 0;
@@ -99,11 +150,12 @@ protected:
         ARAM_Queue::mProtectAddress = 0;
         ARAM_Queue::mProtectSize = 0;
     }
-    std::string RunWorld(int turns) {
+    std::string RunWorld(int turns, const char* world = "demo.wld") {
         gSquad = SquadLog{};
+        gFlock = FlockLog{};
         KedoSeed(12345);
         traceObjectsEvery = 10;
-        Load("demo.wld");
+        Load(world);
         pads.Start();
         padStates = [this](int frame) { pads.Apply(frame); };
         Run(turns);
@@ -122,6 +174,7 @@ protected:
     static float Flat(const KedoVector3& a, const KedoVector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
     host::main::PadScript pads;
+    ScriptFeature::BuildFunction build = BuildSquadRun;
     bool inputs = false;
     ScriptFeature::BuildFunction previous = nullptr;
 };
@@ -161,8 +214,8 @@ TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         ASSERT_NE(gSquad.mates[i], 0);
-        const std::vector<int> follows = OrderTurns(lines, gSquad.mates[i], 8);
-        const std::vector<int> attacks = OrderTurns(lines, gSquad.mates[i], 6);
+        const std::vector<int> follows = OrderTurns(lines, gSquad.mates[i], CmdInfo::kFollowLeader);
+        const std::vector<int> attacks = OrderTurns(lines, gSquad.mates[i], CmdInfo::kAttackTarget);
         ASSERT_FALSE(follows.empty()) << lines;
         EXPECT_LT(follows.front(), 10);
         EXPECT_TRUE(within(attacks, 600, 620)) << lines;
@@ -181,6 +234,58 @@ TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
         ASSERT_NE(file, nullptr) << out;
         std::fputs(lines.c_str(), file);
         std::fprintf(file, "script squad %d members %d\n", gSquad.squad, gSquad.members);
+        ASSERT_EQ(std::fclose(file), 0) << out;
+    }
+}
+
+// The wedge of four hover craft on the battle world keeps its followers on their slots around the
+// leader, and when the leader is destroyed the next craft leads and the other two re-form around it.
+TEST_F(SquadRun, AWedgeFlockHoldsItsSlotsAndReformsWhenItsLeaderDies) {
+    build = BuildFlockRun;
+    // The battle world names no mission script: a copy of it that names the test's.
+    std::ifstream in(mRoot / "battle.wld");
+    ASSERT_TRUE(in.good());
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string world = text.str();
+    const size_t version = world.find("Version(2);\n");
+    ASSERT_NE(version, std::string::npos);
+    world.insert(version + 12, "script_bbbbbccbcbbbbcbcccbcbbbcccbbbcbbbbbbbbbb(\"DemoScript\");\n");
+    std::ofstream(mRoot / "battle_flock.wld") << world;
+    const std::string lines = RunWorld(300, "battle_flock.wld");
+    ASSERT_NE(gFlock.flock, 0);
+    ASSERT_NE(gFlock.killTurn, 0u);
+    EXPECT_EQ(gFlock.countAfter, 3);
+    EXPECT_TRUE(gFlock.leaderAfter);
+    EXPECT_NE(lines.find("explode " + std::to_string(gFlock.hovers[0]) + "\n"), std::string::npos) << lines;
+    // Followers near their leader: before the kill around the first craft, at the end around the second.
+    const unsigned int before = (gFlock.killTurn / 10) * 10 - 10;
+    const auto near = [&](unsigned int turn, int leader, int from) {
+        KedoVector3 l, f;
+        if (!At(lines, turn, gFlock.hovers[leader], l)) return false;
+        for (int i = from; i < 4; ++i) {
+            if (!At(lines, turn, gFlock.hovers[i], f) || Flat(l, f) > 60.0f) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(near(before, 0, 1)) << lines;
+    // The leader waits and the others follow it; after its death the second craft is told to wait and
+    // the last two to follow it.
+    EXPECT_EQ(OrderTurns(lines, gFlock.hovers[0], CmdInfo::kWait).size(), 1u) << lines;
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(OrderTurns(lines, gFlock.hovers[i], CmdInfo::kFollowLeader).empty());
+    const std::vector<int> waits = OrderTurns(lines, gFlock.hovers[1], CmdInfo::kWait);
+    ASSERT_FALSE(waits.empty()) << lines;
+    EXPECT_GT(waits.back(), int(gFlock.killTurn));
+    for (int i = 2; i < 4; ++i)
+        EXPECT_GT(OrderTurns(lines, gFlock.hovers[i], CmdInfo::kFollowLeader).back(), int(gFlock.killTurn));
+    EXPECT_TRUE(near(before + 50, 1, 2)) << lines;
+    if (const char* out = std::getenv("KEDO_SCRIPT_RUN_TRACE")) {
+        std::FILE* file = std::fopen(out, "w");
+        ASSERT_NE(file, nullptr) << out;
+        std::fputs(lines.c_str(), file);
+        std::fprintf(file, "script flock %d count %d kill %u\n", gFlock.flock, gFlock.countAfter,
+                     gFlock.killTurn);
         ASSERT_EQ(std::fclose(file), 0) << out;
     }
 }
