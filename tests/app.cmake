@@ -236,3 +236,24 @@ set_tests_properties(AppHeroFightsAlike AppHeroWarpSlowsTheWorld PROPERTIES
 add_test(NAME AppUnitTestWorldReports
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> -DDISC=${CMAKE_BINARY_DIR}/disc
     -P ${CMAKE_CURRENT_SOURCE_DIR}/unittest_run.cmake)
+
+# squads2: the player's squad of three walkers on the demo world, made by a test mission script and
+# driven by the squad pad script through the real mission loop; two runs in processes of their own
+# trace the same lines.
+kedo_tests(app_squad_runs_tests squad_runs_test.cpp ${CMAKE_SOURCE_DIR}/main/PadScript.cpp
+  LIBS game_app_loop host_pad)
+target_compile_definitions(app_squad_runs_tests PRIVATE KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc"
+  KEDO_SQUAD_PAD="${CMAKE_SOURCE_DIR}/data/demo/squad.pad")
+add_dependencies(app_squad_runs_tests disc)
+add_test(NAME AppSquadRunRepeats
+  COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:app_squad_runs_tests>
+    -DFILTER=SquadRun.TheSquadFollowsTheCraftAttacksOnThePressAndRegroups
+    -DWORK=${CMAKE_BINARY_DIR}/tests/squad_runs -DANSWERS=script\ squad -P ${CMAKE_CURRENT_SOURCE_DIR}/run_repeats.cmake)
+set_tests_properties(AppSquadRunRepeats PROPERTIES TIMEOUT 600
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
+add_test(NAME AppFlockRunRepeats
+  COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:app_squad_runs_tests>
+    -DFILTER=SquadRun.AWedgeFlockHoldsItsSlotsAndReformsWhenItsLeaderDies
+    -DWORK=${CMAKE_BINARY_DIR}/tests/flock_runs -DANSWERS=script\ flock -P ${CMAKE_CURRENT_SOURCE_DIR}/run_repeats.cmake)
+set_tests_properties(AppFlockRunRepeats PROPERTIES TIMEOUT 600
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")

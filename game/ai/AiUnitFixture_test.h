@@ -50,10 +50,11 @@ public:
         ++fromDest;
         a = 1.0f, b = 0.0f, c = 0.0f, d = 0.0f;
     }
-    void CalcControls(const KedoVector3& velocity, const KedoVector3&, const KedoVector3& goal, float& a,
+    void CalcControls(const KedoVector3& velocity, const KedoVector3& face, const KedoVector3& goal, float& a,
                       float& b, float& c, float& d) override {
         steerTo = goal;
         wanted = velocity;
+        facing = face;
         ++fromVelocity;
         a = 1.0f, b = 0.0f, c = 0.0f, d = 0.0f;
     }

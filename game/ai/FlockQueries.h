@@ -10,5 +10,5 @@ class KedoObject;
 float gGetVisualRadius(const KedoObject* object);
 // Whether a flying follower that cannot fly backward has already passed its slot while flying the
 // leader's way (the slot behind it, less than 300 away horizontally); the slot then becomes its own
-// position. False, and the slot unchanged, otherwise. (No unit flies that way yet: always false.)
+// position. False, and the slot unchanged, otherwise.
 bool gFlyerAdjustSlotPos(const GameObject* me, const GameObject* leader, KedoVector3* slot);

@@ -11,6 +11,7 @@
 #include "game/ai/PathPoint.h"
 #include "game/ai/Rv_AttackTask.h"
 #include "game/ai/Rv_DefenseTask.h"
+#include "game/ai/Rv_FollowLeaderTask.h"
 #include "game/ai/Rv_GroundAvoid.h"
 #include "game/ai/Rv_Task.h"
 #include "game/ai/SitFireTask.h"
@@ -449,9 +450,8 @@ void Rv_Controller::InitState() {
         InitDefense();
         break;
     case FOLLOW_LEADER:
-        // These orders' tasks are not part of this controller yet: the order ends at the next
-        // update and the unit waits.
-        if (state == FOLLOW_LEADER) primaryOn = (flagWord & CmdInfo::kPrimaryOn) != 0;
+        primaryOn = (flagWord & CmdInfo::kPrimaryOn) != 0;
+        SetTask(new (true) Rv_FollowLeaderTask(this));
         busy = true;
         break;
     default:

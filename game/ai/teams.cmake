@@ -15,5 +15,7 @@ target_sources(game_ai_world PRIVATE
   Rv_FormationFlockDefendTask.cpp
   Rv_FormationFlockFollowTask.cpp
   Rv_FormationFlockTask.cpp
+  Rv_FollowLeaderTask.cpp
 )
-kedo_tests(game_ai_teams_tests FormationFlock_test.cpp GroupController_test.cpp LIBS game_ai_world)
+kedo_tests(game_ai_teams_tests FormationFlock_test.cpp GroupController_test.cpp Rv_FollowLeaderTask_test.cpp
+  LIBS game_ai_world)

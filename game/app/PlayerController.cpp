@@ -4,6 +4,7 @@
 #include "game/app/PlayerController.h"
 
 #include "engine/core/KedoCRC.h"
+#include "game/ai/AiData.h"
 #include "game/ai/CargoData.h"
 #include "game/ai/CmdInfo.h"
 #include "game/ai/LandingController.h"
@@ -14,13 +15,17 @@
 #include "game/app/GameWorlds.h"
 #include "game/app/NetGame.h"
 #include "game/app/SoundList.h"
+#include "game/app/SquadCommandSounds.h"
+#include "game/app/Team.h"
 #include "game/missions/MissionUtility.h"
 #include "game/multiplayer/MultiplayerManager.h"
+#include "game/multiplayer/ZoneManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/Physics.h"
 #include "game/objects/StatusData.h"
 #include "game/shell/ShellState.h"
+#include "game/views/BarHandler.h"
 #include "game/views/CrossHairManager.h"
 #include "game/views/ViewCockpit.h"
 #include "game/views/ViewManager.h"
@@ -350,7 +355,66 @@ void PlayerController::CargoDrop() {
     mNextCargoDrop = now + kCargoInterval;
 }
 
-void PlayerController::SquadCommands(bool, bool, bool, bool) {}
+void PlayerController::SquadCommands(bool regroup, bool breakOut, bool attack, bool hold) {
+    GameObject* unit = Unit();
+    if (!unit) return;
+    const float now = SimTime();
+    const bool throttled = now <= mLastSquadOrder + kSquadOrderInterval;
+    if (MultiplayerManager::IsEnabled() && MultiplayerManager::GetGameMode() == kZoneMode) {
+        // In zone matches the buttons belong to the zone rules.
+        if (!throttled && unit->GetTeam() > 0 && (regroup || breakOut || attack || hold)) {
+            mLastSquadOrder = now;
+            ZoneManager::SquadCommands(mPlayerIndex, unit->GetTeam(), regroup, breakOut, attack, hold);
+        }
+        return;
+    }
+    const int squadNumber = unit->aiData ? unit->aiData->teamLink : 0;
+    if (squadNumber <= 0 || throttled) return;
+    if (!(regroup || breakOut || attack || hold)) return;
+    mLastSquadOrder = now;
+    const Team* squad = MissionUtility::GetTeamPointer(squadNumber);
+    Controller* squadController = squad ? squad->GetController() : nullptr;
+    // A player without squad mates still orders, but hears and sees nothing of it.
+    const bool mates = squad && squad->GetMemberCount() > 1;
+    SquadCommandSounds* sounds = SquadCommandSounds::Get();
+    BarHandler* bars = BarHandler::Instance(mPlayerIndex);
+    const auto acknowledge = [&](int sound, int order) {
+        if (!mates) return;
+        if (sounds) sounds->Play(sound);
+        if (bars && order >= 0) bars->SetSquadOrder(char(order), true);
+    };
+    CmdInfo cmd;
+    Path* holdPath = nullptr;
+    if (regroup) {
+        acknowledge(SquadCommandSounds::kRegroup, kSquadOrderRegroup);
+        cmd.command = CmdInfo::kFollow;
+    } else if (breakOut) {
+        acknowledge(SquadCommandSounds::kBreak, kSquadOrderBreak);
+        cmd.command = CmdInfo::kAttackTarget;
+    } else if (attack) {
+        const GameObject* interest = RootOf(mInterest);
+        if (!interest) {
+            acknowledge(SquadCommandSounds::kInvalid, -1);
+            return;
+        }
+        acknowledge(SquadCommandSounds::kAttack, kSquadOrderAttack);
+        cmd.command = CmdInfo::kAttackTarget;
+        cmd.target = int(interest->GetSeqNo());
+    } else {
+        acknowledge(SquadCommandSounds::kHold, kSquadOrderHold);
+        cmd.command = CmdInfo::kDefend;
+        // The squad holds where the player stands; the order keeps its own reference on the path.
+        holdPath = new (true) Path(0u, 0, 0, 0, 0.0f);
+        if (holdPath) {
+            const KedoMatrix world = unit->GetWorldMatrix();
+            holdPath->Append(PathPoint(KedoVector3(world.position.x, world.position.y, world.position.z),
+                                       0.0f, 0, 1.0f, 0.0f, KedoQuaternion()));
+        }
+        cmd.path = holdPath;
+    }
+    if (squadController) squadController->SetCommand(cmd);
+    if (holdPath) holdPath->Release();
+}
 
 void PlayerController::HealthWarning() {
     const StatusData* status = StatusData::Get(GetObject());

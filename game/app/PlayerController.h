@@ -55,6 +55,8 @@ public:
     static HeadTurretFunction sIsHeadTurret;
 
     // ---- Targeting ----
+    // The unit a target belongs to: the target itself or the nearest game object above it.
+    static GameObject* RootOf(KedoObject* object);
     // Whether obj's box lies ahead of M's position, within range of it and not wholly outside any of
     // the four planes.
     static bool InsideVolume(const KedoObject* obj, const KedoMatrix& M, float range,
@@ -78,8 +80,18 @@ public:
 
     // ---- Around the messages ----
     void CargoDrop();
-    // Squad orders for the four squad buttons. (Stand-in: squad orders are not built yet.)
+    // Squad orders for the four squad buttons, at most one a second: only the first pressed of
+    // regroup, break, attack and hold goes to the squad's controller, acknowledged by a reply and
+    // the HUD's squad-order display when the squad has mates. In zone matches the buttons go to
+    // the zone rules instead.
     void SquadCommands(bool regroup, bool breakOut, bool attack, bool hold);
+    static constexpr float kSquadOrderInterval = 1.0f;
+    // The multiplayer mode whose zone rules take the squad buttons.
+    static constexpr int kZoneMode = 1;
+    // The orders of the HUD's squad-order display.
+    static constexpr int kSquadOrderAttack = 0, kSquadOrderHold = 1, kSquadOrderRegroup = 2,
+                         kSquadOrderBreak = 3;
+    float GetLastSquadOrder() const { return mLastSquadOrder; }
     void HealthWarning();
     void CheckBounds(float dt);
 

@@ -29,19 +29,18 @@ float Length(const KedoVector3& v) {
     return std::sqrt(DotProduct(v, v));
 }
 
-// The unit a target belongs to: the target itself or the nearest game object above it.
-GameObject* RootOf(KedoObject* object) {
-    for (KedoObject* o = object; o; o = o->GetParent())
-        if (GameObject* g = KedoCast<GameObject>(o)) return g;
-    return nullptr;
-}
-
 bool Destroyed(const KedoObject* object) {
     const StatusData* status = StatusData::Get(object);
     return status && status->IsExploded();
 }
 
 } // namespace
+
+GameObject* PlayerController::RootOf(KedoObject* object) {
+    for (KedoObject* o = object; o; o = o->GetParent())
+        if (GameObject* g = KedoCast<GameObject>(o)) return g;
+    return nullptr;
+}
 
 const KedoPlane* PlayerController::LockVolumeOf(const GameObjectClass* cls, bool zoomed) {
     return cls ? static_cast<const KedoPlane*>(cls->GetLockVolume(zoomed)) : nullptr;

@@ -2,12 +2,20 @@
 // multiplayer lock, screen-relative steering, landing, the world's bounds and the warnings.
 #include "game/app/PlayerController.h"
 
+#include "game/ai/AiData.h"
 #include "game/ai/LandingController.h"
+#include "game/ai/Path.h"
 #include "game/app/PlayerControllerFixture_test.h"
 #include "game/app/PlayerControllerWrapper.h"
+#include "game/app/SquadCommandSounds.h"
+#include "game/app/Team.h"
+#include "game/multiplayer/MultiplayerManager.h"
+#include "game/multiplayer/ZoneManager.h"
 #include "game/objects/Physics.h"
+#include "game/views/BarHandler.h"
 #include "game/views/CrossHairManager.h"
 #include "game/views/ViewCockpit.h"
+#include "platform/sound/SoundTestSupport_test.h"
 
 #include <gtest/gtest.h>
 
@@ -418,4 +426,195 @@ TEST_F(PlayerControllerTest, CargoDropsAreTwoSecondsApart) {
         TearDown();
         SetUp();
     }
+}
+
+namespace {
+
+// A team controller that keeps the orders it is given.
+class RecordingSquadController : public TeamController {
+public:
+    explicit RecordingSquadController(Team* team) : TeamController(team) {}
+    void SetCommand(const CmdInfo& cmd) override {
+        orders.push_back(cmd);
+        holdPoints.push_back(cmd.path && cmd.path->GetPointCount() == 1 ? cmd.path->GetPoint(0).position
+                                                                        : KedoVector3(0, 0, 0));
+    }
+    std::vector<CmdInfo> orders;
+    std::vector<KedoVector3> holdPoints;
+};
+
+// The player's unit in a squad of `mates` + 1, squad replies "ack_*" in a fake sound bank.
+class SquadOrderTest : public PlayerControllerTest {
+protected:
+    void SetUp() override {
+        PlayerControllerTest::SetUp();
+        gameSimWorld->CreateTeamControllerManager("StandardTeamCtrlMgr");
+        soundtest::freeVoices = 16;
+        soundtest::StartTestEngine({{"ack_attack", 1.0f},
+                                    {"ack_break", 1.0f},
+                                    {"ack_hold", 1.0f},
+                                    {"ack_regroup", 1.0f},
+                                    {"ack_invalid", 1.0f}});
+        SquadCommandSounds::Create();
+        const char* names[SquadCommandSounds::kSlots] = {"ack_attack", "ack_break", "ack_hold", "ack_regroup",
+                                                         "ack_invalid"};
+        for (int i = 0; i < SquadCommandSounds::kSlots; ++i) {
+            Sound* sound = SoundEngine::GetSound(names[i], false, true);
+            SquadCommandSounds::Get()->Set(i, sound);
+            if (sound) sound->Release();
+        }
+        BarHandler::Instance(0)->DisableSquadInterface();
+    }
+    void TearDown() override {
+        if (squad) {
+            gameSimWorld->GetTeamControllerManager()->RemoveTeam(squad);
+            squad->Kill();
+            squad->Release();
+            squad = nullptr;
+        }
+        SquadCommandSounds::Destroy();
+        soundtest::StopTestEngine();
+        BarHandler::Instance(0)->DisableSquadInterface();
+        MultiplayerManager::enabled = false;
+        MultiplayerManager::gameMode = 0;
+        PlayerControllerTest::TearDown();
+    }
+    void MakeSquad(int mates) {
+        MakePlayer();
+        auto* ai = new (true) Rv_AiData(unit);
+        unit->AttachUserData(ai);
+        unit->aiData = ai;
+        ai->Release();
+        squad = new (true) Team(nullptr);
+        recorder = new (true) RecordingSquadController(squad);
+        squad->AttachUserData(recorder);
+        recorder->Release();
+        gameSimWorld->GetTeamControllerManager()->AddTeam(squad);
+        squad->AddMember(unit);
+        for (int i = 0; i < mates; ++i) squad->AddMember(Add("mate", {float(i) * 5.0f, 0, -10}));
+    }
+    // One update with the buttons pressed at the time.
+    void Press(float time, bool regroup, bool breakOut, bool attack, bool hold) {
+        gameSimWorld->simTime = time;
+        SIM_CONTROLS in{};
+        in.squad_regroup = regroup;
+        in.squad_break = breakOut;
+        in.squad_attack = attack;
+        in.squad_hold = hold;
+        Step(in);
+    }
+    std::vector<int> Codes() const {
+        std::vector<int> out;
+        for (const CmdInfo& c : recorder->orders) out.push_back(c.command);
+        return out;
+    }
+    // Whether a squad reply was started and still plays.
+    static bool Replying() { return SquadCommandSounds::Get()->GetPlaying() != nullptr; }
+
+    Team* squad = nullptr;
+    RecordingSquadController* recorder = nullptr;
+};
+
+} // namespace
+
+TEST_F(SquadOrderTest, EachPressGivesTheSquadOneOrderAtMostOnceASecond) {
+    struct Push {
+        float time;
+        bool regroup, breakOut, attack, hold;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Push> presses;
+        std::vector<int> orders;
+    };
+    const Case cases[] = {
+        {"regroup twice 0.5 s apart",
+         {{5.0f, true, false, false, false}, {5.5f, true, false, false, false}},
+         {CmdInfo::kFollow}},
+        {"regroup twice 1.1 s apart",
+         {{5.0f, true, false, false, false}, {6.1f, true, false, false, false}},
+         {CmdInfo::kFollow, CmdInfo::kFollow}},
+        {"attack and hold together", {{5.0f, false, false, true, true}}, {CmdInfo::kAttackTarget}},
+        {"every button: regroup wins", {{5.0f, true, true, true, true}}, {CmdInfo::kFollow}},
+        {"break", {{5.0f, false, true, false, false}}, {CmdInfo::kAttackTarget}},
+        {"hold", {{5.0f, false, false, false, true}}, {CmdInfo::kDefend}},
+        {"nothing pressed", {{5.0f, false, false, false, false}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeSquad(2);
+        GameObject* enemy = AddEnemy("enemy", {0, 0, 50});
+        unit->SetPosition({3, 0, 4});
+        for (const Push& p : c.presses) Press(p.time, p.regroup, p.breakOut, p.attack, p.hold);
+        EXPECT_EQ(Codes(), c.orders);
+        for (size_t i = 0; i < recorder->orders.size(); ++i) {
+            const CmdInfo& o = recorder->orders[i];
+            const bool attack = o.command == CmdInfo::kAttackTarget && c.presses[0].attack &&
+                                !c.presses[0].breakOut && !c.presses[0].regroup;
+            EXPECT_EQ(o.target, attack ? int(enemy->GetSeqNo()) : 0);
+            if (o.command == CmdInfo::kDefend) {
+                physicstest::ExpectVector(recorder->holdPoints[i], {3, 0, 4});
+            } else {
+                EXPECT_EQ(o.path, nullptr);
+            }
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SquadOrderTest, TheHudAndTheReplyFollowTheOrderOnlyForASquadWithMates) {
+    struct Case {
+        const char* what;
+        int mates;
+        bool soundsOn;
+        bool regroup, breakOut, hold;
+        int hudOrder; // -1: the display stays off
+        bool reply;
+    };
+    const Case cases[] = {
+        {"regroup", 2, true, true, false, false, PlayerController::kSquadOrderRegroup, true},
+        {"break", 2, true, false, true, false, PlayerController::kSquadOrderBreak, true},
+        {"hold", 2, true, false, false, true, PlayerController::kSquadOrderHold, true},
+        {"alone", 0, true, true, false, false, -1, false},
+        {"replies switched off by a script", 2, false, true, false, false,
+         PlayerController::kSquadOrderRegroup, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeSquad(c.mates);
+        SquadCommandSounds::Get()->Enable(c.soundsOn);
+        Press(5.0f, c.regroup, c.breakOut, false, c.hold);
+        EXPECT_EQ(recorder->orders.size(), 1u); // the order goes out in every case
+        EXPECT_EQ(BarHandler::Instance(0)->GetSquadOrder(), char(c.hudOrder));
+        EXPECT_EQ(Replying(), c.reply);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(SquadOrderTest, AttackWithNothingUnderTheCrossHairSendsNothingButStartsTheWait) {
+    MakeSquad(2);
+    Press(5.0f, false, false, true, false);
+    EXPECT_TRUE(recorder->orders.empty());
+    EXPECT_FLOAT_EQ(controller->GetLastSquadOrder(), 5.0f);
+    EXPECT_TRUE(Replying()); // the invalid-order reply
+    EXPECT_EQ(BarHandler::Instance(0)->GetSquadOrder(), char(-1));
+    Press(5.5f, false, false, false, true);
+    EXPECT_TRUE(recorder->orders.empty());
+    Press(6.1f, false, false, false, true);
+    EXPECT_EQ(Codes(), std::vector<int>{CmdInfo::kDefend});
+}
+
+TEST_F(SquadOrderTest, InAZoneMatchTheButtonsGoToTheZoneRules) {
+    MakeSquad(2);
+    unit->SetTeam(1);
+    MultiplayerManager::enabled = true;
+    MultiplayerManager::gameMode = PlayerController::kZoneMode;
+    const int before = ZoneManager::squadCommandCalls;
+    Press(5.0f, true, false, false, false);
+    Press(5.5f, true, false, false, false);
+    Press(6.1f, false, false, false, false);
+    EXPECT_EQ(ZoneManager::squadCommandCalls, before + 1);
+    EXPECT_TRUE(recorder->orders.empty());
 }

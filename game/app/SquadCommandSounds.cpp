@@ -1,6 +1,7 @@
 #include "game/app/SquadCommandSounds.h"
 
 #include "platform/sound/Sound.h"
+#include "platform/sound/SoundController.h"
 
 SquadCommandSounds* SquadCommandSounds::sInstance = nullptr;
 
@@ -14,6 +15,7 @@ void SquadCommandSounds::Destroy() {
 }
 
 SquadCommandSounds::~SquadCommandSounds() {
+    ReleasePlaying();
     for (Sound*& sound : mSounds) {
         if (sound) sound->Release();
         sound = nullptr;
@@ -25,4 +27,23 @@ void SquadCommandSounds::Set(int slot, Sound* sound) {
     if (sound) sound->AddRef();
     if (mSounds[slot]) mSounds[slot]->Release();
     mSounds[slot] = sound;
+}
+
+void SquadCommandSounds::ReleasePlaying() {
+    if (mPlaying) mPlaying->Release();
+    mPlaying = nullptr;
+}
+
+void SquadCommandSounds::Enable(bool on) {
+    mEnabled = on;
+    if (!on) ReleasePlaying();
+}
+
+void SquadCommandSounds::Play(int slot) {
+    Sound* sound = mEnabled ? GetSound(slot) : nullptr;
+    if (!sound) return;
+    ReleasePlaying();
+    sound->PlayInit();
+    if (Sample* sample = sound->GetChosenSample())
+        mPlaying = sample->Play2DControlled(sound, false, sound->GetVolume(), 0.0f, 0.0f);
 }

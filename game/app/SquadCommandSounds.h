@@ -4,6 +4,7 @@
 #pragma once
 
 class Sound;
+class SoundController;
 
 class SquadCommandSounds {
 public:
@@ -18,13 +19,22 @@ public:
     // Keeps its own reference; slots outside 0 to 4 are ignored.
     void Set(int slot, Sound* sound);
     Sound* GetSound(int slot) const { return slot >= 0 && slot < kSlots ? mSounds[slot] : nullptr; }
-    void Enable(bool on) { mEnabled = on; }
+    // Turning the replies off also lets go of the one still playing.
+    void Enable(bool on);
     bool IsEnabled() const { return mEnabled; }
+    // Starts the slot's sound unpositioned, replacing the reply still playing; nothing while
+    // disabled or for an empty slot.
+    void Play(int slot);
+    // The reply started last (referenced), or null.
+    SoundController* GetPlaying() const { return mPlaying; }
 
 private:
     SquadCommandSounds() = default;
     ~SquadCommandSounds();
     static SquadCommandSounds* sInstance;
+    void ReleasePlaying();
+
     Sound* mSounds[kSlots] = {};
+    SoundController* mPlaying = nullptr;
     bool mEnabled = true;
 };

@@ -10,6 +10,7 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoVector.h"
+#include "game/ai/Formation.h"
 #include "game/missions/ScriptTypes.h"
 
 class Cinematic;
@@ -378,6 +379,38 @@ public:
     static bool IsCinRunning(int id);
     // The id of the shot on screen (0 once the cut-scene stopped); -1 for an id not current.
     static int GetCinId(int id);
+
+    // Flocks and squads: teams the script makes, fills, thins out and dissolves by team number. A
+    // flock is a group (kind 0) or a computer-driven formation; a squad is the player's formation,
+    // shown by the squad-order display while it exists. Creating calls answer the new team's
+    // number, 0 without a leader.
+    static int CreateFlock();
+    static int CreateFlock(int leader, Formation kind);
+    static void AddFlockMember(int team, int unit);
+    static void AddFlockMember(int team, int unit, Vector offset);
+    // Out of the team and told to wait; the unit stays in the world. A non-member is left alone.
+    static void DisbandFlockMember(int team, int unit);
+    static void DisbandFlock(int team);
+    // Removes every member from the world; the team too when asked, else it stays, empty.
+    static void RemoveFlock(int team, bool removeTeam);
+    static int GetFlockCount(int team);
+    // Only formation flocks have a spacing: other teams ignore it.
+    static void SetFlockSeparation(int team, float factor);
+    static int CreateSquad(int leader, Formation kind);
+    // The unit is marked important even when the team is gone.
+    static void AddSquadMember(int team, int unit);
+    // The unit leaves the world whether it was a member or not.
+    static void RemoveSquadMember(int team, int unit);
+    static void DisbandSquadMember(int team, int unit);
+    static void DisbandSquad(int team);
+    // Every member but player 0's unit leaves the world, then the squad is dissolved.
+    static void RemoveSquad(int team);
+    // The squad's replies to the player's orders; a name that names no sound keeps the old one.
+    static void SetSquadAttackSound(const char* name);
+    static void SetSquadBreakSound(const char* name);
+    static void SetSquadHoldSound(const char* name);
+    static void SetSquadRegroupSound(const char* name);
+    static void SetSquadInvalidSound(const char* name);
 
 private:
     // Releases the script's hold on the current cut-scene (a playing one plays on).

@@ -40,3 +40,7 @@ void ZoneManager::Release() {
     sZoneCount = 0;
     sTurretCount = 0;
 }
+
+void ZoneManager::SquadCommands(int, int, bool, bool, bool, bool) {
+    ++squadCommandCalls;
+}

@@ -34,6 +34,10 @@ public:
     static int AddTurret(int type, const KedoMatrix& matrix, int owner);
     // Forgets every zone and site (PostRun 8521).
     static void Release();
+    // The squad buttons of a player in a zone match, handed on by the player's controller.
+    // (Stand-in: zone matches are not enabled; the presses are only counted.)
+    static void SquadCommands(int player, int team, bool regroup, bool breakOut, bool attack, bool hold);
+    static inline int squadCommandCalls = 0;
 
     static int GetZoneCount() { return sZoneCount; }
     static const Zone& GetZone(int i) { return sZones[i]; }

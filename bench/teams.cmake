@@ -1,0 +1,2 @@
+# teams
+kedo_bench(teams bench_teams.cpp LIBS game_ai_world)
