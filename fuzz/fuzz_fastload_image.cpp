@@ -30,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes bytes{data, size};
     fastload::ImageSource source{&bytes, uint32_t(size), Read};
     std::vector<uint8_t> stream;
-    fastload::ReadImage(source, stream, 2, 1u << 22);
+    // zlib's area is kept from one input to the next, as a new one is a large allocation each time.
+    static fastload::ZScratch scratch;
+    fastload::ReadImage(source, stream, 2, 1u << 22, &scratch);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "game/objects/PropCollisionObject.h"
 #include "host/os/OS.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -229,11 +230,28 @@ void PropGenerator::Setup(Terrain* terrain, unsigned char* foliage, const char* 
         layer.mMaxDist = 1.0f;
     }
     gClusterMap = new unsigned char[2 * kClusterMapWidth * kClusterMapWidth];
-    for (int cz = 0; cz < kClusterMapWidth; ++cz) {
-        for (int cx = 0; cx < kClusterMapWidth; ++cx) {
-            int mask = 0;
-            for (int lz = 8 * cz; lz < 8 * cz + 8; ++lz)
-                for (int lx = 8 * cx; lx < 8 * cx + 8; ++lx) mask |= FoliageNibble(lx, lz);
+    // A cluster cell covers eight rows of eight nibbles, four bytes of each row, and both nibbles
+    // of every byte: the rows of a band of cells are merged a word at a time, then each cell's
+    // four bytes, then the two halves.
+    constexpr int kRowBytes = kLayerMapWidth / 2;
+    constexpr int kRowsPerCell = kLayerMapWidth / kClusterMapWidth;
+    static_assert(kRowsPerCell == 8 && kRowBytes == 4 * kClusterMapWidth);
+    for (int cx = 0; cx < kClusterMapWidth; ++cx) {
+        const unsigned char* rows = foliage + cx * kRowsPerCell * kRowBytes;
+        unsigned char band[kRowBytes];
+        for (int at = 0; at < kRowBytes; at += 8) {
+            uint64_t merged = 0;
+            for (int r = 0; r < kRowsPerCell; ++r) {
+                uint64_t word;
+                std::memcpy(&word, rows + r * kRowBytes + at, 8);
+                merged |= word;
+            }
+            std::memcpy(band + at, &merged, 8);
+        }
+        for (int cz = 0; cz < kClusterMapWidth; ++cz) {
+            const unsigned bytes =
+                unsigned(band[4 * cz]) | band[4 * cz + 1] | band[4 * cz + 2] | band[4 * cz + 3];
+            const int mask = int((bytes & 15) | (bytes >> 4));
             const int cell = cz * kClusterMapWidth + cx;
             gClusterMap[2 * cell] = (unsigned char)mask;
             gClusterMap[2 * cell + 1] = mask ? kUnbound : kBarren;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 #include "host/os/Endian.h"
 #include "host/os/OS.h"
@@ -74,6 +76,11 @@ bool ImageName(const char* name, char out[kNameBytes]) {
 // The area is not cleared up front: a dump or load touches a small part of it, and each block is
 // cleared when it is first cut, so zlib sees the same zeros as from a cleared area.
 ZScratch::ZScratch(std::size_t areaBytes) : mArea(new uint8_t[areaBytes]), mAreaBytes(areaBytes) {}
+
+void ZScratch::Reset() {
+    mCurrent = 0;
+    std::fill(std::begin(mFreeLists), std::end(mFreeLists), nullptr);
+}
 
 voidpf ZScratch::ZAlloc(voidpf opaque, uInt items, uInt size) {
     auto* self = static_cast<ZScratch*>(opaque);
@@ -167,7 +174,7 @@ const std::vector<uint8_t>& ImageWriter::Finish() {
 }
 
 ReadResult ReadImage(const ImageSource& source, std::vector<uint8_t>& stream, int maxRestarts,
-                     std::size_t maxStreamBytes) {
+                     std::size_t maxStreamBytes, ZScratch* scratch) {
     ReadResult result;
     if (source.size < kDataOffset || (source.size - kDataOffset) % kBlockBytes != 0) {
         result.error = "image of " + std::to_string(source.size) + " bytes is not a header and whole blocks";
@@ -175,13 +182,18 @@ ReadResult ReadImage(const ImageSource& source, std::vector<uint8_t>& stream, in
     }
     std::vector<uint8_t> piece(kPieceBytes);
     std::vector<uint8_t> out(kBlockBytes * 4);
+    std::unique_ptr<ZScratch> own;
+    if (!scratch) {
+        own = std::make_unique<ZScratch>();
+        scratch = own.get();
+    }
     for (;;) {
         stream.clear();
-        ZScratch scratch;
+        scratch->Reset();
         z_stream z{};
         z.zalloc = ZScratch::ZAlloc;
         z.zfree = ZScratch::ZFree;
-        z.opaque = &scratch;
+        z.opaque = scratch;
         if (inflateInit(&z) != Z_OK) {
             result.error = "inflate cannot start";
             return result;

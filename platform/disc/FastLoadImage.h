@@ -59,6 +59,9 @@ public:
     static voidpf ZAlloc(voidpf opaque, uInt items, uInt size);
     static void ZFree(voidpf opaque, voidpf address);
     std::size_t Used() const { return mCurrent; }
+    // Forgets every block, as a new scratch of the same area (blocks are cleared when cut, so
+    // zlib sees the same bytes as from a fresh area).
+    void Reset();
 
 private:
     static constexpr int kSizes = 5;
@@ -109,8 +112,9 @@ struct ReadResult {
 };
 
 // Checks and inflates the whole stream into `stream` (at most `maxStreamBytes`). Restarts after a
-// checksum error at most `maxRestarts` times.
+// checksum error at most `maxRestarts` times. zlib works in `scratch` when given (a caller reading
+// many images keeps one area instead of a new one for each), else in an area of its own.
 ReadResult ReadImage(const ImageSource& source, std::vector<uint8_t>& stream, int maxRestarts,
-                     std::size_t maxStreamBytes);
+                     std::size_t maxStreamBytes, ZScratch* scratch = nullptr);
 
 } // namespace fastload

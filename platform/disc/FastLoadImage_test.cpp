@@ -109,6 +109,31 @@ TEST(FastLoadImage, LastBlockIsZeroPaddedBeforeItsChecksum) {
     EXPECT_EQ(host::os::LoadBE32(block + 8188), uint32_t(adler32(1, block, 8188)));
 }
 
+TEST(FastLoadImage, ScratchKeptByTheCallerServesReadAfterRead) {
+    // One area for every read, whatever the read before left in it: a read given up part-way, a
+    // read restarted, a clean read of a different stream, each as with an area of its own.
+    const std::vector<uint8_t> first = SyntheticStream(100000);
+    const std::vector<uint8_t> second = SyntheticStream(40000);
+    MemorySource damaged{MakeImage(first)};
+    damaged.image[fastload::kDataOffset + 2 * fastload::kBlockBytes + 7] ^= 0x01;
+    MemorySource flaky{MakeImage(first), 1};
+    MemorySource clean{MakeImage(second)};
+    fastload::ZScratch scratch;
+    std::vector<uint8_t> out;
+
+    testing::internal::CaptureStderr();
+    fastload::ReadResult r = fastload::ReadImage(damaged.Source(), out, 1, 1u << 24, &scratch);
+    EXPECT_FALSE(r.ok);
+    r = fastload::ReadImage(flaky.Source(), out, 1, 1u << 24, &scratch);
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.restarts, 1);
+    EXPECT_EQ(out, first);
+    r = fastload::ReadImage(clean.Source(), out, 1, 1u << 24, &scratch);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(out, second);
+}
+
 TEST(FastLoadImage, CorruptedBlockRestartsAndPersistentDamageGivesUp) {
     std::vector<uint8_t> stream = SyntheticStream(100000);
     std::vector<uint8_t> image = MakeImage(stream);
