@@ -17,17 +17,24 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 #include "engine/core/KedoStartup.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoParticleCache.h"
+#include "engine/render/KedoSpriteCache.h"
 #include "engine/render/PresentFrame.h"
 #include "engine/render/gc/gcVideo.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
+#include "game/environment/CoronaFeature.h"
 #include "game/environment/GameTerrain.h"
+#include "game/environment/ShadowCollector.h"
+#include "game/environment/Sky.h"
 #include "game/views/DrawTextUtil.h"
 #include "game/views/ViewManager.h"
 #include "host/audio/Output.h"
@@ -42,6 +49,7 @@ namespace {
 constexpr unsigned int kMeasuredTurn = 120;
 constexpr unsigned int kLastTurn = 100000; // a run the benchmark never ended
 constexpr int kHudKey = 987654;
+constexpr int kPassFrames = 60;
 
 benchmark::State* gState = nullptr;
 bool gGpu = false;
@@ -67,6 +75,65 @@ void DrawTerrainAlone(KedoCamera* camera) {
     if (g_GameTerrain) g_GameTerrain->RenderAll(camera, g_GameTerrain->GetObjectMatrix(), 0);
 }
 
+// Wall time and the process's processor time (the rasteriser's threads included), which
+// depends far less on the machine's other load than the wall time does.
+struct Clock {
+    double wallMs = 0.0;
+    double cpuMs = 0.0;
+
+    static Clock Now() {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+        return {std::chrono::duration<double, std::milli>(wall).count(),
+                double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) * 1e-6};
+    }
+    // Per frame, of `frames` frames since `start`.
+    Clock Since(const Clock& start, double frames) const {
+        return {(wallMs - start.wallMs) / frames, (cpuMs - start.cpuMs) / frames};
+    }
+};
+
+// Each pass of the view drawn alone in presented frames, less an empty frame's cost: the passes'
+// shares of the whole frame, as `<pass>_ms` (wall) and `<pass>_cpu_ms` counters.
+void PassShares(KedoVideo* video, KedoCamera* camera) {
+    const auto none = [] {};
+    const auto measure = [&](auto draw, auto beforeScene) {
+        DrawPresentedFrame(video, camera, draw, beforeScene);
+        const Clock start = Clock::Now();
+        for (int i = 0; i < kPassFrames; ++i) DrawPresentedFrame(video, camera, draw, beforeScene);
+        return Clock::Now().Since(start, double(kPassFrames));
+    };
+    const Clock empty = measure(none, none);
+    gState->counters["empty_ms"] = empty.wallMs;
+    gState->counters["empty_cpu_ms"] = empty.cpuMs;
+    const auto report = [&](const char* pass, const Clock& c) {
+        gState->counters[std::string(pass) + "_ms"] = c.wallMs - empty.wallMs;
+        gState->counters[std::string(pass) + "_cpu_ms"] = c.cpuMs - empty.cpuMs;
+    };
+    report("sky", measure([camera] { Draw_Sky(camera, 0); }, none));
+    // The scene manager's pass: the terrain, the props and their grass, the units.
+    report("scene", measure([camera] { gameVisWorld->SceneRender(camera); }, none));
+    report("shadows", measure(none, [camera] {
+               KedoSceneManager::sRenderShadowState = true;
+               g_ShadowCollector.BeginFrame(camera);
+               gameVisWorld->CollectShadows(camera, &g_ShadowCollector);
+               g_ShadowCollector.GenerateMaps(camera);
+               g_ShadowCollector.EndFrame();
+               KedoSceneManager::sRenderShadowState = false;
+           }));
+    // The submitted features (coronas, dust, exhaust, particles) and the sprite and particle batches.
+    report("effects", measure(
+                          [camera] {
+                              GameFeature::SubmitAll(camera);
+                              KedoSpriteCache::RenderAll(camera);
+                              KedoParticleCache::RenderAll(camera);
+                          },
+                          none));
+    report("coronas", measure([camera] { CoronaFeature::Submit(camera); }, none));
+    report("hud", measure([camera] { GameFeature::RenderAll(camera); }, none));
+}
+
 // After every lock-step turn: at the measured turn the timed loop runs; then the run ends.
 void OnTurn(unsigned int turn, int) {
     if (turn == kLastTurn || (gMeasured && turn > kMeasuredTurn)) host::os::RequestQuit();
@@ -78,11 +145,9 @@ void OnTurn(unsigned int turn, int) {
     KedoVideo* video = gameVisWorld->GetVideo();
     const int before = gameVisWorld->renderedFrames;
     gHudDraws = 0;
-    const auto wholeStart = std::chrono::steady_clock::now();
+    const Clock wholeStart = Clock::Now();
     for (auto _ : *gState) ViewManager::Process();
-    const double wholeMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wholeStart).count() /
-        double(gState->iterations());
+    const Clock whole = Clock::Now().Since(wholeStart, double(gState->iterations()));
     if (gGpu) {
         // As many frames of the terrain alone, timed by hand, after a frame that lets the last
         // whole frame's drawing finish.
@@ -90,14 +155,16 @@ void OnTurn(unsigned int turn, int) {
             DrawPresentedFrame(video, camera, [camera] { DrawTerrainAlone(camera); });
         };
         terrainFrame();
-        const auto start = std::chrono::steady_clock::now();
+        const Clock terrainStart = Clock::Now();
         for (int64_t i = 0; i < gState->iterations(); ++i) terrainFrame();
-        const double terrainMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
-            double(gState->iterations());
-        gState->counters["whole_ms"] = wholeMs;
-        gState->counters["terrain_ms"] = terrainMs;
-        gState->counters["ratio"] = wholeMs / terrainMs;
+        const Clock terrain = Clock::Now().Since(terrainStart, double(gState->iterations()));
+        gState->counters["whole_ms"] = whole.wallMs;
+        gState->counters["terrain_ms"] = terrain.wallMs;
+        gState->counters["ratio"] = whole.wallMs / terrain.wallMs;
+        gState->counters["whole_cpu_ms"] = whole.cpuMs;
+        gState->counters["terrain_cpu_ms"] = terrain.cpuMs;
+        gState->counters["cpu_ratio"] = whole.cpuMs / terrain.cpuMs;
+        PassShares(video, camera);
     }
     GameFeature::RenderDel(VIEW_ID(gView), kHudKey);
     gState->counters["view"] = gView;

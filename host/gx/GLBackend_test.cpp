@@ -3,6 +3,7 @@
 // formulas (combiner, blending, fog, lighting), with a tolerance of a couple of LSB.
 #include "host/gx/GLBackend.h"
 #include "host/gx/GLTestFixture.h"
+#include "host/gx/GLTextureCache.h"
 #include "host/gx/GXState.h"
 #include "host/gx/ShaderCache.h"
 
@@ -294,6 +295,57 @@ TEST_F(GLPixelTest, TextureModulatesTheVertexColour) {
     host::os::DCFlushRange(image.data(), uint32_t(image.size()));
     DrawTexRect(0, 0, 64, 64, Color{255, 255, 255, 255}, 0, 0, 1, 1);
     EXPECT_EQ(Peek(40, 8) & 0xFFFFFF, 0xFF0000u);
+}
+
+// Invalidating the whole texture cache (the game does it after every shadow and screen copy) keeps
+// the decoded images whose bytes are unchanged and decodes again only the rewritten ones, whether
+// or not their memory was flushed.
+TEST_F(GLPixelTest, InvalidateAllDecodesAgainOnlyChangedImages) {
+    GLTextureCache cache;
+    cache.Create();
+    std::vector<uint8_t> kept = EncodeRGBA8(4, 4, std::vector<Color>(16, Color{0, 255, 0, 255}));
+    std::vector<uint8_t> changed = EncodeRGBA8(4, 4, std::vector<Color>(16, Color{0, 0, 255, 255}));
+    TexObj keptObj, changedObj;
+    InitTexObj(&keptObj, kept.data(), 4, 4, TexFormat::RGBA8, CLAMP, CLAMP, false);
+    InitTexObj(&changedObj, changed.data(), 4, 4, TexFormat::RGBA8, CLAMP, CLAMP, false);
+    float w = 0.0f, h = 0.0f;
+    cache.Bind(0, keptObj, w, h);
+    cache.Bind(0, changedObj, w, h);
+    ASSERT_EQ(cache.DecodeCount(), 2u);
+
+    struct Step {
+        const char* what;
+        bool rewrite;     // the second image's bytes change before the invalidation
+        uint64_t decodes; // total decodes after binding both images again
+    };
+    const Step steps[] = {{"nothing rewritten", false, 2u},
+                          {"one image rewritten", true, 3u},
+                          {"nothing rewritten since", false, 3u}};
+    for (const Step& step : steps) {
+        if (step.rewrite) changed[5] ^= 0x40u;
+        cache.InvalidateAll();
+        cache.Bind(0, keptObj, w, h);
+        cache.Bind(0, changedObj, w, h);
+        cache.Bind(0, changedObj, w, h); // checked once per invalidation
+        EXPECT_EQ(cache.DecodeCount(), step.decodes) << step.what;
+        EXPECT_EQ(cache.DecodedCount(), 2u) << step.what;
+    }
+    cache.Destroy();
+
+    // Through the back end: an image rewritten without a flush is drawn anew after InvalidateTexAll.
+    UseTexCoords();
+    TexObj obj;
+    LoadTexture(obj, kept.data(), 4, 4, TexFormat::RGBA8, TEXMAP0);
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR0A0);
+    SetTevOp(TEVSTAGE0, REPLACE);
+    DrawTexRect(0, 0, 64, 64, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    EXPECT_EQ(Peek(8, 8) & 0xFFFFFF, 0x00FF00u);
+    std::vector<uint8_t> red = EncodeRGBA8(4, 4, std::vector<Color>(16, Color{255, 0, 0, 255}));
+    std::memcpy(kept.data(), red.data(), kept.size());
+    InvalidateTexAll();
+    LoadTexture(obj, kept.data(), 4, 4, TexFormat::RGBA8, TEXMAP0);
+    DrawTexRect(0, 0, 64, 64, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    EXPECT_EQ(Peek(8, 8) & 0xFFFFFF, 0xFF0000u);
 }
 
 TEST_F(GLPixelTest, TextureRunningPastItsHeapBlockIsRefused) {

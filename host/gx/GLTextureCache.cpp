@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace host::gx {
@@ -50,6 +51,36 @@ bool Overlaps(const void* a, uint32_t aBytes, const void* b, uint32_t bBytes) {
     return a0 < b0 + bBytes && b0 < a0 + aBytes;
 }
 
+// The bytes of an image the decoder may read: an image in a heap block may not reach past it.
+uint32_t ReadableBytes(const void* image, uint32_t bytes) {
+    const void* blockStart = nullptr;
+    uint32_t blockBytes = 0;
+    if (!os::FindBlock(image, &blockStart, &blockBytes)) return bytes;
+    const auto inside =
+        uint32_t(static_cast<const uint8_t*>(image) - static_cast<const uint8_t*>(blockStart));
+    return std::min(bytes, blockBytes - inside);
+}
+
+// A 64-bit digest of an image's bytes, four independent lanes of eight bytes for speed.
+uint64_t Digest(const void* data, uint32_t bytes) {
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t lane[4] = {bytes, 1, 2, 3};
+    uint32_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMul;
+            lane[k] ^= lane[k] >> 29;
+        }
+    }
+    for (; i < bytes; ++i) lane[0] = (lane[0] ^ p[i]) * kMul;
+    uint64_t h = 0;
+    for (uint64_t v : lane) h = (h ^ v) * kMul ^ (h >> 31);
+    return h;
+}
+
 } // namespace
 
 void GLTextureCache::Create() {
@@ -75,14 +106,9 @@ GLuint GLTextureCache::Decode(const TexObj& obj, uint32_t levels, uint32_t& byte
     TexMipLevel last = GetTexMipLevel(obj.width, obj.height, obj.format, levels - 1);
     bytes = last.offset + last.bytes;
     const auto* src = static_cast<const uint8_t*>(obj.image);
-    // An image in a heap block may not reach past it: the decoder refuses what the block cannot hold.
-    const void* blockStart = nullptr;
-    uint32_t blockBytes = 0;
-    uint32_t available = bytes;
-    if (os::FindBlock(src, &blockStart, &blockBytes)) {
-        const auto inside = uint32_t(src - static_cast<const uint8_t*>(blockStart));
-        available = std::min(bytes, blockBytes - inside);
-    }
+    // The decoder refuses what the image's heap block cannot hold.
+    const uint32_t available = ReadableBytes(src, bytes);
+    ++decodes_;
     std::vector<uint32_t> rgba;
     GLuint texture = 0;
     glGenTextures(1, &texture);
@@ -137,6 +163,16 @@ void GLTextureCache::Bind(int unit, const TexObj& obj, float& width, float& heig
     uint32_t levels = LevelCount(obj);
     Key key{obj.image, obj.width, obj.height, uint32_t(obj.format), levels};
     auto it = decoded_.find(key);
+    if (it != decoded_.end() && it->second.unchecked) {
+        Entry& e = it->second;
+        if (Digest(obj.image, ReadableBytes(obj.image, e.bytes)) == e.digest) {
+            e.unchecked = false;
+        } else {
+            glDeleteTextures(1, &e.texture);
+            decoded_.erase(it);
+            it = decoded_.end();
+        }
+    }
     if (it == decoded_.end()) {
         if (decoded_.size() >= kMaxDecoded) EvictOldest();
         uint32_t bytes = 0;
@@ -152,6 +188,7 @@ void GLTextureCache::Bind(int unit, const TexObj& obj, float& width, float& heig
         e.width = obj.width;
         e.height = obj.height;
         e.levels = levels;
+        e.digest = Digest(obj.image, ReadableBytes(obj.image, bytes));
         it = decoded_.emplace(key, e).first;
     }
     glBindTexture(GL_TEXTURE_2D, it->second.texture);
@@ -181,8 +218,7 @@ void GLTextureCache::PutCopy(const void* address, uint32_t bytes, GLuint texture
 }
 
 void GLTextureCache::InvalidateAll() {
-    for (auto& [key, e] : decoded_) glDeleteTextures(1, &e.texture);
-    decoded_.clear();
+    for (auto& [key, e] : decoded_) e.unchecked = true;
 }
 
 void GLTextureCache::InvalidateRange(const void* address, uint32_t bytes) {

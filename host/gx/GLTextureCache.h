@@ -12,8 +12,11 @@ namespace host::gx {
 
 // Invariants: a decoded entry mirrors the bytes [address, address + bytes) as they were when it
 // was decoded; it is dropped when those bytes are declared rewritten (cache flush or invalidate
-// over any of them), by InvalidateTexAll and by a copy into them. A copy entry holds the GPU's
-// result of the last texture copy to its address; the invalidate calls leave it alone (the console
+// over any of them) and by a copy into them. InvalidateTexAll declares nothing rewritten, only that
+// texture memory must be read again: it marks every decoded entry unchecked, and an unchecked
+// entry's bytes are compared with their digest at its next bind and decoded again only if they
+// differ (the game invalidates after every shadow and screen copy, several times a frame). A copy entry holds
+// the GPU's result of the last texture copy to its address; the invalidate calls leave it alone (the console
 // keeps copies in main memory, not in its texture cache), a later copy to the address replaces it.
 class GLTextureCache {
 public:
@@ -35,6 +38,8 @@ public:
     void InvalidateRange(const void* address, uint32_t bytes);
 
     std::size_t DecodedCount() const { return decoded_.size(); }
+    // Images decoded since Create, a diagnostic of redundant uploads.
+    uint64_t DecodeCount() const { return decodes_; }
 
 private:
     struct Key {
@@ -64,6 +69,9 @@ private:
         int wrapS = -1, wrapT = -1, minFilter = -1, magFilter = -1;
         float minLod = -1000.0f, maxLod = -1000.0f, lodBias = -1000.0f;
         uint32_t levels = 1;
+        // The digest of the bytes decoded; `unchecked` after InvalidateAll until the next bind.
+        uint64_t digest = 0;
+        bool unchecked = false;
     };
 
     GLuint Decode(const TexObj& obj, uint32_t levels, uint32_t& bytes);
@@ -74,6 +82,7 @@ private:
     std::unordered_map<const void*, Entry> copies_;
     GLuint blank_ = 0;
     uint64_t useClock_ = 0;
+    uint64_t decodes_ = 0;
 };
 
 } // namespace host::gx
