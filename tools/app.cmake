@@ -20,4 +20,11 @@ if(KEDO_TESTS)
   target_compile_definitions(tools_cinplay_tests PRIVATE KEDO_CINPLAY="$<TARGET_FILE:cinplay>"
     KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden")
   add_dependencies(tools_cinplay_tests cinplay disc)
+  # A mission script in the mission loop plays a described cut-scene as cinplay plays it.
+  if(TARGET game_app_script_tests)
+    add_test(NAME CinPlayMatchesScriptCutScene COMMAND game_app_script_tests
+      --gtest_filter=CutSceneRun.AScriptCutScenePlaysInTheMissionLoopAndGivesTheViewBack)
+    set_tests_properties(CinPlayMatchesScriptCutScene PROPERTIES TIMEOUT 300
+      ENVIRONMENT "KEDO_CINPLAY=$<TARGET_FILE:cinplay>;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
+  endif()
 endif()

@@ -356,7 +356,8 @@ public:
     static void SetCameraAngle(float angle);
     static void SetCameraDistance(float distance);
     static void SetCameraOffset(Vector offset);
-    static void ShakeCamera(float strength, float fade, float time);
+    // Holds for `hold` seconds, then fades over `fade`, at `strength`.
+    static void ShakeCamera(float hold, float fade, float strength);
     static void StopCameraShake(float time);
     static void SetFOV(float degrees);
     static void SetOverlayEnable(bool on);

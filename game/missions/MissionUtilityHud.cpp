@@ -133,11 +133,11 @@ void MissionUtility::SetCameraOffset(Vector offset) {
         camera->offset = KedoVector3(offset.x, offset.y, offset.z);
 }
 
-void MissionUtility::ShakeCamera(float strength, float fade, float time) {
+void MissionUtility::ShakeCamera(float hold, float fade, float strength) {
     if (ViewCinematic::GetCinematic())
-        ViewCinematic::Shake(strength, fade, time);
+        ViewCinematic::Shake(hold, fade, strength);
     else if (GameCamera::Instance(0))
-        GameCamera::Shake(strength, fade, time);
+        GameCamera::Shake(hold, fade, strength);
 }
 
 void MissionUtility::StopCameraShake(float time) {

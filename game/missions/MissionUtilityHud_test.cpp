@@ -111,20 +111,27 @@ TEST_F(ScriptHudTest, ShakesGoToTheCutSceneCameraWhileOnePlays) {
     auto* cinematic = new Cinematic;
     ViewCinematic::SetCinematic(cinematic);
     cinematic->Release();
-    // The three values go to the cut-scene's shake in the order given, as they go to the cameras':
-    // 2 s, then a fade of 1 s, at strength 0.5.
-    MissionUtility::ShakeCamera(2.0f, 1.0f, 0.5f);
-    EXPECT_FLOAT_EQ(ViewCinematic::mShakeTime, 3.0f);
-    EXPECT_FLOAT_EQ(ViewCinematic::mShakeFadeTime, 1.0f);
-    EXPECT_FLOAT_EQ(ViewCinematic::mShakeStrength, 0.5f);
+    // Missions call ShakeCamera(90, 0, 0.3) for a long, light shake: the first value is how long the
+    // shake holds, the second its fade, the third its strength, for the cut-scene's shake as for the
+    // cameras'. Three distinct values show each landing in its own place: 4 s, a fade of 1.5 s, 0.25.
+    MissionUtility::ShakeCamera(4.0f, 1.5f, 0.25f);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeTime, 5.5f);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeFadeTime, 1.5f);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeStrength, 0.25f);
     EXPECT_FLOAT_EQ(record->shakeTime, -1.0f);
-    MissionUtility::StopCameraShake(0.25f);
-    EXPECT_FLOAT_EQ(ViewCinematic::mShakeTime, 0.25f);
+    MissionUtility::StopCameraShake(0.75f);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeTime, 0.75f);
+    EXPECT_FLOAT_EQ(ViewCinematic::mShakeFadeTime, 0.75f);
     ViewCinematic::SetCinematic(nullptr);
     ViewCinematic::Init();
-    MissionUtility::ShakeCamera(2.0f, 1.0f, 0.5f);
+    MissionUtility::ShakeCamera(4.0f, 1.5f, 0.25f);
     EXPECT_FLOAT_EQ(ViewCinematic::mShakeTime, 0.0f);
-    EXPECT_NE(record->shakeTime, -1.0f);
+    EXPECT_FLOAT_EQ(record->shakeTime, 5.5f);
+    EXPECT_FLOAT_EQ(record->shakeFade, 1.5f);
+    EXPECT_FLOAT_EQ(record->shakeStrength, 0.25f);
+    MissionUtility::StopCameraShake(0.75f);
+    EXPECT_FLOAT_EQ(record->shakeTime, 0.75f);
+    EXPECT_FLOAT_EQ(record->shakeFade, 0.75f);
 }
 
 TEST_F(ScriptHudTest, FieldOfViewInDegreesAndCameraFraming) {

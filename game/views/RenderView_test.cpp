@@ -9,6 +9,8 @@
 #include "game/environment/ParticleGeometryMeshCache.h"
 #include "game/environment/ParticleLightCache.h"
 #include "game/multiplayer/MultiplayerManager.h"
+#include "game/views/ViewFactory.h"
+#include "game/views/ViewSchematic.h"
 #include "game/views/ViewsFixture_test.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +163,24 @@ TEST_F(RenderViewTest, InterfaceViewIsBlackUnderTheHud) {
     ViewManager::SetInterfaceVisible(false);
     RenderInterfaceView(rec);
     EXPECT_EQ(Trail(), "fogoff blit clearz black view begin end fogon ");
+}
+
+// The factory and schematic views show their cursor screens over black: the interface, no scene.
+TEST_F(RenderViewTest, CursorViewsDrawTheInterfaceOnly) {
+    struct Case {
+        VIEW_ID view;
+        void (*process)();
+    } cases[] = {{VIEW_ID(6), ViewFactory::Process}, {VIEW_ID(8), ViewSchematic::Process}};
+    ViewManager::SetActiveCamera(rec);
+    for (const Case& c : cases) {
+        Trail().clear();
+        GameFeature::RenderAdd(c.view, kHudKey, Hud);
+        ViewManager::SetCurrentView(c.view);
+        c.process();
+        EXPECT_EQ(Trail(), "fogoff blit clearz black view begin hud end fogon ") << c.view;
+        GameFeature::RenderDel(c.view, kHudKey);
+    }
+    ViewManager::SetActiveCamera(nullptr);
 }
 
 TEST_F(RenderViewTest, NothingWhileTheWorldIsNotRunning) {
