@@ -245,7 +245,9 @@ TEST_F(GameTerrainTest, TheInstalledHooksAnswerFromTheWorldTerrain) {
         body->SetPosition(KedoVector3(0.0f, c.y, 0.0f));
         EXPECT_EQ(PhysicsContacts::CheckCollision(body, terrain, KedoVector3(0.0f, c.y, 0.0f)), c.touches)
             << c.y;
-        if (c.touches) { EXPECT_NEAR(PhysicsContacts::mSafePoint.y, 758.51f, 1e-3f) << c.y; }
+        if (c.touches) {
+            EXPECT_NEAR(PhysicsContacts::mSafePoint.y, 758.51f, 1e-3f) << c.y;
+        }
     }
     body->Release();
     SetSceneGameHooks(nullptr);

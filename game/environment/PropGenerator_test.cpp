@@ -176,7 +176,9 @@ TEST_F(PropTest, TheWedgeInFrontOfTheCameraIsBound) {
     // Every bound cluster's cell names it back, and the cell under the camera is bound.
     for (int i = 0; i < PropGenerator::GetClusterCount(); ++i) {
         const PropCluster* c = PropGenerator::GetCluster(i);
-        if (c->GetCell() >= 0) { EXPECT_EQ(PropGenerator::GetBinding(c->GetCell()), c->GetId()); }
+        if (c->GetCell() >= 0) {
+            EXPECT_EQ(PropGenerator::GetBinding(c->GetCell()), c->GetId());
+        }
         EXPECT_FALSE(c->IsInUse()); // cleared for the clusters drawn in the next frame
     }
     EXPECT_NE(PropGenerator::GetBinding(PropGenerator::ClusterCellOf(64, 64)), 0);

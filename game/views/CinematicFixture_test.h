@@ -65,7 +65,9 @@ protected:
         GameObject* o = Add(name, position);
         o->SetNameCRC(CalcStrCRC(name, 0));
         o->SetSeqNo(gameSimWorld->GetObjectList().TakeSequence());
-        if (registered) { EXPECT_TRUE(gameSimWorld->ObjectAdd(o)); }
+        if (registered) {
+            EXPECT_TRUE(gameSimWorld->ObjectAdd(o));
+        }
         return o;
     }
     KedoVector3 CameraAt() const { return camera->GetPosition(); }

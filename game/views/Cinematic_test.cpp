@@ -191,7 +191,9 @@ TEST_F(CinematicTest, UpdateRules) {
             ExpectNear(CameraAt(), before, 0.0f);
         }
         EXPECT_EQ(scene->IsRunning(), c.running);
-        if (!c.running) { EXPECT_EQ(scene->GetId(), 0); }
+        if (!c.running) {
+            EXPECT_EQ(scene->GetId(), 0);
+        }
     }
 }
 
