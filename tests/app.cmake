@@ -248,12 +248,12 @@ add_dependencies(app_squad_runs_tests disc)
 add_test(NAME AppSquadRunRepeats
   COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:app_squad_runs_tests>
     -DFILTER=SquadRun.TheSquadFollowsTheCraftAttacksOnThePressAndRegroups
-    -DWORK=${CMAKE_BINARY_DIR}/tests/squad_runs -DANSWERS=script\ squad -P ${CMAKE_CURRENT_SOURCE_DIR}/run_repeats.cmake)
+    -DWORK=${CMAKE_BINARY_DIR}/tests/squad_runs "-DANSWERS=\nscript squad " -P ${CMAKE_CURRENT_SOURCE_DIR}/script_runs.cmake)
 set_tests_properties(AppSquadRunRepeats PROPERTIES TIMEOUT 600
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
 add_test(NAME AppFlockRunRepeats
   COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:app_squad_runs_tests>
     -DFILTER=SquadRun.AWedgeFlockHoldsItsSlotsAndReformsWhenItsLeaderDies
-    -DWORK=${CMAKE_BINARY_DIR}/tests/flock_runs -DANSWERS=script\ flock -P ${CMAKE_CURRENT_SOURCE_DIR}/run_repeats.cmake)
+    -DWORK=${CMAKE_BINARY_DIR}/tests/flock_runs "-DANSWERS=\nscript flock " -P ${CMAKE_CURRENT_SOURCE_DIR}/script_runs.cmake)
 set_tests_properties(AppFlockRunRepeats PROPERTIES TIMEOUT 600
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")

@@ -1,7 +1,7 @@
-# A mission script of the test program run twice on the demo world, each time in a process of its
-# own (TEST, the test program, with FILTER): both runs must pass and write the same event and object
-# traces and the same script answers (WORK/first.txt, WORK/second.txt). ANSWERS, a regular
-# expression, finds the script's answers in the trace (by default the demo world's wave script's).
+# A mission script of the test program run twice, each time in a process of its own (TEST, the test
+# program, with FILTER): both runs must pass and write the same event and object traces and the same
+# script answers (WORK/first.txt, WORK/second.txt). ANSWERS, a list of regular expressions, finds
+# the script's answers in the trace: each must match (by default the demo world's wave script's).
 if(NOT DEFINED ANSWERS)
   set(ANSWERS "\nscript wave begun [0-9]+ spawned( [01])+\n")
 endif()
@@ -20,9 +20,11 @@ foreach(run first second)
 endforeach()
 file(READ ${WORK}/first.txt first)
 file(READ ${WORK}/second.txt second)
-if(NOT first MATCHES "${ANSWERS}")
-  message(FATAL_ERROR "the trace holds no script answers:\n${first}")
-endif()
+foreach(answer IN LISTS ANSWERS)
+  if(NOT first MATCHES "${answer}")
+    message(FATAL_ERROR "the trace holds no script answers matching '${answer}':\n${first}")
+  endif()
+endforeach()
 if(NOT first STREQUAL second)
   execute_process(COMMAND diff ${WORK}/first.txt ${WORK}/second.txt OUTPUT_VARIABLE difference)
   message(FATAL_ERROR "the two runs differ:\n${difference}")
