@@ -5,8 +5,10 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace host::audio {
 
@@ -26,6 +28,7 @@ constexpr const char* kSwScale = "libswscale.so." KEDO_AV_TEXT(LIBSWSCALE_VERSIO
 AvLibrary gLibrary;
 std::atomic<const AvLibrary*> gLoaded{nullptr};
 std::once_flag gOnce;
+std::thread gAhead;
 
 template <typename F>
 bool Resolve(void* library, const char* name, F& entry, std::string& missing) {
@@ -72,6 +75,18 @@ const AvLibrary* AvLibrary::Get() {
     if (const AvLibrary* loaded = gLoaded.load(std::memory_order_acquire)) return loaded;
     std::call_once(gOnce, Load);
     return gLoaded.load(std::memory_order_acquire);
+}
+
+void AvLibrary::LoadAhead() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        gAhead = std::thread([] { Get(); });
+        // Before static destruction: a thread still joinable then would end the program, and
+        // one still loading must not meet the libraries' destructors.
+        std::atexit([] {
+            if (gAhead.joinable()) gAhead.join();
+        });
+    });
 }
 
 } // namespace host::audio

@@ -80,6 +80,11 @@ public:
     // FFmpeg's own log quietened to errors. Null, said once on stderr, when a library or an
     // entry point is missing: then nothing can be decoded.
     static const AvLibrary* Get();
+
+    // Starts loading on a thread of its own and returns at once, so that the loading overlaps
+    // the caller's other start-up work; the first Get() then waits only for what is left. The
+    // program waits for that thread before it exits. Later calls do nothing.
+    static void LoadAhead();
 };
 
 } // namespace host::audio

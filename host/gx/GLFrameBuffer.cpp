@@ -162,8 +162,7 @@ bool GLFrameBuffer::Create(int width, int height) {
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glGenFramebuffers(1, &copyFbo_);
     glGenVertexArrays(1, &vao_);
-    if (complete) dispProgram_ = MakeProgram(kDisplayFragment);
-    if (!complete || !dispProgram_) {
+    if (!complete) {
         host::os::Report("gx: the embedded frame buffer cannot be made\n");
         Destroy();
         return false;
@@ -280,7 +279,9 @@ void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int s
     dstHeight = std::clamp(dstHeight, 1, 1024);
     Picture& picture = pictures_[address];
     picture.generation = nextGeneration_++;
-    if (!draw) return;
+    // Built at the first picture drawn: headless, most runs draw none, and a shader build is a
+    // large part of the software rasteriser's start.
+    if (!draw || !CopyProgram(dispProgram_, kDisplayFragment)) return;
     if (!picture.texture || picture.width != srcW || picture.height != dstHeight) {
         if (picture.texture) glDeleteTextures(1, &picture.texture);
         picture.texture = NewTexture(srcW, dstHeight);

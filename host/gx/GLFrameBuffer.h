@@ -80,9 +80,9 @@ public:
     void DrawTexture(GLuint texture) const;
 
 private:
-    // The display copy's program is built with the buffer (nearly every frame needs it); the
-    // others at their first use, since each costs a software driver milliseconds of start-up and a
-    // headless run never shows a window. Zero, reported, when it does not build.
+    // Each copy program is built at its first use, the display copy's too (a headless run draws
+    // its pictures only for screenshots), since each costs a software driver milliseconds of
+    // start-up. Zero, reported, when it does not build.
     GLuint CopyProgram(GLuint& program, const char* fragment) const;
     // Does the clear that ClearRect left waiting, if any.
     void Settle() const;
