@@ -4,7 +4,9 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoTime.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 KedoProfilerData* KedoProfiler::mParent = nullptr;
 int KedoProfiler::mNumOpen = 0;
@@ -26,6 +28,20 @@ double Now() {
     return KedoTime::GetSysClock() * 0.001;
 }
 
+// Sections are opened every turn by the same few names: the record last found for a name is kept
+// by the name's address, and taken again while the text there is still the same, which costs far
+// less than the name's CRC and the walk of the list. Emptied with the list.
+struct Remembered {
+    const char* name = nullptr;
+    KedoProfilerData* record = nullptr;
+    char text[48] = {};
+};
+Remembered gRemembered[16];
+
+Remembered& RememberedFor(const char* name) {
+    return gRemembered[(uintptr_t(name) * 0x9E3779B1u) >> 28 & 15u];
+}
+
 RecordList::KedoListNode* NodeOf(const KedoProfilerData* record) {
     for (auto* node = List().GetFirst(); node; node = node->GetNext())
         if (&node->GetValue() == record) return node;
@@ -40,9 +56,19 @@ const KedoList<KedoProfilerData>& KedoProfiler::GetList() {
 
 KedoProfilerData* KedoProfiler::GetData(const char* name) {
     if (!name) name = "";
+    Remembered& remembered = RememberedFor(name);
+    if (remembered.name == name && std::strcmp(remembered.text, name) == 0) return remembered.record;
+    auto remember = [&](KedoProfilerData* record) {
+        if (record && std::strlen(name) < sizeof remembered.text) {
+            remembered.name = name;
+            remembered.record = record;
+            std::strcpy(remembered.text, name);
+        }
+        return record;
+    };
     const unsigned int crc = CalcLowerCRC(name, 0);
     for (auto* node = List().GetFirst(); node; node = node->GetNext())
-        if (node->GetValue().crc == crc) return &node->GetValue();
+        if (node->GetValue().crc == crc) return remember(&node->GetValue());
 
     KedoProfilerData record;
     record.crc = crc;
@@ -53,7 +79,7 @@ KedoProfilerData* KedoProfiler::GetData(const char* name) {
 
     // Without a listed parent the null node makes this an append.
     RecordList::KedoListNode* node = List().InsertAfter(mParent ? NodeOf(mParent) : nullptr, record);
-    return node ? &node->GetValue() : nullptr;
+    return remember(node ? &node->GetValue() : nullptr);
 }
 
 void KedoProfiler::Start(const char* name) {
@@ -95,4 +121,5 @@ void KedoProfiler::Update(double interval) {
 
 void KedoProfiler::Flush() {
     List().RemoveAll();
+    for (Remembered& r : gRemembered) r = Remembered{};
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,34 @@ TEST_F(ProfilerTest, NamesDifferingInCaseShareRecord) {
     KedoProfiler::End("Physics");
     EXPECT_EQ(KedoProfiler::GetList().GetCount(), 1);
     EXPECT_EQ(KedoProfiler::GetData("pHySiCs")->entries, 2);
+}
+
+// A name is its text, not where the text lives: a buffer reused for another name, or a long name
+// that shares its first characters with another, finds the section its text names.
+TEST_F(ProfilerTest, NameInReusedBufferFindsItsOwnSection) {
+    const std::string longA = "Section with a name longer than most " + std::string(40, 'a');
+    const std::string longB = "Section with a name longer than most " + std::string(40, 'b');
+    char buffer[128];
+    auto at = [&](const std::string& text) {
+        std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+        return KedoProfiler::GetData(buffer);
+    };
+    KedoProfilerData* physics = at("Physics");
+    KedoProfilerData* render = at("Render");
+    KedoProfilerData* a = at(longA);
+    KedoProfilerData* b = at(longB);
+    ASSERT_NE(physics, nullptr);
+    EXPECT_NE(physics, render);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(KedoProfiler::GetList().GetCount(), 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(at("Physics"), physics);
+        EXPECT_EQ(at("Render"), render);
+        EXPECT_EQ(at(longA), a);
+        EXPECT_EQ(at(longB), b);
+        EXPECT_EQ(at("PHYSICS"), physics);
+    }
+    EXPECT_EQ(KedoProfiler::GetList().GetCount(), 4);
 }
 
 TEST_F(ProfilerTest, FirstUpdateOnlyStartsPeriod) {
