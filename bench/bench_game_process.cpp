@@ -4,7 +4,7 @@
 // median and the maximum; `x_real_time` is the simulated time over the wall time of a run.
 //
 // The memory cases set the whole game beside a run of the graphics demo that only opens the
-// offscreen context and draws one frame: the driver's own share of the game's peak.
+// offscreen context (or a window) and draws one frame: the driver's own share of the game's peak.
 //
 // `cpu_ms` is the program's own processor time (user and system), which a loaded machine
 // inflates far less than wall time. KEDO_BENCH_GAME names another game program to measure (an
@@ -216,5 +216,27 @@ void GamePeakMemory(benchmark::State& state) {
     state.SetLabel(driverOnly ? "context and one frame only" : "game, 600 frames");
 }
 BENCHMARK(GamePeakMemory)->Arg(0)->Arg(1)->Apply(Runs3);
+
+// The same two in a window, which needs a display (run the program under xvfb-run for these):
+// 120 frames of the game, whose peak the first frames' shader builds set, beside the graphics
+// demo drawing one frame.
+void WindowPeakMemory(benchmark::State& state) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no display: run under xvfb-run to measure the window");
+        return;
+    }
+    const bool driverOnly = state.range(0) != 0;
+    std::vector<std::string> args =
+        driverOnly ? std::vector<std::string>{KEDO_GXDEMO, "--frames", "1"} : GameArgs({"--frames", "120"});
+    RunResult run;
+    for (auto _ : state) {
+        if (!Measure(state, args, false, run)) break;
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["peak_MiB"] = run.peakMiB;
+    state.SetLabel(driverOnly ? "window, context and one frame only" : "window, game, 120 frames");
+}
+BENCHMARK(WindowPeakMemory)->Arg(0)->Arg(1)->Apply(Runs3);
 
 } // namespace
