@@ -13,7 +13,11 @@
 // the terrain alone drawn from the same camera: `terrain_ms` is the wall time of one of those and
 // `ratio` the whole frame's over it. The software rasteriser finishes a frame's drawing while later
 // commands are issued, so the two kinds are run in runs of their own rather than interleaved. Aim:
-// a ratio of at most 1.3.
+// a ratio of at most 1.3. Beside it, `issue_frame_ms` and `issue_frame_ratio` (and their processor
+// times): the frame of the terrain, the craft and the HUD alone, without the passes that came
+// later (sky, props and grass, shadows, effects, weather), timed the same way. Then each pass drawn
+// alone (`<pass>_ms`), and a table printed before the results: every step of the view's frame with
+// its draws, vertices, copies, shaded fragments, depth-passed samples and time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -232,27 +236,22 @@ void PrintCensus(KedoVideo* video, KedoCamera* camera) {
     for (int i = 0; i < kFrames; ++i) CensusFrame(census, video, camera);
     census.counting = false;
     for (int i = 0; i < kFrames; ++i) CensusFrame(census, video, camera);
-    // The terrain alone and the frame of terrain, craft and HUD, for comparison.
-    for (int i = 0; i < 2 * kFrames; ++i) {
-        census.counting = i < kFrames;
-        census.Step("terrain alone", [camera] {
-            camera->SetViewMatrix();
-            camera->BeginScene();
-            DrawTerrainAlone(camera);
-            camera->EndScene();
-        });
-        census.Step("terrain: display copy", [video] { video->Blit(); });
-    }
-    for (int i = 0; i < 2 * kFrames; ++i) {
-        census.counting = i < kFrames;
-        census.Step("issue frame", [camera] {
-            camera->SetViewMatrix();
-            camera->BeginScene();
-            DrawIssueFrame(camera);
-            camera->EndScene();
-        });
-        census.Step("issue: display copy", [video] { video->Blit(); });
-    }
+    // The terrain alone and the frame of terrain, craft and HUD, for comparison: counted frames,
+    // then timed ones.
+    const auto compare = [&](const char* drawing, const char* copy, void (*draw)(KedoCamera*)) {
+        for (int i = 0; i < 2 * kFrames; ++i) {
+            census.counting = i < kFrames;
+            census.Step(drawing, [camera, draw] {
+                camera->SetViewMatrix();
+                camera->BeginScene();
+                draw(camera);
+                camera->EndScene();
+            });
+            census.Step(copy, [video] { video->Blit(); });
+        }
+    };
+    compare("terrain alone", "terrain: display copy", DrawTerrainAlone);
+    compare("issue frame", "issue: display copy", DrawIssueFrame);
     std::printf("One frame of the view at turn %u, step by step (mean of %d frames):\n", kMeasuredTurn,
                 kFrames);
     census.Print(kFrames);
@@ -275,23 +274,19 @@ void OnTurn(unsigned int turn, int) {
     for (auto _ : *gState) ViewManager::Process();
     const Clock whole = Clock::Now().Since(wholeStart, double(gState->iterations()));
     if (gGpu) {
-        // As many frames of the terrain alone, timed by hand, after a frame that lets the last
-        // whole frame's drawing finish.
-        const auto terrainFrame = [video, camera] {
-            DrawPresentedFrame(video, camera, [camera] { DrawTerrainAlone(camera); });
+        // As many frames of the terrain alone, then of the terrain, craft and HUD, each run timed
+        // by hand after a frame that lets the drawing before it finish.
+        const auto timeFrames = [video, camera](void (*draw)(KedoCamera*)) {
+            const auto frame = [video, camera, draw] {
+                DrawPresentedFrame(video, camera, [camera, draw] { draw(camera); });
+            };
+            frame();
+            const Clock start = Clock::Now();
+            for (int64_t i = 0; i < gState->iterations(); ++i) frame();
+            return Clock::Now().Since(start, double(gState->iterations()));
         };
-        terrainFrame();
-        const Clock terrainStart = Clock::Now();
-        for (int64_t i = 0; i < gState->iterations(); ++i) terrainFrame();
-        const Clock terrain = Clock::Now().Since(terrainStart, double(gState->iterations()));
-        // The frame of the terrain, the craft and the HUD alone, run the same way.
-        const auto issueFrame = [video, camera] {
-            DrawPresentedFrame(video, camera, [camera] { DrawIssueFrame(camera); });
-        };
-        issueFrame();
-        const Clock issueStart = Clock::Now();
-        for (int64_t i = 0; i < gState->iterations(); ++i) issueFrame();
-        const Clock issue = Clock::Now().Since(issueStart, double(gState->iterations()));
+        const Clock terrain = timeFrames(DrawTerrainAlone);
+        const Clock issue = timeFrames(DrawIssueFrame);
         gState->counters["whole_ms"] = whole.wallMs;
         gState->counters["terrain_ms"] = terrain.wallMs;
         gState->counters["ratio"] = whole.wallMs / terrain.wallMs;
