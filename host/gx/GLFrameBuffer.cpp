@@ -36,58 +36,45 @@ void main() {
 }
 )";
 
-// Texture copy: each destination texel is one source texel, or with BOX the mean of the 2x2 block
-// it covers, as the console's copy with its mip filter does. BOX and MODE are fixed per program
-// (CopyToTexture builds one for each pair it meets), so that a software rasteriser runs only the
-// arithmetic of the copy at hand for each texel.
-const char* kBoxFragment = R"(
+// Texture copy: each destination texel is one source texel, or with box > 0 the mean of the
+// 2x2 block it covers, as the console's copy with its mip filter does.
+const char* kBoxFragment = R"(#version 330 core
 out vec4 color;
 uniform sampler2D tex;
 uniform sampler2D depthTex;
 uniform ivec2 origin;
+uniform int box;
+uniform int mode;
 uniform vec4 levels;
 vec4 fetch(ivec2 p) {
-#if MODE == 11
-    float z = texelFetch(depthTex, p, 0).r;
-    return vec4(z);
-#else
+    if (mode == 11) {
+        float z = texelFetch(depthTex, p, 0).r;
+        return vec4(z);
+    }
     return texelFetch(tex, p, 0);
-#endif
 }
 void main() {
     ivec2 d = ivec2(gl_FragCoord.xy);
-#if BOX
-    ivec2 s = origin + d * 2;
-    vec4 sum = fetch(s) + fetch(s + ivec2(1, 0)) + fetch(s + ivec2(0, 1)) + fetch(s + ivec2(1, 1));
-    vec4 c = floor(sum * 255.0 / 4.0 + 0.5) / 255.0;
-#else
-    vec4 c = fetch(origin + d);
-#endif
-#if MODE == 2 || MODE == 3
+    vec4 c;
+    if (box != 0) {
+        ivec2 s = origin + d * 2;
+        vec4 sum = fetch(s) + fetch(s + ivec2(1, 0)) + fetch(s + ivec2(0, 1)) + fetch(s + ivec2(1, 1));
+        c = floor(sum * 255.0 / 4.0 + 0.5) / 255.0;
+    } else {
+        c = fetch(origin + d);
+    }
     // Intensity as the console's copy computes luma from RGB.
     float y = clamp(0.257 * c.r + 0.504 * c.g + 0.098 * c.b + 16.0 / 255.0, 0.0, 1.0);
-#endif
-#if MODE == 1
-    c.a = 1.0;
-#elif MODE == 2
-    c = vec4(y);
-#elif MODE == 3
-    c = vec4(y, y, y, c.a);
-#elif MODE == 4
-    c = c.rrrr;
-#elif MODE == 5
-    c = c.gggg;
-#elif MODE == 6
-    c = c.bbbb;
-#elif MODE == 7
-    c = c.aaaa;
-#elif MODE == 8
-    c = c.rrra;
-#elif MODE == 9
-    c = c.rrrg;
-#elif MODE == 10
-    c = c.gggb;
-#endif
+    if (mode == 1) c.a = 1.0;
+    else if (mode == 2) c = vec4(y);
+    else if (mode == 3) c = vec4(y, y, y, c.a);
+    else if (mode == 4) c = c.rrrr;
+    else if (mode == 5) c = c.gggg;
+    else if (mode == 6) c = c.bbbb;
+    else if (mode == 7) c = c.aaaa;
+    else if (mode == 8) c = c.rrra;
+    else if (mode == 9) c = c.rrrg;
+    else if (mode == 10) c = c.gggb;
     color = floor(c * levels + 0.5) / levels;
 }
 )";
@@ -208,16 +195,12 @@ void GLFrameBuffer::Destroy() {
     if (depth_) glDeleteTextures(1, &depth_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (blitProgram_) glDeleteProgram(blitProgram_);
-    for (auto& programs : boxPrograms_)
-        for (GLuint& program : programs) {
-            if (program) glDeleteProgram(program);
-            program = 0;
-        }
+    if (boxProgram_) glDeleteProgram(boxProgram_);
     if (dispProgram_) glDeleteProgram(dispProgram_);
     if (gammaProgram_) glDeleteProgram(gammaProgram_);
     if (texelProgram_) glDeleteProgram(texelProgram_);
-    fbo_ = copyFbo_ = color_ = depth_ = vao_ = blitProgram_ = dispProgram_ = gammaProgram_ = texelProgram_ =
-        0;
+    fbo_ = copyFbo_ = color_ = depth_ = vao_ = blitProgram_ = boxProgram_ = dispProgram_ = gammaProgram_ =
+        texelProgram_ = 0;
     clear_.waiting = false;
     width_ = height_ = 0;
 }
@@ -274,27 +257,24 @@ void GLFrameBuffer::CopyToTexture(int srcX, int srcY, int srcW, int srcH, bool b
         dstW = w;
         dstH = h;
     }
-    GLuint& boxProgram = boxPrograms_[boxFilter ? 1 : 0][std::clamp(int(mode), 0, kCopyModes - 1)];
-    if (!boxProgram) {
-        const std::string fragment = "#version 330 core\n#define BOX " + std::to_string(boxFilter ? 1 : 0) +
-                                     "\n#define MODE " + std::to_string(int(mode)) + "\n" + kBoxFragment;
-        if (!CopyProgram(boxProgram, fragment.c_str())) return;
-    }
+    if (!CopyProgram(boxProgram_, kBoxFragment)) return;
     Settle();
     glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst, 0);
     PlainPipeline();
     glViewport(0, 0, w, h);
-    glUseProgram(boxProgram);
+    glUseProgram(boxProgram_);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, color_);
-    glUniform1i(glGetUniformLocation(boxProgram, "tex"), 0);
-    glUniform2i(glGetUniformLocation(boxProgram, "origin"), srcX, srcY);
-    glUniform4f(glGetUniformLocation(boxProgram, "levels"), float((1 << bits[0]) - 1),
+    glUniform1i(glGetUniformLocation(boxProgram_, "tex"), 0);
+    glUniform2i(glGetUniformLocation(boxProgram_, "origin"), srcX, srcY);
+    glUniform1i(glGetUniformLocation(boxProgram_, "box"), boxFilter ? 1 : 0);
+    glUniform1i(glGetUniformLocation(boxProgram_, "mode"), int(mode));
+    glUniform4f(glGetUniformLocation(boxProgram_, "levels"), float((1 << bits[0]) - 1),
                 float((1 << bits[1]) - 1), float((1 << bits[2]) - 1), float((1 << bits[3]) - 1));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, depth_);
-    glUniform1i(glGetUniformLocation(boxProgram, "depthTex"), 1);
+    glUniform1i(glGetUniformLocation(boxProgram_, "depthTex"), 1);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);

@@ -103,9 +103,7 @@ private:
     GLuint copyFbo_ = 0;
     GLuint vao_ = 0;
     mutable GLuint blitProgram_ = 0;
-    // The texture copy's programs, one for each box filter and copy mode.
-    static constexpr int kCopyModes = 12;
-    GLuint boxPrograms_[2][kCopyModes] = {};
+    mutable GLuint boxProgram_ = 0;
     GLuint dispProgram_ = 0;          // gamma 1
     mutable GLuint gammaProgram_ = 0; // any other gamma
     mutable GLuint texelProgram_ = 0;
