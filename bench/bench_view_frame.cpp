@@ -13,15 +13,21 @@
 // the terrain alone drawn from the same camera: `terrain_ms` is the wall time of one of those and
 // `ratio` the whole frame's over it. The software rasteriser finishes a frame's drawing while later
 // commands are issued, so the two kinds are run in runs of their own rather than interleaved. Aim:
-// a ratio of at most 1.3.
+// a ratio of at most 1.3. Beside it, `issue_frame_ms` and `issue_frame_ratio` (and their processor
+// times): the frame of the terrain, the craft and the HUD alone, without the passes that came
+// later (sky, props and grass, shadows, effects, weather), timed the same way. Then each pass drawn
+// alone (`<pass>_ms`), and a table printed before the results: every step of the view's frame with
+// its draws, vertices, copies, shaded fragments, depth-passed samples and time.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <ctime>
 #include <string>
 
+#include "bench/ViewFrameCensus.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoFrameBufferTexture.h"
 #include "engine/render/KedoParticleCache.h"
 #include "engine/render/KedoSpriteCache.h"
 #include "engine/render/PresentFrame.h"
@@ -31,11 +37,28 @@
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
+#include "game/environment/AfterburnerManager.h"
+#include "game/environment/BlurManager.h"
 #include "game/environment/CoronaFeature.h"
+#include "game/environment/DustEffectManager.h"
 #include "game/environment/GameTerrain.h"
+#include "game/environment/HeatHazeManager.h"
+#include "game/environment/ParticleGeometryMeshCache.h"
+#include "game/environment/ParticleLightCache.h"
+#include "game/environment/ParticleManager.h"
+#include "game/environment/RainClass.h"
 #include "game/environment/ShadowCollector.h"
 #include "game/environment/Sky.h"
+#include "game/environment/SkyLightning.h"
+#include "game/missions/Crane.h"
+#include "game/objects/GameObject.h"
+#include "game/views/BarHandler.h"
+#include "game/views/CrossHairManager.h"
 #include "game/views/DrawTextUtil.h"
+#include "game/views/HealthBarManager.h"
+#include "game/views/MapRadar.h"
+#include "game/views/ObjectiveDisplay.h"
+#include "game/views/ScreenTrans.h"
 #include "game/views/ViewManager.h"
 #include "host/audio/Output.h"
 #include "host/dvd/DVD.h"
@@ -43,6 +66,7 @@
 #include "host/os/OS.h"
 #include "host/pad/PAD.h"
 #include "host/vi/VI.h"
+#include "platform/rules/TRCManager.h"
 
 namespace {
 
@@ -134,6 +158,107 @@ void PassShares(KedoVideo* video, KedoCamera* camera) {
     report("hud", measure([camera] { GameFeature::RenderAll(camera); }, none));
 }
 
+// The frame of the terrain, the player's craft and the HUD with its text, without the later
+// passes (sky, props and grass, shadows, effects, weather): the craft before the terrain as the
+// scene's opaque pass draws them, then the view's HUD hooks and the corner mark.
+void DrawIssueFrame(KedoCamera* camera) {
+    if (GameObject* craft = ViewManager::GetActiveObject(0))
+        craft->RenderAll(camera, craft->GetWorldMatrix(nullptr), KEDO_RENDERFLAG_CLIP);
+    camera->FlushSolid();
+    DrawTerrainAlone(camera);
+    camera->Flush();
+    GameFeature::RenderAll(camera);
+    DrawTextUtil::Draw(camera, ".", 0.0f, 470.0f, -1, 1.0f, 1.0f);
+}
+
+// The frame as the view draws it, step by step under the census: the display copy of the frame
+// before, the shadow textures, the sky, the scene, each effect and each HUD hook, in the order and
+// with the brackets of the view's own drawing. The submit and HUD lists are called hook by hook in
+// their key order; the table's last lines say whether as many hooks are registered as are called.
+void CensusFrame(viewcensus::Census& census, KedoVideo* video, KedoCamera* camera) {
+    census.Step("display copy", [video] { video->Blit(); });
+    ParticleLightCache::Update(camera);
+    camera->SetViewMatrix();
+    census.Step("shadows", [camera] {
+        KedoSpriteCache::Enable(false);
+        KedoSceneManager::sRenderShadowState = true;
+        g_ShadowCollector.BeginFrame(camera);
+        gameVisWorld->CollectShadows(camera, &g_ShadowCollector);
+        g_ShadowCollector.GenerateMaps(camera);
+        KedoSceneManager::sRenderShadowState = false;
+        KedoSpriteCache::Enable(true);
+    });
+    census.Step("sky", [camera] {
+        camera->BeginScene();
+        Draw_Sky(camera, 0);
+        camera->EndScene();
+    });
+    census.Step("scene", [camera] {
+        camera->BeginScene();
+        gameVisWorld->SceneRender(camera);
+        camera->EndScene();
+    });
+    camera->BeginScene();
+    census.Step("fx rain", [camera] { RainClass::Render(camera); });
+    census.Step("fx lightning", [camera] { SkyLightning::Submit(camera); });
+    census.Step("fx coronas", [camera] { CoronaFeature::Submit(camera); });
+    census.Step("fx particles submit", [camera] { ParticleManager::Render(camera); });
+    census.Step("fx exhaust", [camera] { AfterburnerManager::Render(camera); });
+    census.Step("fx dust", [camera] { DustEffectManager::Render(camera); });
+    census.Step("fx crane", [camera] { Crane::Render(camera); });
+    census.Step("fx disc check", [camera] { TRCManager::Render(camera); });
+    census.Step("fx sprites", [camera] { KedoSpriteCache::RenderAll(camera); });
+    census.Step("fx blur", [camera] { BlurManager::Render(camera); });
+    census.Step("fx screen capture", [camera] {
+        if (KedoFrameBufferTexture::sInstance)
+            KedoFrameBufferTexture::sInstance->DriverCaptureScreen(camera, 0, false);
+    });
+    census.Step("fx heat haze", [camera] { HeatHazeManager::Render(camera); });
+    census.Step("fx distortion", [camera] { KedoParticleCache::RenderAllDistortion(camera); });
+    census.Step("fx particle meshes", [camera] { ParticleGeometryMeshCache::RenderAll(camera); });
+    census.Step("fx particles", [camera] { KedoParticleCache::RenderAll(camera); });
+    census.Step("hud radar", [camera] { MapRadar::Render(camera); });
+    census.Step("hud cross-hair", [camera] { CrossHairManager::RenderCallback(camera); });
+    census.Step("hud health bars", [camera] { HealthBarManager::Render(camera); });
+    census.Step("hud objectives", [camera] { ObjectiveDisplay::Render(camera); });
+    census.Step("hud bars", [camera] { BarHandler::RenderCallback(camera); });
+    census.Step("hud text", [camera] { HudText(camera); });
+    census.Step("hud transition", [camera] { ScreenTrans::Render(camera); });
+    camera->EndScene();
+    g_ShadowCollector.EndFrame();
+    census.Step("dot", [camera] { DrawTextUtil::Draw(camera, ".", 0.0f, 470.0f, -1, 1.0f, 1.0f); });
+    RestoreSkyFog();
+}
+
+void PrintCensus(KedoVideo* video, KedoCamera* camera) {
+    constexpr int kFrames = 10;
+    viewcensus::Census census;
+    for (int i = 0; i < kFrames; ++i) CensusFrame(census, video, camera);
+    census.counting = false;
+    for (int i = 0; i < kFrames; ++i) CensusFrame(census, video, camera);
+    // The terrain alone and the frame of terrain, craft and HUD, for comparison: counted frames,
+    // then timed ones.
+    const auto compare = [&](const char* drawing, const char* copy, void (*draw)(KedoCamera*)) {
+        for (int i = 0; i < 2 * kFrames; ++i) {
+            census.counting = i < kFrames;
+            census.Step(drawing, [camera, draw] {
+                camera->SetViewMatrix();
+                camera->BeginScene();
+                draw(camera);
+                camera->EndScene();
+            });
+            census.Step(copy, [video] { video->Blit(); });
+        }
+    };
+    compare("terrain alone", "terrain: display copy", DrawTerrainAlone);
+    compare("issue frame", "issue: display copy", DrawIssueFrame);
+    std::printf("One frame of the view at turn %u, step by step (mean of %d frames):\n", kMeasuredTurn,
+                kFrames);
+    census.Print(kFrames);
+    std::printf("submit hooks registered %d (called 7), HUD hooks of the view %d (called 7)\n",
+                GameFeature::Count(GameFeature::kSubmit), GameFeature::RenderCount(VIEW_ID(gView)));
+}
+
 // After every lock-step turn: at the measured turn the timed loop runs; then the run ends.
 void OnTurn(unsigned int turn, int) {
     if (turn == kLastTurn || (gMeasured && turn > kMeasuredTurn)) host::os::RequestQuit();
@@ -149,22 +274,31 @@ void OnTurn(unsigned int turn, int) {
     for (auto _ : *gState) ViewManager::Process();
     const Clock whole = Clock::Now().Since(wholeStart, double(gState->iterations()));
     if (gGpu) {
-        // As many frames of the terrain alone, timed by hand, after a frame that lets the last
-        // whole frame's drawing finish.
-        const auto terrainFrame = [video, camera] {
-            DrawPresentedFrame(video, camera, [camera] { DrawTerrainAlone(camera); });
+        // As many frames of the terrain alone, then of the terrain, craft and HUD, each run timed
+        // by hand after a frame that lets the drawing before it finish.
+        const auto timeFrames = [video, camera](void (*draw)(KedoCamera*)) {
+            const auto frame = [video, camera, draw] {
+                DrawPresentedFrame(video, camera, [camera, draw] { draw(camera); });
+            };
+            frame();
+            const Clock start = Clock::Now();
+            for (int64_t i = 0; i < gState->iterations(); ++i) frame();
+            return Clock::Now().Since(start, double(gState->iterations()));
         };
-        terrainFrame();
-        const Clock terrainStart = Clock::Now();
-        for (int64_t i = 0; i < gState->iterations(); ++i) terrainFrame();
-        const Clock terrain = Clock::Now().Since(terrainStart, double(gState->iterations()));
+        const Clock terrain = timeFrames(DrawTerrainAlone);
+        const Clock issue = timeFrames(DrawIssueFrame);
         gState->counters["whole_ms"] = whole.wallMs;
         gState->counters["terrain_ms"] = terrain.wallMs;
         gState->counters["ratio"] = whole.wallMs / terrain.wallMs;
         gState->counters["whole_cpu_ms"] = whole.cpuMs;
         gState->counters["terrain_cpu_ms"] = terrain.cpuMs;
         gState->counters["cpu_ratio"] = whole.cpuMs / terrain.cpuMs;
+        gState->counters["issue_frame_ms"] = issue.wallMs;
+        gState->counters["issue_frame_cpu_ms"] = issue.cpuMs;
+        gState->counters["issue_frame_ratio"] = issue.wallMs / terrain.wallMs;
+        gState->counters["issue_frame_cpu_ratio"] = issue.cpuMs / terrain.cpuMs;
         PassShares(video, camera);
+        PrintCensus(video, camera);
     }
     GameFeature::RenderDel(VIEW_ID(gView), kHudKey);
     gState->counters["view"] = gView;

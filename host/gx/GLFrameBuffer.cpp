@@ -91,7 +91,8 @@ void main() {
 
 // Display copy: line scaling, the three-line vertical filter (coefficient sums for the line
 // above, the line itself and the line below, in 64ths) and gamma.
-const char* kDisplayFragment = R"(#version 330 core
+// GAMMA is 0 for a gamma of 1, which needs no power.
+const char* kDisplayFragment = R"(
 out vec4 color;
 uniform sampler2D tex;
 uniform ivec4 src;
@@ -107,9 +108,16 @@ void main() {
     int y = src.y + int(floor((float(d.y) + 0.5) * float(src.w) / float(dstHeight)));
     vec3 c = line(x, y - 1) * weights.x + line(x, y) * weights.y + line(x, y + 1) * weights.z;
     c = floor(clamp(c, 0.0, 1.0) * 255.0 + 0.001) / 255.0;
-    color = vec4(pow(c, vec3(invGamma)), 1.0);
+#if GAMMA
+    c = pow(c, vec3(invGamma));
+#endif
+    color = vec4(c, 1.0);
 }
 )";
+
+std::string DisplayFragment(bool gamma) {
+    return std::string("#version 330 core\n#define GAMMA ") + (gamma ? "1" : "0") + "\n" + kDisplayFragment;
+}
 
 GLuint MakeProgram(const char* fragment) {
     std::string log;
@@ -188,8 +196,10 @@ void GLFrameBuffer::Destroy() {
     if (blitProgram_) glDeleteProgram(blitProgram_);
     if (boxProgram_) glDeleteProgram(boxProgram_);
     if (dispProgram_) glDeleteProgram(dispProgram_);
+    if (gammaProgram_) glDeleteProgram(gammaProgram_);
     if (texelProgram_) glDeleteProgram(texelProgram_);
-    fbo_ = copyFbo_ = color_ = depth_ = vao_ = blitProgram_ = boxProgram_ = dispProgram_ = texelProgram_ = 0;
+    fbo_ = copyFbo_ = color_ = depth_ = vao_ = blitProgram_ = boxProgram_ = dispProgram_ = gammaProgram_ =
+        texelProgram_ = 0;
     clear_.waiting = false;
     width_ = height_ = 0;
 }
@@ -279,9 +289,13 @@ void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int s
     dstHeight = std::clamp(dstHeight, 1, 1024);
     Picture& picture = pictures_[address];
     picture.generation = nextGeneration_++;
+    if (!draw) return;
     // Built at the first picture drawn: headless, most runs draw none, and a shader build is a
     // large part of the software rasteriser's start.
-    if (!draw || !CopyProgram(dispProgram_, kDisplayFragment)) return;
+    const float invGamma = gamma > 0.0f ? 1.0f / gamma : 1.0f;
+    GLuint& program = invGamma != 1.0f ? gammaProgram_ : dispProgram_;
+    if (!program) program = MakeProgram(DisplayFragment(invGamma != 1.0f).c_str());
+    if (!program) return;
     if (!picture.texture || picture.width != srcW || picture.height != dstHeight) {
         if (picture.texture) glDeleteTextures(1, &picture.texture);
         picture.texture = NewTexture(srcW, dstHeight);
@@ -293,15 +307,15 @@ void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int s
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
     PlainPipeline();
     glViewport(0, 0, srcW, dstHeight);
-    glUseProgram(dispProgram_);
+    glUseProgram(program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, color_);
-    glUniform1i(glGetUniformLocation(dispProgram_, "tex"), 0);
-    glUniform4i(glGetUniformLocation(dispProgram_, "src"), srcX, srcY, srcW, srcH);
-    glUniform1i(glGetUniformLocation(dispProgram_, "dstHeight"), dstHeight);
-    glUniform3f(glGetUniformLocation(dispProgram_, "weights"), float(vfilter[0] + vfilter[1]) / 64.0f,
+    glUniform1i(glGetUniformLocation(program, "tex"), 0);
+    glUniform4i(glGetUniformLocation(program, "src"), srcX, srcY, srcW, srcH);
+    glUniform1i(glGetUniformLocation(program, "dstHeight"), dstHeight);
+    glUniform3f(glGetUniformLocation(program, "weights"), float(vfilter[0] + vfilter[1]) / 64.0f,
                 float(vfilter[2] + vfilter[3] + vfilter[4]) / 64.0f, float(vfilter[5] + vfilter[6]) / 64.0f);
-    glUniform1f(glGetUniformLocation(dispProgram_, "invGamma"), gamma > 0.0f ? 1.0f / gamma : 1.0f);
+    glUniform1f(glGetUniformLocation(program, "invGamma"), invGamma);
     glBindVertexArray(vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);

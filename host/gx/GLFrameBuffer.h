@@ -104,7 +104,8 @@ private:
     GLuint vao_ = 0;
     mutable GLuint blitProgram_ = 0;
     mutable GLuint boxProgram_ = 0;
-    GLuint dispProgram_ = 0;
+    GLuint dispProgram_ = 0;  // gamma 1
+    GLuint gammaProgram_ = 0; // any other gamma
     mutable GLuint texelProgram_ = 0;
     mutable PendingClear clear_;
     std::unordered_map<const void*, Picture> pictures_;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace host::gx::gltest {
@@ -81,6 +82,58 @@ TEST_F(GLCopyTest, TextureCopyIsSampledFromItsDestination) {
     uint32_t px = Peek(100, 120);
     EXPECT_NEAR(int(R(px)), luma, 2);
     EXPECT_NEAR(int(B(px)), luma, 2);
+}
+
+TEST_F(GLCopyTest, EachCopyFormatStoresItsOwnChannels) {
+    // One colour over the source, so that the box filter's mean is the colour itself.
+    DrawRect(0, 0, 64, 64, Color{200, 120, 40, 255});
+    UseTexCoords();
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR_NULL);
+    SetTevOp(TEVSTAGE0, REPLACE);
+    const int luma = int(std::lround(0.257 * 200 + 0.504 * 120 + 0.098 * 40 + 16));
+    // RGB565 keeps 5, 6 and 5 bits: each channel to the nearest step of 255/31 or 255/63.
+    const auto bits = [](int v, int n) {
+        const int steps = (1 << n) - 1;
+        return int(std::lround(std::lround(v * steps / 255.0) * 255.0 / steps));
+    };
+    // Copy-only formats are sampled as the texture format they store: I8 for one channel, IA8
+    // for two.
+    struct Case {
+        const char* name;
+        TexFormat copy, sampled;
+        int r, g, b; // what sampling the copy gives back
+    };
+    const Case cases[] = {
+        {"R8", TexFormat::CopyR8, TexFormat::I8, 200, 200, 200},
+        {"G8", TexFormat::CopyG8, TexFormat::I8, 120, 120, 120},
+        {"B8", TexFormat::CopyB8, TexFormat::I8, 40, 40, 40},
+        {"A8", TexFormat::CopyA8, TexFormat::I8, 255, 255, 255},
+        {"RA8", TexFormat::CopyRA8, TexFormat::IA8, 200, 200, 200},
+        {"RG8", TexFormat::CopyRG8, TexFormat::IA8, 200, 200, 200},
+        {"GB8", TexFormat::CopyGB8, TexFormat::IA8, 120, 120, 120},
+        {"I8", TexFormat::I8, TexFormat::I8, luma, luma, luma},
+        {"IA8", TexFormat::IA8, TexFormat::IA8, luma, luma, luma},
+        {"RGB565", TexFormat::RGB565, TexFormat::RGB565, bits(200, 5), bits(120, 6), bits(40, 5)},
+        {"RGBA8", TexFormat::RGBA8, TexFormat::RGBA8, 200, 120, 40},
+    };
+    uint16_t y = 100;
+    for (const Case& c : cases) {
+        for (bool box : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (box ? " box filtered" : " plain"));
+            const uint16_t size = box ? 32 : 64;
+            SetTexCopySrc(0, 0, 64, 64);
+            SetTexCopyDst(size, size, c.copy, box);
+            CopyTex(copy_, false);
+            TexObj obj;
+            LoadTexture(obj, copy_, size, size, c.sampled, TEXMAP0);
+            DrawTexRect(100, y, 110, float(y + 4), Color{255, 255, 255, 255}, 0, 0, 1, 1);
+            const uint32_t px = Peek(105, uint16_t(y + 2));
+            EXPECT_NEAR(int(R(px)), c.r, 1);
+            EXPECT_NEAR(int(G(px)), c.g, 1);
+            EXPECT_NEAR(int(B(px)), c.b, 1);
+            y = uint16_t(y + 8);
+        }
+    }
 }
 
 TEST_F(GLCopyTest, DisplayCopyAppliesTheVerticalFilterAndGamma) {
