@@ -6,14 +6,28 @@
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
 #include "host/dvd/DVD.h"
+#include "host/os/ReportsHeard.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace fuzzdisc {
+
+// Nobody reads a fuzz target's debug output, and formatting the thousands of messages a second
+// that broken inputs draw costs more than reading them: the messages are dropped, unless
+// KEDO_FUZZ_REPORTS is set (to see them when running one input again).
+inline void DropReports() {
+    static const bool dropped = [] {
+        if (std::getenv("KEDO_FUZZ_REPORTS")) return false;
+        host::os::SetReportsHeard(false);
+        return true;
+    }();
+    (void)dropped;
+}
 
 // Starts the engine on the first input only: start-up is far slower than one run, and the state it
 // makes is what every reader expects.

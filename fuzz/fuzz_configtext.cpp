@@ -36,6 +36,7 @@ void Walk(FScope* scope, int depth) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     if (!fuzzdisc::PutOnDisc("main.cfg", data, size)) return 0;
 
     PTree tree;

@@ -55,6 +55,7 @@ void Command(const char* path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     if (!MountDisc()) return 0;
     static const bool started = [] {

@@ -33,6 +33,7 @@ bool MountDisc() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     if (size < 1 || !MountDisc()) return 0;
     const size_t tableBytes = (size - 1) * data[0] / 256;

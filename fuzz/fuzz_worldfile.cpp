@@ -1,12 +1,14 @@
 // The world-file reader over arbitrary bytes: parsed and every entry handled into both worlds, with
 // one class file on the disc so that object entries are built too, and an item descriptor file with
-// a model so that item entries reach the item manager. The worlds are flushed after each
-// input, as after a mission.
+// a model so that item entries reach the item manager. Everything a mission leaves is cleaned up
+// after each input.
 #include "engine/config/VarSys.h"
 #include "fuzz/FuzzDisc.h"
+#include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/app/loop/WorldFile.h"
+#include "game/environment/Sky.h"
 #include "game/objects/ClassLoader.h"
 #include "game/objects/PhysicsManager.h"
 
@@ -15,6 +17,7 @@
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     static const bool worlds = [] {
         VarSys::Init();
@@ -38,9 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!mounted || !fuzzdisc::SetFile("fuzz.wld", data, size)) return 0;
     version = 0;
     LoadGame("fuzz.wld");
+    // As after a mission: everything the world made goes (its sky and waves too), so that each input
+    // frees what it allocated and the fuzzer's leak check stays quiet.
     gameSimWorld->Flush();
     PhysicsManager::Get()->RemoveAll();
-    gCommonCleanUp(); // as between missions: the visual world and the static geometry area
     ClassLoader::GetLoader()->Flush();
+    GameFeature::PostRunAll();
+    Close_Sky();
+    gCommonCleanUp(); // the visual world and the static geometry area
     return 0;
 }

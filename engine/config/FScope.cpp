@@ -6,6 +6,7 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/core/KedoTree.h"
 #include "host/os/OS.h"
+#include "host/os/ReportsHeard.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -278,6 +279,7 @@ bool FScope::IsLegalIdent(const char* name, unsigned int crc) {
 }
 
 void FScope::ScopeError(const char* format, ...) {
+    if (!host::os::ReportsHeard()) return; // a message for nobody
     char message[kMessageBytes];
     va_list args;
     va_start(args, format);

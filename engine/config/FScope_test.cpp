@@ -4,6 +4,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoDiscFixture_test.h"
 #include "engine/core/KedoFile.h"
+#include "host/os/ReportsHeard.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,28 @@ TEST_F(ProcessConfigTest, ProcessScopeHandsOutTheRemainingChildren) {
     Handled().clear();
     ProcessScope(p, Handle);
     EXPECT_EQ(Handled(), (std::vector<unsigned>{CalcLowerCRC("r", 0), 2, CalcLowerCRC("s", 0), 3}));
+}
+
+TEST_F(ProcessConfigTest, MessagesForNobodyAreDroppedAndTheReadingStaysTheSame) {
+    // Token errors and a wrong argument type: printed when someone listens, silent otherwise,
+    // and the same functions handled either way.
+    Put("bad.cfg", "a(; } b(\"x\");");
+    Mount();
+    auto read = [] {
+        Handled().clear();
+        EXPECT_TRUE(ProcessConfig("/bad.cfg", Handle, true));
+        return Handled();
+    };
+    std::vector<unsigned> heard;
+    const std::string printed = Printed([&] { heard = read(); });
+    host::os::SetReportsHeard(false);
+    std::vector<unsigned> unheard;
+    const std::string dropped = Printed([&] { unheard = read(); });
+    host::os::SetReportsHeard(true);
+    EXPECT_NE(printed.find("Error! (col"), std::string::npos);
+    EXPECT_NE(printed.find("(b) Error! 'integer' argument expected"), std::string::npos);
+    EXPECT_EQ(dropped, "");
+    EXPECT_EQ(unheard, heard);
 }
 
 } // namespace

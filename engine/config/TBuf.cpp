@@ -3,6 +3,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "host/os/OS.h"
+#include "host/os/ReportsHeard.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -275,6 +276,7 @@ void TBuf::EofError(const char* what) {
 }
 
 void TBuf::TokenError(const char* format, ...) {
+    if (!callback && !host::os::ReportsHeard()) return; // a message for nobody
     char message[kMessageBytes];
     va_list args;
     va_start(args, format);

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -75,6 +76,47 @@ bool EndsWithMsh(const std::string& name) {
     return true;
 }
 
+// The disc entry a name opens, -1 when none. The platform's meshes are converted files of the
+// same stem.
+int32_t EntryFor(const char* name) {
+    std::string wanted(name);
+    if (EndsWithMsh(wanted)) wanted.replace(wanted.size() - 4, 4, ".gcm");
+    const int32_t found = LookUp(wanted.c_str());
+    return found >= 0 ? found : LookUp(name);
+}
+
+// Opens the entry for a whole-file read. The read covers whole 32-byte blocks; a file too large
+// for that cannot be held.
+bool OpenEntry(int32_t found, const char* name, host::dvd::FileInfo& info) {
+    if (!host::dvd::FastOpen(found, &info)) return false;
+    if (info.length > 0x7FFFFFE0u) {
+        host::os::Report("KedoFile: \"%s\" is too large to read\n", name);
+        host::dvd::Close(&info);
+        return false;
+    }
+    return true;
+}
+
+// The buffer a file of `size` bytes is read into. An empty file still gets a block so that an
+// open file always has data.
+int32_t Rounded(int32_t size) {
+    return size == 0 ? 32 : (size + 31) & ~31;
+}
+
+// Reads the open entry whole into `buffer` (Rounded(size) bytes) and closes it; false on a failed
+// or short read.
+bool ReadEntry(host::dvd::FileInfo& info, const char* name, uint8_t* buffer, int32_t size) {
+    const int result = readHook(&info, buffer, Rounded(size), 0, 2);
+    host::dvd::Close(&info);
+    if (result < 0) return false;
+    if (result < size) {
+        // A short transfer would leave bytes of the buffer that were never written.
+        host::os::Report("KedoFile: short read of \"%s\" (%d of %d bytes)\n", name, result, size);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 KedoFile::ReadHook KedoFile::SetReadHook(ReadHook hook) {
@@ -98,24 +140,12 @@ void KedoFile::OpenFile(const char* name, const char* mode) {
     if (!name) return;
     if (mode && std::strchr(mode, 'w')) return;
 
-    // The platform's meshes are converted files of the same stem.
-    std::string wanted(name);
-    if (EndsWithMsh(wanted)) wanted.replace(wanted.size() - 4, 4, ".gcm");
-    int32_t found = LookUp(wanted.c_str());
-    if (found < 0) found = LookUp(name);
+    const int32_t found = EntryFor(name);
     if (found < 0) return;
-
     host::dvd::FileInfo info;
-    if (!host::dvd::FastOpen(found, &info)) return;
-    // The read covers whole 32-byte blocks; a file too large for that cannot be held.
-    if (info.length > 0x7FFFFFE0u) {
-        host::os::Report("KedoFile: \"%s\" is too large to read\n", name);
-        host::dvd::Close(&info);
-        return;
-    }
+    if (!OpenEntry(found, name, info)) return;
     size = static_cast<int32_t>(info.length);
-    // An empty file still gets a block so that an open file always has data.
-    const int32_t rounded = size == 0 ? 32 : (size + 31) & ~31;
+    const int32_t rounded = Rounded(size);
     data = static_cast<uint8_t*>(KedoMalloc(static_cast<unsigned int>(rounded)));
     cursor = 0;
     if (!data) {
@@ -124,15 +154,28 @@ void KedoFile::OpenFile(const char* name, const char* mode) {
         host::dvd::Close(&info);
         return;
     }
-    const int result = readHook(&info, data, rounded, 0, 2);
-    host::dvd::Close(&info);
-    if (result < 0) return; // the buffer stays until CloseFile
-    if (result < size) {
-        // A short transfer would leave bytes of the buffer that were never written.
-        host::os::Report("KedoFile: short read of \"%s\" (%d of %d bytes)\n", name, result, size);
-        return;
-    }
+    if (!ReadEntry(info, name, data, size)) return; // the buffer stays until CloseFile
     entry = found;
+}
+
+KedoFile::Block::~Block() {
+    ::operator delete[](bytes, std::align_val_t(32));
+}
+
+int32_t KedoFile::ReadWhole(const char* name, Block& block) {
+    if (!name) return -1;
+    const int32_t found = EntryFor(name);
+    if (found < 0) return -1;
+    host::dvd::FileInfo info;
+    if (!OpenEntry(found, name, info)) return -1;
+    const int32_t size = static_cast<int32_t>(info.length);
+    const int32_t rounded = Rounded(size);
+    if (block.capacity < rounded) {
+        ::operator delete[](block.bytes, std::align_val_t(32));
+        block.bytes = static_cast<uint8_t*>(::operator new[](size_t(rounded), std::align_val_t(32)));
+        block.capacity = rounded;
+    }
+    return ReadEntry(info, name, block.bytes, size) ? size : -1;
 }
 
 void KedoFile::CloseFile() {

@@ -29,6 +29,20 @@ public:
 
     // Read-only: a mode with "w" opens nothing. A name ending in ".msh" is tried as ".gcm" first.
     void OpenFile(const char* name, const char* mode);
+
+    // A caller's buffer for whole-file reads, kept from one read to the next: a large file read
+    // again and again then needs no fresh memory each time. 32-byte aligned; grows, never shrinks.
+    struct Block {
+        uint8_t* bytes = nullptr;
+        int32_t capacity = 0;
+        Block() = default;
+        ~Block();
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+    };
+    // Reads the file as OpenFile does (same names, same messages), into `block` instead of a
+    // buffer of its own. The file's size, or -1 when it cannot be found, held or read.
+    static int32_t ReadWhole(const char* name, Block& block);
     // Frees the data; the entry number stays.
     void CloseFile();
     // Disc entry of the open file; -1 when not open or when the read failed.

@@ -142,6 +142,43 @@ TEST_F(FileOpenTest, ReadsWholeFilesOfAnySize) {
     }
 }
 
+TEST_F(FileOpenTest, WholeReadsIntoAKeptBlockFindAndReadAsOpening) {
+    std::string big(70000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char(i * 7 + (i >> 8));
+    Put("meshes/ship.gcm", "converted");
+    Put("big.bin", big);
+    Put("odd.bin", std::string(33, 'q'));
+    Put("empty.bin", "");
+    Mount();
+    KedoFile::AddPath("meshes", false);
+    KedoFile::Block block;
+    // Small, then large, then small again: the block grows once and is read into again.
+    const struct {
+        const char* name;
+        std::string bytes;
+        int32_t capacity;
+    } cases[] = {{"/odd.bin", std::string(33, 'q'), 64},
+                 {"/big.bin", big, 70016},
+                 {"ship.msh", "converted", 70016},
+                 {"/empty.bin", "", 70016}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(KedoFile::ReadWhole(c.name, block), int32_t(c.bytes.size())) << c.name;
+        EXPECT_EQ(block.capacity, c.capacity) << c.name;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(block.bytes) % 32, 0u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.bytes), c.bytes.size()), c.bytes) << c.name;
+    }
+    EXPECT_EQ(KedoFile::ReadWhole("missing.bin", block), -1);
+    EXPECT_EQ(KedoFile::ReadWhole(nullptr, block), -1);
+    auto previous =
+        KedoFile::SetReadHook([](host::dvd::FileInfo*, void*, int32_t, int32_t, int32_t) { return 5; });
+    testing::internal::CaptureStderr();
+    const int32_t shortRead = KedoFile::ReadWhole("/odd.bin", block);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "KedoFile: short read of \"/odd.bin\" (5 of 33 bytes)\n");
+    EXPECT_EQ(shortRead, -1);
+    KedoFile::SetReadHook(previous);
+}
+
 TEST_F(FileOpenTest, FailedReadKeepsBufferUntilClosed) {
     Put("x.bin", "abc");
     Mount();

@@ -41,8 +41,8 @@ void NullSegment::AttachMaterial(KedoMaterial* material) {
 }
 
 void NullSegment::FreeCopies() {
-    KedoFree(mVertices);
-    KedoFree(mIndices);
+    KedoFree(mCopies);
+    mCopies = nullptr;
     mVertices = nullptr;
     mIndices = nullptr;
 }
@@ -59,7 +59,11 @@ void NullSegment::SetVertexData(const KedoVertexRecord& record, int vertexCount,
     unsigned int words = 0;
     for (const KedoStridedArray& s : record.streams)
         words += unsigned(ElementCount(s, mPrimitive, mVertexCount)) * unsigned(s.components);
-    if (words) mVertices = static_cast<uint32_t*>(KedoMalloc(words * 4));
+    // One block for both copies: the streams, then the indices.
+    const uint64_t bytes = uint64_t(words) * 4 + uint64_t(mIndexCount) * 2;
+    if (bytes && bytes <= UINT32_MAX) mCopies = static_cast<uint8_t*>(KedoMalloc(unsigned(bytes)));
+    if (!mCopies) mIndexCount = 0;
+    if (words && mCopies) mVertices = reinterpret_cast<uint32_t*>(mCopies);
 
     // Streams one after another, each element copied from its strided place in the source.
     uint32_t* out = mVertices;
@@ -68,18 +72,18 @@ void NullSegment::SetVertexData(const KedoVertexRecord& record, int vertexCount,
         const int count = out ? ElementCount(s, mPrimitive, mVertexCount) : 0;
         if (count == 0) continue;
         const auto* in = static_cast<const uint32_t*>(s.data);
-        for (int e = 0; e < count; ++e)
-            std::memcpy(out + e * s.components, in + e * s.stride, unsigned(s.components) * 4);
+        if (s.stride == s.components)
+            std::memcpy(out, in, unsigned(count) * unsigned(s.components) * 4); // already packed
+        else
+            for (int e = 0; e < count; ++e)
+                std::memcpy(out + e * s.components, in + e * s.stride, unsigned(s.components) * 4);
         mRecord.streams[i] = {out, s.components, s.components, count};
         out += count * s.components;
     }
 
     if (mIndexCount) {
-        mIndices = static_cast<uint16_t*>(KedoMalloc(unsigned(mIndexCount) * 2));
-        if (mIndices)
-            std::memcpy(mIndices, indices, unsigned(mIndexCount) * 2);
-        else
-            mIndexCount = 0;
+        mIndices = reinterpret_cast<uint16_t*>(mCopies + uint64_t(words) * 4);
+        std::memcpy(mIndices, indices, unsigned(mIndexCount) * 2);
     }
 }
 

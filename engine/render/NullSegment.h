@@ -65,6 +65,7 @@ private:
     int mVertexCount = 0;
     int mIndexCount = 0;
     KedoVertexRecord mRecord = {};
+    uint8_t* mCopies = nullptr; // the one block holding both copies
     uint32_t* mVertices = nullptr;
     uint16_t* mIndices = nullptr;
     bool mProcedural = false;

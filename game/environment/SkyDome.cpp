@@ -54,6 +54,39 @@ void ReadLight(FScope* body, SkyLight& light) {
     }
 }
 
+// A light that is on, with its direction worked out once for a whole patch rather than per vertex.
+struct Glow {
+    const SkyLight* light;
+    KedoVector3 dir;
+};
+
+int LitGlows(Glow* out) {
+    int n = 0;
+    for (const SkyLight& l : skyDomeInfo.lights) {
+        if (!(l.range > 0.0f)) continue;
+        out[n++] = Glow{&l, KedoVector3(std::sin(l.azimuth) * std::cos(l.elevation), std::sin(l.elevation),
+                                        std::cos(l.azimuth) * std::cos(l.elevation))};
+    }
+    return n;
+}
+
+// The ambient colour plus each glow that reaches p, in the lights' order.
+KedoVector3 GlowsAt(const KedoVector3& p, const Glow* glows, int count) {
+    KedoVector3 sum(skyDomeInfo.ambient[0], skyDomeInfo.ambient[1], skyDomeInfo.ambient[2]);
+    for (int i = 0; i < count; ++i) {
+        const SkyLight& l = *glows[i].light;
+        const KedoVector3& dir = glows[i].dir;
+        const KedoVector3 diff(p.x - dir.x, p.y - dir.y, p.z - dir.z);
+        const float d = std::sqrt(diff.x * diff.x + diff.y * diff.y + diff.z * diff.z);
+        if (d >= l.range) continue;
+        const float f = std::pow(1.0f - d / l.range, l.attenuation);
+        sum.x += l.color[0] * f;
+        sum.y += l.color[1] * f;
+        sum.z += l.color[2] * f;
+    }
+    return sum;
+}
+
 } // namespace
 
 void ProcessDomeInfo(FScope* key) {
@@ -105,20 +138,8 @@ void SkyDome::Init() {
 }
 
 KedoVector3 SkyDome::LightAt(const KedoVector3& p) {
-    KedoVector3 sum(skyDomeInfo.ambient[0], skyDomeInfo.ambient[1], skyDomeInfo.ambient[2]);
-    for (const SkyLight& l : skyDomeInfo.lights) {
-        if (!(l.range > 0.0f)) continue;
-        const KedoVector3 dir(std::sin(l.azimuth) * std::cos(l.elevation), std::sin(l.elevation),
-                              std::cos(l.azimuth) * std::cos(l.elevation));
-        const KedoVector3 diff(p.x - dir.x, p.y - dir.y, p.z - dir.z);
-        const float d = std::sqrt(diff.x * diff.x + diff.y * diff.y + diff.z * diff.z);
-        if (d >= l.range) continue;
-        const float f = std::pow(1.0f - d / l.range, l.attenuation);
-        sum.x += l.color[0] * f;
-        sum.y += l.color[1] * f;
-        sum.z += l.color[2] * f;
-    }
-    return sum;
+    Glow glows[SkyDomeInfo::kLights];
+    return GlowsAt(p, glows, LitGlows(glows));
 }
 
 void SkyDome::SplitColor(float sum, int& diffuse, int& specular) {
@@ -133,8 +154,10 @@ void SkyDome_AddSegment(KedoMaterial* material, int quadrant, int lower) {
     SkyPatch::Vertex v[SkyPatch::kVertices];
     SkyPatch::Vertices(quadrant, lower != 0, skyDomeInfo.angle, full ? 0.5f : 1.0f, v);
     KedoColor diffuse[SkyPatch::kVertices], specular[SkyPatch::kVertices];
+    Glow glows[SkyDomeInfo::kLights];
+    const int lit = LitGlows(glows);
     for (int i = 0; i < SkyPatch::kVertices; ++i) {
-        const KedoVector3 c = SkyDome::LightAt(KedoVector3(v[i].x, v[i].y, v[i].z));
+        const KedoVector3 c = GlowsAt(KedoVector3(v[i].x, v[i].y, v[i].z), glows, lit);
         int d[3], s[3];
         SkyDome::SplitColor(c.x, d[0], s[0]);
         SkyDome::SplitColor(c.y, d[1], s[1]);

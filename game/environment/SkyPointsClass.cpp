@@ -93,8 +93,11 @@ void SkyPointsClass::Build() {
     const int n = PointsPerQuarter(skyPointsInfo.count);
     KedoColor palette[kLevels];
     for (int k = 0; k < kLevels; ++k) palette[k] = Level(skyPointsInfo.color, k);
-    std::vector<float> positions(size_t(n) * 3);
-    std::vector<uint16_t> indices(size_t(n) * 2);
+    // Every element is written below; only growth needs new room.
+    if (mPositions.size() < size_t(n) * 3) mPositions.resize(size_t(n) * 3);
+    if (mIndices.size() < size_t(n) * 2) mIndices.resize(size_t(n) * 2);
+    float* positions = mPositions.data();
+    uint16_t* indices = mIndices.data();
     constexpr float kHalfPi = 1.5707964f;
     for (int i = 0; i < n; ++i) {
         // asin of a uniform draw spreads the stars evenly over the quarter-sphere's area.
@@ -111,10 +114,10 @@ void SkyPointsClass::Build() {
     data.primitive = kMultiPoints;
     data.vertexCount = n;
     data.indexCount = 2 * n;
-    data.indices = indices.data();
+    data.indices = indices;
     data.vertices.format = KEDO_FORMAT_DIFFUSE;
     data.vertices.vertexSize = 4;
-    data.vertices.streams[KEDO_STREAM_POSITION] = {positions.data(), 3, 3, n};
+    data.vertices.streams[KEDO_STREAM_POSITION] = {positions, 3, 3, n};
     data.vertices.streams[KEDO_STREAM_DIFFUSE] = {palette, 1, 1, kLevels};
     if (KedoSegment* segment = video ? video->CreateSegment(data) : nullptr) {
         mGeometry->AddSegment(segment);

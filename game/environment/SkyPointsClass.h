@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/KedoColor.h"
 
@@ -40,6 +41,10 @@ public:
 
 private:
     KedoMeshGeometry* mGeometry = nullptr;
+    // What a build hands the video device, kept from one build to the next: the device copies it,
+    // and a full sky is over a megabyte.
+    std::vector<float> mPositions;
+    std::vector<uint16_t> mIndices;
 };
 
 extern SkyPointsClass skyPoints;

@@ -454,12 +454,15 @@ void PutSlow(const void* data, uint32_t n) {
     }
 }
 
-// Adds `n` bytes of a direct write to the open primitive. The common case (drawing, room left,
-// not the last write) stays inline.
+// Adds `n` bytes of a direct write to the open primitive. The common case (room left, not the
+// last write), drawn or recorded, stays inline.
 inline void Put(const void* data, uint32_t n) {
     Stream& st = gStream;
-    if (st.open && !st.recording && st.written + n < st.total) {
-        std::memcpy(st.bytes.data() + st.written, data, n);
+    if (st.open && st.written + n < st.total) {
+        if (st.recording)
+            detail::RecordBytes(data, n);
+        else
+            std::memcpy(st.bytes.data() + st.written, data, n);
         st.written += n;
         return;
     }

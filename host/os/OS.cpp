@@ -5,6 +5,7 @@
 // are the power-on state. Nothing on the heap path allocates through the global operator new: the
 // engine routes that operator into these very heaps.
 #include "host/os/OS.h"
+#include "host/os/ReportsHeard.h"
 
 #include <algorithm>
 #include <chrono>
@@ -474,8 +475,20 @@ void Report(const char* format, ...) {
     va_end(args);
 }
 
+namespace {
+bool g_reportsHeard = true;
+} // namespace
+
 void VReport(const char* format, va_list args) {
-    std::vfprintf(stderr, format, args);
+    if (g_reportsHeard) std::vfprintf(stderr, format, args);
+}
+
+void SetReportsHeard(bool heard) {
+    g_reportsHeard = heard;
+}
+
+bool ReportsHeard() {
+    return g_reportsHeard;
 }
 
 void Panic(const char* file, int line, const char* format, ...) {

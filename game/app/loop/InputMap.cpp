@@ -157,24 +157,39 @@ std::string ButtonPath(int button, const char* item) {
     return std::string(kScope) + "." + kDiscreteControls[button].name + "." + item;
 }
 
-void SetString(const std::string& path, const std::string& value) {
-    if (auto* item = KedoCast<VarSys::VarItemString>(VarSys::FindVarItem(path.c_str())))
-        item->SetString(value.c_str());
+// "inputbind.<control>.<item><slot>" (no slot number for 0), built in place: a refresh writes
+// some two hundred values.
+struct ValuePath {
+    char text[96];
+    ValuePath(const char* control, const char* item, int slot) {
+        if (slot)
+            std::snprintf(text, sizeof text, "%s.%s.%s%d", kScope, control, item, slot);
+        else
+            std::snprintf(text, sizeof text, "%s.%s.%s", kScope, control, item);
+    }
+};
+
+// Writes a console value when it differs: every write calls the map's handler back (which ignores
+// a refresh) and makes a new string, and most refreshed values are what they were.
+void SetString(const char* path, const char* value) {
+    auto* item = KedoCast<VarSys::VarItemString>(VarSys::FindVarItem(path));
+    if (item && std::strcmp(item->GetString(), value) != 0) item->SetString(value);
 }
 
 void RefreshAxis(int axis) {
     const bool refreshing = gRefreshing;
     gRefreshing = true;
+    const char* control = kAnalogControls[axis].name;
     for (int slot = 0; slot < 2; ++slot) {
         const int source = InputLogical::GetAxisSource(axis, slot);
         const char* name = source ? Input::GetAxisName(source) : nullptr;
-        const std::string number = std::to_string(slot + 1);
-        SetString(AxisPath(axis, ("sign" + number).c_str()),
+        SetString(ValuePath(control, "sign", slot + 1).text,
                   source ? (InputLogical::GetAxisNegate(axis, slot) ? "-" : "+") : "");
-        SetString(AxisPath(axis, ("value" + number).c_str()), source && name ? name : "");
+        SetString(ValuePath(control, "value", slot + 1).text, source && name ? name : "");
     }
     const int scale = std::clamp(static_cast<int>(10.0f * InputLogical::GetAxisScale(axis)), 1, 100);
-    if (auto* item = KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem(AxisPath(axis, "scale").c_str())))
+    if (auto* item =
+            KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem(ValuePath(control, "scale", 0).text)))
         item->SetInteger(scale);
     gRefreshing = refreshing;
 }
@@ -188,7 +203,7 @@ void RefreshButton(int button) {
         std::string value;
         if (source)
             value = std::string(InputLogical::GetButtonNegate(button, slot) ? "!" : "") + (name ? name : "");
-        SetString(ButtonPath(button, ("value" + std::to_string(slot + 1)).c_str()), value);
+        SetString(ValuePath(kDiscreteControls[button].name, "value", slot + 1).text, value.c_str());
     }
     gRefreshing = refreshing;
 }

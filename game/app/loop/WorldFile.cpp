@@ -28,6 +28,7 @@
 #include "game/views/CinematicDescList.h"
 #include "host/os/OS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -338,8 +339,10 @@ int Whole(float value) {
 // bases: at most 50 items of each kind, in world-file order.
 void PlaceItems() {
     constexpr int kMaxItems = 50;
-    std::vector<ItemDescriptor> items(kMaxItems);
-    int n = ItemManager::GetItems("Powerup", kMaxItems, items.data());
+    // No kind can have more items than the world holds (most worlds hold none).
+    const int room = std::min(kMaxItems, ItemManager::GetItemCount());
+    std::vector<ItemDescriptor> items(static_cast<size_t>(room));
+    int n = ItemManager::GetItems("Powerup", room, items.data());
     for (int i = 0; i < n; ++i) {
         const ItemDescriptor& item = items[size_t(i)];
         float value = 0.0f;
@@ -349,11 +352,11 @@ void PlaceItems() {
         PowerupManager::Add(PowerupType(ItemManager::GetItemType(item)), KedoVector3(at.x, at.y, at.z), value,
                             nullptr, 1.0f);
     }
-    n = ItemManager::GetItems("Spawnpoint", kMaxItems, items.data());
+    n = ItemManager::GetItems("Spawnpoint", room, items.data());
     for (int i = 0; i < n; ++i)
         MultiplayerManager::AddSpawnPoint(items[size_t(i)].placement,
                                           Whole(FieldFloat(items[size_t(i)], "Team", -1.0f)));
-    n = ItemManager::GetItems("Zone", kMaxItems, items.data());
+    n = ItemManager::GetItems("Zone", room, items.data());
     for (int i = 0; i < n; ++i) {
         const ItemDescriptor& item = items[size_t(i)];
         float number = FieldFloat(item, "Score", 10.0f);
@@ -365,13 +368,13 @@ void PlaceItems() {
         ZoneManager::AddZone(ZoneType(ItemManager::GetItemType(item)), item.placement,
                              FieldFloat(item, "Radius", 10.0f), Whole(number), base1, base2);
     }
-    n = ItemManager::GetItems("Turret", kMaxItems, items.data());
+    n = ItemManager::GetItems("Turret", room, items.data());
     for (int i = 0; i < n; ++i) {
         const ItemDescriptor& item = items[size_t(i)];
         ZoneManager::AddTurret(ItemManager::GetItemType(item), item.placement,
                                Whole(FieldFloat(item, "Owner", 0.0f)));
     }
-    n = ItemManager::GetItems("Base", kMaxItems, items.data());
+    n = ItemManager::GetItems("Base", room, items.data());
     for (int i = 0; i < n; ++i)
         MultiplayerManager::SetBase(items[size_t(i)].placement,
                                     Whole(FieldFloat(items[size_t(i)], "Team", 0.0f)));

@@ -60,12 +60,15 @@ int32_t gcTerrainObj::MapSize(int32_t n) {
 gcTerrainObj::gcTerrainObj(KedoVideo* video, const char* name)
     : KedoTerrain("Preview Terrain"), mVideo(video) {
     const std::string file = FileName(name);
-    KedoFile in(file.c_str(), "rb");
-    if (in.GetEntry() < 0 || !in.GetData()) {
+    // The file is read into a buffer kept for the next terrain: a world's terrain file is over
+    // half a megabyte, and each load would otherwise map and fault in fresh memory for it.
+    static KedoFile::Block buffer;
+    const int32_t size = KedoFile::ReadWhole(file.c_str(), buffer);
+    if (size < 0) {
         Fail("cannot open terrain file \"" + file + "\"");
         return;
     }
-    Load(in.GetData(), std::size_t(in.Size()));
+    Load(buffer.bytes, std::size_t(size));
 }
 
 gcTerrainObj::gcTerrainObj(KedoVideo* video, const uint8_t* bytes, std::size_t size)
