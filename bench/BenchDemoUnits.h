@@ -1,15 +1,20 @@
 // Benchmarks only: a demo unit class with its mesh, skeleton and cycles on a disc of its own, both
 // worlds over flat ground 8 km wide whose top is at height 0, and units of the class built on it
-// with their controls set.
+// with their controls set; and AI-driven units put together part by part, without a class file.
 #pragma once
 
 #include "bench/BenchBodies.h"
 #include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
+#include "game/ai/AiData.h"
+#include "game/ai/Rv_Controller.h"
 #include "game/objects/ClassLoader.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/Physics.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/StatusData.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -77,3 +82,39 @@ struct DemoUnitWorld {
     Class* cls = nullptr;
     std::vector<GameObject*> units;
 };
+
+// A unit on `team` with an AI record, linked as its AI data.
+inline GameObject* BenchAiUnit(int team, unsigned int seq, const KedoVector3& position) {
+    auto* o = new (true) GameObject(nullptr);
+    o->SetTeam(team);
+    o->SetSeqNo(seq);
+    o->SetPosition(position);
+    auto* ai = new (true) Rv_AiData(o);
+    o->AttachUserData(ai);
+    o->aiData = ai;
+    ai->Release();
+    return o;
+}
+
+// Gives `o` the class `cls`, a physics (its mass from the unit's dimensions, so those are set
+// first), status data of 100 hull and a unit controller, which it returns.
+inline Rv_Controller* FitBenchAiUnit(GameObject* o, const GameObjectClass& cls) {
+    o->SetClass(const_cast<GameObjectClass*>(&cls));
+    auto* physics = new (true) Physics(o, KedoRigidBodyDesc{1.0f}, cls);
+    o->AttachTransform(physics);
+    physics->Release();
+    auto* status = new (true) StatusData(o);
+    status->hull = status->maxHull = 100.0f;
+    o->AttachUserData(status);
+    status->Release();
+    auto* controller = new (true) Rv_Controller(o, 1);
+    o->AttachUserData(controller);
+    controller->Release();
+    return controller;
+}
+
+// Puts `o` in the simulation world's object list and under the physics manager.
+inline void RegisterBenchUnit(GameObject* o) {
+    gameSimWorld->GetObjectList().Add(o);
+    PhysicsManager::Get()->Add(o);
+}

@@ -2,9 +2,9 @@
 // (a hit report, a lock-on and an aim error packed for the weapons), and one update of a unit
 // controller attacking an enemy (its task, targeting, aim and ports), and one update of a turret
 // controller choosing among 50 enemies in its range.
+#include "bench/BenchDemoUnits.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/scene/collision/KedoCollision.h"
-#include "game/ai/AiData.h"
 #include "game/ai/CmdInfo.h"
 #include "game/ai/LockOn.h"
 #include "game/ai/RvAI.h"
@@ -14,7 +14,6 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PhysicsManager.h"
-#include "game/objects/StatusData.h"
 #include "game/weapons/WeaponClass.h"
 #include "game/weapons/WeaponPhysics.h"
 
@@ -25,21 +24,10 @@
 
 namespace {
 
-GameObject* Unit(int team, unsigned int seq, const KedoVector3& position) {
-    auto* o = new (true) GameObject(nullptr);
-    o->SetTeam(team);
-    o->SetSeqNo(seq);
-    o->SetPosition(position);
-    auto* ai = new (true) Rv_AiData(o);
-    o->AttachUserData(ai);
-    ai->Release();
-    return o;
-}
-
 void ShotLockAndAimRound(benchmark::State& state) {
     KedoStartup::InitEngine();
-    GameObject* shooter = Unit(1, 1, KedoVector3(0.0f, 0.0f, 0.0f));
-    GameObject* victim = Unit(2, 2, KedoVector3(0.0f, 0.0f, 100.0f));
+    GameObject* shooter = BenchAiUnit(1, 1, KedoVector3(0.0f, 0.0f, 0.0f));
+    GameObject* victim = BenchAiUnit(2, 2, KedoVector3(0.0f, 0.0f, 100.0f));
     GameObjectClass shot("bench_bolt");
     KedoObject* lock = nullptr;
     float since = 0.0f, x = 0.0f, y = 0.0f;
@@ -58,18 +46,9 @@ BENCHMARK(ShotLockAndAimRound)->Unit(benchmark::kMicrosecond);
 // world and the physics manager.
 GameObject* ArmedUnit(const GameObjectClass& cls, const WeaponClass& gun, int team, unsigned int seq,
                       const KedoVector3& position) {
-    GameObject* o = Unit(team, seq, position);
-    o->SetClass(const_cast<GameObjectClass*>(&cls));
-    auto* physics = new (true) Physics(o, KedoRigidBodyDesc{1.0f}, cls);
-    o->AttachTransform(physics);
-    physics->Release();
-    auto* status = new (true) StatusData(o);
-    status->hull = status->maxHull = 100.0f;
-    o->AttachUserData(status);
-    status->Release();
-    auto* controller = new (true) Rv_Controller(o, 1);
-    o->AttachUserData(controller);
-    controller->Release();
+    GameObject* o = BenchAiUnit(team, seq, position);
+    Rv_Controller* controller = FitBenchAiUnit(o, cls);
+    auto* physics = KedoCast<Physics>(o->GetTransform());
     auto* w = new (true) GameObject(nullptr);
     w->SetClass(const_cast<WeaponClass*>(&gun));
     w->Attach(o);
@@ -79,8 +58,7 @@ GameObject* ArmedUnit(const GameObjectClass& cls, const WeaponClass& gun, int te
     controller->SetOutputPort(&weapon->GetInputPort(), 1);
     controller->SetOutputPort(&physics->GetInputPort(), 0);
     w->Release();
-    gameSimWorld->GetObjectList().Add(o);
-    PhysicsManager::Get()->Add(o);
+    RegisterBenchUnit(o);
     return o;
 }
 

@@ -1,8 +1,8 @@
 // Teams: one team step of a 20-member wedge flock (its controller's update: the follow task turns
 // the heading and recomputes every slot), and one update of a follower's unit controller running the
 // follow-leader task (resolving its flock and slot, sliding toward it, aiming and firing).
+#include "bench/BenchDemoUnits.h"
 #include "engine/core/KedoStartup.h"
-#include "game/ai/AiData.h"
 #include "game/ai/CmdInfo.h"
 #include "game/ai/FormationFlock.h"
 #include "game/ai/FormationFlockCtrl.h"
@@ -11,9 +11,7 @@
 #include "game/app/Team.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
-#include "game/objects/Physics.h"
 #include "game/objects/PhysicsManager.h"
-#include "game/objects/StatusData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,28 +22,10 @@ namespace {
 // A unit with a physics, status, AI record and controller, registered with the world and the
 // physics manager.
 GameObject* Member(const GameObjectClass& cls, unsigned int seq, const KedoVector3& position) {
-    auto* o = new (true) GameObject(nullptr);
-    o->SetTeam(1);
-    o->SetSeqNo(seq);
-    o->SetPosition(position);
+    GameObject* o = BenchAiUnit(1, seq, position);
     o->SetDimensions(KedoVector4(2.0f, 1.0f, 2.0f, 3.0f));
-    o->SetClass(const_cast<GameObjectClass*>(&cls));
-    auto* ai = new (true) Rv_AiData(o);
-    o->AttachUserData(ai);
-    o->aiData = ai;
-    ai->Release();
-    auto* physics = new (true) Physics(o, KedoRigidBodyDesc{1.0f}, cls);
-    o->AttachTransform(physics);
-    physics->Release();
-    auto* status = new (true) StatusData(o);
-    status->hull = status->maxHull = 100.0f;
-    o->AttachUserData(status);
-    status->Release();
-    auto* controller = new (true) Rv_Controller(o, 1);
-    o->AttachUserData(controller);
-    controller->Release();
-    gameSimWorld->GetObjectList().Add(o);
-    PhysicsManager::Get()->Add(o);
+    FitBenchAiUnit(o, cls);
+    RegisterBenchUnit(o);
     return o;
 }
 

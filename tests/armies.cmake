@@ -1,8 +1,7 @@
 # The background armies in the game's own picture: the armies world's harness runs the game with the
 # armies world's mission script, and the test compares a frame with its committed golden picture.
 add_executable(armies_harness armies_harness.cpp)
-target_link_libraries(armies_harness PRIVATE game_app_loop game_missions game_shell platform engine_core host_os
-  host_dvd host_gx host_vi host_audio host_pad)
+target_link_libraries(armies_harness PRIVATE picture_harness game_missions game_shell)
 kedo_tests(app_armies_pictures_tests armies_pictures_test.cpp LIBS host_gx)
 target_compile_definitions(app_armies_pictures_tests PRIVATE KEDO_ARMIES_HARNESS="$<TARGET_FILE:armies_harness>"
   KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden")

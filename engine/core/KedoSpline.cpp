@@ -2,6 +2,7 @@
 #include "engine/core/KedoSpline.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -22,13 +23,25 @@ struct Hermite {
 
 // The segment (previous, current) containing x, where key gives a point's parameter. The walk starts
 // with previous = current = the first point, so x equal to the first parameter yields that empty
-// segment. Null when no segment brackets x.
-template <class Curve, class Key>
-const typename Curve::KedoListNode* FindSegment(const Curve& curve, float x, Key key,
-                                                const typename Curve::KedoListNode*& previous) {
-    previous = curve.GetFirst();
-    for (auto* node = curve.GetFirst(); node; node = node->GetNext()) {
-        if (key(previous->GetValue()) <= x && x <= key(node->GetValue())) return node;
+// segment; it starts at the hint's segment instead when x is above every parameter ahead of it, as no
+// earlier pair can bracket x then. Null when no segment brackets x (the hint stays as it was).
+template <class Node, class Hint, class Key>
+const Node* FindSegment(const Node* first, float x, Key key, Hint& hint, const Node*& previous) {
+    const Node* node = first;
+    previous = first;
+    float before = -std::numeric_limits<float>::infinity();
+    if (hint.node && x > hint.before) {
+        node = hint.node;
+        previous = hint.previous;
+        before = hint.before;
+    }
+    for (; node; node = node->GetNext()) {
+        const float k = key(node->GetValue());
+        if (key(previous->GetValue()) <= x && x <= k) {
+            hint = Hint{previous, node, before};
+            return node;
+        }
+        if (k > before) before = k;
         previous = node;
     }
     return nullptr;
@@ -121,7 +134,7 @@ void KedoVectorCurve::CalculateCurve() {
 KedoVector3 KedoVectorCurve::LerpVal(float t) const {
     const KedoListNode* a;
     const KedoListNode* b = FindSegment(
-        *this, t, [](const KedoSplinePoint<KedoVector3>& p) { return p.t; }, a);
+        GetFirst(), t, [](const KedoSplinePoint<KedoVector3>& p) { return p.t; }, mHints[kByParameter], a);
     if (!b) return GetLast() ? GetLast()->GetValue().position : KedoVector3(0.0f, 0.0f, 0.0f);
     const auto& pa = a->GetValue();
     const auto& pb = b->GetValue();
@@ -153,7 +166,7 @@ float ParameterOf(const KedoSplinePoint<float>& p) {
 
 float KedoFloatCurve::LerpVal(float u) const {
     const KedoListNode* a;
-    const KedoListNode* b = FindSegment(*this, u, ParameterOf, a);
+    const KedoListNode* b = FindSegment(GetFirst(), u, ParameterOf, mHints[kByParameter], a);
     if (!b) return GetLast() ? GetLast()->GetValue().value : 0.0f;
     const auto& pa = a->GetValue();
     const auto& pb = b->GetValue();
@@ -164,7 +177,7 @@ float KedoFloatCurve::LerpVal(float u) const {
 float KedoFloatCurve::LerpU(float value) const {
     const KedoListNode* a;
     const KedoListNode* b = FindSegment(
-        *this, value, [](const KedoSplinePoint<float>& p) { return p.value; }, a);
+        GetFirst(), value, [](const KedoSplinePoint<float>& p) { return p.value; }, mHints[kByValue], a);
     if (!b) return GetLast() ? GetLast()->GetValue().u : 0.0f;
     const auto& pa = a->GetValue();
     const auto& pb = b->GetValue();
@@ -174,7 +187,7 @@ float KedoFloatCurve::LerpU(float value) const {
 
 float KedoFloatCurve::SplineVal(float u) const {
     const KedoListNode* a;
-    const KedoListNode* b = FindSegment(*this, u, ParameterOf, a);
+    const KedoListNode* b = FindSegment(GetFirst(), u, ParameterOf, mHints[kByParameter], a);
     if (!b) return GetLast() ? GetLast()->GetValue().value : 0.0f;
     const auto& pa = a->GetValue();
     const auto& pb = b->GetValue();
@@ -186,7 +199,7 @@ float KedoFloatCurve::SplineVal(float u) const {
 
 void KedoFloatCurve::GetSegmentVelParameters(float u, float startSpeed, float& value, float& endSpeed) const {
     const KedoListNode* a;
-    const KedoListNode* b = FindSegment(*this, u, ParameterOf, a);
+    const KedoListNode* b = FindSegment(GetFirst(), u, ParameterOf, mHints[kByParameter], a);
     if (!b) return;
     const auto& pa = a->GetValue();
     const auto& pb = b->GetValue();

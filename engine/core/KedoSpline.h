@@ -6,9 +6,18 @@
 // starting as the first point itself, the segment is the first (previous, current) pair whose
 // parameters bracket x. When none does (x past the last point, and also x before the first), the
 // evaluation gives the last point's value.
+//
+// Playback reads a curve at parameters that mostly grow a little each frame, so each kind of lookup
+// remembers the segment it found last and the largest parameter of the points ahead of it. A lookup
+// whose x is above that largest parameter cannot be bracketed by an earlier pair, so it walks on from
+// the remembered segment and finds the very pair the walk from the first point finds; any other x
+// (the parameter went back) walks from the first point. Adding or removing points through the curve
+// forgets the remembered segments; a point's parameter must not be edited in place once the curve
+// has been read (its tangents and flags may be).
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoVector.h"
@@ -39,9 +48,57 @@ struct KedoSplinePoint<float> {
     std::uint8_t breakFlag = 0; // set: the segment ending here holds the previous value
 };
 
-class KedoVectorCurve : public KedoList<KedoSplinePoint<KedoVector3>> {
+// The list of a curve's points with the segments its lookups found last; every change of the list
+// through it forgets them.
+template <class T>
+class KedoCurveList : public KedoList<T> {
 public:
-    explicit KedoVectorCurve(KedoAllocator* nodeAllocator) : KedoList(nodeAllocator) {}
+    using Base = KedoList<T>;
+    using typename Base::KedoListNode;
+
+    explicit KedoCurveList(KedoAllocator* nodeAllocator) : Base(nodeAllocator) {}
+
+    KedoListNode* Append(const T& value) {
+        Forget();
+        return Base::Append(value);
+    }
+    KedoListNode* InsertAfter(KedoListNode* after, const T& value) {
+        Forget();
+        return Base::InsertAfter(after, value);
+    }
+    KedoListNode* Prepend(const T& value) {
+        Forget();
+        return Base::Prepend(value);
+    }
+    void Remove(KedoListNode* node) {
+        Forget();
+        Base::Remove(node);
+    }
+    void RemoveAll() {
+        Forget();
+        Base::RemoveAll();
+    }
+
+protected:
+    // Where a lookup of one kind ended: the segment (previous, node) and the largest parameter of the
+    // points ahead of node (NaN parameters never bracket anything and are left out).
+    struct Hint {
+        const KedoListNode* previous = nullptr;
+        const KedoListNode* node = nullptr;
+        float before = -std::numeric_limits<float>::infinity();
+    };
+    // The lookups by a point's parameter, and the inverse lookups by its value.
+    enum HintKind { kByParameter, kByValue, kHintKinds };
+    void Forget() {
+        for (Hint& hint : mHints) hint = Hint{};
+    }
+
+    mutable Hint mHints[kHintKinds];
+};
+
+class KedoVectorCurve : public KedoCurveList<KedoSplinePoint<KedoVector3>> {
+public:
+    explicit KedoVectorCurve(KedoAllocator* nodeAllocator) : KedoCurveList(nodeAllocator) {}
 
     // Gives every interior point tangents along the chord between its neighbours, the in-tangent as
     // long as the side before the point and the out-tangent as long as the side after it; 0 next to a
@@ -59,9 +116,9 @@ private:
     bool mCalculated = false;
 };
 
-class KedoFloatCurve : public KedoList<KedoSplinePoint<float>> {
+class KedoFloatCurve : public KedoCurveList<KedoSplinePoint<float>> {
 public:
-    explicit KedoFloatCurve(KedoAllocator* nodeAllocator) : KedoList(nodeAllocator) {}
+    explicit KedoFloatCurve(KedoAllocator* nodeAllocator) : KedoCurveList(nodeAllocator) {}
 
     // Both tangents of every interior point become the slope between its neighbours (0 where they
     // nearly coincide). The end points keep theirs.

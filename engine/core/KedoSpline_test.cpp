@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -343,6 +348,135 @@ TEST(KedoVectorCurve, LerpValInterpolatesPositions) {
     EXPECT_EQ(curve.LerpVal(5.0f).y, 6.0f);
     KedoVectorCurve empty(&alloc);
     EXPECT_EQ(empty.LerpVal(1.0f).x, 0.0f);
+}
+
+// Readings are compared bit for bit: the same segment gives the same arithmetic, NaN included.
+bool Same(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Parameters read in four orders: forward in small steps, backward, at random, and out of range or
+// not a number at all, each run from below the first key to beyond the last of the curves below.
+std::vector<std::vector<float>> ReadingOrders() {
+    std::vector<float> forward, backward, random;
+    for (float x = -1.0f; x <= 22.0f; x += 0.125f) forward.push_back(x);
+    backward.assign(forward.rbegin(), forward.rend());
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> any(-2.0f, 23.0f);
+    for (int i = 0; i < 400; ++i) random.push_back(i % 5 == 0 ? std::floor(any(rng)) : any(rng));
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<float> outside = {5.0f,          -1e30f, 5.0f,  1e30f, 5.0f,  inf,  5.0f, -inf, 5.0f,
+                                        std::nanf(""), 20.0f,  -0.0f, 0.0f,  21.0f, 2.0f, 9.5f, 1.0f, 9.0f};
+    return {forward, backward, random, outside};
+}
+
+struct FloatReadings {
+    float lerpVal, lerpU, splineVal, segmentValue, segmentSpeed;
+};
+
+FloatReadings Read(const KedoFloatCurve& curve, float x) {
+    FloatReadings r{curve.LerpVal(x), curve.LerpU(x), curve.SplineVal(x), -7.0f, -7.0f};
+    curve.GetSegmentVelParameters(x, 1.5f, r.segmentValue, r.segmentSpeed);
+    return r;
+}
+
+void Fill(KedoFloatCurve& curve, const std::vector<FloatPoint>& points) {
+    for (const FloatPoint& p : points) curve.Append(p);
+    curve.SetTangents();
+}
+
+// Every reading of `curve` against one of a copy of its points, which has read nothing before and so
+// walks from the first point.
+void ExpectSameAsAFreshCurve(const KedoFloatCurve& curve, float x) {
+    CountingAllocator alloc;
+    KedoFloatCurve fresh(&alloc);
+    for (auto* n = curve.GetFirst(); n; n = n->GetNext()) fresh.Append(n->GetValue());
+    const FloatReadings want = Read(fresh, x);
+    const FloatReadings got = Read(curve, x);
+    EXPECT_TRUE(Same(got.lerpVal, want.lerpVal)) << x << ": " << got.lerpVal << " " << want.lerpVal;
+    EXPECT_TRUE(Same(got.lerpU, want.lerpU)) << x << ": " << got.lerpU << " " << want.lerpU;
+    EXPECT_TRUE(Same(got.splineVal, want.splineVal)) << x << ": " << got.splineVal << " " << want.splineVal;
+    EXPECT_TRUE(Same(got.segmentValue, want.segmentValue)) << x;
+    EXPECT_TRUE(Same(got.segmentSpeed, want.segmentSpeed)) << x;
+}
+
+TEST(KedoFloatCurve, RememberedSegmentsReadAsTheWalkFromTheFirstPoint) {
+    const std::vector<std::vector<FloatPoint>> shapes = {
+        // Rising parameters and values, one segment broken.
+        {Key(0, 0), Key(1.5f, 2), Key(3, 2.5f), Key(4, 6, 1), Key(7, 9), Key(9.25f, 14), Key(12, 15),
+         Key(20, 21)},
+        // Repeated parameters and values: the first pair that reaches x wins.
+        {Key(0, 0), Key(2, 3), Key(2, 3), Key(2, 5), Key(6, 5), Key(6, 8), Key(6, 8), Key(10, 12)},
+        // Values that fall and rise again, so an inverse lookup's first bracketing pair may lie far back.
+        {Key(0, 4), Key(2, 10), Key(4, 1), Key(6, 12), Key(8, 3), Key(10, 18), Key(14, 2), Key(20, 20)},
+        // Parameters out of order and one that is not a number.
+        {Key(0, 0), Key(5, 5), Key(3, 8), Key(std::nanf(""), 9), Key(8, 11), Key(6, 4), Key(12, 16)},
+        // A single point.
+        {Key(4, 7)},
+    };
+    for (size_t s = 0; s < shapes.size(); ++s) {
+        const std::vector<std::vector<float>> orders = ReadingOrders();
+        for (size_t o = 0; o < orders.size(); ++o) {
+            SCOPED_TRACE(testing::Message() << "shape " << s << " order " << o);
+            CountingAllocator alloc;
+            KedoFloatCurve curve(&alloc);
+            Fill(curve, shapes[s]);
+            for (float x : orders[o]) ExpectSameAsAFreshCurve(curve, x);
+        }
+    }
+}
+
+// Each change below would mislead a lookup that started from a segment remembered before it: the
+// first reading after it lies above every parameter ahead of that segment.
+TEST(KedoFloatCurve, ChangingThePointsForgetsTheRememberedSegments) {
+    CountingAllocator alloc;
+    KedoFloatCurve curve(&alloc);
+    Fill(curve, {Key(0, 0), Key(2, 4), Key(4, 6), Key(6, 12), Key(8, 13)});
+    const auto readAll = [&] {
+        for (float x : {7.5f, 12.5f, 0.5f, 3.0f, 5.0f, 6.5f, 7.5f}) ExpectSameAsAFreshCurve(curve, x);
+    };
+    readAll();
+    // A point put into the segment the last lookup ended in: (6, 8) is no longer a segment.
+    curve.InsertAfter(curve.GetLast()->GetPrev(), Key(6.2f, 12.5f));
+    readAll();
+    // The points the last lookup ended on taken out (their storage goes back to the heap).
+    curve.Remove(curve.GetLast()->GetPrev());
+    curve.Remove(curve.GetLast());
+    readAll();
+    curve.Prepend(Key(-2, -3));
+    readAll();
+    curve.RemoveAll();
+    readAll();
+    curve.Append(Key(1, 1));
+    curve.Append(Key(9, 2));
+    readAll();
+}
+
+TEST(KedoVectorCurve, RememberedSegmentsReadAsTheWalkFromTheFirstPoint) {
+    const std::vector<VectorPoint> keys = {
+        Key(0.0f, KedoVector3(0, 0, 0), 0),    Key(2.0f, KedoVector3(10, 1, -3), 4),
+        Key(2.0f, KedoVector3(11, 2, -3), 0),  Key(5.5f, KedoVector3(20, -4, 6), 3),
+        Key(9.0f, KedoVector3(22, 0, 9), 5),   Key(13.0f, KedoVector3(30, 7, 1), 2),
+        Key(20.0f, KedoVector3(31, 8, -2), 6),
+    };
+    const auto build = [&](KedoVectorCurve& curve) {
+        for (const VectorPoint& k : keys) curve.Append(k);
+        curve.SetTangents();
+        curve.CalculateCurve();
+    };
+    for (const std::vector<float>& order : ReadingOrders()) {
+        CountingAllocator alloc;
+        KedoVectorCurve curve(&alloc);
+        build(curve);
+        ASSERT_TRUE(curve.IsCalculated());
+        for (float t : order) {
+            KedoVectorCurve fresh(&alloc);
+            build(fresh);
+            const KedoVector3 want = fresh.LerpVal(t);
+            const KedoVector3 got = curve.LerpVal(t);
+            EXPECT_TRUE(Same(got.x, want.x) && Same(got.y, want.y) && Same(got.z, want.z)) << t;
+        }
+    }
 }
 
 } // namespace

@@ -9,9 +9,6 @@
 #include "game/app/GameWorlds.h"
 #include "game/app/SoundList.h"
 #include "game/objects/GameObject.h"
-#include "platform/sound/Sound.h"
-#include "platform/sound/SoundController.h"
-#include "platform/sound/SoundEngine.h"
 
 KEDO_TYPE_DEFINE(PlayerFormationCtrl);
 
@@ -135,17 +132,7 @@ void PlayerFormationCtrl::CleanState() {
 
 void PlayerFormationCtrl::PlayMateDeath() const {
     if (sHooks.isCinematicView && sHooks.isCinematicView()) return;
-    Sound* sound = SoundEngine::GetSound("death2", false, true);
-    if (!sound) return;
-    sound->PlayInit();
-    if (Sample* sample = sound->GetChosenSample()) {
-        if (SoundController* controller =
-                sample->Play2DControlled(sound, false, sound->GetVolume(), 0.0f, 0.0f)) {
-            SoundList* sounds = gameVisWorld ? gameVisWorld->GetSoundList() : nullptr;
-            if (!sounds || sounds->Add(controller) == 0) controller->Release();
-        }
-    }
-    sound->Release();
+    SoundList::PlayInterfaceSound("death2");
 }
 
 void PlayerFormationCtrl::Update(float dt) {

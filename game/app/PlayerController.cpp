@@ -29,9 +29,6 @@
 #include "game/views/CrossHairManager.h"
 #include "game/views/ViewCockpit.h"
 #include "game/views/ViewManager.h"
-#include "platform/sound/Sound.h"
-#include "platform/sound/SoundController.h"
-#include "platform/sound/SoundEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,20 +52,6 @@ float SimTime() {
 
 // A sound of the interface, played once unpositioned at its drawn volume and registered with the
 // visual world's sounds.
-void PlayInterfaceSound(const char* name) {
-    Sound* sound = SoundEngine::GetSound(name, false, true);
-    if (!sound) return;
-    sound->PlayInit();
-    if (Sample* sample = sound->GetChosenSample()) {
-        if (SoundController* controller =
-                sample->Play2DControlled(sound, false, sound->GetVolume(), 0.0f, 0.0f)) {
-            SoundList* sounds = gameVisWorld ? gameVisWorld->GetSoundList() : nullptr;
-            if (!sounds || sounds->Add(controller) == 0) controller->Release();
-        }
-    }
-    sound->Release();
-}
-
 MessagePort::Value Flag(bool on) {
     return on ? 1u : 0u;
 }
@@ -422,14 +405,14 @@ void PlayerController::HealthWarning() {
     if (status->hull < 0.2f * status->maxHull && !mLowHealthLatch) {
         // Once per controller: the latch is never cleared.
         mLowHealthLatch = true;
-        PlayInterfaceSound("Ifc_LowHealth");
+        SoundList::PlayInterfaceSound("Ifc_LowHealth");
     }
     if (status->maxShield > 0.0f) {
         const float now = SimTime();
         if (status->shield < 0.01f * status->maxShield && now > mLastShieldWarning + kShieldWarningInterval) {
             mShieldWarning = true;
             mLastShieldWarning = now;
-            PlayInterfaceSound("Ifc_LowShield");
+            SoundList::PlayInterfaceSound("Ifc_LowShield");
         }
         if (status->shield > 0.1f * status->maxShield) mShieldWarning = false;
     }
@@ -437,7 +420,7 @@ void PlayerController::HealthWarning() {
     if (special >= status->maxAmmo[StatusData::kSpecial]) {
         if (!mRechargeLatch) {
             mRechargeLatch = true;
-            PlayInterfaceSound("Ifc_WeapRecharge01");
+            SoundList::PlayInterfaceSound("Ifc_WeapRecharge01");
         }
     } else {
         mRechargeLatch = false;

@@ -23,6 +23,10 @@ public:
 
     unsigned int GetNextHandle() const { return mNextHandle; }
 
+    // Plays the named sound once, flat (an interface sound, not placed in the world), and files its
+    // controller in the visual world's list; nothing when the sound engine has no such sound.
+    static void PlayInterfaceSound(const char* name);
+
 private:
     unsigned int mNextHandle = 1;
 };

@@ -10,6 +10,7 @@
 #include "game/environment/ParticleManager.h"
 #include "game/environment/Terrain.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/RefHold.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundController.h"
 #include "platform/sound/SoundEngine.h"
@@ -98,12 +99,6 @@ void FillConstants() {
         l.trailTime = kLaserLooks[t].trailTime;
         l.speed = kLaserLooks[t].speed;
     }
-}
-
-template <class T>
-void Drop(T*& p) {
-    if (p) p->Release();
-    p = nullptr;
 }
 
 void StopBattleSound(M::PropSoldierArmy& army) {

@@ -6,6 +6,7 @@
 #include "game/ai/CargoData.h"
 #include "game/objects/FlyerPhysics.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/RefHold.h"
 #include "game/objects/SoundClass.h"
 
 #include <cstdio>
@@ -27,15 +28,6 @@ struct FlightKey {
 constexpr FlightKey kFlightKeys[] = {KEDO_FLYER_TUNING(KEDO_FLYER_KEY)};
 #undef KEDO_FLYER_KEY
 static_assert(sizeof(kFlightKeys) / sizeof(kFlightKeys[0]) == FlyerTuning::kKeyCount);
-
-void Hold(KedoAnimation* animation) {
-    if (animation) animation->AddRef();
-}
-
-void Drop(KedoAnimation*& animation) {
-    if (animation) animation->Release();
-    animation = nullptr;
-}
 
 } // namespace
 

@@ -27,6 +27,8 @@
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/SoundClass.h"
 #include "game/objects/StatusData.h"
+#include "platform/sound/Sound.h"
+#include "platform/sound/SoundEngine.h"
 
 #include <cctype>
 #include <cmath>
@@ -470,6 +472,14 @@ void GameObjectClass::EquipUnit(GameObject* object, const StatusDesc& status,
         auto* point = static_cast<KedoObject*>(object->Find(CalcLowerCRC(name, 0)));
         if (!point || !ai->AddTargetPoint(point)) break;
     }
+}
+
+void GameObjectClass::ReadPhysicsSound(const KedoFile& file, const char* key, Sound*& sound) {
+    char name[kFileNameSize] = "";
+    // An empty quoted name converts nothing and keeps the sound held so far.
+    if (file.ReadSectionToken(kPhysicsSection, key, " = \"%127[^\"]\"", name) <= 0) return;
+    Drop(sound);
+    sound = SoundEngine::GetSound(name, false, true);
 }
 
 GameObject* GameObjectClass::Build(const GameObjectDescriptor& desc) const {

@@ -31,6 +31,7 @@ class Physics;
 class KedoSurface;
 class ParticleEmitterDesc;
 class Physics;
+class Sound;
 class SoundClass;
 class WeaponClass;
 struct GameObjectDescriptor;
@@ -188,6 +189,9 @@ protected:
     // What every unit and building carries: its status data, its copy of the destruction data and
     // the target points of its AI data ("hp_target_1", "hp_target_2", ... up to the first missing).
     static void EquipUnit(GameObject* object, const StatusDesc& status, const DestructionData* destruction);
+    // The sound a quoted name under the "[Physics]" section's key names, held in place of the one
+    // held so far; a missing key or an empty name keeps that one.
+    static void ReadPhysicsSound(const KedoFile& file, const char* key, Sound*& sound);
     // Kinds set these in their label constructors. The switches are the class's "collisionGenerator",
     // "collisionRecipient", "applyDynamics" and "movablePhysics".
     void SetCategory(int category) { mCategory = category; }

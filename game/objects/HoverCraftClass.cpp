@@ -6,6 +6,7 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/HoverPhysics.h"
 #include "game/objects/HoverPoseGrid.h"
+#include "game/objects/RefHold.h"
 #include "game/objects/SoundClass.h"
 
 KEDO_TYPE_DEFINE(HoverCraftClass);
@@ -28,15 +29,6 @@ struct TuningKey {
 #define KEDO_HOVER_KEY(name, value) {#name, &HoverTuning::name},
 constexpr TuningKey kTuningKeys[] = {KEDO_HOVER_TUNING(KEDO_HOVER_KEY)};
 #undef KEDO_HOVER_KEY
-
-void Hold(KedoAnimation* animation) {
-    if (animation) animation->AddRef();
-}
-
-void Drop(KedoAnimation*& animation) {
-    if (animation) animation->Release();
-    animation = nullptr;
-}
 
 } // namespace
 

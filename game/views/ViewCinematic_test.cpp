@@ -5,6 +5,8 @@
 #include "engine/core/KedoRand.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/views/CinematicFixture_test.h"
+#include "game/views/ScreenTrans.h"
+#include "game/views/ViewForward.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +68,52 @@ TEST_F(ViewCinematicTest, SkipEndsAtOnceOnABlackScreen) {
     EXPECT_EQ(ViewCinematic::GetCinematic(), nullptr);
     EXPECT_FALSE(gFixedDtFlag);
     EXPECT_EQ(scene->GetRefCount(), 1);
+}
+
+// The game's forward view under the scene instead of the fixture's empty one. The view codes keep the
+// functions a name was first registered with, so it goes in before the fixture registers its own.
+class ViewCinematicHandOverTest : public ViewCinematicTest {
+protected:
+    void SetUp() override {
+        ViewForward::Register();
+        ViewCinematicTest::SetUp();
+    }
+};
+
+// The hand-over after a skip: the screen goes black at once, the scene's view leaves, and the forward
+// view under it uncovers the screen over 0.8 s, once three frames have been drawn since.
+TEST_F(ViewCinematicHandOverTest, AfterASkipTheForwardViewFadesIn) {
+    for (int i = 0; i < 130; ++i) Frame(kStep);
+    ASSERT_TRUE(ViewCinematic::IsSkippable());
+    ViewCinematic::SetSkipFlag(true);
+    Frame(kStep);
+    EXPECT_EQ(ScreenTrans::mMode, ScreenTrans::kCovered);
+    ViewManager::Process(); // leaves the scene's view, enters the forward view
+    ASSERT_EQ(ViewManager::GetCurrentView(), VIEW_FORWARD);
+    EXPECT_EQ(ViewCinematic::GetCinematic(), nullptr);
+    EXPECT_EQ(ScreenTrans::mMode, ScreenTrans::kIn);
+    EXPECT_EQ(ScreenTrans::mTimer, 1.0f);
+    EXPECT_EQ(ScreenTrans::mType, TRANS_RANDOM);
+
+    // Frames as the game runs them: the views draw (the wipe counts drawn frames; the one that
+    // entered the forward view was the first), then the simulation moves the wipe.
+    const auto frame = [] {
+        ViewManager::Process();
+        ScreenTrans::Update(kStep);
+    };
+    frame();
+    EXPECT_EQ(ScreenTrans::mTimer, 1.0f); // two frames drawn so far
+    int steps = 0;
+    while (ScreenTrans::mMode == ScreenTrans::kIn && steps < 1000) {
+        frame();
+        ++steps;
+    }
+    EXPECT_EQ(ScreenTrans::mMode, ScreenTrans::kClear);
+    // 0.8 s is 48 steps; rounding of the coverage may take one more.
+    EXPECT_NEAR(float(steps), 0.8f / kStep, 1.0f);
+    frame();
+    EXPECT_EQ(ScreenTrans::mMode, ScreenTrans::kClear);
+    EXPECT_EQ(ViewManager::GetCurrentView(), VIEW_FORWARD);
 }
 
 TEST_F(ViewCinematicTest, SkipRequestWhileNotInterruptibleIsDropped) {

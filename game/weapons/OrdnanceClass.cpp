@@ -12,7 +12,6 @@
 #include "game/objects/RefHold.h"
 #include "game/weapons/OrdnancePhysics.h"
 #include "platform/sound/Sound.h"
-#include "platform/sound/SoundEngine.h"
 
 KEDO_TYPE_DEFINE(OrdnanceClass);
 
@@ -21,14 +20,6 @@ OrdnanceClass gOrdnance("ordnance");
 namespace {
 
 constexpr const char* kPhysicsSection = "[Physics]";
-
-void ReadSound(const KedoFile& file, const char* key, Sound*& sound) {
-    char name[GameObjectClass::kFileNameSize] = "";
-    // An empty quoted name converts nothing and keeps the sound held so far.
-    if (file.ReadSectionToken(kPhysicsSection, key, " = \"%127[^\"]\"", name) <= 0) return;
-    Drop(sound);
-    sound = SoundEngine::GetSound(name, false, true);
-}
 
 } // namespace
 
@@ -58,8 +49,8 @@ OrdnanceClass::OrdnanceClass(const char* name, const OrdnanceClass& prototype, c
         mEmitter = ParticleEmitterDesc::Get(text);
     }
     ReadLight(file);
-    ReadSound(file, "hitTerrainSound", mHitTerrainSound);
-    ReadSound(file, "hitObjectSound", mHitObjectSound);
+    ReadPhysicsSound(file, "hitTerrainSound", mHitTerrainSound);
+    ReadPhysicsSound(file, "hitObjectSound", mHitObjectSound);
 
     if (GameObject* object = GetMesh()) {
         KedoRigidBodyDesc body{1.0f};

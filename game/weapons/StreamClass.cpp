@@ -7,7 +7,6 @@
 #include "game/objects/RefHold.h"
 #include "game/weapons/StreamPhysics.h"
 #include "platform/sound/Sound.h"
-#include "platform/sound/SoundEngine.h"
 
 KEDO_TYPE_DEFINE(StreamClass);
 
@@ -16,13 +15,6 @@ StreamClass gStream("stream");
 namespace {
 
 constexpr const char* kPhysicsSection = "[Physics]";
-
-void ReadSound(const KedoFile& file, const char* key, Sound*& sound) {
-    char name[GameObjectClass::kFileNameSize] = "";
-    if (file.ReadSectionToken(kPhysicsSection, key, " = \"%127[^\"]\"", name) <= 0) return;
-    Drop(sound);
-    sound = SoundEngine::GetSound(name, false, true);
-}
 
 } // namespace
 
@@ -50,8 +42,8 @@ StreamClass::StreamClass(const char* name, const StreamClass& prototype, const K
     ReadEffect(file, "effectStart", effectStart);
     ReadEffect(file, "effectFile", effectStream);
     ReadEffect(file, "effectEnd", effectEnd);
-    ReadSound(file, "hitTerrainSound", hitTerrainSound);
-    ReadSound(file, "hitObjectSound", hitObjectSound);
+    ReadPhysicsSound(file, "hitTerrainSound", hitTerrainSound);
+    ReadPhysicsSound(file, "hitObjectSound", hitObjectSound);
     if (GameObject* object = GetMesh()) ReplaceTemplateBehaviour(new (true) StreamPhysics(object, *this));
 }
 

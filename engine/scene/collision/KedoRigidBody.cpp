@@ -81,14 +81,8 @@ KedoTransform* KedoRigidBody::CreateClone(KedoObject* owner, bool side) {
 }
 
 void KedoRigidBody::SweptVolume(float dt, KedoVector3& min, KedoVector3& max) const {
-    if (!mOwner) return;
-    const KedoVector4& d = mOwner->GetDimensions();
-    const KedoMatrix m = mOwner->GetObjectMatrix();
-    float e[3];
-    for (int j = 0; j < 3; ++j)
-        e[j] = std::fabs(m(0, j)) * d.x + std::fabs(m(1, j)) * d.y + std::fabs(m(2, j)) * d.z;
-    const KedoVector3 extent(e[0], e[1], e[2]);
-    const KedoVector3 from = m.position;
+    KedoVector3 from, extent;
+    if (!OwnerBox(from, extent)) return;
     const KedoVector3 to = from + mVelocity * dt;
     min = KedoVector3(::min(from.x, to.x), ::min(from.y, to.y), ::min(from.z, to.z)) - extent;
     max = KedoVector3(::max(from.x, to.x), ::max(from.y, to.y), ::max(from.z, to.z)) + extent;

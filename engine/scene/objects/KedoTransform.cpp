@@ -28,16 +28,23 @@ void KedoTransform::SweptVolume(float, KedoVector3& min, KedoVector3& max) const
     GetExtents(min, max);
 }
 
-void KedoTransform::GetExtents(KedoVector3& min, KedoVector3& max) const {
-    if (!mOwner) return;
+bool KedoTransform::OwnerBox(KedoVector3& centre, KedoVector3& extent) const {
+    if (!mOwner) return false;
     const KedoVector4& d = mOwner->GetDimensions();
     const KedoMatrix m = mOwner->GetObjectMatrix();
     float e[3];
     for (int j = 0; j < 3; ++j)
         e[j] = std::fabs(m(0, j)) * d.x + std::fabs(m(1, j)) * d.y + std::fabs(m(2, j)) * d.z;
-    const KedoVector3 extent(e[0], e[1], e[2]);
-    min = m.position - extent;
-    max = m.position + extent;
+    centre = m.position;
+    extent = KedoVector3(e[0], e[1], e[2]);
+    return true;
+}
+
+void KedoTransform::GetExtents(KedoVector3& min, KedoVector3& max) const {
+    KedoVector3 centre, extent;
+    if (!OwnerBox(centre, extent)) return;
+    min = centre - extent;
+    max = centre + extent;
 }
 
 void KedoTransform::SetCollisionMatrix(KedoMatrix& k, const KedoVector3&) {

@@ -71,6 +71,10 @@ public:
     bool IsPushable() const { return (mFlags & kPushable) != 0; }
 
 protected:
+    // The owner's position and the half sizes along the world axes of its oriented box: the centre
+    // and half sizes of GetExtents' box. False (nothing written) without an owner.
+    bool OwnerBox(KedoVector3& centre, KedoVector3& extent) const;
+
     KedoObject* mOwner; // not a counted reference: the owner holds the body
     uint32_t mFlags;
 };

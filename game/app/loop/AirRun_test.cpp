@@ -25,7 +25,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -294,15 +293,11 @@ TEST_F(AirRun, TheTransportCarriesBothWalkersFromThePickUpPadToTheDropOffPad) {
     }
     EXPECT_GE(int(over[0]) + int(over[1]) + int(over[2]), 2);
 
-    // For the check that two runs (two processes) are identical.
-    if (const char* out = std::getenv("KEDO_SCRIPT_RUN_TRACE")) {
-        std::FILE* file = std::fopen(out, "w");
-        ASSERT_NE(file, nullptr) << out;
+    WriteRunAnswers([&](std::FILE* file) {
         std::fputs(lines.c_str(), file);
         std::fputs(gAir.lines.c_str(), file);
         std::fprintf(file, "script beaming %zu\n", gAir.beaming.size());
-        ASSERT_EQ(std::fclose(file), 0) << out;
-    }
+    });
 }
 
 // The gunship, placed with its origin just above the ground, starts landed at its rest height with

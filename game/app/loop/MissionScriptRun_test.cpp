@@ -22,7 +22,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -340,18 +339,14 @@ TEST_F(ScriptRun, AScriptCreatesWalkersBeginsTheWaveQueuesLinesAndKeepsACheckpoi
     EXPECT_EQ(gLog.number, 7);
     EXPECT_FLOAT_EQ(gLog.fraction, 2.5f);
 
-    // For the check that two runs (two processes) are identical: the traces and what the script saw.
-    if (const char* out = std::getenv("KEDO_SCRIPT_RUN_TRACE")) {
-        std::FILE* file = std::fopen(out, "w");
-        ASSERT_NE(file, nullptr) << out;
+    WriteRunAnswers([&](std::FILE* file) {
         std::fputs(lines.c_str(), file);
         std::fprintf(file, "script wave begun %u spawned", gLog.waveBegunTurn);
         for (bool spawned : gLog.waveSpawned) std::fprintf(file, " %d", int(spawned));
         std::fprintf(file, "\nscript lines %d %d stopped %d started %d hull %.3f %.3f\n", gLog.lines[0],
                      gLog.lines[1], gLog.firstStoppedTurn, gLog.secondStartedTurn, gLog.hullAfterDamage,
                      gLog.hullAfterLoad);
-        ASSERT_EQ(std::fclose(file), 0) << out;
-    }
+    });
 }
 
 TEST_F(ScriptRun, ALostMissionEndsTheAmbienceButLetsTheLineFinish) {
@@ -422,11 +417,8 @@ TEST_F(ScriptRun, TheArmiesWorldFightsItsBattleAndWins) {
     // The crane has left its first point behind.
     EXPECT_EQ(summary.find("script crane point -1"), std::string::npos) << summary;
 
-    if (const char* out = std::getenv("KEDO_SCRIPT_RUN_TRACE")) {
-        std::FILE* file = std::fopen(out, "w");
-        ASSERT_NE(file, nullptr) << out;
+    WriteRunAnswers([&](std::FILE* file) {
         std::fputs(lines.c_str(), file);
         std::fputs(summary.c_str(), file);
-        ASSERT_EQ(std::fclose(file), 0) << out;
-    }
+    });
 }

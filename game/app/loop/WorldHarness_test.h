@@ -21,6 +21,7 @@
 #include "platform/sound/SoundEngineGC.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -92,6 +93,16 @@ protected:
         host::audio::ResetForTests();
         ARAM_Queue::mProtectAddress = 0;
         ARAM_Queue::mProtectSize = 0;
+    }
+    // For the check that two runs (two processes) give the same answers: when KEDO_SCRIPT_RUN_TRACE
+    // names a file, `write` puts the run's answers (its traces, what its script saw) in it.
+    static void WriteRunAnswers(const std::function<void(std::FILE*)>& write) {
+        const char* out = std::getenv("KEDO_SCRIPT_RUN_TRACE");
+        if (!out) return;
+        std::FILE* file = std::fopen(out, "w");
+        ASSERT_NE(file, nullptr) << out;
+        write(file);
+        ASSERT_EQ(std::fclose(file), 0) << out;
     }
     // The object of that name in the live-object registry, or null.
     static GameObject* Object(const char* name) {
