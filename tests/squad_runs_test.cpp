@@ -121,13 +121,7 @@ protected:
     void SetUp() override {
         WorldHarness::SetUp();
         installMissionScript = [this] {
-            previous = ScriptFeature::InstallFactory("demoscript", build);
-            AiUnitKinds::Install();
-            host::audio::ResetForTests();
-            ARAM_Queue::mProtectAddress = 0;
-            ARAM_Queue::mProtectSize = 0;
-            ASSERT_TRUE(SoundEngineGC::Create());
-            SoundEngine::sInstance->Finalize();
+            previous = StartDemoScript(build);
             // The disc's pad bindings, as the program's start-up reads them, for play controls.
             Input::ShowCursor(false);
             VarSys::Init();
@@ -143,12 +137,7 @@ protected:
             VarSys::Done();
         }
         WorldHarness::TearDown();
-        ScriptFeature::InstallFactory("demoscript", previous);
-        if (SoundEngine::sInstance) SoundEngine::Destroy();
-        SoundCategory::Destroy();
-        host::audio::ResetForTests();
-        ARAM_Queue::mProtectAddress = 0;
-        ARAM_Queue::mProtectSize = 0;
+        StopDemoScript(previous);
     }
     std::string RunWorld(int turns, const char* world = "demo.wld") {
         gSquad = SquadLog{};

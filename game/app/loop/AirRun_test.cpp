@@ -160,16 +160,11 @@ class AirRun : public WorldHarness {
 protected:
     void SetUp() override {
         WorldHarness::SetUp();
-        installMissionScript = [this] {
-            previous = ScriptFeature::InstallFactory("demoscript", BuildAir);
-            AiUnitKinds::Install();
-            StartSoundEngine();
-        };
+        installMissionScript = [this] { previous = StartDemoScript(BuildAir); };
     }
     void TearDown() override {
         WorldHarness::TearDown();
-        ScriptFeature::InstallFactory("demoscript", previous);
-        StopSoundEngine();
+        StopDemoScript(previous);
     }
     // The disc copy's air world with the script named in it.
     void NameScript() {

@@ -208,17 +208,11 @@ class ScriptRun : public WorldHarness {
 protected:
     void SetUp() override {
         WorldHarness::SetUp();
-        installMissionScript = [this] {
-            previous = ScriptFeature::InstallFactory("demoscript", build);
-            // The computer-driven controller kinds, as the program's start-up files them.
-            AiUnitKinds::Install();
-            StartSoundEngine();
-        };
+        installMissionScript = [this] { previous = StartDemoScript(build); };
     }
     void TearDown() override {
         WorldHarness::TearDown();
-        ScriptFeature::InstallFactory("demoscript", previous);
-        StopSoundEngine();
+        StopDemoScript(previous);
         MissionUtility::SetQueueFlag(false);
     }
     // One whole run of the demo world: the traces of `turns` turns, the script's log in gLog.

@@ -6,10 +6,12 @@
 
 #include "engine/memory/ARAM_Queue.h"
 #include "engine/scene/objects/KedoTransform.h"
+#include "game/ai/AiUnitKinds.h"
 #include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/LoopTestFixture_test.h"
 #include "game/app/loop/MissionHandler.h"
+#include "game/missions/ScriptFeature.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/ObjectTrace.h"
 #include "host/audio/AX.h"
@@ -93,6 +95,19 @@ protected:
         host::audio::ResetForTests();
         ARAM_Queue::mProtectAddress = 0;
         ARAM_Queue::mProtectSize = 0;
+    }
+    // Installs `build` as the demo disc's mission script, with the computer-driven controller kinds
+    // and the sound engine as the program's start-up files them; for a test's mission-script hook.
+    // Answers the factory it replaced, for StopDemoScript after TearDown.
+    static ScriptFeature::BuildFunction StartDemoScript(ScriptFeature::BuildFunction build) {
+        ScriptFeature::BuildFunction previous = ScriptFeature::InstallFactory("demoscript", build);
+        AiUnitKinds::Install();
+        StartSoundEngine();
+        return previous;
+    }
+    static void StopDemoScript(ScriptFeature::BuildFunction previous) {
+        ScriptFeature::InstallFactory("demoscript", previous);
+        StopSoundEngine();
     }
     // For the check that two runs (two processes) give the same answers: when KEDO_SCRIPT_RUN_TRACE
     // names a file, `write` puts the run's answers (its traces, what its script saw) in it.
