@@ -187,7 +187,10 @@ void RefreshAxis(int axis) {
                   source ? (InputLogical::GetAxisNegate(axis, slot) ? "-" : "+") : "");
         SetString(ValuePath(control, "value", slot + 1).text, source && name ? name : "");
     }
-    const int scale = std::clamp(static_cast<int>(10.0f * InputLogical::GetAxisScale(axis)), 1, 100);
+    // Clamped as a float: a file may scale by any number, and out of an int's range the
+    // conversion is undefined. A scale that is not a number shows as the least.
+    const float tenths = 10.0f * InputLogical::GetAxisScale(axis);
+    const int scale = tenths >= 100.0f ? 100 : tenths > 1.0f ? static_cast<int>(tenths) : 1;
     if (auto* item =
             KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem(ValuePath(control, "scale", 0).text)))
         item->SetInteger(scale);

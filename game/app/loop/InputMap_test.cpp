@@ -199,7 +199,9 @@ TEST_F(InputMapTest, ConsoleBindOfAnAxisTakesTheFirstMovingAxis) {
 TEST_F(InputMapTest, ScaleVariableAndRefreshKeepFileScales) {
     Start();
     LoadFile("scale.cfg", "BindAnalog(\"steer_1\", \"Pad1_StickX\");\nScaleAnalog(\"steer_1\", 2.55);\n"
-                          "ScaleAnalog(\"look_1\", 50);\n");
+                          "ScaleAnalog(\"look_1\", 50);\n"
+                          "ScaleAnalog(\"pitch_1\", 19088700000);\n"
+                          "ScaleAnalog(\"throttle_1\", -19088700000);\n");
     const int steer = Axis("steer_1");
     EXPECT_FLOAT_EQ(InputLogical::GetAxisScale(steer), 2.55f); // not rounded by the console value
     auto* scale = KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem("inputbind.steer_1.scale"));
@@ -207,6 +209,9 @@ TEST_F(InputMapTest, ScaleVariableAndRefreshKeepFileScales) {
     EXPECT_EQ(scale->GetInteger(), 25);
     auto* look = KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem("inputbind.look_1.scale"));
     EXPECT_EQ(look->GetInteger(), 100); // clamped
+    // Far outside an int's range both ways: clamped, not converted first.
+    EXPECT_EQ(KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem("inputbind.pitch_1.scale"))->GetInteger(), 100);
+    EXPECT_EQ(KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem("inputbind.throttle_1.scale"))->GetInteger(), 1);
     scale->SetInteger(5);
     EXPECT_FLOAT_EQ(InputLogical::GetAxisScale(steer), 0.5f);
 }
