@@ -29,3 +29,6 @@ demo_disc_add(ai_air . ${AI_DIR}/air.AIM ${AI_DIR}/air.PTH)
 # world2: the unit-test world's grid and paths.
 demo_ai_world(unittest unittest)
 demo_disc_add(ai_unittest . ${AI_DIR}/unittest.AIM ${AI_DIR}/unittest.PTH)
+# The war world (two armies of fifty): the same grid picture, and each army's lanes toward the other.
+demo_ai_world(war war)
+demo_disc_add(ai_war . ${AI_DIR}/war.AIM ${AI_DIR}/war.PTH)

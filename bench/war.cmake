@@ -1,0 +1,12 @@
+# The war world: two armies of fifty fighting headless without drawing, a frame at a time. The harness
+# runs the game on the demo disc with the war world's mission script; the benchmark runs the harness.
+add_executable(war_harness war_harness.cpp WarScript.cpp)
+target_link_libraries(war_harness PRIVATE game_app_loop game_shell game_missions platform engine_core host_os
+  host_dvd host_gx host_vi host_audio host_pad)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  target_compile_options(war_harness PRIVATE -O3)
+endif()
+kedo_bench(war bench_war.cpp)
+target_compile_definitions(bench_war PRIVATE KEDO_WAR_HARNESS="$<TARGET_FILE:war_harness>"
+  KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc")
+add_dependencies(bench_war war_harness disc)
