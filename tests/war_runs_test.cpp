@@ -143,7 +143,8 @@ TEST_F(WarRun, TheFlocksMarchInFormationAndBothArmiesFightAndLose) {
             if (dead.insert(seq).second) ++losses[teamOf(seq) % 3];
     }
     for (int t = 1; t <= 2; ++t) {
-        SCOPED_TRACE(t);
+        SCOPED_TRACE("team " + std::to_string(t) + ": " + std::to_string(shots[t]) + " shots, " +
+                     std::to_string(kills[t]) + " kills, " + std::to_string(losses[t]) + " losses");
         EXPECT_GT(shots[t], 0);
         EXPECT_GT(kills[t], 0);
         EXPECT_GT(losses[t], 0);
