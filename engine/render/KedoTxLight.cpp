@@ -1,6 +1,7 @@
 // Texture lights and their program-wide lists.
 #include "engine/render/KedoTxLight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -93,10 +94,21 @@ struct TxLightChoice {
     uint32_t measureStamp = 0;
     int count = 0;
     KedoTxLight* light[kRows];
-    // Per row: the bound's point, 1 / k, and threshold plus the light's part of the margin; rows of
-    // lights without a bound have reach infinity.
+    // Per row with a bound: the bound's point, 1 / k, and the threshold plus the light's part of
+    // the margin.
     float x[kRows], y[kRows], z[kRows], inverseFactor[kRows], reach[kRows];
-    bool candidate[kRows];
+    // The rows with a bound sorted by x, with their x, and the widest reach and largest 1 / k among
+    // them: a segment looks only at the rows within that reach of it along x.
+    int byX[kRows];
+    float sortedX[kRows];
+    int bounded = 0;
+    float widest = 0.0f, widestInverse = 0.0f;
+    // The rows without a bound, in row order: measured for every segment.
+    int unbounded[kRows];
+    int unboundedCount = 0;
+    // False between choices; true for the rows of `chosen` during one.
+    bool candidate[kRows] = {};
+    int chosen[kRows];
 
     static TxLightChoice& Get() {
         static TxLightChoice choice;
@@ -124,27 +136,33 @@ struct TxLightChoice {
             return true;
         KedoTxLight::LightList& visible = KedoTxLight::GetVisibleList();
         if (visible.GetCount() > kRows) return false;
-        count = 0;
+        count = bounded = unboundedCount = 0;
+        widest = widestInverse = 0.0f;
         for (auto* node = visible.GetFirst(); node; node = node->GetNext()) {
             KedoTxLight* l = node->GetValue();
             const int row = count++;
             light[row] = l;
             l->mChoiceSlot = row;
-            x[row] = y[row] = z[row] = 0.0f;
-            inverseFactor[row] = 1.0f;
-            reach[row] = INFINITY;
             KedoVector3 p;
             float k = 0.0f;
-            if (!l->GetDistanceBound(p, k) || !(k > 0.0f) || !Sane(k)) continue;
-            const float threshold = Threshold(l);
-            if (!Sane(p.x) || !Sane(p.y) || !Sane(p.z) || !Sane(threshold)) continue;
+            const bool has = l->GetDistanceBound(p, k) && k > 0.0f && Sane(k);
+            const float threshold = has ? Threshold(l) : 0.0f;
+            if (!has || !Sane(p.x) || !Sane(p.y) || !Sane(p.z) || !Sane(threshold)) {
+                unbounded[unboundedCount++] = row;
+                continue;
+            }
             const float size = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
             x[row] = p.x;
             y[row] = p.y;
             z[row] = p.z;
             inverseFactor[row] = 1.0f / k;
             reach[row] = threshold + kMargin * (1.0f + std::fabs(threshold) + size);
+            widest = std::max(widest, reach[row] * inverseFactor[row]);
+            widestInverse = std::max(widestInverse, inverseFactor[row]);
+            byX[bounded++] = row;
         }
+        std::sort(byX, byX + bounded, [this](int a, int b) { return x[a] < x[b]; });
+        for (int i = 0; i < bounded; ++i) sortedX[i] = x[byX[i]];
         // Measuring may have placed something; the table describes the state after its own making.
         placementStamp = KedoBaseNode::PlacementStamp();
         measureStamp = gMeasureStamp;
@@ -160,11 +178,26 @@ struct TxLightChoice {
         // The segment's part of the margin: a light is passed over when
         // k |c - p| - r >= threshold + margin, margin covering the rounding of both sides.
         const float extra = r + kMargin * (std::fabs(r) + std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z));
-        for (int row = 0; row < count; ++row) {
+        // No row's limit below is wider than this; the factor and the term in c.x keep the rounding
+        // of the limits and of the window's ends on the wide side.
+        const float half = (widest + std::max(extra, 0.0f) * widestInverse) * 1.001f + 1e-6f * std::fabs(c.x);
+        const int from = int(std::lower_bound(sortedX, sortedX + bounded, c.x - half) - sortedX);
+        const int to = int(std::upper_bound(sortedX, sortedX + bounded, c.x + half) - sortedX);
+        int n = 0;
+        for (int i = from; i < to; ++i) {
+            const int row = byX[i];
             const float dx = c.x - x[row], dy = c.y - y[row], dz = c.z - z[row];
             const float limit = (reach[row] + extra) * inverseFactor[row];
-            candidate[row] = limit > 0.0f && dx * dx + dy * dy + dz * dz < limit * limit;
+            if (limit > 0.0f && dx * dx + dy * dy + dz * dz < limit * limit) chosen[n++] = row;
         }
+        // Measured in row order, which is the visible list's.
+        std::sort(chosen, chosen + n);
+        if (unboundedCount > 0) {
+            std::copy(unbounded, unbounded + unboundedCount, chosen + n);
+            std::inplace_merge(chosen, chosen + n, chosen + n + unboundedCount);
+            n += unboundedCount;
+        }
+        for (int i = 0; i < n; ++i) candidate[chosen[i]] = true;
         // Lights that stop being active leave the active list first; those that stay keep their
         // place, so the list's order does not depend on when they are told.
         for (auto* node = KedoTxLight::GetActiveList().GetFirst(); node;) {
@@ -174,8 +207,10 @@ struct TxLightChoice {
             const bool listed = row >= 0 && row < count && light[row] == l;
             if (listed && !candidate[row]) l->SetActive(false);
         }
-        for (int row = 0; row < count; ++row)
-            if (candidate[row]) Measure(light[row], sphere);
+        for (int i = 0; i < n; ++i) {
+            candidate[chosen[i]] = false;
+            Measure(light[chosen[i]], sphere);
+        }
         return true;
     }
 };
@@ -249,8 +284,9 @@ void KedoTxLight::SetCamera(const KedoCamera* camera) {
 }
 
 void KedoTxLight::SetActive(const KedoSphere* sphere) {
-    if (TxLightChoice::Get().Choose(*sphere)) return;
     auto* node = GetVisibleList().GetFirst();
+    if (!node) return; // most scenes have no light in view
+    if (TxLightChoice::Get().Choose(*sphere)) return;
     while (node) {
         KedoTxLight* light = node->GetValue();
         node = node->GetNext();
