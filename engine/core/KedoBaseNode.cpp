@@ -33,6 +33,7 @@ KedoBaseNode::~KedoBaseNode() {
         if (child->Release() > 0) {
             child->Kill();
             child->mParent = nullptr;
+            PlacementChanged();
             child->mSibling = nullptr;
         }
         child = next;
@@ -59,6 +60,7 @@ void KedoBaseNode::PrintHierarchy(KedoFile& file, char* prefix) const {
 void KedoBaseNode::Attach(KedoBaseNode* parent) {
     if (!parent) return;
     mParent = parent;
+    PlacementChanged();
     KedoBaseNode** link = &parent->mChild;
     while (*link) link = &(*link)->mSibling;
     *link = this;
@@ -71,6 +73,7 @@ void KedoBaseNode::Detach() {
     while (*link && *link != this) link = &(*link)->mSibling;
     if (*link) *link = mSibling;
     mParent = nullptr;
+    PlacementChanged();
     mSibling = nullptr;
     Release();
 }

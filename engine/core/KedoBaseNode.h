@@ -2,6 +2,8 @@
 // node with a parent, a first child and a next sibling. A parent owns one reference on each child.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/KedoUnknown.h"
 
 class KedoFile;
@@ -52,8 +54,16 @@ public:
     // list in their order, and other takes this node's exact place among its siblings.
     void ReplaceNode(KedoBaseNode* other);
 
+    // Changes whenever a node is linked to or unlinked from a parent, and whenever a scene object is
+    // placed anew: a cache of world placements taken at one value holds for as long as it is unchanged.
+    static uint32_t PlacementStamp() { return sPlacementStamp; }
+    static void PlacementChanged() { ++sPlacementStamp; }
+
 protected:
     KedoBaseNode* mParent = nullptr; // holds no reference
     KedoBaseNode* mChild = nullptr;
     KedoBaseNode* mSibling = nullptr;
+
+private:
+    static inline uint32_t sPlacementStamp = 0;
 };

@@ -33,6 +33,12 @@ public:
     virtual KedoColor GetColor() = 0;
     virtual void SetEnable(bool enable);
     virtual bool GetEnable() { return mEnabled; }
+    // What lets the choice for a drawn segment pass over lights far from it without measuring them:
+    // a world point and a factor k > 0 such that GetDistance(sphere) is at least
+    // k x |sphere centre - point| - sphere radius for every sphere, but for rounding of the order of
+    // the float epsilon times the magnitudes involved. A light that gives no bound (the default) is
+    // measured for every segment; one that gives it is told only of changes of its activity.
+    virtual bool GetDistanceBound(KedoVector3& point, float& factor);
 
     bool IsVisible() const { return mVisible; }
     bool IsActive() const { return mActive; }
@@ -53,11 +59,18 @@ public:
     static inline bool s_enable = true;
     static inline const KedoCamera* s_Camera = nullptr;
 
+protected:
+    // To be called when what GetDistance, GetScale or GetDistanceBound answer changes other than
+    // through a placement of the light or its ancestors (which KedoBaseNode's stamp tracks).
+    static void MeasureChanged();
+
 private:
     bool mEnabled = false;
     bool mVisible = false;
     bool mActive = false;
     KedoTxLightShape* mShape;
+    int mChoiceSlot = -1; // the light's row in the choice table while it is in it
+    friend struct TxLightChoice;
 };
 
 // The list of every shape, in construction order.

@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace {
@@ -130,6 +134,134 @@ TEST_F(CapsuleShapeTest, DistanceIsMeasuredInTheLightsSpaceToTheSpheresSurface) 
     EXPECT_EQ(light->GetDistance(sphere, nullptr), FLT_MAX);
     sphere.radius = -1.0f;
     EXPECT_EQ(light->GetDistance(sphere, nullptr), FLT_MAX);
+    light->Release();
+}
+
+// The distance measured from scratch: the light's world matrix rebuilt and inverted.
+float FreshDistance(const CapsuleTxLight& light, const KedoSphere& sphere) {
+    const KedoVector4 l = light.GetWorldMatrix().Inverse().TransformVector(sphere.position);
+    return std::sqrt(l.x * l.x + l.y * l.y + l.z * l.z) - sphere.radius;
+}
+
+KedoQuaternion Turn(float angle, float ax, float ay, float az) {
+    const float n = std::sqrt(ax * ax + ay * ay + az * az), s = std::sin(angle * 0.5f) / n;
+    return {ax * s, ay * s, az * s, std::cos(angle * 0.5f)};
+}
+
+// The light keeps its world matrix between measures; whatever moves the light or anything that
+// carries it must give the distance a fresh matrix gives, to the bit.
+TEST_F(CapsuleShapeTest, DistanceFollowsEveryMoveOfTheLightAndItsCarriers) {
+    CapsuleTxLight* light = Build(6.0f, 2.0f);
+    ASSERT_NE(light, nullptr);
+    auto* carrier = new (false) KedoObject("carrier");
+    auto* other = new (false) KedoObject("other");
+    auto* top = new (false) KedoObject("top");
+    carrier->Attach(top);
+    light->Attach(carrier);
+    other->SetPosition(KedoVector3(7.0f, 0.0f, 0.0f));
+    // A chain deeper than the light keeps: measured afresh every time.
+    KedoObject* deep[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        deep[i] = new (false) KedoObject("link");
+        deep[i]->SetPosition(KedoVector3(1.0f, 0.5f * float(i), 0.0f));
+        if (i > 0) deep[i]->Attach(deep[i - 1]);
+    }
+
+    const struct {
+        const char* what;
+        void (*change)(CapsuleTxLight*, KedoObject*, KedoObject*, KedoObject*, KedoObject**);
+    } kChanges[] = {
+        {"as built", [](CapsuleTxLight*, KedoObject*, KedoObject*, KedoObject*, KedoObject**) {}},
+        {"light moved", [](CapsuleTxLight* l, KedoObject*, KedoObject*, KedoObject*,
+                           KedoObject**) { l->SetPosition(KedoVector3(0.0f, 0.0f, 3.0f)); }},
+        {"light turned", [](CapsuleTxLight* l, KedoObject*, KedoObject*, KedoObject*,
+                            KedoObject**) { l->SetRotation(Turn(0.8f, 1.0f, 0.0f, 0.0f)); }},
+        {"carrier moved", [](CapsuleTxLight*, KedoObject* c, KedoObject*, KedoObject*,
+                             KedoObject**) { c->SetPosition(KedoVector3(5.0f, 1.0f, -2.0f)); }},
+        {"top turned", [](CapsuleTxLight*, KedoObject*, KedoObject*, KedoObject* t,
+                          KedoObject**) { t->SetRotation(Turn(-1.3f, 0.0f, 1.0f, 0.2f)); }},
+        {"top placed by matrix",
+         [](CapsuleTxLight*, KedoObject*, KedoObject*, KedoObject* t, KedoObject**) {
+             t->SetObjectMatrix(KedoMatrix(Turn(0.3f, 0.0f, 0.0f, 1.0f), KedoVector3(-40.0f, 2.0f, 9.0f)));
+         }},
+        {"moved to another carrier",
+         [](CapsuleTxLight* l, KedoObject*, KedoObject* o, KedoObject*, KedoObject**) {
+             l->Detach();
+             l->Attach(o);
+         }},
+        {"taken off every carrier",
+         [](CapsuleTxLight* l, KedoObject*, KedoObject*, KedoObject*, KedoObject**) { l->Detach(); }},
+        {"hung on a deep chain",
+         [](CapsuleTxLight* l, KedoObject*, KedoObject*, KedoObject*, KedoObject** d) { l->Attach(d[4]); }},
+        {"deep chain's root moved",
+         [](CapsuleTxLight*, KedoObject*, KedoObject*, KedoObject*, KedoObject** d) {
+             d[0]->SetPosition(KedoVector3(0.0f, 0.0f, 11.0f));
+         }},
+        {"back on its carrier",
+         [](CapsuleTxLight* l, KedoObject* c, KedoObject*, KedoObject*, KedoObject**) {
+             l->Detach();
+             l->Attach(c);
+         }},
+        {"top moved far out", [](CapsuleTxLight*, KedoObject*, KedoObject*, KedoObject* t,
+                                 KedoObject**) { t->SetPosition(KedoVector3(6000.0f, 30.0f, 7000.0f)); }},
+    };
+    const KedoVector3 offsets[] = {{0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f}, {-4.0f, 0.5f, 8.0f}};
+    for (const auto& c : kChanges) {
+        c.change(light, carrier, other, top, deep);
+        // Measured twice: once to refresh what is kept, once from what is kept.
+        for (int pass = 0; pass < 2; ++pass)
+            for (const KedoVector3& offset : offsets) {
+                KedoSphere sphere;
+                const KedoVector3 at = light->GetWorldPosition() + offset;
+                sphere.position = KedoVector4(at, 1.0f);
+                sphere.radius = 1.5f;
+                EXPECT_EQ(std::bit_cast<uint32_t>(light->GetDistance(sphere, nullptr)),
+                          std::bit_cast<uint32_t>(FreshDistance(*light, sphere)))
+                    << c.what;
+            }
+    }
+    light->Detach();
+    light->Release();
+    for (KedoObject* o : {carrier, other, top, deep[0]}) o->Release();
+}
+
+// The bound the choice of lights relies on: never more than the measured distance, wherever the
+// light stands and however it is turned; and none for a matrix that is not a rotation.
+TEST_F(CapsuleShapeTest, DistanceBoundNeverExceedsTheDistance) {
+    CapsuleTxLight* light = Build(6.0f, 2.0f);
+    ASSERT_NE(light, nullptr);
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    const float spans[] = {10.0f, 500.0f, 8000.0f};
+    for (float span : spans) {
+        for (int i = 0; i < 400; ++i) {
+            light->SetRotation(Turn(3.0f * unit(rng), unit(rng), unit(rng), unit(rng) + 0.01f));
+            light->SetPosition(KedoVector3(span * unit(rng), span * unit(rng), span * unit(rng)));
+            KedoVector3 point;
+            float factor = 0.0f;
+            ASSERT_TRUE(light->GetDistanceBound(point, factor));
+            EXPECT_GT(factor, 0.99f);
+            EXPECT_LE(factor, 1.0f);
+            KedoSphere sphere;
+            const KedoVector3 c = point + KedoVector3(unit(rng), unit(rng), unit(rng)) * (40.0f * unit(rng));
+            sphere.position = KedoVector4(c, 1.0f);
+            sphere.radius = 1.0f + unit(rng);
+            const KedoVector3 d = c - point;
+            const float bound = factor * std::sqrt(DotProduct(d, d)) - sphere.radius;
+            // Rounding of the measure: a few float epsilons of the coordinates involved.
+            const float slack = 1e-6f * (1.0f + std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) +
+                                         std::fabs(point.x) + std::fabs(point.y) + std::fabs(point.z));
+            ASSERT_GE(light->GetDistance(sphere, nullptr), bound - slack) << span << " " << i;
+        }
+    }
+    // Rotations only: a quaternion far from unit length stretches or squeezes the matrix.
+    const KedoQuaternion stretched[] = {{2.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.8f}};
+    for (const KedoQuaternion& q : stretched) {
+        light->SetRotation(q);
+        KedoVector3 point;
+        float factor = 0.0f;
+        EXPECT_FALSE(light->GetDistanceBound(point, factor));
+    }
     light->Release();
 }
 

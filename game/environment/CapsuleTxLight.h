@@ -19,6 +19,9 @@ public:
     float GetDistance(const KedoSphere& sphere, KedoCamera* camera) override;
     // Light-space coordinates times the scale are texture coordinates.
     KedoVector3 GetScale() override;
+    // The world matrix's translation, and the least stretch of its rows: the distance is measured
+    // along those rows from there. None for a matrix far from a rotation.
+    bool GetDistanceBound(KedoVector3& point, float& factor) override;
     // The colour as the draw path takes it, each channel 0 to 255.
     KedoColor GetColor() override;
     KedoColorValue GetColorValue() const {
@@ -26,12 +29,30 @@ public:
     }
 
     void SetColor(const KedoColorValue& color);
-    void SetRadius(float radius) { mData.radius = radius; }
-    void SetLength(float length) { mData.length = length; }
+    void SetRadius(float radius);
+    void SetLength(float length);
     float GetRadius() const { return mData.radius; }
     float GetLength() const { return mData.length; }
 
 private:
+    // The world matrix and its inverse, kept while the chain that places the light (the light and
+    // its ancestors) is as long as it was and each link's rotation and position are bit for bit
+    // what they were: the world matrix is made from those alone. GetDistance runs for every drawn
+    // segment near the light, and rebuilding the matrix each time was most of the cost of drawing
+    // a busy scene. Brings mWorld and mInverse up to date.
+    void Place();
+
+    struct Link {
+        float placement[7]; // rotation x, y, z, w, then position x, y, z
+    };
+    // Chains deeper than this are measured afresh each time (lights hang on shots and effects,
+    // one or two levels deep).
+    static constexpr int kKeptLinks = 4;
+
     CapsuleData mData;
     mutable KedoVector4 mDimensions{0.0f, 0.0f, 0.0f, 0.0f};
+    Link mChain[kKeptLinks] = {};
+    int mChainLength = 0; // 0 while no inverse is kept
+    KedoMatrix mWorld;
+    KedoMatrix mInverse;
 };

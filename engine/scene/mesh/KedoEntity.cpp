@@ -42,6 +42,7 @@ KedoEntity::KedoEntity(const char* name, KedoMeshContext* context) {
     if (root) {
         mRotation = root->GetRotation();
         mPosition = root->GetPosition();
+        PlacementChanged();
         SetDimensions(root->GetDimensions());
         mNameCRC = root->GetNameCRC();
         if (KedoTransform* transform = root->GetTransform()) {

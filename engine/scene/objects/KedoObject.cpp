@@ -110,6 +110,7 @@ void KedoObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned
 
 void KedoObject::Scale(float s) {
     mPosition = mPosition * s;
+    PlacementChanged();
     const KedoVector4& d = GetDimensions();
     SetDimensions(KedoVector4(d.x * s, d.y * s, d.z * s, d.w * s));
     if (mGeometry) mGeometry->Scale(s);
@@ -217,6 +218,7 @@ KedoMatrix KedoObject::GetLocalMatrix(const KedoMatrix& m, const KedoObject* rel
 void KedoObject::SetObjectMatrix(const KedoMatrix& m) {
     mRotation = KedoQuaternion(m);
     mPosition = m.position;
+    PlacementChanged();
 }
 
 void KedoObject::AttachGeometry(KedoGeometry* geometry) {
@@ -236,6 +238,7 @@ KedoObject* KedoObject::Duplicate(bool side) {
 void KedoObject::AddMesh(KedoObject* source) {
     mRotation = source->mRotation;
     mPosition = source->mPosition;
+    PlacementChanged();
     SetDimensions(source->GetDimensions());
     const bool side = SideOf(this);
     for (KedoObject* child = source->GetChild(); child; child = child->GetSibling()) {

@@ -86,11 +86,18 @@ public:
     KedoVector3 GetLocalDirection(const KedoVector3& dir, const KedoObject* relativeTo = nullptr) const;
     KedoMatrix GetLocalMatrix(const KedoMatrix& m, const KedoObject* relativeTo = nullptr) const;
 
-    // The placement relative to the parent.
+    // The placement relative to the parent. Whatever changes it also changes the placement stamp
+    // (KedoBaseNode::PlacementStamp).
     const KedoQuaternion& GetRotation() const { return mRotation; }
-    void SetRotation(const KedoQuaternion& q) { mRotation = q; }
+    void SetRotation(const KedoQuaternion& q) {
+        mRotation = q;
+        PlacementChanged();
+    }
     const KedoVector3& GetPosition() const { return mPosition; }
-    void SetPosition(const KedoVector3& p) { mPosition = p; }
+    void SetPosition(const KedoVector3& p) {
+        mPosition = p;
+        PlacementChanged();
+    }
     // KedoMatrix(rotation, position).
     KedoMatrix GetObjectMatrix() const { return KedoMatrix(mRotation, mPosition); }
     // Rotation from the 3x3 part (orthonormal), position from the fourth row.
