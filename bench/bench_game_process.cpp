@@ -198,6 +198,67 @@ void GameStartToFirstTurn(benchmark::State& state) {
 }
 BENCHMARK(GameStartToFirstTurn)->Arg(0)->Arg(1)->Apply(Runs20);
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The start-up targets on the offscreen context, 20 runs in one iteration: the median against
+// 0.2 s (`x_target` at most 1 meets it) and the slowest run against twice the median
+// (`outlier_x_median` at most 2 meets it). Wall times, so a loaded machine misses both; `cpu_ms`
+// (the median of the runs' own processor time) shows how much of a miss is ours.
+void StartupTargets(benchmark::State& state) {
+    constexpr double kTargetSeconds = 0.2;
+    const std::vector<std::string> args = GameArgs({"--headless", "--frames", "600", "--checksums"});
+    std::vector<double> firstTurn, cpu;
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            RunResult run;
+            if (!Measure(state, args, true, run)) return;
+            firstTurn.push_back(run.firstTurn);
+            cpu.push_back(run.cpuMs);
+        }
+        state.SetIterationTime(Median(firstTurn));
+    }
+    const double median = Median(firstTurn);
+    state.counters["min_ms"] = Min(firstTurn) * 1e3;
+    state.counters["median_ms"] = median * 1e3;
+    state.counters["max_ms"] = Max(firstTurn) * 1e3;
+    state.counters["x_target"] = median / kTargetSeconds;
+    state.counters["outlier_x_median"] = Max(firstTurn) / median;
+    state.counters["cpu_ms"] = Median(cpu);
+}
+BENCHMARK(StartupTargets)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Our own share of the peak resident memory on the offscreen context: the game's peak over 300
+// frames less the peak of the graphics demo that only opens the context and draws one frame (the
+// driver's own), each the median of three runs, against the 80 MiB target (`x_target` at most 1
+// meets it).
+void OwnPeakMemory(benchmark::State& state) {
+    constexpr double kTargetMiB = 80;
+    const std::vector<std::string> game = GameArgs({"--headless", "--frames", "300"});
+    const std::vector<std::string> driver = {KEDO_GXDEMO, "--headless", "--frames", "1"};
+    std::vector<double> gamePeak, driverPeak, seconds;
+    for (auto _ : state) {
+        for (int i = 0; i < 3; ++i) {
+            RunResult run;
+            if (!Measure(state, game, false, run)) return;
+            gamePeak.push_back(run.peakMiB);
+            seconds.push_back(run.seconds);
+            if (!Measure(state, driver, false, run)) return;
+            driverPeak.push_back(run.peakMiB);
+        }
+        state.SetIterationTime(Median(seconds));
+    }
+    const double ours = Median(gamePeak) - Median(driverPeak);
+    state.counters["game_MiB"] = Median(gamePeak);
+    state.counters["driver_MiB"] = Median(driverPeak);
+    state.counters["ours_MiB"] = ours;
+    state.counters["x_target"] = ours / kTargetMiB;
+}
+BENCHMARK(OwnPeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 // Peak resident memory of 600 frames on the offscreen context (the picture goes to a scratch
 // file), and of the graphics demo drawing one frame there: what the driver takes by itself.
 void GamePeakMemory(benchmark::State& state) {

@@ -257,3 +257,8 @@ add_test(NAME AppFlockRunRepeats
     -DWORK=${CMAKE_BINARY_DIR}/tests/flock_runs "-DANSWERS=\nscript flock " -P ${CMAKE_CURRENT_SOURCE_DIR}/script_runs.cmake)
 set_tests_properties(AppFlockRunRepeats PROPERTIES TIMEOUT 600
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
+# SDL2 and FFmpeg are loaded when a window, a controller, the sound device, a track or a movie is
+# first wanted: the game program must not need them at start.
+add_test(NAME GameNeedsNeitherSdlNorFfmpegAtStart
+  COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DPROGRAM=$<TARGET_FILE:game>
+    "-DFORBIDDEN=libSDL2;libav;libsw" -P ${CMAKE_CURRENT_SOURCE_DIR}/needed_libs.cmake)

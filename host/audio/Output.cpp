@@ -1,8 +1,6 @@
 // Where mixed frames go, and when frames are mixed.
 #include "host/audio/Output.h"
 
-#include <SDL.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include "host/audio/AudioState.h"
 #include "host/audio/Wav.h"
 #include "host/os/OS.h"
+#include "host/os/SdlLibrary.h"
 
 namespace host::audio {
 
@@ -28,6 +27,11 @@ struct DeviceRing {
     std::atomic<uint64_t> written{0}; // stereo frames
     std::atomic<uint64_t> read{0};
 };
+
+// SDL, loaded: its calls are made only once OpenDevice has loaded it.
+const host::os::SdlLibrary& Sdl() {
+    return *host::os::SdlLibrary::Get();
+}
 
 void DeviceCallback(void* user, Uint8* stream, int bytes) {
     auto* ring = static_cast<DeviceRing*>(user);
@@ -52,8 +56,12 @@ public:
     ~OutputSink() { Close(); }
 
     bool OpenDevice(std::string& error) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error = std::string("no audio: ") + SDL_GetError();
+        if (!host::os::SdlLibrary::Get()) {
+            error = "no audio: " + host::os::SdlLibrary::LoadFailure();
+            return false;
+        }
+        if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            error = std::string("no audio: ") + Sdl().SDL_GetError();
             return false;
         }
         sdlStarted = true;
@@ -67,21 +75,21 @@ public:
         want.userdata = ring.get();
         SDL_AudioSpec have{};
         // SDL converts our 32 kHz to whatever the device runs at.
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        device = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (device == 0) {
-            error = std::string("no audio device: ") + SDL_GetError();
+            error = std::string("no audio device: ") + Sdl().SDL_GetError();
             Close();
             return false;
         }
-        SDL_PauseAudioDevice(device, 0);
+        Sdl().SDL_PauseAudioDevice(device, 0);
         return true;
     }
 
     // False when the WAV file could not be written whole.
     bool Close() {
-        if (device != 0) SDL_CloseAudioDevice(device);
+        if (device != 0) Sdl().SDL_CloseAudioDevice(device);
         device = 0;
-        if (sdlStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (sdlStarted) Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         sdlStarted = false;
         return wav.Finish();
     }

@@ -3,10 +3,10 @@
 #include "host/gx/GLContext.h"
 
 #include "host/os/OS.h"
+#include "host/os/SdlLibrary.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#include <SDL2/SDL.h>
 
 namespace host::gx {
 
@@ -24,30 +24,40 @@ ContextState g_ctx;
 
 bool g_sdlVideoStarted = false;
 
+// SDL, loaded: only a window's calls use it, and creating one loads it.
+const host::os::SdlLibrary& Sdl() {
+    return *host::os::SdlLibrary::Get();
+}
+
 bool CreateWindowContext(std::string& error) {
-    if (!g_sdlVideoStarted && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot start SDL video: ") + SDL_GetError();
+    if (!host::os::SdlLibrary::Get()) {
+        error = host::os::SdlLibrary::LoadFailure();
+        return false;
+    }
+    if (!g_sdlVideoStarted && Sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + Sdl().SDL_GetError();
         return false;
     }
     g_sdlVideoStarted = true;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    g_ctx.window = SDL_CreateWindow("kedo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Sdl().SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    g_ctx.window =
+        Sdl().SDL_CreateWindow("kedo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640, 480,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!g_ctx.window) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = std::string("cannot open a window: ") + Sdl().SDL_GetError();
         return false;
     }
-    g_ctx.sdlContext = SDL_GL_CreateContext(g_ctx.window);
+    g_ctx.sdlContext = Sdl().SDL_GL_CreateContext(g_ctx.window);
     if (!g_ctx.sdlContext) {
-        error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string("cannot create an OpenGL 3.3 core context: ") + Sdl().SDL_GetError();
         return false;
     }
-    SDL_GL_MakeCurrent(g_ctx.window, g_ctx.sdlContext);
-    SDL_GL_SetSwapInterval(0); // pacing belongs to the video interface's clock
+    Sdl().SDL_GL_MakeCurrent(g_ctx.window, g_ctx.sdlContext);
+    Sdl().SDL_GL_SetSwapInterval(0); // pacing belongs to the video interface's clock
     return true;
 }
 
@@ -90,8 +100,8 @@ bool CreateHeadlessContext(std::string& error) {
 }
 
 void ReleaseAll() {
-    if (g_ctx.sdlContext) SDL_GL_DeleteContext(g_ctx.sdlContext);
-    if (g_ctx.window) SDL_DestroyWindow(g_ctx.window);
+    if (g_ctx.sdlContext) Sdl().SDL_GL_DeleteContext(g_ctx.sdlContext);
+    if (g_ctx.window) Sdl().SDL_DestroyWindow(g_ctx.window);
     // SDL's video stays up once started (as the EGL display stays initialised): closing it
     // unloads the GL driver, whose allocations the leak checker could then no longer attribute.
     if (g_ctx.eglDisplay != EGL_NO_DISPLAY) {
@@ -132,25 +142,25 @@ GLContext::Kind GLContext::CurrentKind() {
 
 void GLContext::DrawableSize(int& width, int& height) {
     width = height = 0;
-    if (g_ctx.window) SDL_GL_GetDrawableSize(g_ctx.window, &width, &height);
+    if (g_ctx.window) Sdl().SDL_GL_GetDrawableSize(g_ctx.window, &width, &height);
 }
 
 void GLContext::Swap() {
-    if (g_ctx.window) SDL_GL_SwapWindow(g_ctx.window);
+    if (g_ctx.window) Sdl().SDL_GL_SwapWindow(g_ctx.window);
 }
 
 void GLContext::PumpEvents() {
     if (!g_ctx.window) return;
-    SDL_PumpEvents();
+    Sdl().SDL_PumpEvents();
     // Take out only what is ours; keyboard and controller events stay for the pad layer, which
     // reads SDL's keyboard state (the Escape key is seen there too, never consumed here).
     SDL_Event ev;
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) host::os::RequestQuit();
-    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
+    while (Sdl().SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT) > 0) host::os::RequestQuit();
+    while (Sdl().SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {
         if (ev.window.event == SDL_WINDOWEVENT_CLOSE) host::os::RequestQuit();
     }
-    if (SDL_GetKeyboardFocus() == g_ctx.window) {
-        const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    if (Sdl().SDL_GetKeyboardFocus() == g_ctx.window) {
+        const Uint8* keys = Sdl().SDL_GetKeyboardState(nullptr);
         if (keys && keys[SDL_SCANCODE_ESCAPE]) host::os::RequestQuit();
     }
 }

@@ -1,12 +1,11 @@
 // The controller ports over SDL2's game controllers and the keyboard.
 #include "host/pad/PAD.h"
 
-#include <SDL2/SDL.h>
-
 #include <algorithm>
 #include <cstdlib>
 
 #include "host/os/OS.h"
+#include "host/os/SdlLibrary.h"
 
 namespace host::pad {
 
@@ -44,6 +43,12 @@ struct PadState {
 
 PadState state;
 
+// SDL, loaded: its calls are made only for open controllers, with the controller subsystem up,
+// or for the keyboard once StartDevices has loaded it.
+const host::os::SdlLibrary& Sdl() {
+    return *host::os::SdlLibrary::Get();
+}
+
 int8_t Scale(int value, int full) {
     // value is -32768..32767
     const int v = value * full / 32767;
@@ -56,7 +61,7 @@ uint8_t ScaleTrigger(int value) {
 }
 
 void CloseController(Port& port) {
-    if (port.controller) SDL_GameControllerClose(port.controller);
+    if (port.controller) Sdl().SDL_GameControllerClose(port.controller);
     port.controller = nullptr;
     port.id = -1;
 }
@@ -70,11 +75,11 @@ bool IsOpen(SDL_JoystickID id) {
 // Drops unplugged controllers and opens new ones into the free ports, in port order.
 void Rescan() {
     for (Port& port : state.ports)
-        if (port.controller && !SDL_GameControllerGetAttached(port.controller)) CloseController(port);
-    const int count = SDL_NumJoysticks();
+        if (port.controller && !Sdl().SDL_GameControllerGetAttached(port.controller)) CloseController(port);
+    const int count = Sdl().SDL_NumJoysticks();
     state.joystickCount = count;
     for (int i = 0; i < count; ++i) {
-        if (!SDL_IsGameController(i) || IsOpen(SDL_JoystickGetDeviceInstanceID(i))) continue;
+        if (!Sdl().SDL_IsGameController(i) || IsOpen(Sdl().SDL_JoystickGetDeviceInstanceID(i))) continue;
         Port* free = nullptr;
         for (Port& port : state.ports)
             if (!port.controller) {
@@ -82,9 +87,9 @@ void Rescan() {
                 break;
             }
         if (!free) break;
-        if (SDL_GameController* controller = SDL_GameControllerOpen(i)) {
+        if (SDL_GameController* controller = Sdl().SDL_GameControllerOpen(i)) {
             free->controller = controller;
-            free->id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+            free->id = Sdl().SDL_JoystickInstanceID(Sdl().SDL_GameControllerGetJoystick(controller));
         }
     }
 }
@@ -107,8 +112,10 @@ void ReadController(SDL_GameController* c, const Port& port, Status& out) {
         {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, kButtonRight},
     };
     for (const Map& m : kButtons)
-        if (SDL_GameControllerGetButton(c, m.button)) out.button |= m.bit;
-    auto axis = [c](SDL_GameControllerAxis a) { return static_cast<int>(SDL_GameControllerGetAxis(c, a)); };
+        if (Sdl().SDL_GameControllerGetButton(c, m.button)) out.button |= m.bit;
+    auto axis = [c](SDL_GameControllerAxis a) {
+        return static_cast<int>(Sdl().SDL_GameControllerGetAxis(c, a));
+    };
     auto centred = [](int8_t v, int8_t centre) {
         return static_cast<int8_t>(std::clamp(v - centre, -127, 127));
     };
@@ -125,8 +132,9 @@ void ReadController(SDL_GameController* c, const Port& port, Status& out) {
 
 // Port 0's keyboard, added to whatever a controller on port 0 reports.
 void ReadKeyboard(Status& out) {
+    if (!host::os::SdlLibrary::Get()) return;
     int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
+    const Uint8* keys = Sdl().SDL_GetKeyboardState(&count);
     if (!keys) return;
     auto held = [keys, count](SDL_Scancode code) { return code < count && keys[code] != 0; };
     struct Map {
@@ -186,7 +194,7 @@ bool ValidChannel(int chan) {
 // SDL may have been shut down under us (the window's owner quits it at the end): the controllers
 // went with it.
 void CheckSdlAlive() {
-    if (!state.sdlUp || SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
+    if (!state.sdlUp || Sdl().SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return;
     for (Port& port : state.ports) {
         port.controller = nullptr;
         port.id = -1;
@@ -203,12 +211,12 @@ uint32_t Read(Status status[kMaxControllers]) {
     if (state.readHook) state.readHook();
     CheckSdlAlive();
     if (state.sdlUp) {
-        SDL_GameControllerUpdate();
-        if (SDL_NumJoysticks() != state.joystickCount)
+        Sdl().SDL_GameControllerUpdate();
+        if (Sdl().SDL_NumJoysticks() != state.joystickCount)
             Rescan();
         else
             for (const Port& port : state.ports)
-                if (port.controller && !SDL_GameControllerGetAttached(port.controller)) {
+                if (port.controller && !Sdl().SDL_GameControllerGetAttached(port.controller)) {
                     Rescan();
                     break;
                 }
@@ -259,7 +267,7 @@ bool Reset(uint32_t mask) {
         port.notReady = true;
         ++port.resets;
         port.motor = kMotorStop;
-        if (port.controller && !SDL_GameControllerGetAttached(port.controller)) CloseController(port);
+        if (port.controller && !Sdl().SDL_GameControllerGetAttached(port.controller)) CloseController(port);
         rescan = true;
     }
     if (rescan && state.sdlUp) Rescan();
@@ -294,9 +302,9 @@ void ControlMotor(int32_t chan, uint32_t command) {
     port.motor = command;
     if (!port.controller) return;
     if (command == kMotorRumble)
-        SDL_GameControllerRumble(port.controller, 0xC000, 0xC000, 0xFFFF);
+        Sdl().SDL_GameControllerRumble(port.controller, 0xC000, 0xC000, 0xFFFF);
     else
-        SDL_GameControllerRumble(port.controller, 0, 0, 0);
+        Sdl().SDL_GameControllerRumble(port.controller, 0, 0, 0);
 }
 
 bool GetResetButtonState() {
@@ -311,8 +319,13 @@ void StartDevices(bool useSdl) {
     StopDevices();
     state.useSdl = useSdl;
     if (!useSdl) return;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-        host::os::Report("PAD: no game controllers (%s); keyboard only\n", SDL_GetError());
+    if (!host::os::SdlLibrary::Get()) {
+        host::os::Report("PAD: no game controllers and no keyboard (%s)\n",
+                         host::os::SdlLibrary::LoadFailure().c_str());
+        return;
+    }
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        host::os::Report("PAD: no game controllers (%s); keyboard only\n", Sdl().SDL_GetError());
         return;
     }
     state.sdlUp = true;
@@ -322,10 +335,10 @@ void StartDevices(bool useSdl) {
 void StopDevices() {
     CheckSdlAlive();
     for (Port& port : state.ports) {
-        if (port.controller) SDL_GameControllerRumble(port.controller, 0, 0, 0);
+        if (port.controller) Sdl().SDL_GameControllerRumble(port.controller, 0, 0, 0);
         CloseController(port);
     }
-    if (state.sdlUp) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    if (state.sdlUp) Sdl().SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     state.sdlUp = false;
     state.useSdl = false;
     state.joystickCount = -1;

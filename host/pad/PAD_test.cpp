@@ -1,6 +1,7 @@
 #include "host/pad/PAD.h"
 
-#include <SDL2/SDL.h>
+#include "host/os/SdlLibrary.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(PadTest, WithoutControllersOnlyTheKeyboardPortAnswers) {
 
 TEST_F(PadTest, SdlShutDownUnderThePadsLeavesThemReadable) {
     StartDevices(true);
-    SDL_Quit(); // what the window's owner does at the end
+    host::os::SdlLibrary::Get()->SDL_Quit(); // what the window's owner does at the end
     Read(pads);
     EXPECT_EQ(pads[0].err, kErrNone);
     EXPECT_EQ(pads[1].err, kErrNoController);

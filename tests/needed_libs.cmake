@@ -1,0 +1,17 @@
+# Fails when PROGRAM names a shared library matching one of the FORBIDDEN patterns as needed at
+# start: those are loaded on first use, since loading them before main would slow every start.
+execute_process(COMMAND ${READELF} -d ${PROGRAM} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot read the dynamic section of ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]+\\]" needed "${out}")
+if(NOT needed)
+  message(FATAL_ERROR "${PROGRAM} lists no needed libraries; is it a dynamic program?")
+endif()
+foreach(entry IN LISTS needed)
+  foreach(pattern IN LISTS FORBIDDEN)
+    if(entry MATCHES "${pattern}")
+      message(FATAL_ERROR "${PROGRAM} needs ${entry} at start; it is to be loaded when first used")
+    endif()
+  endforeach()
+endforeach()
