@@ -237,13 +237,13 @@ add_test(NAME AppUnitTestWorldReports
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> -DDISC=${CMAKE_BINARY_DIR}/disc
     -P ${CMAKE_CURRENT_SOURCE_DIR}/unittest_run.cmake)
 
-# squads2: the player's squad of three walkers on the demo world, made by a test mission script and
-# driven by the squad pad script through the real mission loop; two runs in processes of their own
-# trace the same lines.
+# squads2: the player's squad of three walkers on the demo world, made by a test mission script,
+# behind the player's craft driven by the demo drive's pad script through the real mission loop; two
+# runs in processes of their own trace the same lines.
 kedo_tests(app_squad_runs_tests squad_runs_test.cpp ${CMAKE_SOURCE_DIR}/main/PadScript.cpp
   LIBS game_app_loop host_pad)
 target_compile_definitions(app_squad_runs_tests PRIVATE KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc"
-  KEDO_SQUAD_PAD="${CMAKE_SOURCE_DIR}/data/demo/squad.pad")
+  KEDO_DRIVE_PAD="${CMAKE_SOURCE_DIR}/data/demo/drive.pad")
 add_dependencies(app_squad_runs_tests disc)
 add_test(NAME AppSquadRunRepeats
   COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:app_squad_runs_tests>

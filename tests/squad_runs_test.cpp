@@ -1,6 +1,7 @@
-// The player's squad on the demo world, made by a test mission script through the script API and
-// driven by the squad pad script through the real mission loop: the walkers follow the player's
-// craft, attack the enemy under the cross-hair on the attack press and regroup on the regroup press.
+// The player's squad on the demo world, made by a test mission script through the script API, with
+// the player's craft driven by the demo drive's pad script through the real mission loop: the
+// walkers follow the craft, attack the enemy under the cross-hair on the attack press and regroup
+// on the regroup press.
 #include "game/app/loop/WorldHarness_test.h"
 
 #include "engine/config/VarSys.h"
@@ -8,6 +9,8 @@
 #include "engine/memory/ARAM_Queue.h"
 #include "game/ai/AiUnitKinds.h"
 #include "game/ai/CmdInfo.h"
+#include "game/ai/FormationFlockCtrl.h"
+#include "game/ai/Rv_Controller.h"
 #include "game/app/Team.h"
 #include "game/app/loop/InputMap.h"
 #include "game/missions/MissionUtility.h"
@@ -26,6 +29,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,12 +39,38 @@ struct SquadLog {
     int squad = 0;
     int player = 0;
     int mates[3] = {};
-    int target = 0;
     int members = 0;
 };
 SquadLog gSquad;
 
-// The player's craft leads a wedge of three walkers; an enemy craft waits 80 m ahead.
+// What the squad's script sees in one turn: the unit under the player's cross-hair and its team,
+// and for each mate the order it carries out (code and target) and its flat distance from the slot
+// the squad keeps for it (negative while it has none); with the squad's spacing and the distance it
+// allows before it counts a mate out of formation.
+struct SquadTurn {
+    unsigned int turn = 0;
+    int interest = 0;
+    int interestTeam = -1;
+    int code[3] = {};
+    int target[3] = {};
+    float offSlot[3] = {-1.0f, -1.0f, -1.0f};
+    float separation = 0.0f;
+    float allowed = 0.0f;
+};
+std::vector<SquadTurn> gTurns;
+
+Controller* ControllerOf(const GameObject* object) {
+    return object ? static_cast<Controller*>(object->GetUserData(Controller::kUserDataId)) : nullptr;
+}
+
+// The unit a part belongs to.
+const GameObject* RootOf(KedoObject* object) {
+    for (KedoObject* o = object; o; o = o->GetParent())
+        if (const GameObject* g = KedoCast<GameObject>(o)) return g;
+    return nullptr;
+}
+
+// The player's craft leads a wedge of three walkers that starts out behind it.
 class SquadRunScript : public SPMission {
 public:
     void Setup() override {
@@ -58,11 +88,35 @@ public:
             gSquad.mates[i] = MU::CreateObject("raider_walker", p, label, team, -1, Quat{}, -1);
             MU::AddSquadMember(gSquad.squad, gSquad.mates[i]);
         }
-        gSquad.target = MU::CreateObject("hover_enemy", Vector{at.x, at.y + 1.0f, at.z + 80.0f}, "prey", 2,
-                                         -1, Quat{}, -1);
         gSquad.members = MU::GetFlockCount(gSquad.squad);
     }
-    void Execute() override {}
+    void Execute() override {
+        SquadTurn t;
+        t.turn = gameSimWorld->turnNumber;
+        const Controller* player = ControllerOf(MU::GetPointer(gSquad.player));
+        const GameObject* interest = player ? RootOf(player->GetInterest()) : nullptr;
+        t.interest = interest ? int(interest->GetSeqNo()) : 0;
+        t.interestTeam = interest ? interest->GetTeam() : -1;
+        const Team* team = MU::GetTeamPointer(gSquad.squad);
+        const auto* formation = team ? KedoCast<FormationFlockCtrl>(team->GetController()) : nullptr;
+        if (formation) {
+            t.separation = formation->GetFormationSeparation();
+            t.allowed = formation->GetOutOfFormationSeparation();
+        }
+        for (int i = 0; i < 3; ++i) {
+            const GameObject* mate = MU::GetPointer(gSquad.mates[i]);
+            if (const auto* unit = KedoCast<Rv_Controller>(ControllerOf(mate))) {
+                t.code[i] = unit->GetCurrentCommand().command;
+                t.target[i] = unit->GetCurrentCommand().target;
+            }
+            if (mate && formation && formation->HasMemberPosition(mate)) {
+                const KedoVector3 slot = formation->GetMemberPosition(mate);
+                const KedoMatrix world = mate->GetWorldMatrix();
+                t.offSlot[i] = std::hypot(world.position.x - slot.x, world.position.z - slot.z);
+            }
+        }
+        gTurns.push_back(t);
+    }
 };
 
 DLLBase* BuildSquadRun() {
@@ -129,7 +183,7 @@ protected:
             inputs = true;
         };
         std::string error;
-        ASSERT_TRUE(pads.Load(KEDO_SQUAD_PAD, error)) << error;
+        ASSERT_TRUE(pads.Load(KEDO_DRIVE_PAD, error)) << error;
     }
     void TearDown() override {
         if (inputs) {
@@ -141,6 +195,7 @@ protected:
     }
     std::string RunWorld(int turns, const char* world = "demo.wld") {
         gSquad = SquadLog{};
+        gTurns.clear();
         gFlock = FlockLog{};
         KedoSeed(12345);
         traceObjectsEvery = 10;
@@ -181,50 +236,132 @@ std::vector<int> OrderTurns(const std::string& lines, int seq, int code) {
     return turns;
 }
 
+
+// The unit's order events, for failure messages: the whole trace of a long run is too long to read.
+std::string Orders(const std::string& lines, int seq) {
+    std::string out;
+    const std::string what = " order " + std::to_string(seq) + " ";
+    for (size_t at = lines.find(what); at != std::string::npos; at = lines.find(what, at + 1)) {
+        const size_t start = lines.rfind('\n', at);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        out += lines.substr(from, lines.find('\n', at) + 1 - from);
+    }
+    return out;
+}
+
+// The first frame from which a line of the pad script holds the D-pad button down on pad 0, or -1.
+int PressFrame(const host::main::PadScript& pads, uint16_t button) {
+    for (const host::main::PadScript::Step& step : pads.Steps()) {
+        if (step.pad == 0 && (step.fields & host::main::PadScript::kButtons) && (step.values.button & button))
+            return step.frame;
+    }
+    return -1;
+}
+
+// The first order of the unit in [from, to), or 0.
+int FirstOrder(const std::string& lines, int seq, int from, int to) {
+    int first = 0, firstTurn = to;
+    for (int code = 1; code < CmdInfo::kCodeCount; ++code) {
+        for (int t : OrderTurns(lines, seq, code)) {
+            if (t >= from && t < firstTurn) {
+                first = code;
+                firstTurn = t;
+            }
+        }
+    }
+    return first;
+}
+
+// The turn of the first order of the unit with the code in [from, to), or -1.
+int OrderWithin(const std::string& lines, int seq, int code, int from, int to) {
+    for (int t : OrderTurns(lines, seq, code)) {
+        if (t >= from && t < to) return t;
+    }
+    return -1;
+}
+
+const SquadTurn* TurnOf(unsigned int turn) {
+    for (const SquadTurn& t : gTurns) {
+        if (t.turn == turn) return &t;
+    }
+    return nullptr;
+}
+
 } // namespace
 
-// The turn-0 builds put the three mates (team of the player's craft) and the prey; the mates take
-// FollowLeader (8) when the squad first steps, AttackTarget (6) in the turns after the attack press
-// of frame 600 and FollowLeader again after the regroup press of frame 1200. Driving with the main
-// stick gives squad orders too (the disc binds the menu stick, which doubles as the order selector,
-// to it), so only the presses' own windows are checked. After the regroup the walkers close up
-// behind the stopped craft.
+// The demo drive with the squad: the mates take FollowLeader (8) when the squad first steps. The
+// drive's main stick doubles as the order selector (the disc binds the menu stick to it), so the
+// mates take orders while the craft drives; the D-pad presses come after the stick has rested for
+// more than a second. On UP every mate attacks (AttackTarget, 6) the unit under the craft's
+// cross-hair and returns to FollowLeader once that unit explodes; on DOWN every mate, held far out
+// of formation by the stick's last hold order, takes FollowLeader and nothing but that and Stop
+// (1) after it, and walks (or, unseen, is put) back near its slot.
 TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
-    const std::string lines = RunWorld(1600);
+    const int attack = PressFrame(pads, host::pad::kButtonUp);
+    const int regroup = PressFrame(pads, host::pad::kButtonDown);
+    ASSERT_GT(attack, 60) << "the drive presses no squad attack after its first second";
+    ASSERT_GT(regroup, attack) << "the drive presses no squad regroup after the attack";
+    // Some 13 s after the regroup press for the walkers to come back.
+    const std::string lines = RunWorld(regroup + 770);
+    const int end = int(gameSimWorld->turnNumber) + 1;
     ASSERT_NE(gSquad.squad, 0);
     EXPECT_EQ(gSquad.members, 4);
-    ASSERT_NE(gSquad.target, 0);
-    const auto within = [](const std::vector<int>& turns, int from, int to) {
-        for (int t : turns) {
-            if (t >= from && t < to) return true;
-        }
-        return false;
-    };
+
+    const SquadTurn* pressed = TurnOf(unsigned(attack));
+    ASSERT_NE(pressed, nullptr);
+    const int target = pressed->interest;
+    ASSERT_NE(target, 0) << "nothing under the cross-hair at the attack press";
+    EXPECT_EQ(pressed->interestTeam, 2); // the demo world's enemies
+    const int exploded = EventTurn(lines, "explode " + std::to_string(target));
+    const SquadTurn* regrouped = TurnOf(unsigned(regroup));
+    ASSERT_NE(regrouped, nullptr);
+    ASSERT_FALSE(gTurns.empty());
+    const SquadTurn* last = &gTurns.back();
+    // The object trace runs every 10 turns.
+    const unsigned int tracedBefore = unsigned(regroup) / 10 * 10, tracedAfter = last->turn / 10 * 10;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        ASSERT_NE(gSquad.mates[i], 0);
-        const std::vector<int> follows = OrderTurns(lines, gSquad.mates[i], CmdInfo::kFollowLeader);
-        const std::vector<int> attacks = OrderTurns(lines, gSquad.mates[i], CmdInfo::kAttackTarget);
-        ASSERT_FALSE(follows.empty()) << lines;
-        EXPECT_LT(follows.front(), 10);
-        EXPECT_TRUE(within(attacks, 600, 620)) << lines;
-        EXPECT_TRUE(within(follows, 1200, 1220)) << lines;
-        EXPECT_FALSE(within(attacks, 1200, 1600)) << lines;
-        KedoVector3 mate, craft, before;
-        ASSERT_TRUE(At(lines, 1200, gSquad.mates[i], before)) << lines;
-        ASSERT_TRUE(At(lines, 1590, gSquad.mates[i], mate)) << lines;
-        ASSERT_TRUE(At(lines, 1590, gSquad.player, craft)) << lines;
-        EXPECT_LT(Flat(mate, craft), 30.0f);
-        EXPECT_LT(Flat(mate, craft), Flat(before, craft));
-        EXPECT_LT(mate.z, craft.z); // behind the craft, which faces north
+        const int mate = gSquad.mates[i];
+        ASSERT_NE(mate, 0);
+        const std::string orders = Orders(lines, mate);
+        EXPECT_EQ(FirstOrder(lines, mate, 0, end), CmdInfo::kFollowLeader) << orders;
+        EXPECT_NE(OrderWithin(lines, mate, CmdInfo::kFollowLeader, 0, 10), -1) << orders;
+
+        // The attack press.
+        EXPECT_EQ(FirstOrder(lines, mate, attack - 60, attack), 0) << orders;
+        const int attacked = OrderWithin(lines, mate, CmdInfo::kAttackTarget, attack, attack + 20);
+        EXPECT_NE(attacked, -1) << orders;
+        if (const SquadTurn* taken = attacked >= 0 ? TurnOf(unsigned(attacked)) : nullptr) {
+            EXPECT_EQ(taken->code[i], CmdInfo::kAttackTarget);
+            EXPECT_EQ(taken->target[i], target);
+        }
+        if (exploded >= 0) {
+            EXPECT_GT(exploded, attacked);
+            EXPECT_NE(OrderWithin(lines, mate, CmdInfo::kFollowLeader, exploded, exploded + 10), -1) << orders;
+        }
+
+        // The regroup press.
+        EXPECT_GT(regrouped->offSlot[i], regrouped->allowed) << "in formation before the regroup";
+        const int followed = OrderWithin(lines, mate, CmdInfo::kFollowLeader, regroup, regroup + 20);
+        EXPECT_NE(followed, -1) << orders;
+        for (int code = 0; code < CmdInfo::kCodeCount; ++code) {
+            if (code != CmdInfo::kStop && code != CmdInfo::kFollowLeader) {
+                EXPECT_EQ(OrderWithin(lines, mate, code, regroup, end), -1) << code << "\n" << orders;
+            }
+        }
+        EXPECT_GE(last->offSlot[i], 0.0f);
+        EXPECT_LT(last->offSlot[i], last->separation);
+        KedoVector3 before, after, craftBefore, craftAfter;
+        ASSERT_TRUE(At(lines, tracedBefore, mate, before)) << tracedBefore;
+        ASSERT_TRUE(At(lines, tracedBefore, gSquad.player, craftBefore)) << tracedBefore;
+        ASSERT_TRUE(At(lines, tracedAfter, mate, after)) << tracedAfter;
+        ASSERT_TRUE(At(lines, tracedAfter, gSquad.player, craftAfter)) << tracedAfter;
+        EXPECT_LT(Flat(after, craftAfter), Flat(before, craftBefore));
     }
-    if (const char* out = std::getenv("KEDO_SCRIPT_RUN_TRACE")) {
-        std::FILE* file = std::fopen(out, "w");
-        ASSERT_NE(file, nullptr) << out;
+    WriteRunAnswers([&](std::FILE* file) {
         std::fputs(lines.c_str(), file);
-        std::fprintf(file, "script squad %d members %d\n", gSquad.squad, gSquad.members);
-        ASSERT_EQ(std::fclose(file), 0) << out;
-    }
+        std::fprintf(file, "script squad %d members %d target %d\n", gSquad.squad, gSquad.members, target);
+    });
 }
 
 // The wedge of four hover craft on the battle world keeps its followers on their slots around the
