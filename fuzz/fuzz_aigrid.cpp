@@ -8,6 +8,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     if (!fuzzdisc::PutOnDisc("fuzz.AIM", data, size)) return 0;
     // The first bytes pick the terrain's extents, so that too large and inverted grids come too.

@@ -25,6 +25,7 @@ constexpr int64_t kMaxEntryWork = 20000;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
 
     KedoFile file(nullptr, "rb");

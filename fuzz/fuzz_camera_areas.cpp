@@ -8,6 +8,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     static const bool mounted = fuzzdisc::MountFiles({{"fuzz.cam", {}}});
     if (!mounted || !fuzzdisc::SetFile("fuzz.cam", data, size)) return 0;

@@ -28,6 +28,7 @@ bool ReadTree(const uint8_t* data, size_t size, PTree& tree) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     std::vector<uint8_t> file;
     if (size >= 4 && std::memcmp(data, "ALAL", 4) == 0) {
         file.assign(data, data + size);

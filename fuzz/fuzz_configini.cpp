@@ -7,6 +7,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     if (!fuzzdisc::PutOnDisc("config.ini", data, size)) return 0;
     for (const char* key : {"lagTurns", "[default]", "a", "", "x y"}) GetConfigInt(key, false);
     return 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     static NullVideo* video = new (false) NullVideo;
     static KedoCamera* camera = new (false) KedoCamera(640, 480, 1.0f, 1000.0f, 1.5f, 1.0f);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     if (!fuzzdisc::PutOnDisc("inputnames.cfg", data, size)) return 0;
     static const bool started = [] {

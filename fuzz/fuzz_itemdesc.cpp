@@ -27,6 +27,7 @@ std::vector<uint8_t> Bytes(const char* text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     static const bool worlds = [] {
         VarSys::Init();

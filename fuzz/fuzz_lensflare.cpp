@@ -9,6 +9,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     static const bool mounted = fuzzdisc::MountFiles({{"LensFlare.odf", {}}});
     static NullVideo* video = new (false) NullVideo;

@@ -28,6 +28,7 @@ void LookUpAll(const VarSys::VarItem* scope, const std::string& prefix) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     if (!fuzzdisc::PutOnDisc("localize.cfg", data, size)) return 0;
     VarSys::Init();
     if (VarSys::gLocalizedStrings) LookUpAll(VarSys::gLocalizedStrings, "");

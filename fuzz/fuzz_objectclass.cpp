@@ -53,6 +53,7 @@ const GameObjectClass& Prototype(const KedoFile& file) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     UnitKinds::Install();
     WeaponKinds::Install();

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     if (!fuzzdisc::PutOnDisc("fuzz.PTH", data, size)) return 0;
     PathList list;

@@ -29,6 +29,7 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     static const bool mounted = fuzzdisc::MountFiles({{"fuzz.prp", {}}});
     static NullVideo* video = new (false) NullVideo;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     static const bool mounted = [] {
         static const char kSub[] = "ParticleEmitter(\"sub\") { ParticleState() { LifeTime(2); } }";

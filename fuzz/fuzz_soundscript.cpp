@@ -31,6 +31,7 @@ public:
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     if (!fuzzdisc::PutOnDisc("script.ssc", data, size)) return 0;
 

@@ -6,6 +6,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoRand.h"
+#include "engine/core/KedoTrig.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/KedoTxLight.h"
@@ -50,9 +51,11 @@ unsigned int CommandCrc(const char* leaf) {
     return CalcLowerCRC(path, 0);
 }
 
-// A colour channel plus its random part, held to a byte rather than wrapped.
+// A colour channel plus its random part, held to a byte rather than wrapped. The random part is
+// the file's number, so the sum may lie beyond an int's range (or be a NaN, held to 0): it
+// saturates before it is held.
 uint8_t Channel(int base, float extra) {
-    return uint8_t(std::clamp(int(float(base) + extra), 0, 255));
+    return uint8_t(std::clamp(InternalTrig::TruncateSaturating(float(base) + extra), 0, 255));
 }
 
 void ReadFloats(FScope* key, float* out, int n) {
@@ -289,7 +292,8 @@ void DustEffectManager::Render(KedoCamera* camera) {
     for (int i = 0; i < n; ++i) {
         DustParticle& p = mParticles[i];
         p.colour.a = uint8_t(int(mAlpha * p.fadeIn * MoteFade(p, i, n)));
-        const int k = int(p.angle * 81.4873276f) & 511;
+        // The file's rotation speeds can turn a mote by any amount: saturated, not undefined.
+        const int k = InternalTrig::TruncateSaturating(p.angle * 81.4873276f) & 511;
         const float s = std::sin(kTwoPi * float(k) / 512.0f), c = std::cos(kTwoPi * float(k) / 512.0f);
         const KedoVector3 centre = p.position - front * (0.5f * p.size);
         const KedoVector3 a = (right * c + up * s) * p.size;

@@ -79,6 +79,29 @@ TEST_F(DustTest, ColourValuesOutsideABytesRangeAreHeldToIt) {
     EXPECT_FLOAT_EQ(DustEffectManager::mOrigAlpha, 255.0f);
 }
 
+TEST_F(DustTest, HugeRandomColourAndRotationAreHeldNotOverflowed) {
+    // A random part or rotation far beyond an int's range: every channel stays a byte at its
+    // limit and the motes are still drawn (each value was converted undefined before).
+    struct Case {
+        const char* block;
+        int least, most;
+    } cases[] = {
+        {"DustEffect() { Color(100, 100, 100, 90); ColorRandom(10000000000000.0); }", 100, 255},
+        {"DustEffect() { Color(100, 100, 100, 90); ColorRandom(-10000000000000.0); }", 0, 100},
+        {"DustEffect() { Color(100, 100, 100, 90); ColorRandom(30); Rotation(1000000000000.0, 4000000000000.0); }",
+         100, 130},
+    };
+    for (const Case& c : cases) {
+        Read(c.block);
+        for (int i = 0; i < DustEffectManager::mNumParticles; ++i) {
+            const int red = DustEffectManager::GetParticle(i).colour.r;
+            EXPECT_GE(red, c.least) << c.block << " mote " << i;
+            EXPECT_LE(red, c.most) << c.block << " mote " << i;
+        }
+        DustEffectManager::Update(0.5f);
+    }
+}
+
 TEST_F(DustTest, ASavedBlockReadsBackWithItsHeightLimits) {
     host::dvd::UseMemoryUserFolder();
     StartWorlds();

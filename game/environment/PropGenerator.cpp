@@ -123,7 +123,8 @@ bool FormName(const char* path, char (&out)[PropGenerator::kNameBytes]) {
 } // namespace
 
 float PropGenerator::GetRand() {
-    ++gSeed;
+    // Wraps past the highest int instead of overflowing: only the low byte picks the entry.
+    gSeed = int(unsigned(gSeed) + 1u);
     return kRandValues[gSeed & 255];
 }
 

@@ -5,10 +5,13 @@
 #include "engine/scene/collision/KedoCollision.h"
 #include "game/environment/PropFixture_test.h"
 #include "game/environment/PropModelGrass.h"
+#include "game/environment/PropObjectMesh.h"
 #include "game/objects/PropCollisionObject.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 
 using proptest::PropTest;
 
@@ -114,7 +117,13 @@ TEST(PropLayerTest, SpacingValuesSetSpacingAndAttempts) {
         float value;
         int perCellBefore, spacing, perCell;
     } cases[] = {{0.25f, 1, 1, 4}, {2.7f, 1, 2, 1}, {0.0f, 7, 1, 7},
-                 {3.0f, 7, 3, 7},  {0.5f, 7, 1, 2}, {-0.5f, 7, 1, 7}};
+                 {3.0f, 7, 3, 7},  {0.5f, 7, 1, 2}, {-0.5f, 7, 1, 7},
+                 // Beyond an int's range the spacing saturates (a NaN as the lowest int), and no
+                 // more attempts per cell than the largest prop pool holds.
+                 {1e10f, 7, INT_MAX, 7}, {-1e10f, 7, INT_MIN, 7},
+                 {std::numeric_limits<float>::quiet_NaN(), 7, INT_MIN, 7},
+                 {1e-30f, 7, 1, PropObjectMesh::kPoolSize}, {1.0f / 3000.0f, 7, 1, PropObjectMesh::kPoolSize},
+                 {1.0f / 1024.0f, 7, 1, 1024}};
     for (const Case& c : cases) {
         PropLayer layer;
         layer.mPerCell = c.perCellBefore;
@@ -122,6 +131,14 @@ TEST(PropLayerTest, SpacingValuesSetSpacingAndAttempts) {
         EXPECT_EQ(layer.mSpacing, c.spacing) << c.value;
         EXPECT_EQ(layer.mPerCell, c.perCell) << c.value;
     }
+}
+
+TEST(PropGeneratorTest, RandomReadPositionWrapsPastHighestInt) {
+    PropGenerator::Seed() = INT_MAX;
+    EXPECT_EQ(PropGenerator::GetRand(), PropGenerator::RandValue(0));
+    EXPECT_EQ(PropGenerator::Seed(), INT_MIN);
+    EXPECT_EQ(PropGenerator::GetRand(), PropGenerator::RandValue(1));
+    PropGenerator::Seed() = 0;
 }
 
 TEST(PropGeneratorMapTest, ScanPointsFallInTruncatedCells) {

@@ -2,15 +2,19 @@
 
 #include "engine/config/FScope.h"
 #include "engine/core/KedoCRC.h"
+#include "engine/core/KedoTrig.h"
 #include "game/environment/PropGenerator.h"
 #include "game/environment/PropModelGrass.h"
 #include "game/environment/PropModelMesh.h"
+#include "game/environment/PropObjectGrass.h"
+#include "game/environment/PropObjectMesh.h"
 #include "host/os/OS.h"
 
 #include <algorithm>
 
 namespace {
 constexpr unsigned int kSpacing = 0x00CF7D37u;
+constexpr int kMaxPerCell = std::max(PropObjectMesh::kPoolSize, PropObjectGrass::kPoolSize);
 } // namespace
 
 void PropLayer::Clear() {
@@ -22,10 +26,16 @@ void PropLayer::Clear() {
 }
 
 void PropLayer::ApplySpacing(float value) {
-    mSpacing = int(value);
+    // The file may give any number: a plain conversion of one outside an int's range is undefined,
+    // so it saturates as the console's does (a NaN spaces like the lowest int, every cell).
+    mSpacing = InternalTrig::TruncateSaturating(value);
     if (mSpacing == 0) {
         mSpacing = 1;
-        if (value > 0.0f) mPerCell = int(1.0f / value);
+        // Every attempt of a layer with models takes a prop from a pool until it runs dry, so more
+        // attempts than the largest pool holds place nothing more: a tiny value (1e-30 asks for
+        // billions per cell) stops there instead of keeping the generator busy for minutes.
+        if (value > 0.0f)
+            mPerCell = std::min(InternalTrig::TruncateSaturating(1.0f / value), kMaxPerCell);
     }
 }
 
