@@ -236,7 +236,6 @@ std::vector<int> OrderTurns(const std::string& lines, int seq, int code) {
     return turns;
 }
 
-
 // The unit's order events, for failure messages: the whole trace of a long run is too long to read.
 std::string Orders(const std::string& lines, int seq) {
     std::string out;
@@ -337,7 +336,8 @@ TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
         }
         if (exploded >= 0) {
             EXPECT_GT(exploded, attacked);
-            EXPECT_NE(OrderWithin(lines, mate, CmdInfo::kFollowLeader, exploded, exploded + 10), -1) << orders;
+            EXPECT_NE(OrderWithin(lines, mate, CmdInfo::kFollowLeader, exploded, exploded + 10), -1)
+                << orders;
         }
 
         // The regroup press.

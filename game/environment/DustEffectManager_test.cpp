@@ -88,7 +88,8 @@ TEST_F(DustTest, HugeRandomColourAndRotationAreHeldNotOverflowed) {
     } cases[] = {
         {"DustEffect() { Color(100, 100, 100, 90); ColorRandom(10000000000000.0); }", 100, 255},
         {"DustEffect() { Color(100, 100, 100, 90); ColorRandom(-10000000000000.0); }", 0, 100},
-        {"DustEffect() { Color(100, 100, 100, 90); ColorRandom(30); Rotation(1000000000000.0, 4000000000000.0); }",
+        {"DustEffect() { Color(100, 100, 100, 90); ColorRandom(30); Rotation(1000000000000.0, "
+         "4000000000000.0); }",
          100, 130},
     };
     for (const Case& c : cases) {

@@ -116,13 +116,19 @@ TEST(PropLayerTest, SpacingValuesSetSpacingAndAttempts) {
     struct Case {
         float value;
         int perCellBefore, spacing, perCell;
-    } cases[] = {{0.25f, 1, 1, 4}, {2.7f, 1, 2, 1}, {0.0f, 7, 1, 7},
-                 {3.0f, 7, 3, 7},  {0.5f, 7, 1, 2}, {-0.5f, 7, 1, 7},
+    } cases[] = {{0.25f, 1, 1, 4},
+                 {2.7f, 1, 2, 1},
+                 {0.0f, 7, 1, 7},
+                 {3.0f, 7, 3, 7},
+                 {0.5f, 7, 1, 2},
+                 {-0.5f, 7, 1, 7},
                  // Beyond an int's range the spacing saturates (a NaN as the lowest int), and no
                  // more attempts per cell than the largest prop pool holds.
-                 {1e10f, 7, INT_MAX, 7}, {-1e10f, 7, INT_MIN, 7},
+                 {1e10f, 7, INT_MAX, 7},
+                 {-1e10f, 7, INT_MIN, 7},
                  {std::numeric_limits<float>::quiet_NaN(), 7, INT_MIN, 7},
-                 {1e-30f, 7, 1, PropObjectMesh::kPoolSize}, {1.0f / 3000.0f, 7, 1, PropObjectMesh::kPoolSize},
+                 {1e-30f, 7, 1, PropObjectMesh::kPoolSize},
+                 {1.0f / 3000.0f, 7, 1, PropObjectMesh::kPoolSize},
                  {1.0f / 1024.0f, 7, 1, 1024}};
     for (const Case& c : cases) {
         PropLayer layer;

@@ -34,8 +34,7 @@ void PropLayer::ApplySpacing(float value) {
         // Every attempt of a layer with models takes a prop from a pool until it runs dry, so more
         // attempts than the largest pool holds place nothing more: a tiny value (1e-30 asks for
         // billions per cell) stops there instead of keeping the generator busy for minutes.
-        if (value > 0.0f)
-            mPerCell = std::min(InternalTrig::TruncateSaturating(1.0f / value), kMaxPerCell);
+        if (value > 0.0f) mPerCell = std::min(InternalTrig::TruncateSaturating(1.0f / value), kMaxPerCell);
     }
 }
 

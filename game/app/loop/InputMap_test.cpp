@@ -210,8 +210,10 @@ TEST_F(InputMapTest, ScaleVariableAndRefreshKeepFileScales) {
     auto* look = KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem("inputbind.look_1.scale"));
     EXPECT_EQ(look->GetInteger(), 100); // clamped
     // Far outside an int's range both ways: clamped, not converted first.
-    EXPECT_EQ(KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem("inputbind.pitch_1.scale"))->GetInteger(), 100);
-    EXPECT_EQ(KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem("inputbind.throttle_1.scale"))->GetInteger(), 1);
+    EXPECT_EQ(KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem("inputbind.pitch_1.scale"))->GetInteger(),
+              100);
+    EXPECT_EQ(
+        KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem("inputbind.throttle_1.scale"))->GetInteger(), 1);
     scale->SetInteger(5);
     EXPECT_FLOAT_EQ(InputLogical::GetAxisScale(steer), 0.5f);
 }
