@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     }
     std::string error;
     host::gx::StartDisplay(host::gx::Display::None, error);
+    KedoVideo::SetDrawing(false);
     host::os::SetDeterministic(true);
     host::audio::StartOutput(host::audio::Output::Discard, "", error);
     host::pad::StartDevices(false);

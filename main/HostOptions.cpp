@@ -27,7 +27,7 @@ const char* const kHostOptionsHelp =
     "  --card-dir DIR             memory-card slots A and B are DIR/A and DIR/B\n"
     "  --user-dir DIR             where the game writes outside the memory card\n"
     "  --headless                 no window; deterministic virtual time\n"
-    "  --no-gpu                   keep graphics state, draw nothing\n"
+    "  --no-gpu                   draw nothing; the game plays as it does drawn\n"
     "  --frames N                 quit after N frames\n"
     "  --screenshot FRAME:FILE    write a PNG of frame FRAME\n"
     "  --audio-out FILE           write the mixed sound to a WAV file\n"

@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
         }
     } else {
         host::gx::StartDisplay(host::gx::Display::None, error);
+        KedoVideo::SetDrawing(false);
     }
     if (headless) {
         host::os::SetDeterministic(true);

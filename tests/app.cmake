@@ -97,6 +97,15 @@ foreach(mode repeat journal)
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
 endforeach()
 
+# A run that draws nothing (--no-gpu) plays exactly as the same run drawn offscreen: the effects
+# that take random draws while the scene is drawn still take them.
+add_test(NAME AppBattleRunsAlikeDrawnOrNot
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--frames;300;--checksums;--trace-objects;60;--trace-events;battle.wld"
+    -DWORK=${APP_WORK}/battle_drawn -DMODE=drawn -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+set_tests_properties(AppBattleRunsAlikeDrawnOrNot PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 900)
+
 # What cannot be done ends with a message and a non-zero exit: --help, screenshots, the sound
 # output, discs without missions, journals of another run.
 foreach(mode help screenshot audio disc journal padscript)

@@ -9,6 +9,7 @@
 #   tamper:  a replay of a journal with one byte changed stops with "Journal out of sync"
 #   pads:    a run recorded while a pad script moves pad 0 replays, without the script, to the same
 #            turn lines, which differ from those of a run with idle pads
+#   drawn:   a run as ARGS give it (drawn) and the same run with --no-gpu print the same turn lines
 #   audible: two runs writing their sound to WAV files print the same turn lines and write the same
 #            sound, which holds at least 1,000 samples of 256 or more in magnitude (MIN_TURNS:
 #            fewer turn lines are enough for a short run)
@@ -100,6 +101,15 @@ elseif(MODE STREQUAL "audible")
   if(NOT sum_a STREQUAL sum_b)
     message(FATAL_ERROR "two headless runs wrote different sound")
   endif()
+elseif(MODE STREQUAL "drawn")
+  run_game(a rc_a err_a ${SCRIPT_ARGS})
+  run_game(b rc_b err_b ${SCRIPT_ARGS} --no-gpu)
+  expect_turns("${a}" "${rc_a}" "${err_a}" "drawn run")
+  expect_turns("${b}" "${rc_b}" "${err_b}" "run without drawing")
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "the run without drawing printed other turn checksums than the drawn run")
+  endif()
+  expect_same_trace("${a_trace}" "${b_trace}" "drawn run and run without drawing")
 elseif(MODE STREQUAL "journal")
   run_game(a rc_a err_a ${SCRIPT_ARGS} --journal-record ${WORK}/run.journal)
   run_game(b rc_b err_b --journal-play ${WORK}/run.journal)

@@ -8,6 +8,7 @@
 
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoTxLight.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/objects/KedoSegment.h"
 
 namespace {
@@ -81,6 +82,7 @@ KedoRenderItem* KedoCamera::GetRenderItem(unsigned int key) {
 }
 
 void KedoCamera::RenderItem(const KedoRenderItem& item, unsigned int key) {
+    if (!KedoVideo::Drawing()) return;
     if ((key >> 24) != (mCurPriority >> 24)) {
         mCurPriority = key;
         SetCommonRenderStates(key, item);

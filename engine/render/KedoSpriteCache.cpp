@@ -209,6 +209,18 @@ bool KedoSpriteCache::SpriteVisible(KedoCamera* camera, const KedoMatrix& object
 }
 
 void KedoSpriteCache::RenderAll(KedoCamera* camera) {
+    if (KedoVideo::Drawing()) {
+        DrawQueued(camera);
+    } else {
+        GetHeap().Clear();
+    }
+    sNumSprites = 0;
+
+    sClock += KedoTime::GetStep();
+    sFrame = uint8_t(uint32_t(int64_t(sClock * 8.0f)));
+}
+
+void KedoSpriteCache::DrawQueued(KedoCamera* camera) {
     const KedoMatrix cameraMatrix(camera->GetRotation(), camera->GetPosition());
     const KedoMatrix* world = &identityMatrix;
     camera->SetWorldMatrix(1, &world);
@@ -234,10 +246,6 @@ void KedoSpriteCache::RenderAll(KedoCamera* camera) {
         batch.quads += r.quadCount + (r.shadow ? 1 : 0);
     }
     batch.Close(camera, cameraMatrix, false);
-    sNumSprites = 0;
-
-    sClock += KedoTime::GetStep();
-    sFrame = uint8_t(uint32_t(int64_t(sClock * 8.0f)));
 }
 
 void KedoSpriteCache::ResetForTests() {

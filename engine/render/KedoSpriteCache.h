@@ -61,7 +61,8 @@ public:
 
     static void Enable(bool enable) { sEnabledFlag = enable; }
     static bool IsEnabled() { return sEnabledFlag; }
-    // Draws every queued sprite, farthest first, and empties the queue.
+    // Draws every queued sprite, farthest first (when the video draws at all), and empties the
+    // queue.
     static void RenderAll(KedoCamera* camera);
 
     // The console cache draws a batch through these; all empty here.
@@ -95,6 +96,8 @@ public:
     static void ResetForTests();
 
 private:
+    static void DrawQueued(KedoCamera* camera);
+
     float mFrameWidth = 1.0f;
     float mRowHeight = 1.0f;
     int mFrameCount = 1;

@@ -106,6 +106,14 @@ public:
 
     void* GetHandle() const { return mHandle; }
 
+    // Whether what the cameras are given becomes graphics commands. A run that draws nothing (the
+    // host's --no-gpu) still walks the scene and makes every submission, since particles, dust and
+    // the like take their draws from the shared random generator while the scene is drawn and the
+    // simulation has to run exactly as it does on screen; only the device's own work is left out.
+    static void SetDrawing(bool on) { sDrawing = on; }
+    static bool Drawing() { return sDrawing; }
+
 private:
     void* mHandle;
+    inline static bool sDrawing = true;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/KedoTxLight.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcBuffer.h"
 #include "engine/render/gc/gcDrawPasses.h"
 #include "engine/render/gc/gcLight.h"
@@ -443,6 +444,10 @@ void gcCamera::Render(const KedoRenderDescriptor& d) {
     mSavedZEnable = 1;
     if ((d.format & KEDO_FORMAT_DIRECT) && !(d.format & KEDO_FORMAT_DISPLAY_LIST)) return;
     if (!d.cooky) return;
+    if (!KedoVideo::Drawing()) {
+        gMaterialColorMultiplier = KedoColorValue{1.0f, 1.0f, 1.0f, 1.0f};
+        return;
+    }
     auto* cooky = static_cast<gcRenderDescriptorCooky*>(d.cooky);
     int remaining = SetupDraw(d, (d.format & KEDO_FORMAT_NORMAL) != 0, true);
     cooky->Render(d, this);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/KedoStartup.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcCamera.h"
 #include "engine/render/gc/gcLight.h"
 #include "engine/render/gc/gcRenderState.h"
@@ -19,6 +20,14 @@
 [[noreturn]] inline void ConsoleThrowingPanic(const char* file, int line, const char* message) {
     throw std::runtime_error(std::string(file) + ":" + std::to_string(line) + ":" + message);
 }
+
+// Turns drawing off for a scope, as a run without a graphics device does.
+struct DrawingOff {
+    DrawingOff() { KedoVideo::SetDrawing(false); }
+    ~DrawingOff() { KedoVideo::SetDrawing(true); }
+    DrawingOff(const DrawingOff&) = delete;
+    DrawingOff& operator=(const DrawingOff&) = delete;
+};
 
 class ConsoleTest : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoStack.h"
 #include "engine/core/KedoTime.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcBuffer.h"
 #include "engine/render/gc/gcCamera.h"
 #include "engine/render/gc/gcRenderState.h"
@@ -315,7 +316,7 @@ void gcParticleCache::BuildStreams(const ParticleInfo* first, const ParticleInfo
 
 void gcParticleCache::Render(KedoCamera* camera) {
     const int vertexCount = GetVertexCount();
-    if (vertexCount <= 0 || !camera || !GetFirst()) {
+    if (vertexCount <= 0 || !camera || !GetFirst() || !KedoVideo::Drawing()) {
         KedoParticleCache::Render(camera);
         return;
     }

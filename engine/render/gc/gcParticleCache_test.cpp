@@ -269,6 +269,20 @@ TEST_F(ParticleBatchTest, RenderAllDrawsEveryCacheAndDistortionShimmers) {
     heat->Release();
 }
 
+TEST_F(ParticleBatchTest, WithoutDrawingEveryCacheEmptiesUndrawn) {
+    {
+        DrawingOff off;
+        cache->AddParticle(camera, KedoVector3(0, 0, 10), red, 1.0f, 0.0f);
+        KedoParticleCache::RenderAll(camera);
+        EXPECT_TRUE(backend.draws.empty());
+        EXPECT_EQ(cache->GetFirst(), nullptr);
+        EXPECT_EQ(KedoParticleCache::sFreeIndex, 0);
+    }
+    cache->AddParticle(camera, KedoVector3(0, 0, 10), red, 1.0f, 0.0f);
+    KedoParticleCache::RenderAll(camera);
+    EXPECT_EQ(backend.draws.size(), 1u);
+}
+
 // The batch drawn through the offscreen OpenGL context: the quads (stored relative to the view-box
 // centre) and the ribbons (in world space) land where the camera sees their records.
 class ParticlePictureTest : public host::gx::gltest::GLPixelTest {

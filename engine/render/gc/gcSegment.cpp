@@ -3,6 +3,7 @@
 
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoTxLight.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcRenderDescriptor.h"
 
 #include "host/os/OS.h"
@@ -78,7 +79,7 @@ void gcSegment::InitBuffer() {
 }
 
 void gcSegment::Render(KedoCamera* camera, const KedoRenderItem& item) {
-    if (!camera) return;
+    if (!camera || !KedoVideo::Drawing()) return;
     if (!mBuilt) InitBuffer();
     KedoSphere sphere = mData->GetSphere();
     sphere = item.matrix;

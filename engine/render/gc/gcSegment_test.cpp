@@ -1,5 +1,6 @@
 #include "engine/render/gc/gcSegment.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -154,6 +155,29 @@ TEST_F(gcSegmentTest, DrawsItsTrianglesThroughTheConsoleCamera) {
     size_t vertices = 0;
     for (const auto& d : backend.draws) vertices += d.vertices.size();
     EXPECT_EQ(vertices, 3u);
+    s->Release();
+}
+
+// Without drawing, a segment given to the camera directly or through the queue sets no graphics
+// state and sends nothing, and the queue still empties; drawing on again, it draws.
+TEST_F(gcSegmentTest, WithoutDrawingNothingReachesTheGraphicsState) {
+    gcSegment* s = Make(4, 3);
+    KedoRenderItem item{};
+    {
+        DrawingOff off;
+        std::vector<unsigned char> before(sizeof(host::gx::State));
+        std::memcpy(before.data(), &host::gx::GetState(), before.size());
+        s->Render(camera, item);
+        KedoRenderItem* queued = camera->GetRenderItem(0x80000000u);
+        *queued = item;
+        queued->segment = s;
+        camera->Flush();
+        EXPECT_EQ(camera->QueuedCount(), 0);
+        EXPECT_TRUE(backend.draws.empty());
+        EXPECT_EQ(std::memcmp(before.data(), &host::gx::GetState(), before.size()), 0);
+    }
+    s->Render(camera, item);
+    EXPECT_FALSE(backend.draws.empty());
     s->Release();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcNativeSurface.h"
 #include "engine/render/gc/gcRenderDescriptorCooky.h"
 #include "engine/render/gc/gcRenderState.h"
@@ -125,7 +126,7 @@ void gcShadowCamera::Render(const KedoRenderDescriptor& d) {
     const int w = std::max(r.right - std::max(r.left, 0) - 2 * kBorder, 0);
     const int h = std::max(r.bottom - std::max(r.top, 0) - 2 * kBorder, 0);
     gx::SetScissor(uint32_t(l), uint32_t(t), uint32_t(w), uint32_t(h));
-    if (!d.cooky || (d.renderFlags & 0x1)) return;
+    if (!d.cooky || (d.renderFlags & 0x1) || !KedoVideo::Drawing()) return;
 
     mtx::Mtx modelView;
     mtx::Concat(GetHardwareView(), GetPaletteEntry(0), modelView);
@@ -141,7 +142,7 @@ void gcShadowCamera::Render(const KedoRenderDescriptor& d) {
 void gcShadowCamera::EndScene() {
     gcCamera::EndScene();
     const KedoRect& r = mPane;
-    void* image = mTexture ? mTexture->Lock(0) : nullptr;
+    void* image = mTexture && KedoVideo::Drawing() ? mTexture->Lock(0) : nullptr;
     if (image) {
         const int l = std::max(r.left, 0), t = std::max(r.top, 0);
         int w = std::max(r.right - l, 0), h = std::max(r.bottom - t, 0);

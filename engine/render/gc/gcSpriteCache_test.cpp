@@ -215,6 +215,24 @@ TEST_F(SpriteBatchTest, RenderAllDrawsOneListPerBatch) {
     EXPECT_EQ(gcBuffer::LiveCount(), 0);
 }
 
+// Without drawing the queue is emptied and nothing drawn; the sprites' animation clock still runs.
+TEST_F(SpriteBatchTest, WithoutDrawingTheQueueEmptiesUndrawn) {
+    KedoMatrix m = identityMatrix;
+    m.position = KedoVector4(0.0f, 0.0f, 20.0f, 1.0f);
+    {
+        DrawingOff off;
+        EXPECT_TRUE(sheet->Add(camera, m, uint8_t(0), 20.0f, 1.0f));
+        KedoSpriteCache::RenderAll(camera);
+        EXPECT_TRUE(backend.draws.empty());
+        EXPECT_EQ(KedoSpriteCache::sNumSprites, 0);
+    }
+    // Only what is queued after it is drawn.
+    EXPECT_TRUE(sheet->Add(camera, m, uint8_t(0), 20.0f, 1.0f));
+    KedoSpriteCache::RenderAll(camera);
+    ASSERT_EQ(backend.draws.size(), 1u);
+    EXPECT_EQ(backend.draws[0].vertices.size(), 8u);
+}
+
 // A sprite drawn through the offscreen OpenGL context: an upright quad of its width and height,
 // in the grey level of the light, centred where the camera sees its position.
 class SpritePictureTest : public host::gx::gltest::GLPixelTest {

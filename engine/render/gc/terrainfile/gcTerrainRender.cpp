@@ -12,6 +12,7 @@
 
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoTextureOverlay.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcCamera.h"
 #include "engine/render/gc/gcLight.h"
 #include "engine/render/gc/gcNativeSurface.h"
@@ -704,6 +705,8 @@ bool gcTerrainObj::RenderPatch(_QTreeNode* node) const {
     const float dy = vpos.y > c.y + h.y ? vpos.y - (c.y + h.y) : 0.0f;
     const bool nearPatch = mDetailEnabled && std::sqrt(dx * dx + dy * dy + dz * dz) < kNearPatchDistance;
     NotifyPatch(node, nearPatch);
+    // Without drawing, the walk goes on for the patches' observers alone.
+    if (!KedoVideo::Drawing()) return nearPatch;
     if (nearPatch)
         RenderNearPatch(node);
     else

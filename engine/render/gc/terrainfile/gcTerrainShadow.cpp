@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcCamera.h"
 #include "engine/render/gc/gcRenderState.h"
 #include "engine/render/gc/gcShadowCamera.h"
@@ -175,6 +176,7 @@ void gcTerrainObj::Shadow_RRender(_QTreeNode* node) const {
     if (node->IsLeaf()) {
         if (FullyClipped(node) || node->layerCount == 0) return;
         NotifyPatch(node, false);
+        if (!KedoVideo::Drawing()) return;
         VBuffer_GetBuffer(node);
         DrawPatch(node);
         return;
