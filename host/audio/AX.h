@@ -146,8 +146,10 @@ Voice* GetVoice(int index);
 // source calls it for every frame due; tests and benchmarks call it directly.
 void MixFrame(int16_t* out);
 // The same frame for an output that discards it: every voice, stream and callback advances exactly
-// as MixFrame leaves them (positions, loops and ends, decoder history, converter position, volume
-// ramps, stops), but no sample is interpolated, scaled or summed.
+// as MixFrame leaves them (positions, loops and ends, predictor/scale, converter position, volume
+// ramps, stops, the frame callback), but nothing is decoded, interpolated, scaled or summed. An
+// ADPCM voice's history (adpcm.yn1, yn2) and its two interpolation samples (src.last), which only
+// the mix reads, keep the values of the last frame mixed.
 void SkipFrame();
 
 // Decodes one 8-byte DSP-ADPCM frame into 14 samples, updating the history (yn1, yn2) in place.

@@ -1,8 +1,10 @@
 // One running voice's frame: its source read through the sample-rate converter, scaled and mixed
 // into the frame's accumulators; or, when nobody hears the output, only stepped through exactly as
-// far, leaving the voice as the mix would have left it.
+// far: position, loops and ends, predictor/scale, converter position, volume ramp, stop and gains
+// end up as the mix leaves them. What only the mix itself reads (an ADPCM voice's decoded history
+// and interpolation samples) is not produced then: decoding is most of a mix's cost.
 //
-// Both paths read the source through the same Fetch, one template per source format, on a cursor
+// Both paths move through the source as Fetch does, one template per source format, on a cursor
 // held in locals: the per-sample loop neither calls out nor reloads the voice through memory the
 // float accumulators might alias.
 #include <algorithm>
@@ -202,18 +204,71 @@ uint64_t PassPcm(Cursor& c, uint64_t count) {
     return passed;
 }
 
-// Performs up to `count` reads as the mix would, keeping the last two samples read in `last`, and
-// stops early once the voice has played out. Returns the reads performed. ADPCM is decoded all
-// the same: its history is the voice's visible decoder state.
+// Steps without reading, as Fetch does: the position moves on, or past a one-shot's end the reads
+// of silence are counted.
+template <Kind K>
+void Step(Cursor& c, const Voice& v) {
+    if (c.ended) {
+        ++c.tail;
+        return;
+    }
+    Advance<K>(c, v);
+}
+
+// ADPCM addresses skip the two header nibbles of every 16: a sample position's ordinal, and back.
+uint64_t Ordinal(uint32_t address) {
+    return uint64_t(address >> 4) * 14 + (address & 15) - 2;
+}
+
+uint32_t AddressOf(uint64_t ordinal) {
+    return uint32_t((ordinal / 14) << 4 | (ordinal % 14 + 2));
+}
+
+// Whether a run of reads from the cursor to its end can be counted: both on sample positions, the
+// end ahead. Anything else (an end behind the position or on a header) is stepped read by read.
+bool AdpcmRunCountable(const Cursor& c) {
+    return (c.address & 15) >= 2 && (c.end & 15) >= 2 && c.end >= c.address;
+}
+
+// PassPcm for ADPCM: steps over up to `count` reads without decoding, taking the predictor/scale of
+// every frame entered and the loop context at a loop as the reads would.
+uint64_t PassAdpcm(Cursor& c, const Voice& v, uint64_t count) {
+    uint64_t passed = 0;
+    while (passed < count && !c.ended && AdpcmRunCountable(c)) {
+        const uint64_t from = Ordinal(c.address);
+        const uint64_t n = std::min(count - passed, Ordinal(c.end) - from);
+        const uint32_t to = AddressOf(from + n);
+        if ((to >> 4) != (c.address >> 4)) c.predScale = c.aram[((to & ~15u) >> 1) & kAramMask];
+        c.address = to;
+        passed += n;
+        if (passed == count) return passed;
+        Advance<Kind::Adpcm>(c, v); // the read at the end: a loop wraps, a one-shot ends
+        ++passed;
+        if (c.ended || !AdpcmRunCountable(c)) return passed;
+        // Whole laps of the loop change nothing.
+        const uint64_t lap = Ordinal(c.end) - Ordinal(c.address) + 1;
+        passed += (count - passed) / lap * lap;
+    }
+    return passed;
+}
+
+// Performs up to `count` reads as the mix would and stops early once the voice has played out.
+// Returns the reads performed. A PCM voice's last two samples are read for `last`; an ADPCM voice
+// is not decoded: its history (yn1, yn2) and its two interpolation samples are read by nothing but
+// the mix, so they stay as they were (a voice that is heard again after a stretch of discarded
+// frames resumes from that stale history).
 template <Kind K>
 uint64_t Read(Cursor& c, const Voice& v, int16_t last[2], uint64_t count) {
     uint64_t done = 0;
-    if constexpr (K != Kind::Adpcm) {
+    if constexpr (K == Kind::Adpcm) {
+        done = PassAdpcm(c, v, count);
+        for (; done < count && !c.PlayedOut(); ++done) Step<K>(c, v);
+    } else {
         if (count > 2) done = PassPcm(c, count - 2);
-    }
-    for (; done < count && !c.PlayedOut(); ++done) {
-        last[0] = last[1];
-        last[1] = Fetch<K>(c, v);
+        for (; done < count && !c.PlayedOut(); ++done) {
+            last[0] = last[1];
+            last[1] = Fetch<K>(c, v);
+        }
     }
     return done;
 }
@@ -227,7 +282,7 @@ int32_t Ramp(int32_t volume, int32_t delta, uint64_t n) {
 }
 
 // The frame of Mix without its samples. The reads of output sample i end at source position
-// frac + (i + 1) * ratio, so a whole frame's reads are counted at once and performed in one run;
+// frac + (i + 1) * ratio, so a whole frame's reads are counted at once and stepped over in runs;
 // a one-shot that plays out stops after the output sample during whose reads that happened.
 template <Kind K>
 void Skip(Voice& v, VoiceMix& m) {
@@ -255,9 +310,15 @@ void Skip(Voice& v, VoiceMix& m) {
         else if (extra == 1) last[0] = last[1], last[1] = 0;
         v.state = kVoiceStop;
     }
+    const int16_t yn1 = v.adpcm.yn1, yn2 = v.adpcm.yn2;
     c.Store(v, m);
-    v.src.last[0] = last[0];
-    v.src.last[1] = last[1];
+    if constexpr (K == Kind::Adpcm) {
+        v.adpcm.yn1 = yn1;
+        v.adpcm.yn2 = yn2;
+    } else {
+        v.src.last[0] = last[0];
+        v.src.last[1] = last[1];
+    }
     v.src.currentAddressFrac = uint16_t(position & 0xFFFF);
     v.volume = uint16_t(Ramp(v.volume, v.volumeDelta, samples));
     m.gainL = targetL;

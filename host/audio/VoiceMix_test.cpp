@@ -95,23 +95,26 @@ void BendPitch() {
     if (gBentVoice && gFrameCallbacks % 7 == 0) SetVoiceSrcRatio(gBentVoice, 0.3f + 0.11f * float(gFrameCallbacks % 13));
 }
 
-// Every field of every voice and what the mixer keeps for it, one line per voice.
+// Every field of every voice and what the mixer keeps for it, one line per voice; but for ADPCM
+// voices, not the decoded history and interpolation samples, which a discarded mix does not make
+// (only the mix reads them).
 std::string Snapshot() {
     std::ostringstream o;
     const AudioState& s = S();
     for (int i = 0; i < kVoiceCount; ++i) {
         const Voice& v = s.voices[i];
         const VoiceMix& m = s.voiceMix[i];
+        const bool adpcm = v.addr.format != kFormatPcm16 && v.addr.format != kFormatPcm8;
         uint32_t gl, gr;
         std::memcpy(&gl, &m.gainL, 4);
         std::memcpy(&gr, &m.gainR, 4);
         o << "voice " << i << " prio " << v.priority << " state " << v.state << " src " << v.srcType << " loop "
           << v.addr.loopFlag << " fmt " << v.addr.format << " addr " << v.addr.loopAddress << "/"
           << v.addr.endAddress << "/" << v.addr.currentAddress << " adpcm " << v.adpcm.gain << " "
-          << v.adpcm.predScale << " " << v.adpcm.yn1 << " " << v.adpcm.yn2 << " loopctx "
+          << v.adpcm.predScale << " " << (adpcm ? 0 : v.adpcm.yn1) << " " << (adpcm ? 0 : v.adpcm.yn2) << " loopctx "
           << v.adpcmLoop.loopPredScale << " " << v.adpcmLoop.loopYn1 << " " << v.adpcmLoop.loopYn2 << " srcpos "
-          << v.src.ratioHi << ":" << v.src.ratioLo << "+" << v.src.currentAddressFrac << " last " << v.src.last[0]
-          << " " << v.src.last[1] << " " << v.src.last[2] << " " << v.src.last[3] << " vol " << v.volume << " "
+          << v.src.ratioHi << ":" << v.src.ratioLo << "+" << v.src.currentAddressFrac << " last "
+          << (adpcm ? 0 : v.src.last[0]) << " " << (adpcm ? 0 : v.src.last[1]) << " " << v.src.last[2] << " " << v.src.last[3] << " vol " << v.volume << " "
           << v.volumeDelta << " mix " << m.primed << m.ended << " " << m.tail << " " << m.playedLastFrame << " "
           << gl << " " << gr << "\n";
     }
@@ -156,6 +159,9 @@ protected:
         Voice* pcm8Loop = Start({kFormatPcm8, true, p8 + 5, p8 + 7, p8 + 2999, 2.9f, kSrcLinear, 0x100, 600, 0});
         Start({kFormatPcm8, false, p8, 0, p8 + 1200, 1.0f, kSrcNone, 0x8000, 0, 127});
         Start({kFormatPcm16, true, p16, p16, p16 + 99, 0.0f}); // stands still
+        // Loop address on a frame's header: the loop enters the frame at its first sample.
+        Voice* headerLoop = Start({kFormatAdpcm, true, AdpcmSampleAddress(500), a0 + 16 * 2,
+                                   AdpcmSampleAddress(530), 0.93f});
         gBentVoice = pcm8Loop;
         Voice* late = nullptr;
 
@@ -184,6 +190,10 @@ protected:
                 SetVoiceEndAddr(late, AdpcmSampleAddress(5500));
                 SetVoiceLoopAddr(late, AdpcmSampleAddress(1200));
                 mix::SetInput(late, -200);
+                break;
+            case 30:
+                // An end moved behind the position: it plays on past it.
+                SetVoiceEndAddr(headerLoop, AdpcmSampleAddress(3));
                 break;
             case 33:
                 SetVoiceLoop(pcm8Loop, 0);
@@ -215,7 +225,7 @@ TEST_F(DiscardTest, SteppingLeavesEveryVoiceAsMixingDoes) {
     EXPECT_NE(last.find("voice 2 prio 10 state 0"), std::string::npos) << last; // the fast one-shot
     EXPECT_NE(last.find("voice 6 prio 10 state 0"), std::string::npos) << last; // the PCM8 one-shot
     EXPECT_NE(last.find("voice 0 prio 10 state 1"), std::string::npos) << last; // the ADPCM loop
-    EXPECT_NE(last.find("voice 8 prio 10 state 1"), std::string::npos) << last; // the moved loop
+    EXPECT_NE(last.find("voice 9 prio 10 state 1"), std::string::npos) << last; // the moved loop
     EXPECT_NE(last.find("streams 60 callbacks 60 frames 60"), std::string::npos) << last;
 }
 
