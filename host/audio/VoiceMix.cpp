@@ -64,7 +64,7 @@ void EnterFrame(Cursor& c) {
 
 // Steps past the sample just read: to the loop or the end, or on.
 template <Kind K>
-void Advance(Cursor& c, const Voice& v) {
+[[gnu::always_inline]] inline void Advance(Cursor& c, const Voice& v) {
     if (c.address == c.end) {
         // A one-shot's position goes to its loop address as well (the sound table points one-shots
         // at silence); the voice stops once its last sample has been played.
@@ -89,7 +89,7 @@ void Advance(Cursor& c, const Voice& v) {
 
 // The next source sample; silence once a one-shot has ended.
 template <Kind K>
-int16_t Fetch(Cursor& c, const Voice& v) {
+[[gnu::always_inline]] inline int16_t Fetch(Cursor& c, const Voice& v) {
     if (c.ended) {
         ++c.tail;
         return 0;
@@ -142,6 +142,7 @@ void Mix(Voice& v, VoiceMix& m, float* left, float* right) {
     const float stepL = (targetL - gainL) / kFrameSamples;
     const float stepR = (targetR - gainR) / kFrameSamples;
 
+    // The samples through the converter and the volume ramp first, then into the accumulators.
     Cursor c(v, m);
     const uint32_t ratio = Ratio(v);
     const int32_t delta = v.volumeDelta;
@@ -149,15 +150,13 @@ void Mix(Voice& v, VoiceMix& m, float* left, float* right) {
     int32_t volume = v.volume;
     int32_t s0 = v.src.last[0];
     int32_t s1 = v.src.last[1];
+    int32_t scaled[kFrameSamples];
+    int count = 0;
     bool playedOut = false;
-    for (int i = 0; i < kFrameSamples; ++i) {
+    while (count < kFrameSamples) {
         int32_t sample = s0 + int32_t((int64_t(s1 - s0) * int64_t(frac)) >> 16);
-        sample = int32_t((int64_t(sample) * volume) >> 15);
+        scaled[count++] = int32_t((int64_t(sample) * volume) >> 15);
         volume = std::clamp(volume + delta, 0, 0x8000);
-        gainL += stepL;
-        gainR += stepR;
-        left[i] += float(sample) * gainL;
-        right[i] += float(sample) * gainR;
 
         uint64_t position = uint64_t(frac) + ratio;
         for (uint64_t steps = position >> 16; steps > 0; --steps) {
@@ -168,6 +167,20 @@ void Mix(Voice& v, VoiceMix& m, float* left, float* right) {
         if (c.PlayedOut()) {
             playedOut = true;
             break;
+        }
+    }
+    if (stepL == 0.0f && stepR == 0.0f) {
+        // Steady gains (a ramp of zero steps leaves them as they are).
+        for (int i = 0; i < count; ++i) {
+            left[i] += float(scaled[i]) * gainL;
+            right[i] += float(scaled[i]) * gainR;
+        }
+    } else {
+        for (int i = 0; i < count; ++i) {
+            gainL += stepL;
+            gainR += stepR;
+            left[i] += float(scaled[i]) * gainL;
+            right[i] += float(scaled[i]) * gainR;
         }
     }
     c.Store(v, m);
