@@ -319,8 +319,10 @@ void Skip(Voice& v, VoiceMix& m) {
         // The rest of that sample's reads fetch silence past the end.
         const uint64_t extra = (position >> 16) - done;
         c.tail += int(extra);
-        if (extra >= 2) last[0] = last[1] = 0;
-        else if (extra == 1) last[0] = last[1], last[1] = 0;
+        if (extra >= 2)
+            last[0] = last[1] = 0;
+        else if (extra == 1)
+            last[0] = last[1], last[1] = 0;
         v.state = kVoiceStop;
     }
     const int16_t yn1 = v.adpcm.yn1, yn2 = v.adpcm.yn2;

@@ -22,7 +22,8 @@ constexpr uint32_t kPcm16Base = 0x20000;
 constexpr uint32_t kPcm8Base = 0x30000;
 constexpr uint32_t kPcmSamples = 3000;
 
-const int16_t kCoefs[16] = {0, 0, 2048, 0, 1024, 0, 3584, -1536, 4096, -2048, 3072, -1024, 1536, -512, 1800, -900};
+const int16_t kCoefs[16] = {0,    0,     2048, 0,     1024, 0,    3584, -1536,
+                            4096, -2048, 3072, -1024, 1536, -512, 1800, -900};
 
 void FillSources() {
     uint32_t seed = 7;
@@ -92,7 +93,8 @@ Voice* gBentVoice = nullptr;
 // As the game's audio-frame callback does, it changes a voice between frames.
 void BendPitch() {
     ++gFrameCallbacks;
-    if (gBentVoice && gFrameCallbacks % 7 == 0) SetVoiceSrcRatio(gBentVoice, 0.3f + 0.11f * float(gFrameCallbacks % 13));
+    if (gBentVoice && gFrameCallbacks % 7 == 0)
+        SetVoiceSrcRatio(gBentVoice, 0.3f + 0.11f * float(gFrameCallbacks % 13));
 }
 
 // Every field of every voice and what the mixer keeps for it, one line per voice; but for ADPCM
@@ -108,17 +110,19 @@ std::string Snapshot() {
         uint32_t gl, gr;
         std::memcpy(&gl, &m.gainL, 4);
         std::memcpy(&gr, &m.gainR, 4);
-        o << "voice " << i << " prio " << v.priority << " state " << v.state << " src " << v.srcType << " loop "
-          << v.addr.loopFlag << " fmt " << v.addr.format << " addr " << v.addr.loopAddress << "/"
+        o << "voice " << i << " prio " << v.priority << " state " << v.state << " src " << v.srcType
+          << " loop " << v.addr.loopFlag << " fmt " << v.addr.format << " addr " << v.addr.loopAddress << "/"
           << v.addr.endAddress << "/" << v.addr.currentAddress << " adpcm " << v.adpcm.gain << " "
-          << v.adpcm.predScale << " " << (adpcm ? 0 : v.adpcm.yn1) << " " << (adpcm ? 0 : v.adpcm.yn2) << " loopctx "
-          << v.adpcmLoop.loopPredScale << " " << v.adpcmLoop.loopYn1 << " " << v.adpcmLoop.loopYn2 << " srcpos "
-          << v.src.ratioHi << ":" << v.src.ratioLo << "+" << v.src.currentAddressFrac << " last "
-          << (adpcm ? 0 : v.src.last[0]) << " " << (adpcm ? 0 : v.src.last[1]) << " " << v.src.last[2] << " " << v.src.last[3] << " vol " << v.volume << " "
-          << v.volumeDelta << " mix " << m.primed << m.ended << " " << m.tail << " " << m.playedLastFrame << " "
-          << gl << " " << gr << "\n";
+          << v.adpcm.predScale << " " << (adpcm ? 0 : v.adpcm.yn1) << " " << (adpcm ? 0 : v.adpcm.yn2)
+          << " loopctx " << v.adpcmLoop.loopPredScale << " " << v.adpcmLoop.loopYn1 << " "
+          << v.adpcmLoop.loopYn2 << " srcpos " << v.src.ratioHi << ":" << v.src.ratioLo << "+"
+          << v.src.currentAddressFrac << " last " << (adpcm ? 0 : v.src.last[0]) << " "
+          << (adpcm ? 0 : v.src.last[1]) << " " << v.src.last[2] << " " << v.src.last[3] << " vol "
+          << v.volume << " " << v.volumeDelta << " mix " << m.primed << m.ended << " " << m.tail << " "
+          << m.playedLastFrame << " " << gl << " " << gr << "\n";
     }
-    o << "streams " << gStreamPulls << " callbacks " << gFrameCallbacks << " frames " << MixedFrames() << "\n";
+    o << "streams " << gStreamPulls << " callbacks " << gFrameCallbacks << " frames " << MixedFrames()
+      << "\n";
     return o.str();
 }
 
@@ -148,20 +152,26 @@ protected:
 
         const uint32_t a0 = kAdpcmBase * 2, p16 = kPcm16Base / 2, p8 = kPcm8Base;
         // ADPCM looped over three frames from mid-frame, so that it loops within a frame.
-        Voice* adpcmLoop = Start({kFormatAdpcm, true, a0 + 2, AdpcmSampleAddress(19), AdpcmSampleAddress(55), 0.69f});
+        Voice* adpcmLoop =
+            Start({kFormatAdpcm, true, a0 + 2, AdpcmSampleAddress(19), AdpcmSampleAddress(55), 0.69f});
         // ADPCM one-shots: one ends in frame 5, one reads 40 samples per output sample and plays
         // out in the middle of one of them.
-        Voice* adpcmShot = Start({kFormatAdpcm, false, AdpcmSampleAddress(100), 0, AdpcmSampleAddress(900), 1.0f});
-        Start({kFormatAdpcm, false, AdpcmSampleAddress(0), 0, AdpcmSampleAddress(kAdpcmFrames * 14 - 1), 40.0f});
+        Voice* adpcmShot =
+            Start({kFormatAdpcm, false, AdpcmSampleAddress(100), 0, AdpcmSampleAddress(900), 1.0f});
+        Start({kFormatAdpcm, false, AdpcmSampleAddress(0), 0, AdpcmSampleAddress(kAdpcmFrames * 14 - 1),
+               40.0f});
         // PCM16 over a three-sample loop, faster than the output rate.
-        Voice* pcm16Loop = Start({kFormatPcm16, true, p16, p16 + 1000, p16 + 1002, 1.7f, kSrcLinear, 0x4000, 37});
-        Voice* pcm16Shot = Start({kFormatPcm16, false, p16 + 10, 0, p16 + 2400, 0.5f, kSrcPolyphase, 0x8000, -90});
-        Voice* pcm8Loop = Start({kFormatPcm8, true, p8 + 5, p8 + 7, p8 + 2999, 2.9f, kSrcLinear, 0x100, 600, 0});
+        Voice* pcm16Loop =
+            Start({kFormatPcm16, true, p16, p16 + 1000, p16 + 1002, 1.7f, kSrcLinear, 0x4000, 37});
+        Voice* pcm16Shot =
+            Start({kFormatPcm16, false, p16 + 10, 0, p16 + 2400, 0.5f, kSrcPolyphase, 0x8000, -90});
+        Voice* pcm8Loop =
+            Start({kFormatPcm8, true, p8 + 5, p8 + 7, p8 + 2999, 2.9f, kSrcLinear, 0x100, 600, 0});
         Start({kFormatPcm8, false, p8, 0, p8 + 1200, 1.0f, kSrcNone, 0x8000, 0, 127});
         Start({kFormatPcm16, true, p16, p16, p16 + 99, 0.0f}); // stands still
         // Loop address on a frame's header: the loop enters the frame at its first sample.
-        Voice* headerLoop = Start({kFormatAdpcm, true, AdpcmSampleAddress(500), a0 + 16 * 2,
-                                   AdpcmSampleAddress(530), 0.93f});
+        Voice* headerLoop =
+            Start({kFormatAdpcm, true, AdpcmSampleAddress(500), a0 + 16 * 2, AdpcmSampleAddress(530), 0.93f});
         gBentVoice = pcm8Loop;
         Voice* late = nullptr;
 
@@ -240,7 +250,7 @@ TEST_F(DiscardTest, OneShotsPlayOutWhereMixingStopsThem) {
     } cases[] = {
         {kFormatPcm16, 1, 1.0f},   {kFormatPcm16, 2, 0.25f},  {kFormatPcm16, 3, 0.7f},
         {kFormatPcm16, 181, 1.0f}, {kFormatPcm16, 290, 1.9f}, {kFormatPcm8, 50, 3.3f},
-        {kFormatPcm8, 4, 0.01f}, {kFormatAdpcm, 1, 5.0f},   {kFormatAdpcm, 13, 0.9f},
+        {kFormatPcm8, 4, 0.01f},   {kFormatAdpcm, 1, 5.0f},   {kFormatAdpcm, 13, 0.9f},
         {kFormatAdpcm, 14, 1.0f},  {kFormatAdpcm, 15, 1.0f},  {kFormatAdpcm, 300, 2.2f},
     };
     for (const Case& c : cases) {
@@ -251,21 +261,23 @@ TEST_F(DiscardTest, OneShotsPlayOutWhereMixingStopsThem) {
             Init();
             mix::Init();
             FillSources();
-            uint32_t start = c.format == kFormatAdpcm ? AdpcmSampleAddress(0)
+            uint32_t start = c.format == kFormatAdpcm   ? AdpcmSampleAddress(0)
                              : c.format == kFormatPcm16 ? kPcm16Base / 2
                                                         : kPcm8Base;
             uint32_t end = c.format == kFormatAdpcm ? AdpcmSampleAddress(c.length - 1) : start + c.length - 1;
             Start({c.format, false, start, 0, end, c.ratio});
             int16_t frame[kFrameSamples * 2];
             for (int f = 0; f < 12; ++f) {
-                if (skip) SkipFrame();
-                else MixFrame(frame);
+                if (skip)
+                    SkipFrame();
+                else
+                    MixFrame(frame);
                 runs[skip].push_back(Snapshot());
             }
         }
         for (std::size_t f = 0; f < runs[0].size(); ++f)
-            ASSERT_EQ(runs[0][f], runs[1][f]) << "format " << c.format << " length " << c.length << " ratio "
-                                              << c.ratio << " frame " << f;
+            ASSERT_EQ(runs[0][f], runs[1][f])
+                << "format " << c.format << " length " << c.length << " ratio " << c.ratio << " frame " << f;
         EXPECT_NE(runs[0].back().find("voice 0 prio 10 state 0"), std::string::npos) << "never played out";
     }
 }
