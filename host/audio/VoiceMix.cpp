@@ -312,17 +312,17 @@ void Skip(Voice& v, VoiceMix& m) {
     uint64_t position = frac + samples * ratio;
     const uint64_t done = Read<K>(c, v, last, position >> 16);
     if (c.PlayedOut()) {
-        // The first output sample whose reads reach `done` (at least sample 0).
+        // Up to the first output sample whose reads reach `done` (at least sample 0).
         const uint64_t reached = done << 16;
         samples = reached <= frac ? 1 : (reached - frac + ratio - 1) / ratio;
         position = frac + samples * ratio;
         // The rest of that sample's reads fetch silence past the end.
         const uint64_t extra = (position >> 16) - done;
         c.tail += int(extra);
-        if (extra >= 2)
-            last[0] = last[1] = 0;
-        else if (extra == 1)
-            last[0] = last[1], last[1] = 0;
+        for (uint64_t i = 0; i < std::min<uint64_t>(extra, 2); ++i) {
+            last[0] = last[1];
+            last[1] = 0;
+        }
         v.state = kVoiceStop;
     }
     const int16_t yn1 = v.adpcm.yn1, yn2 = v.adpcm.yn2;
