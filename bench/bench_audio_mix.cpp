@@ -1,5 +1,6 @@
 // Mixing: one second of output (200 frames of 5 ms at 32 kHz) with all 64 voices playing looped
-// DSP-ADPCM at rates that need conversion, through channels with pan and level.
+// DSP-ADPCM at rates that need conversion, through channels with pan and level; and the same second
+// stepped through for an output that discards it, with ADPCM and with PCM16 voices.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 namespace {
 
-void SetUpVoices() {
+void SetUpVoices(uint16_t format) {
     using namespace host::audio;
     host::os::SetDeterministic(true);
     ResetForTests();
@@ -34,11 +35,17 @@ void SetUpVoices() {
         Voice* v = AcquireVoice(10, nullptr, nullptr);
         mix::InitChannel(v, 0, -60 - i, -960, -960, (i * 37) % 128, 127, 0);
         VoiceAddr addr;
-        addr.format = kFormatAdpcm;
+        addr.format = format;
         addr.loopFlag = 1;
-        addr.currentAddress = base * 2 + 2 + uint32_t(i) * 16 * 20;
-        addr.loopAddress = base * 2 + 2;
-        addr.endAddress = base * 2 + frames * 16 - 1;
+        if (format == kFormatAdpcm) {
+            addr.currentAddress = base * 2 + 2 + uint32_t(i) * 16 * 20;
+            addr.loopAddress = base * 2 + 2;
+            addr.endAddress = base * 2 + frames * 16 - 1;
+        } else { // the same bytes read as 16-bit samples
+            addr.currentAddress = base / 2 + uint32_t(i) * 140;
+            addr.loopAddress = base / 2;
+            addr.endAddress = base / 2 + frames * 4 - 1;
+        }
         SetVoiceAddr(v, addr);
         VoiceAdpcm adpcm;
         const int16_t coefs[16] = {0,    0,     2048, 0,     1024, 0,    3584, -1536,
@@ -52,7 +59,7 @@ void SetUpVoices() {
 }
 
 void BM_MixOneSecond64AdpcmVoices(benchmark::State& state) {
-    SetUpVoices();
+    SetUpVoices(host::audio::kFormatAdpcm);
     int16_t frame[host::audio::kFrameSamples * 2];
     for (auto _ : state) {
         for (int f = 0; f < 200; ++f) host::audio::MixFrame(frame);
@@ -63,5 +70,22 @@ void BM_MixOneSecond64AdpcmVoices(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MixOneSecond64AdpcmVoices)->Unit(benchmark::kMillisecond);
+
+// What a discarding output costs for the same second: ADPCM is still decoded, PCM is not read.
+void BM_SkipOneSecond64Voices(benchmark::State& state) {
+    const auto format = uint16_t(state.range(0));
+    SetUpVoices(format);
+    for (auto _ : state) {
+        for (int f = 0; f < 200; ++f) host::audio::SkipFrame();
+        state.PauseTiming();
+        host::os::PollInterrupts();
+        state.ResumeTiming();
+    }
+    state.SetLabel(format == host::audio::kFormatAdpcm ? "adpcm" : "pcm16");
+}
+BENCHMARK(BM_SkipOneSecond64Voices)
+    ->Arg(host::audio::kFormatAdpcm)
+    ->Arg(host::audio::kFormatPcm16)
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace

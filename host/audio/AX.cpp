@@ -9,148 +9,30 @@
 
 namespace host::audio {
 
-int16_t AdpcmSample(int nibble, uint16_t predScale, const int16_t coefs[16], int16_t& yn1, int16_t& yn2);
-
 namespace {
-
-constexpr uint32_t kAramMask = ar::kSize - 1;
 
 void PostFrameCallback(void*) {
     if (FrameCallback callback = S().frameCallback) callback();
 }
 
-bool IsAdpcm(const Voice& v) {
-    return v.addr.format != kFormatPcm16 && v.addr.format != kFormatPcm8;
-}
-
-// An ADPCM voice standing on a frame's header takes its predictor/scale and steps to the first
-// sample of the frame.
-void EnterFrame(Voice& v) {
-    uint32_t& a = v.addr.currentAddress;
-    if ((a & 15) < 2) {
-        a &= ~15u;
-        v.adpcm.predScale = AramBytes()[(a >> 1) & kAramMask];
-        a += 2;
-    }
-}
-
-// Steps past the sample just read: to the loop or the end, or on.
-void Advance(Voice& v, VoiceMix& m) {
-    uint32_t& a = v.addr.currentAddress;
-    if (a == v.addr.endAddress) {
-        if (!v.addr.loopFlag) {
-            // As the hardware does: the position goes to the loop address (one-shot sounds point
-            // it at silence) and the voice stops once the last sample has been played.
-            a = v.addr.loopAddress;
-            m.ended = true;
-            return;
-        }
-        a = v.addr.loopAddress;
-        if (IsAdpcm(v)) {
-            v.adpcm.predScale = v.adpcmLoop.loopPredScale;
-            v.adpcm.yn1 = v.adpcmLoop.loopYn1;
-            v.adpcm.yn2 = v.adpcmLoop.loopYn2;
-            EnterFrame(v);
-        }
-        return;
-    }
-    ++a;
-    if (IsAdpcm(v) && (a & 15) == 0) EnterFrame(v);
-}
-
-int16_t Fetch(Voice& v, VoiceMix& m) {
-    if (m.ended) {
-        ++m.tail;
-        return 0;
-    }
-    const uint8_t* aram = AramBytes();
-    uint32_t a = v.addr.currentAddress;
-    int16_t sample;
-    switch (v.addr.format) {
-    case kFormatPcm16: {
-        uint32_t byte = (a * 2) & kAramMask;
-        sample = int16_t(uint16_t(aram[byte] << 8 | aram[(byte + 1) & kAramMask]));
-        break;
-    }
-    case kFormatPcm8:
-        sample = int16_t(int8_t(aram[a & kAramMask]) * 256);
-        break;
-    default: {
-        uint8_t byte = aram[(a >> 1) & kAramMask];
-        int nibble = (a & 1) ? (byte & 0xF) : (byte >> 4);
-        if (nibble >= 8) nibble -= 16;
-        sample = AdpcmSample(nibble, v.adpcm.predScale, v.adpcm.coefs, v.adpcm.yn1, v.adpcm.yn2);
-        break;
-    }
-    }
-    Advance(v, m);
-    return sample;
-}
-
-void Prime(Voice& v, VoiceMix& m) {
-    m.ended = false;
-    m.tail = 0;
-    if (IsAdpcm(v)) EnterFrame(v);
-    v.src.last[0] = Fetch(v, m);
-    v.src.last[1] = Fetch(v, m);
-    m.primed = true;
-}
-
-uint32_t Ratio(const Voice& v) {
-    if (v.srcType == kSrcNone) return 0x10000;
-    return uint32_t(v.src.ratioHi) << 16 | v.src.ratioLo;
-}
-
-// Mixes one running voice into the frame's accumulators.
-void MixVoice(int index, float* left, float* right) {
-    AudioState& s = S();
-    Voice& v = s.voices[index];
-    VoiceMix& m = s.voiceMix[index];
-    if (!m.primed) Prime(v, m);
-
-    float targetL, targetR;
-    ChannelTargetGains(index, targetL, targetR);
-    float gainL = m.playedLastFrame ? m.gainL : targetL;
-    float gainR = m.playedLastFrame ? m.gainR : targetR;
-    const float stepL = (targetL - gainL) / kFrameSamples;
-    const float stepR = (targetR - gainR) / kFrameSamples;
-
-    const uint32_t ratio = Ratio(v);
-    uint32_t frac = v.src.currentAddressFrac;
-    int32_t volume = v.volume;
-    for (int i = 0; i < kFrameSamples; ++i) {
-        int32_t s0 = v.src.last[0];
-        int32_t s1 = v.src.last[1];
-        int32_t sample = s0 + int32_t((int64_t(s1 - s0) * int64_t(frac)) >> 16);
-        sample = int32_t((int64_t(sample) * volume) >> 15);
-        volume = std::clamp(volume + v.volumeDelta, 0, 0x8000);
-        gainL += stepL;
-        gainR += stepR;
-        left[i] += float(sample) * gainL;
-        right[i] += float(sample) * gainR;
-
-        uint64_t position = uint64_t(frac) + ratio;
-        for (uint64_t steps = position >> 16; steps > 0; --steps) {
-            v.src.last[0] = v.src.last[1];
-            v.src.last[1] = Fetch(v, m);
-        }
-        frac = uint32_t(position & 0xFFFF);
-        // Both interpolation samples past the end: the one-shot has played out.
-        if (m.ended && m.tail >= 2) {
-            v.state = kVoiceStop;
-            break;
-        }
-    }
-    v.src.currentAddressFrac = uint16_t(frac);
-    v.volume = uint16_t(volume);
-    m.gainL = targetL;
-    m.gainR = targetR;
-    m.playedLastFrame = v.state == kVoiceRun;
-}
-
 void ResetVoice(Voice& v, int index) {
     v = Voice{};
     v.index = uint32_t(index);
+}
+
+// Pulls every stream's next frame; adds it to the accumulators when there are any.
+void PullStreams(float* left, float* right) {
+    int16_t streamBuffer[kFrameSamples * 2];
+    for (StreamSlot& slot : S().streams) {
+        if (!slot.pull) continue;
+        std::size_t got =
+            std::min<std::size_t>(slot.pull(slot.user, streamBuffer, kFrameSamples), kFrameSamples);
+        if (!left) continue;
+        for (std::size_t i = 0; i < got; ++i) {
+            left[i] += streamBuffer[2 * i];
+            right[i] += streamBuffer[2 * i + 1];
+        }
+    }
 }
 
 } // namespace
@@ -341,20 +223,25 @@ void MixFrame(int16_t* out) {
             s.voiceMix[i].playedLastFrame = false;
         }
     }
-    int16_t streamBuffer[kFrameSamples * 2];
-    for (StreamSlot& slot : s.streams) {
-        if (!slot.pull) continue;
-        std::size_t got =
-            std::min<std::size_t>(slot.pull(slot.user, streamBuffer, kFrameSamples), kFrameSamples);
-        for (std::size_t i = 0; i < got; ++i) {
-            left[i] += streamBuffer[2 * i];
-            right[i] += streamBuffer[2 * i + 1];
-        }
-    }
+    PullStreams(left, right);
     for (int i = 0; i < kFrameSamples; ++i) {
         out[2 * i] = int16_t(std::clamp(std::lrint(left[i]), -32768L, 32767L));
         out[2 * i + 1] = int16_t(std::clamp(std::lrint(right[i]), -32768L, 32767L));
     }
+    host::os::PostInterrupt(PostFrameCallback, nullptr);
+}
+
+void SkipFrame() {
+    AudioState& s = S();
+    for (int i = 0; i < kVoiceCount; ++i) {
+        Voice& v = s.voices[i];
+        if (v.priority != 0 && v.state == kVoiceRun) {
+            SkipVoice(i);
+        } else {
+            s.voiceMix[i].playedLastFrame = false;
+        }
+    }
+    PullStreams(nullptr, nullptr);
     host::os::PostInterrupt(PostFrameCallback, nullptr);
 }
 

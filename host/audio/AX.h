@@ -145,6 +145,12 @@ Voice* GetVoice(int index);
 // through the channel settings, then the streams, and posts the frame callback. The output's poll
 // source calls it for every frame due; tests and benchmarks call it directly.
 void MixFrame(int16_t* out);
+// The same frame for an output that discards it: every voice, stream and callback advances exactly
+// as MixFrame leaves them (positions, loops and ends, predictor/scale, converter position, volume
+// ramps, stops, the frame callback), but nothing is decoded, interpolated, scaled or summed. An
+// ADPCM voice's history (adpcm.yn1, yn2) and its two interpolation samples (src.last), which only
+// the mix reads, keep the values of the last frame mixed.
+void SkipFrame();
 
 // Decodes one 8-byte DSP-ADPCM frame into 14 samples, updating the history (yn1, yn2) in place.
 void DecodeAdpcmFrame(const uint8_t frame[8], const int16_t coefs[16], int16_t& yn1, int16_t& yn2,

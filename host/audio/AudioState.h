@@ -30,6 +30,11 @@ struct Channel {
     int32_t pan = 64;
     int32_t span = 127;
     int32_t fader = 0;
+    // The two output gains these settings give, worked out (powers, sines) when a frame first
+    // needs them after a change: every setter and the sound mode clear gainsKnown.
+    bool gainsKnown = false;
+    float gainL = 0.0f;
+    float gainR = 0.0f;
 };
 
 // What the mixer keeps per voice between frames.
@@ -104,5 +109,8 @@ void PollOutput();          // Output.cpp
 void ResetOutputForTests(); // Output.cpp
 void ResetDtkForTests();    // DTK.cpp
 void ChannelTargetGains(int voiceIndex, float& left, float& right); // MIX.cpp
+// VoiceMix.cpp: one running voice's frame, mixed into the accumulators or only stepped through.
+void MixVoice(int voiceIndex, float* left, float* right);
+void SkipVoice(int voiceIndex);
 
 } // namespace host::audio

@@ -19,14 +19,18 @@ Channel* ChannelOf(const Voice* voice) {
     return &S().channels[voice->index];
 }
 
+// The channel of a voice, for a change of its settings.
+Channel* ChangeChannelOf(const Voice* voice) {
+    Channel* c = ChannelOf(voice);
+    if (c) c->gainsKnown = false;
+    return c;
+}
+
 int32_t ClampPan(int32_t pan) {
     return std::clamp(pan, 0, 127);
 }
 
-} // namespace
-
-void ChannelTargetGains(int voiceIndex, float& left, float& right) {
-    const Channel& c = S().channels[std::size_t(voiceIndex)];
+void WorkOutGains(const Channel& c, float& left, float& right) {
     left = right = 0.0f;
     if (!c.active || c.input <= mix::kSilence || c.fader <= mix::kSilence) return;
     float gain = mix::LevelToGain(std::min(c.input + c.fader, kMaxLevel));
@@ -51,6 +55,18 @@ void ChannelTargetGains(int voiceIndex, float& left, float& right) {
     right = gain * (panR * front + rear);
 }
 
+} // namespace
+
+void ChannelTargetGains(int voiceIndex, float& left, float& right) {
+    Channel& c = S().channels[std::size_t(voiceIndex)];
+    if (!c.gainsKnown) {
+        WorkOutGains(c, c.gainL, c.gainR);
+        c.gainsKnown = true;
+    }
+    left = c.gainL;
+    right = c.gainR;
+}
+
 } // namespace host::audio
 
 namespace host::audio::mix {
@@ -67,7 +83,7 @@ void Quit() {
 
 void InitChannel(Voice* voice, uint32_t auxMode, int32_t input, int32_t auxA, int32_t auxB, int32_t pan,
                  int32_t span, int32_t fader) {
-    Channel* c = ChannelOf(voice);
+    Channel* c = ChangeChannelOf(voice);
     if (!c) return;
     c->active = true;
     c->auxMode = auxMode;
@@ -84,27 +100,27 @@ void ReleaseChannel(Voice* voice) {
 }
 
 void SetInput(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChannelOf(voice)) c->input = dB10;
+    if (Channel* c = ChangeChannelOf(voice)) c->input = dB10;
 }
 
 void SetAuxA(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChannelOf(voice)) c->auxA = dB10;
+    if (Channel* c = ChangeChannelOf(voice)) c->auxA = dB10;
 }
 
 void SetAuxB(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChannelOf(voice)) c->auxB = dB10;
+    if (Channel* c = ChangeChannelOf(voice)) c->auxB = dB10;
 }
 
 void SetPan(Voice* voice, int32_t pan) {
-    if (Channel* c = ChannelOf(voice)) c->pan = ClampPan(pan);
+    if (Channel* c = ChangeChannelOf(voice)) c->pan = ClampPan(pan);
 }
 
 void SetSPan(Voice* voice, int32_t span) {
-    if (Channel* c = ChannelOf(voice)) c->span = ClampPan(span);
+    if (Channel* c = ChangeChannelOf(voice)) c->span = ClampPan(span);
 }
 
 void SetFader(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChannelOf(voice)) c->fader = dB10;
+    if (Channel* c = ChangeChannelOf(voice)) c->fader = dB10;
 }
 
 int32_t GetInput(const Voice* voice) {
@@ -130,7 +146,9 @@ int32_t GetFader(const Voice* voice) {
 void UpdateSettings() {}
 
 void SetSoundMode(uint32_t mode) {
-    S().soundMode = mode <= kModeDpl2 ? mode : kModeStereo;
+    AudioState& s = S();
+    s.soundMode = mode <= kModeDpl2 ? mode : kModeStereo;
+    for (Channel& c : s.channels) c.gainsKnown = false;
 }
 
 uint32_t GetSoundMode() {

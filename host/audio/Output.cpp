@@ -153,10 +153,15 @@ void PollOutput() {
     s.mixing = true;
     int16_t frame[kFrameSamples * 2];
     for (uint64_t i = 0; i < frames; ++i) {
-        MixFrame(frame);
+        // Nobody hears a discarded mix: only step it, which costs a small part of mixing.
+        if (s.sink) {
+            MixFrame(frame);
+            s.sink->Write(frame);
+        } else {
+            SkipFrame();
+        }
         ++s.framesSinceClock;
         ++s.framesMixed;
-        if (s.sink) s.sink->Write(frame);
     }
     s.mixing = false;
 }

@@ -3,7 +3,9 @@
 //
 // Mixing runs on the game thread from a poll source: in deterministic mode it mixes the frames
 // due by virtual time; in real-time mode with a device it keeps the device's ring filled about
-// 60 ms ahead (the device paces it); otherwise it mixes the frames due by the host clock.
+// 60 ms ahead (the device paces it); otherwise it mixes the frames due by the host clock. Frames
+// nobody hears (Discard) are stepped through rather than mixed (SkipFrame): the game sees the same
+// voices, streams and callbacks at the same times.
 #pragma once
 
 #include <cstdint>
