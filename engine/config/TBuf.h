@@ -108,6 +108,7 @@ private:
         // Ends a word and is taken with it: a blank, tab or newline not of the comment class.
         BYTE_END = 32,
     };
+    static uint8_t FlagsOf(int c, uint8_t type);
     void SetByteFlags(int c);
 
     // The read that NextToken does when no token is held back.
