@@ -56,11 +56,12 @@ struct RingTable {
                 for (int r = 1; r <= SkyPatch::kRings; ++r) {
                     const float t = pole * (1.0f - float(r) / float(SkyPatch::kRings));
                     const float e = kHalfPi * t;
+                    const float ce = std::cos(e);
                     for (int c = 0; c <= r; ++c) {
                         // The lower half runs round the other way, so that its triangles face inwards too.
                         const float a = lower ? (q + 1.0f) - float(c) / float(r) : q + float(c) / float(r);
                         const float phi = kHalfPi * a;
-                        out[i++] = Ring{std::sin(phi) * std::cos(e), std::sin(e), std::cos(phi) * std::cos(e), a, t, e};
+                        out[i++] = Ring{std::sin(phi) * ce, std::sin(e), std::cos(phi) * ce, a, t, e};
                     }
                 }
             }

@@ -115,7 +115,8 @@ struct NameLookup {
         }
         const Entry* begin = entries;
         const Entry* end = entries + count;
-        const Entry* e = std::lower_bound(begin, end, crc, [](const Entry& a, uint32_t c) { return a.crc < c; });
+        const Entry* e =
+            std::lower_bound(begin, end, crc, [](const Entry& a, uint32_t c) { return a.crc < c; });
         return e != end && e->crc == crc ? e->index : 0;
     }
 };

@@ -56,6 +56,20 @@ int CountStrips(const uint16_t* indices, int n) {
     return strips;
 }
 
+// 8-bit index writes taking the index as the 16-bit ones do, so that either fits one pointer.
+void Position8(uint16_t i) {
+    gx::Position1x8(uint8_t(i));
+}
+void Normal8(uint16_t i) {
+    gx::Normal1x8(uint8_t(i));
+}
+void Color8(uint16_t i) {
+    gx::Color1x8(uint8_t(i));
+}
+void TexCoord8(uint16_t i) {
+    gx::TexCoord1x8(uint8_t(i));
+}
+
 } // namespace
 
 namespace gcStaticBatch {
@@ -141,17 +155,18 @@ void SendIndexedBatches(gx::Primitive prim, const uint16_t* idx, int n, const At
     auto add = [&](const Attribute& a, int block, void (*write8)(uint16_t), void (*write16)(uint16_t)) {
         if (a.present) sends[count++] = Send{idx + size_t(block) * size_t(n), a.index8 ? write8 : write16};
     };
-    add(pos, pos.block, [](uint16_t i) { gx::Position1x8(uint8_t(i)); }, gx::Position1x16);
-    add(nrm, nrm.block, [](uint16_t i) { gx::Normal1x8(uint8_t(i)); }, gx::Normal1x16);
-    add(clr, clr.block, [](uint16_t i) { gx::Color1x8(uint8_t(i)); }, gx::Color1x16);
+    add(pos, pos.block, Position8, gx::Position1x16);
+    add(nrm, nrm.block, Normal8, gx::Normal1x16);
+    add(clr, clr.block, Color8, gx::Color1x16);
     // Specular colours are indexed by the position index.
-    add(spc, pos.block, [](uint16_t i) { gx::Color1x8(uint8_t(i)); }, gx::Color1x16);
-    add(uv0, uv0.block, [](uint16_t i) { gx::TexCoord1x8(uint8_t(i)); }, gx::TexCoord1x16);
-    add(uv1, uv1.block, [](uint16_t i) { gx::TexCoord1x8(uint8_t(i)); }, gx::TexCoord1x16);
+    add(spc, pos.block, Color8, gx::Color1x16);
+    add(uv0, uv0.block, TexCoord8, gx::TexCoord1x16);
+    add(uv1, uv1.block, TexCoord8, gx::TexCoord1x16);
     ForEachBatch(prim, idx, n, [&](int first, int length) {
         gcDrawBatch(prim, length, [&](int j) {
             const int k = first + j;
-            for (const Send* s = sends; s != sends + count; ++s) s->write(uint16_t(s->block[k] & kKedoIndexMask));
+            for (const Send* s = sends; s != sends + count; ++s)
+                s->write(uint16_t(s->block[k] & kKedoIndexMask));
         });
     });
 }

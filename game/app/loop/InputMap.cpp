@@ -168,10 +168,9 @@ VarSys::VarScope* ControlScope(const char* control) {
 
 // The name CRCs of a control's values, as a path component is matched: "<item><slot>".
 struct ValueNames {
-    uint32_t sign[2], value[2], scale;
-    ValueNames()
-        : sign{CalcLowerCRC("sign1", 0), CalcLowerCRC("sign2", 0)},
-          value{CalcLowerCRC("value1", 0), CalcLowerCRC("value2", 0)}, scale(CalcLowerCRC("scale", 0)) {}
+    uint32_t sign[2] = {CalcLowerCRC("sign1", 0), CalcLowerCRC("sign2", 0)};
+    uint32_t value[2] = {CalcLowerCRC("value1", 0), CalcLowerCRC("value2", 0)};
+    uint32_t scale = CalcLowerCRC("scale", 0);
 };
 
 const ValueNames& Names() {
@@ -193,7 +192,8 @@ void RefreshAxis(int axis) {
     for (int slot = 0; slot < 2; ++slot) {
         const int source = InputLogical::GetAxisSource(axis, slot);
         const char* name = source ? Input::GetAxisName(source) : nullptr;
-        SetString(scope, Names().sign[slot], source ? (InputLogical::GetAxisNegate(axis, slot) ? "-" : "+") : "");
+        SetString(scope, Names().sign[slot],
+                  source ? (InputLogical::GetAxisNegate(axis, slot) ? "-" : "+") : "");
         SetString(scope, Names().value[slot], source && name ? name : "");
     }
     // Clamped as a float: a file may scale by any number, and out of an int's range the
