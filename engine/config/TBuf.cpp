@@ -46,11 +46,12 @@ uint8_t TBuf::FlagsOf(int c, uint8_t type) {
     if (c == '\n' && !comment) flags |= BYTE_SKIP_LINE;
     if (c == '\r' && !comment) flags |= BYTE_SKIP_CR;
     if ((c == ' ' || c == '\t' || c == '\n') && !comment) flags |= BYTE_END;
+    if (c == '\t' || c == '\n' || c == '\r') flags |= BYTE_CONSTANT_STOP;
     return flags;
 }
 
 void TBuf::SetByteFlags(int c) {
-    byteFlags[c] = FlagsOf(c, charTypes[c]);
+    byteFlags[c] = FlagsOf(c, charTypes[c]) | (c == uint8_t(terminator) ? BYTE_CONSTANT_STOP : 0);
 }
 
 TBuf::~TBuf() {
@@ -90,7 +91,10 @@ void TBuf::SetCharType(const char* chars, TBufCharType type) {
 
 void TBuf::ReadConstant(char quote) {
     inConstant = true;
+    const char before = terminator;
     terminator = quote;
+    SetByteFlags(uint8_t(before));
+    SetByteFlags(uint8_t(quote));
 }
 
 int TBuf::ReadNext() {
@@ -202,14 +206,22 @@ int TBuf::ReadInto(char* target) {
             // and a tab goes into the token as it is, a column each: the general rules below do
             // exactly that, a byte at a time.
             const char* const text = data;
-            const char quote = terminator;
+            const uint8_t* const flags = byteFlags;
             const uint32_t room = kMaxTokenLength - length;
             const uint32_t limit = size - position > room ? position + room : size;
             uint32_t at = position;
             char* out = target + length;
+            // Four bytes a step while none of them stops the constant, then byte by byte.
+            while (limit - at >= 4) {
+                const uint8_t* const b = reinterpret_cast<const uint8_t*>(text + at);
+                if ((flags[b[0]] | flags[b[1]] | flags[b[2]] | flags[b[3]]) & BYTE_CONSTANT_STOP) break;
+                std::memcpy(out, b, 4);
+                out += 4;
+                at += 4;
+            }
             for (; at < limit; ++at) {
                 const char c = text[at];
-                if (c == quote || c == '\n' || c == '\r' || c == '\t') break;
+                if (flags[uint8_t(c)] & BYTE_CONSTANT_STOP) break;
                 *out++ = c;
             }
             length = unsigned(out - target);
