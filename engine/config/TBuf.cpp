@@ -5,6 +5,7 @@
 #include "host/os/OS.h"
 #include "host/os/ReportsHeard.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -23,23 +24,34 @@ inline bool SameText(const char* token, const char* text) {
 } // namespace
 
 TBuf::TBuf() {
+    // Every buffer starts with all bytes ordinary: their flags are worked out once.
+    static const auto kOrdinaryFlags = [] {
+        std::array<uint8_t, 256> flags{};
+        for (int c = 0; c < 256; ++c) flags[size_t(c)] = FlagsOf(c, TBUF_ORDINARY);
+        return flags;
+    }();
     std::memset(charTypes, TBUF_ORDINARY, sizeof(charTypes));
-    for (int c = 0; c < 256; ++c) SetByteFlags(c);
+    std::memcpy(byteFlags, kOrdinaryFlags.data(), sizeof(byteFlags));
     token[0] = prevToken[0] = peekToken[0] = '\0';
 }
 
-void TBuf::SetByteFlags(int c) {
+uint8_t TBuf::FlagsOf(int c, uint8_t type) {
     const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-    const bool comment = charTypes[c] == TBUF_COMMENT;
+    const bool comment = type == TBUF_COMMENT;
     uint8_t flags = 0;
-    if (charTypes[c] == TBUF_ORDINARY && !blank) flags |= BYTE_WORD;
-    if (charTypes[c] == TBUF_PUNCTUATION && !blank) flags |= BYTE_PUNCT;
+    if (type == TBUF_ORDINARY && !blank) flags |= BYTE_WORD;
+    if (type == TBUF_PUNCTUATION && !blank) flags |= BYTE_PUNCT;
     // A blank starting a token is skipped whatever its class, as it always has been.
     if (c == ' ' || (c == '\t' && !comment)) flags |= BYTE_SKIP;
     if (c == '\n' && !comment) flags |= BYTE_SKIP_LINE;
     if (c == '\r' && !comment) flags |= BYTE_SKIP_CR;
     if ((c == ' ' || c == '\t' || c == '\n') && !comment) flags |= BYTE_END;
-    byteFlags[c] = flags;
+    if (c == '\t' || c == '\n' || c == '\r') flags |= BYTE_CONSTANT_STOP;
+    return flags;
+}
+
+void TBuf::SetByteFlags(int c) {
+    byteFlags[c] = FlagsOf(c, charTypes[c]) | (c == uint8_t(terminator) ? BYTE_CONSTANT_STOP : 0);
 }
 
 TBuf::~TBuf() {
@@ -79,7 +91,10 @@ void TBuf::SetCharType(const char* chars, TBufCharType type) {
 
 void TBuf::ReadConstant(char quote) {
     inConstant = true;
+    const char before = terminator;
     terminator = quote;
+    SetByteFlags(uint8_t(before));
+    SetByteFlags(uint8_t(quote));
 }
 
 int TBuf::ReadNext() {
@@ -186,6 +201,33 @@ int TBuf::ReadInto(char* target) {
             }
             position = at;
             if (position >= size) continue;
+        } else if (length < kMaxTokenLength) {
+            // Inside a string constant every byte but the terminator, a newline, a carriage return
+            // and a tab goes into the token as it is, a column each: the general rules below do
+            // exactly that, a byte at a time.
+            const char* const text = data;
+            const uint8_t* const flags = byteFlags;
+            const uint32_t room = kMaxTokenLength - length;
+            const uint32_t limit = size - position > room ? position + room : size;
+            uint32_t at = position;
+            char* out = target + length;
+            // Four bytes a step while none of them stops the constant, then byte by byte.
+            while (limit - at >= 4) {
+                const uint8_t* const b = reinterpret_cast<const uint8_t*>(text + at);
+                if ((flags[b[0]] | flags[b[1]] | flags[b[2]] | flags[b[3]]) & BYTE_CONSTANT_STOP) break;
+                std::memcpy(out, b, 4);
+                out += 4;
+                at += 4;
+            }
+            for (; at < limit; ++at) {
+                const char c = text[at];
+                if (flags[uint8_t(c)] & BYTE_CONSTANT_STOP) break;
+                *out++ = c;
+            }
+            length = unsigned(out - target);
+            column += at - position;
+            position = at;
+            if (position >= size) continue;
         }
         char c = data[position++];
         if (c == '\n') {
@@ -276,7 +318,8 @@ void TBuf::EofError(const char* what) {
 }
 
 void TBuf::TokenError(const char* format, ...) {
-    if (!callback && !host::os::ReportsHeard()) return; // a message for nobody
+    // The default callback only reports: with nobody reading the reports, nothing is formatted.
+    if (callback == DefaultError && !host::os::ReportsHeard()) return;
     char message[kMessageBytes];
     va_list args;
     va_start(args, format);

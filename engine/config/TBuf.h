@@ -107,7 +107,11 @@ private:
         BYTE_SKIP_CR = 16,
         // Ends a word and is taken with it: a blank, tab or newline not of the comment class.
         BYTE_END = 32,
+        // Not simply part of a string constant: a tab, newline or carriage return, or the constant's
+        // terminator (the last one given).
+        BYTE_CONSTANT_STOP = 64,
     };
+    static uint8_t FlagsOf(int c, uint8_t type);
     void SetByteFlags(int c);
 
     // The read that NextToken does when no token is held back.

@@ -173,6 +173,33 @@ TEST_F(TBufTest, ConstantKeepsSpacesPunctuationAndComments) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// Inside a constant a tab is a space and a carriage return is dropped without a column, as
+// anywhere else; past 255 bytes each byte is reported and dropped, and the quote still ends it.
+TEST_F(TBufTest, ConstantTakesTabsAndReturnsAsTextDoesAndIsCutAt255) {
+    Start("\"a\tb\rc\" x");
+    tbuf.NextToken();
+    tbuf.ReadConstant('"');
+    EXPECT_EQ(tbuf.NextToken(), W);
+    EXPECT_STREQ(tbuf.Token(), "a bc");
+    EXPECT_EQ(tbuf.NextToken(), P);
+    EXPECT_EQ(tbuf.GetColumn(), 6u); // the closing quote: six bytes that take a column
+    EXPECT_EQ(tbuf.NextToken(), W);
+    EXPECT_STREQ(tbuf.Token(), "x");
+    EXPECT_TRUE(Errors().empty());
+
+    Start("\"" + std::string(300, 'q') + "\" next");
+    tbuf.NextToken();
+    tbuf.ReadConstant('"');
+    EXPECT_EQ(tbuf.NextToken(), W);
+    EXPECT_EQ(std::string(tbuf.Token()), std::string(255, 'q'));
+    ASSERT_EQ(Errors().size(), 45u);
+    EXPECT_EQ(Errors()[0].message, "maximum token length [255 bytes] exceeded");
+    EXPECT_EQ(tbuf.NextToken(), P);
+    EXPECT_EQ(tbuf.GetColumn(), 302u);
+    EXPECT_EQ(tbuf.NextToken(), W);
+    EXPECT_STREQ(tbuf.Token(), "next");
+}
+
 TEST_F(TBufTest, EmptyConstantGivesTheQuoteAtOnce) {
     Start("\"\"x");
     tbuf.NextToken();

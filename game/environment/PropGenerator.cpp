@@ -232,30 +232,35 @@ void PropGenerator::Setup(Terrain* terrain, unsigned char* foliage, const char* 
     }
     gClusterMap = new unsigned char[2 * kClusterMapWidth * kClusterMapWidth];
     // A cluster cell covers eight rows of eight nibbles, four bytes of each row, and both nibbles
-    // of every byte: the rows of a band of cells are merged a word at a time, then each cell's
-    // four bytes, then the two halves.
+    // of every byte. A word holds the bytes of two cells: the eight rows of a band of cells are
+    // merged a word at a time, then each cell's four bytes, then the two halves.
     constexpr int kRowBytes = kLayerMapWidth / 2;
     constexpr int kRowsPerCell = kLayerMapWidth / kClusterMapWidth;
     static_assert(kRowsPerCell == 8 && kRowBytes == 4 * kClusterMapWidth);
+    auto row = [](const unsigned char* p) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        return word;
+    };
+    auto cellMask = [](const unsigned char* b) {
+        const unsigned bytes = unsigned(b[0]) | b[1] | b[2] | b[3];
+        return int((bytes & 15) | (bytes >> 4));
+    };
     for (int cx = 0; cx < kClusterMapWidth; ++cx) {
         const unsigned char* rows = foliage + cx * kRowsPerCell * kRowBytes;
-        unsigned char band[kRowBytes];
         for (int at = 0; at < kRowBytes; at += 8) {
-            uint64_t merged = 0;
-            for (int r = 0; r < kRowsPerCell; ++r) {
-                uint64_t word;
-                std::memcpy(&word, rows + r * kRowBytes + at, 8);
-                merged |= word;
+            const unsigned char* p = rows + at;
+            const uint64_t merged = row(p) | row(p + kRowBytes) | row(p + 2 * kRowBytes) |
+                                    row(p + 3 * kRowBytes) | row(p + 4 * kRowBytes) | row(p + 5 * kRowBytes) |
+                                    row(p + 6 * kRowBytes) | row(p + 7 * kRowBytes);
+            unsigned char band[8];
+            std::memcpy(band, &merged, 8);
+            for (int half = 0; half < 2; ++half) {
+                const int mask = cellMask(band + 4 * half);
+                const int cell = (at / 4 + half) * kClusterMapWidth + cx;
+                gClusterMap[2 * cell] = (unsigned char)mask;
+                gClusterMap[2 * cell + 1] = mask ? kUnbound : kBarren;
             }
-            std::memcpy(band + at, &merged, 8);
-        }
-        for (int cz = 0; cz < kClusterMapWidth; ++cz) {
-            const unsigned bytes =
-                unsigned(band[4 * cz]) | band[4 * cz + 1] | band[4 * cz + 2] | band[4 * cz + 3];
-            const int mask = int((bytes & 15) | (bytes >> 4));
-            const int cell = cz * kClusterMapWidth + cx;
-            gClusterMap[2 * cell] = (unsigned char)mask;
-            gClusterMap[2 * cell + 1] = mask ? kUnbound : kBarren;
         }
     }
     gName[0] = 0;

@@ -36,23 +36,50 @@ struct IndexTable {
     }
 };
 
+// Where the patch's vertices after the pole lie, for each quadrant of each half: the same for
+// every patch a layer builds, so worked out once. `a` is the turn round the axis in quarters, `t`
+// the height as a fraction of the pole's.
+struct Ring {
+    float x, y, z, a, t, e;
+};
+
+struct RingTable {
+    Ring rings[2][4][SkyPatch::kVertices - 1];
+    RingTable() {
+        for (int half = 0; half < 2; ++half) {
+            const bool lower = half != 0;
+            const float pole = lower ? -1.0f : 1.0f;
+            for (int quadrant = 0; quadrant < 4; ++quadrant) {
+                const float q = float(quadrant);
+                Ring* out = rings[half][quadrant];
+                int i = 0;
+                for (int r = 1; r <= SkyPatch::kRings; ++r) {
+                    const float t = pole * (1.0f - float(r) / float(SkyPatch::kRings));
+                    const float e = kHalfPi * t;
+                    const float ce = std::cos(e);
+                    for (int c = 0; c <= r; ++c) {
+                        // The lower half runs round the other way, so that its triangles face inwards too.
+                        const float a = lower ? (q + 1.0f) - float(c) / float(r) : q + float(c) / float(r);
+                        const float phi = kHalfPi * a;
+                        out[i++] = Ring{std::sin(phi) * ce, std::sin(e), std::cos(phi) * ce, a, t, e};
+                    }
+                }
+            }
+        }
+    }
+};
+
 } // namespace
 
 void SkyPatch::Vertices(int quadrant, bool lower, float angle, float vScale, Vertex* out) {
+    static const RingTable table;
     const float pole = lower ? -1.0f : 1.0f;
     const float q = float(quadrant);
     out[0] = Vertex{0.0f, pole, 0.0f, q * 0.25f + 0.125f + angle, vScale * (1.0f - pole), pole * kHalfPi};
-    int i = 1;
-    for (int r = 1; r <= kRings; ++r) {
-        const float t = pole * (1.0f - float(r) / float(kRings));
-        const float e = kHalfPi * t;
-        for (int c = 0; c <= r; ++c) {
-            // The lower half runs round the other way, so that its triangles face inwards too.
-            const float a = lower ? (q + 1.0f) - float(c) / float(r) : q + float(c) / float(r);
-            const float phi = kHalfPi * a;
-            out[i++] = Vertex{std::sin(phi) * std::cos(e), std::sin(e),         std::cos(phi) * std::cos(e),
-                              0.25f * a + angle,           vScale * (1.0f - t), e};
-        }
+    const Ring* rings = table.rings[lower ? 1 : 0][quadrant & 3];
+    for (int i = 1; i < kVertices; ++i) {
+        const Ring& g = rings[i - 1];
+        out[i] = Vertex{g.x, g.y, g.z, 0.25f * g.a + angle, vScale * (1.0f - g.t), g.e};
     }
 }
 

@@ -103,9 +103,10 @@ void SkyPointsClass::Build() {
         // asin of a uniform draw spreads the stars evenly over the quarter-sphere's area.
         const float e = std::asin(KedoRandFloat());
         const float a = kHalfPi * KedoRandFloat();
-        positions[3 * size_t(i)] = std::sin(a) * std::cos(e);
+        const float ce = std::cos(e);
+        positions[3 * size_t(i)] = std::sin(a) * ce;
         positions[3 * size_t(i) + 1] = std::sin(e);
-        positions[3 * size_t(i) + 2] = std::cos(a) * std::cos(e);
+        positions[3 * size_t(i) + 2] = std::cos(a) * ce;
         indices[size_t(i)] = uint16_t(i);
         indices[size_t(n + i)] = uint16_t(KedoRand() & 31u);
     }

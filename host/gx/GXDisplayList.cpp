@@ -143,6 +143,13 @@ void RecordBytes(const void* data, uint32_t bytes) {
     Write(data, bytes);
 }
 
+uint8_t* RecordReserve(uint32_t bytes) {
+    if (gRec.overflow || bytes > gRec.size - gRec.used) return nullptr;
+    uint8_t* at = gRec.base + gRec.used;
+    gRec.used += bytes;
+    return at;
+}
+
 void RecordPrimitiveDone() {
     gRec.primitiveOpen = false;
 }

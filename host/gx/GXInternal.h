@@ -50,6 +50,10 @@ bool Recording();
 // then its vertex bytes into the open list.
 void RecordBegin(Primitive primitive, uint32_t fmt, uint16_t count, bool descDirty, bool fmtDirty);
 void RecordBytes(const void* data, uint32_t bytes);
+// The place of the open primitive's `bytes` vertex bytes in the list, taken at once so that the
+// writes go straight there; null when the list has no room for them (each write then goes through
+// RecordBytes, which reports the overflow). Dropping the primitive gives the place back.
+uint8_t* RecordReserve(uint32_t bytes);
 // The open primitive is complete, or is dropped: a dropped one is taken out of the list again.
 void RecordPrimitiveDone();
 void RecordPrimitiveDropped();

@@ -26,6 +26,9 @@ struct Stream {
     uint32_t total = 0;   // bytes the primitive needs
     uint32_t written = 0; // bytes received
     std::vector<uint8_t> bytes;
+    // Where the vertex bytes go: the bytes above when drawn, their place in the display list when
+    // recorded (null when the list has no room left, so that each write reports its overflow).
+    uint8_t* target = nullptr;
 };
 
 Stream gStream;
@@ -440,10 +443,10 @@ void PutSlow(const void* data, uint32_t n) {
     Stream& st = gStream;
     if (!st.open) return (void)Bad("vertex write", "outside Begin");
     if (st.written + n > st.total) return (void)Bad("vertex write", "more data than the primitive announced");
-    if (st.recording)
-        detail::RecordBytes(data, n);
+    if (st.target)
+        std::memcpy(st.target + st.written, data, n);
     else
-        std::memcpy(st.bytes.data() + st.written, data, n);
+        detail::RecordBytes(data, n);
     st.written += n;
     if (st.written == st.total) {
         st.open = false;
@@ -458,11 +461,8 @@ void PutSlow(const void* data, uint32_t n) {
 // last write), drawn or recorded, stays inline.
 inline void Put(const void* data, uint32_t n) {
     Stream& st = gStream;
-    if (st.open && st.written + n < st.total) {
-        if (st.recording)
-            detail::RecordBytes(data, n);
-        else
-            std::memcpy(st.bytes.data() + st.written, data, n);
+    if (st.open && st.written + n < st.total && st.target) {
+        std::memcpy(st.target + st.written, data, n);
         st.written += n;
         return;
     }
@@ -652,7 +652,12 @@ void Begin(Primitive type, VtxFmt fmt, uint16_t count) {
     gStream.total = size * count;
     gStream.written = 0;
     gStream.recording = detail::Recording();
-    if (!gStream.recording && gStream.bytes.size() < gStream.total) gStream.bytes.resize(gStream.total);
+    if (gStream.recording) {
+        gStream.target = detail::RecordReserve(gStream.total);
+    } else {
+        if (gStream.bytes.size() < gStream.total) gStream.bytes.resize(gStream.total);
+        gStream.target = gStream.bytes.data();
+    }
 }
 
 void End() {

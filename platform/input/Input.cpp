@@ -90,6 +90,40 @@ bool ValidPad(int pad) {
     return pad >= 0 && pad < Input::kPadCount;
 }
 
+// The named entries sorted by name CRC, then index, so that a name finds the lowest entry that
+// has it without a walk through every key, pointer and pad entry: binding files look names up by
+// the hundred. Rebuilt on the first look-up after a name changes.
+template <int N>
+struct NameLookup {
+    struct Entry {
+        uint32_t crc;
+        int index;
+    };
+    Entry entries[N];
+    int count = 0;
+    bool valid = false;
+
+    int Find(const uint32_t (&names)[N], uint32_t crc) {
+        if (!valid) {
+            count = 0;
+            for (int i = 1; i < N; ++i)
+                if (names[i]) entries[count++] = Entry{names[i], i};
+            std::sort(entries, entries + count, [](const Entry& a, const Entry& b) {
+                return a.crc != b.crc ? a.crc < b.crc : a.index < b.index;
+            });
+            valid = true;
+        }
+        const Entry* begin = entries;
+        const Entry* end = entries + count;
+        const Entry* e =
+            std::lower_bound(begin, end, crc, [](const Entry& a, uint32_t c) { return a.crc < c; });
+        return e != end && e->crc == crc ? e->index : 0;
+    }
+};
+
+NameLookup<Input::kButtonCount> buttonLookup;
+NameLookup<Input::kAxisCount> axisLookup;
+
 } // namespace
 
 void Input::Init(unsigned, unsigned, unsigned width, unsigned height) {
@@ -101,6 +135,8 @@ void Input::Init(unsigned, unsigned, unsigned width, unsigned height) {
     std::memset(buttonName, 0, sizeof(buttonName));
     std::memset(buttonValue, 0, sizeof(buttonValue));
     std::memset(buttonClear, 0, sizeof(buttonClear));
+    buttonLookup.valid = false;
+    axisLookup.valid = false;
     sysInit = true;
 }
 
@@ -193,27 +229,25 @@ void Input::SetAxisEventHandler(AxisHandler handler) {
 int Input::GetButtonIndex(const char* name) {
     const uint32_t crc = CalcLowerCRC(name, 0);
     // Unnamed entries hold 0: an empty name must not find them.
-    if (crc == 0) return 0;
-    for (int i = 1; i < kButtonCount; ++i)
-        if (buttonName[i] == crc) return i;
-    return 0;
+    return crc ? buttonLookup.Find(buttonName, crc) : 0;
 }
 
 int Input::GetAxisIndex(const char* name) {
     const uint32_t crc = CalcLowerCRC(name, 0);
     // Unnamed entries hold 0: an empty name must not find them.
-    if (crc == 0) return 0;
-    for (int i = 1; i < kAxisCount; ++i)
-        if (axisName[i] == crc) return i;
-    return 0;
+    return crc ? axisLookup.Find(axisName, crc) : 0;
 }
 
 void Input::SetButtonName(int index, const char* name) {
-    if (index >= 0 && index < kButtonCount) buttonName[index] = CalcStrCRC(name, 0);
+    if (index < 0 || index >= kButtonCount) return;
+    buttonName[index] = CalcStrCRC(name, 0);
+    buttonLookup.valid = false;
 }
 
 void Input::SetAxisName(int index, const char* name) {
-    if (index >= 0 && index < kAxisCount) axisName[index] = CalcStrCRC(name, 0);
+    if (index < 0 || index >= kAxisCount) return;
+    axisName[index] = CalcStrCRC(name, 0);
+    axisLookup.valid = false;
 }
 
 const char* Input::GetButtonName(int index) {

@@ -258,6 +258,28 @@ TEST_F(InputTest, NamesMatchWhateverTheirCase) {
     EXPECT_EQ(Input::CenterMouse()[1], 240);
 }
 
+// A name given to several entries finds the lowest of them, and a look-up after a renaming sees the
+// new names, however many look-ups came before.
+TEST_F(InputTest, SharedNamesFindTheLowestEntryAndRenamingIsSeen) {
+    Input::SetButtonName(300, "Fire");
+    Input::SetButtonName(12, "Fire");
+    Input::SetButtonName(393, "Last");
+    EXPECT_EQ(Input::GetButtonIndex("fire"), 12);
+    EXPECT_EQ(Input::GetButtonIndex("last"), 393);
+    Input::SetButtonName(12, "Jump");
+    EXPECT_EQ(Input::GetButtonIndex("fire"), 300);
+    EXPECT_EQ(Input::GetButtonIndex("jump"), 12);
+    Input::SetButtonName(300, "");
+    EXPECT_EQ(Input::GetButtonIndex("fire"), 0);
+    EXPECT_EQ(Input::GetButtonIndex(""), 0);
+
+    Input::SetAxisName(35, "Wheel");
+    Input::SetAxisName(2, "Wheel");
+    EXPECT_EQ(Input::GetAxisIndex("WHEEL"), 2);
+    Input::SetAxisName(2, "Dial");
+    EXPECT_EQ(Input::GetAxisIndex("wheel"), 35);
+}
+
 TEST_F(InputTest, RumblePulsesQueueUpToSixteenAndTheLastToEndPicksTheStop) {
     Input::StartForce(1, 0.5f, false);
     Input::StartForce(1, 1.0f, true);

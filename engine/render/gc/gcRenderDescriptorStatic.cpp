@@ -2,6 +2,7 @@
 // their dispatch (the skinned and environment-mapped builders have files of their own).
 #include "engine/render/gc/gcRenderDescriptorStatic.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,11 +56,18 @@ int CountStrips(const uint16_t* indices, int n) {
     return strips;
 }
 
-void SendIndex(bool index8, uint16_t i, void (*send8)(uint8_t), void (*send16)(uint16_t)) {
-    if (index8)
-        send8(uint8_t(i));
-    else
-        send16(i);
+// 8-bit index writes taking the index as the 16-bit ones do, so that either fits one pointer.
+void Position8(uint16_t i) {
+    gx::Position1x8(uint8_t(i));
+}
+void Normal8(uint16_t i) {
+    gx::Normal1x8(uint8_t(i));
+}
+void Color8(uint16_t i) {
+    gx::Color1x8(uint8_t(i));
+}
+void TexCoord8(uint16_t i) {
+    gx::TexCoord1x8(uint8_t(i));
 }
 
 } // namespace
@@ -89,11 +97,22 @@ void ReadWord(const KedoStridedArray& s, int i, uint8_t out[4]) {
 
 bool IndicesInRange(const KedoRenderDescriptor& d, const gcIndexBlocks& b,
                     std::initializer_list<const Attribute*> attrs) {
+    // Attributes often share a block (all of them in a single-index list): each block's largest
+    // index is found once and held against every attribute that reads it.
+    constexpr int kBlocks = 8;
+    int largest[kBlocks];
+    bool scanned[kBlocks] = {};
     for (const Attribute* a : attrs) {
         if (!a->present) continue;
-        const uint16_t* idx = d.indices + size_t(a->block) * size_t(b.perBlock);
-        for (int k = 0; k < b.perBlock; ++k)
-            if ((idx[k] & kKedoIndexMask) >= a->count) return false;
+        if (a->block < 0 || a->block >= kBlocks) return false;
+        if (!scanned[a->block]) {
+            const uint16_t* idx = d.indices + size_t(a->block) * size_t(b.perBlock);
+            int most = -1;
+            for (int k = 0; k < b.perBlock; ++k) most = std::max(most, int(idx[k] & kKedoIndexMask));
+            largest[a->block] = most;
+            scanned[a->block] = true;
+        }
+        if (largest[a->block] >= a->count) return false;
     }
     return true;
 }
@@ -125,19 +144,29 @@ void FillColoursAndTexCoords(const KedoVertexRecord& r, const Attribute& clr, co
 void SendIndexedBatches(gx::Primitive prim, const uint16_t* idx, int n, const Attribute& pos,
                         const Attribute& nrm, const Attribute& clr, const Attribute& spc,
                         const Attribute& uv0, const Attribute& uv1) {
-    auto at16 = [&](const Attribute& a, int k) {
-        return uint16_t(idx[size_t(a.block) * size_t(n) + size_t(k)] & kKedoIndexMask);
+    // The attributes sent, in the vertex's order, each with its index block and its write: chosen
+    // once for the batch rather than tested again at every vertex.
+    struct Send {
+        const uint16_t* block;
+        void (*write)(uint16_t);
     };
+    Send sends[6];
+    int count = 0;
+    auto add = [&](const Attribute& a, int block, void (*write8)(uint16_t), void (*write16)(uint16_t)) {
+        if (a.present) sends[count++] = Send{idx + size_t(block) * size_t(n), a.index8 ? write8 : write16};
+    };
+    add(pos, pos.block, Position8, gx::Position1x16);
+    add(nrm, nrm.block, Normal8, gx::Normal1x16);
+    add(clr, clr.block, Color8, gx::Color1x16);
+    // Specular colours are indexed by the position index.
+    add(spc, pos.block, Color8, gx::Color1x16);
+    add(uv0, uv0.block, TexCoord8, gx::TexCoord1x16);
+    add(uv1, uv1.block, TexCoord8, gx::TexCoord1x16);
     ForEachBatch(prim, idx, n, [&](int first, int length) {
         gcDrawBatch(prim, length, [&](int j) {
             const int k = first + j;
-            const uint16_t pi = at16(pos, k);
-            SendIndex(pos.index8, pi, gx::Position1x8, gx::Position1x16);
-            if (nrm.present) SendIndex(nrm.index8, at16(nrm, k), gx::Normal1x8, gx::Normal1x16);
-            if (clr.present) SendIndex(clr.index8, at16(clr, k), gx::Color1x8, gx::Color1x16);
-            if (spc.present) SendIndex(spc.index8, pi, gx::Color1x8, gx::Color1x16);
-            if (uv0.present) SendIndex(uv0.index8, at16(uv0, k), gx::TexCoord1x8, gx::TexCoord1x16);
-            if (uv1.present) SendIndex(uv1.index8, at16(uv1, k), gx::TexCoord1x8, gx::TexCoord1x16);
+            for (const Send* s = sends; s != sends + count; ++s)
+                s->write(uint16_t(s->block[k] & kKedoIndexMask));
         });
     });
 }

@@ -157,42 +157,50 @@ std::string ButtonPath(int button, const char* item) {
     return std::string(kScope) + "." + kDiscreteControls[button].name + "." + item;
 }
 
-// "inputbind.<control>.<item><slot>" (no slot number for 0), built in place: a refresh writes
-// some two hundred values.
-struct ValuePath {
-    char text[96];
-    ValuePath(const char* control, const char* item, int slot) {
-        if (slot)
-            std::snprintf(text, sizeof text, "%s.%s.%s%d", kScope, control, item, slot);
-        else
-            std::snprintf(text, sizeof text, "%s.%s.%s", kScope, control, item);
-    }
+// The console scope of one control, "inputbind.<control>", or null: a refresh finds each control's
+// scope once and its values within it, rather than walking the whole path of each of the two
+// hundred values it writes.
+VarSys::VarScope* ControlScope(const char* control) {
+    char path[96];
+    std::snprintf(path, sizeof path, "%s.%s", kScope, control);
+    return KedoCast<VarSys::VarScope>(VarSys::FindVarItem(path));
+}
+
+// The name CRCs of a control's values, as a path component is matched: "<item><slot>".
+struct ValueNames {
+    uint32_t sign[2] = {CalcLowerCRC("sign1", 0), CalcLowerCRC("sign2", 0)};
+    uint32_t value[2] = {CalcLowerCRC("value1", 0), CalcLowerCRC("value2", 0)};
+    uint32_t scale = CalcLowerCRC("scale", 0);
 };
+
+const ValueNames& Names() {
+    static const ValueNames names;
+    return names;
+}
 
 // Writes a console value when it differs: every write calls the map's handler back (which ignores
 // a refresh) and makes a new string, and most refreshed values are what they were.
-void SetString(const char* path, const char* value) {
-    auto* item = KedoCast<VarSys::VarItemString>(VarSys::FindVarItem(path));
+void SetString(VarSys::VarScope* scope, uint32_t name, const char* value) {
+    auto* item = scope ? KedoCast<VarSys::VarItemString>(scope->FindItem(name)) : nullptr;
     if (item && std::strcmp(item->GetString(), value) != 0) item->SetString(value);
 }
 
 void RefreshAxis(int axis) {
     const bool refreshing = gRefreshing;
     gRefreshing = true;
-    const char* control = kAnalogControls[axis].name;
+    VarSys::VarScope* scope = ControlScope(kAnalogControls[axis].name);
     for (int slot = 0; slot < 2; ++slot) {
         const int source = InputLogical::GetAxisSource(axis, slot);
         const char* name = source ? Input::GetAxisName(source) : nullptr;
-        SetString(ValuePath(control, "sign", slot + 1).text,
+        SetString(scope, Names().sign[slot],
                   source ? (InputLogical::GetAxisNegate(axis, slot) ? "-" : "+") : "");
-        SetString(ValuePath(control, "value", slot + 1).text, source && name ? name : "");
+        SetString(scope, Names().value[slot], source && name ? name : "");
     }
     // Clamped as a float: a file may scale by any number, and out of an int's range the
     // conversion is undefined. A scale that is not a number shows as the least.
     const float tenths = 10.0f * InputLogical::GetAxisScale(axis);
     const int scale = tenths >= 100.0f ? 100 : tenths > 1.0f ? static_cast<int>(tenths) : 1;
-    if (auto* item =
-            KedoCast<VarSys::VarItemInteger>(VarSys::FindVarItem(ValuePath(control, "scale", 0).text)))
+    if (auto* item = scope ? KedoCast<VarSys::VarItemInteger>(scope->FindItem(Names().scale)) : nullptr)
         item->SetInteger(scale);
     gRefreshing = refreshing;
 }
@@ -200,13 +208,14 @@ void RefreshAxis(int axis) {
 void RefreshButton(int button) {
     const bool refreshing = gRefreshing;
     gRefreshing = true;
+    VarSys::VarScope* scope = ControlScope(kDiscreteControls[button].name);
     for (int slot = 0; slot < 2; ++slot) {
         const int source = InputLogical::GetButtonSource(button, slot);
         const char* name = source ? Input::GetButtonName(source) : nullptr;
         std::string value;
         if (source)
             value = std::string(InputLogical::GetButtonNegate(button, slot) ? "!" : "") + (name ? name : "");
-        SetString(ValuePath(kDiscreteControls[button].name, "value", slot + 1).text, value.c_str());
+        SetString(scope, Names().value[slot], value.c_str());
     }
     gRefreshing = refreshing;
 }
