@@ -31,12 +31,17 @@ struct RayTestContext {
     KedoVector3 offset;
 };
 
+// Whether a query may report the object: live, not the excluded one, and a collision recipient.
+bool Receives(const KedoObject* o, const KedoObject* excluded) {
+    if (o == excluded || !o->IsLive()) return false;
+    const KedoTransform* body = o->GetTransform();
+    return body && body->IsCollidable();
+}
+
 // The record's object when it is live and a collision recipient, else null.
 KedoObject* Recipient(const TreeGridObject* filed, const KedoObject* excluded) {
     KedoObject* o = static_cast<const PhysicsManagerObject*>(filed)->GetObject();
-    if (o == excluded || !o->IsLive()) return nullptr;
-    const KedoTransform* body = o->GetTransform();
-    return body && body->IsCollidable() ? o : nullptr;
+    return Receives(o, excluded) ? o : nullptr;
 }
 
 // The box centre ± radius on all three axes, walked with the callback until the array is full.
@@ -92,14 +97,17 @@ float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, Ked
 
 bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
     auto& context = *static_cast<RayHitContext*>(data);
-    KedoObject* o = Recipient(filed, context.excluded);
-    if (!o) return true;
-    // Far candidates cost one distance test against the segment cut back to the nearest contact.
+    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+    KedoObject* o = record->GetObject();
+    // Far candidates, nearly all of them in a crowd, cost one distance test against the segment cut
+    // back to the nearest contact; it comes before the recipient test, which reaches further into
+    // memory, and both only turn a candidate away.
     const KedoVector3& c = o->GetPosition();
     const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
     const KedoVector3 off = c - (context.start + context.direction * along);
-    const float reach = 0.5f + static_cast<const PhysicsManagerObject*>(filed)->reachRadius;
+    const float reach = 0.5f + record->reachRadius;
     if (DotProduct(off, off) > reach * reach) return true;
+    if (!Receives(o, context.excluded)) return true;
 
     float f = 0.0f;
     // Without a shape the object counts as met where the segment starts; facing back along the
@@ -151,12 +159,13 @@ int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* ex
 
 bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, void* data) {
     auto& context = *static_cast<RangeContext*>(data);
-    KedoObject* o = Recipient(filed, context.excluded);
-    if (!o) return true;
+    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+    KedoObject* o = record->GetObject();
+    // The square first: it reads only what the record and the object's position hold.
     const KedoVector3& p = o->GetPosition();
-    const float g = static_cast<const PhysicsManagerObject*>(filed)->gridRadius;
+    const float g = record->gridRadius;
     if (p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
-        p.z - g <= context.max.z)
+        p.z - g <= context.max.z && Receives(o, context.excluded))
         context.out[context.count++] = o;
     return context.count < context.capacity;
 }
