@@ -44,13 +44,16 @@ KedoObject* Recipient(const TreeGridObject* filed, const KedoObject* excluded) {
     return Receives(o, excluded) ? o : nullptr;
 }
 
-// The box centre ± radius on all three axes, walked with the callback until the array is full.
+// The box centre ± radius on all three axes, walked with the step (bool(const TreeGridObject*,
+// RangeContext&)) until the array is full.
+template <class Step>
 int RangeQuery(const TreeGrid& grid, const KedoObject* excluded, const KedoVector3& centre, float radius,
-               KedoObject** out, int capacity, TreeGrid::Callback callback) {
+               KedoObject** out, int capacity, Step step) {
     if (!out || capacity < 1) return 0;
     const KedoVector3 r(radius, radius, radius);
     RangeContext context{excluded, out, 0, capacity, centre - r, centre + r};
-    grid.Get(context.min, context.max, callback, &context);
+    grid.Walk(context.min, context.max,
+              [&context, step](const TreeGridObject* filed) { return step(filed, context); });
     return context.count;
 }
 
@@ -58,6 +61,75 @@ bool IsOrdnance(const KedoObject* o) {
     static const unsigned int ordnance = CalcLowerCRC("OrdnancePhysics", 0);
     const KedoTransform* body = o->GetTransform();
     return body && body->IsTypeID(ordnance);
+}
+
+// A recipient whose square of half-size overlaps the query's. The square comes first: it reads
+// only the record and the object's position, and both tests only turn a candidate away.
+bool InRange(const TreeGridObject* filed, RangeContext& context) {
+    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+    KedoObject* o = record->GetObject();
+    const KedoVector3& p = o->GetPosition();
+    const float g = record->gridRadius;
+    if (p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
+        p.z - g <= context.max.z && Receives(o, context.excluded))
+        context.out[context.count++] = o;
+    return context.count < context.capacity;
+}
+
+// A live shot whose square overlaps the query's, by the centre of its shape, strictly.
+bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
+    KedoObject* o = static_cast<const PhysicsManagerObject*>(filed)->GetObject();
+    if (o == context.excluded || !o->IsLive() || !IsOrdnance(o)) return true;
+    const KedoVector3 p = o->GetCollisionWorldPosition();
+    const float g = static_cast<const PhysicsManagerObject*>(filed)->gridRadius;
+    if (p.x + g > context.min.x && p.z + g > context.min.z && p.x - g < context.max.x &&
+        p.z - g < context.max.z)
+        context.out[context.count++] = o;
+    return context.count < context.capacity;
+}
+
+// Whether the candidate is beyond reach of the segment as cut back to the nearest contact so far;
+// nearly every candidate of a crowd is, and this reads only its record and its object's position.
+bool OutOfReach(const PhysicsManagerObject* record, const PhysicsQueries::RayHitContext& context) {
+    const KedoVector3& c = record->GetObject()->GetPosition();
+    const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
+    const KedoVector3 off = c - (context.start + context.direction * along);
+    const float reach = 0.5f + record->reachRadius;
+    return DotProduct(off, off) > reach * reach;
+}
+
+// The rest of RayHit's test for a candidate within reach, kept out of the walk's loop; false ends
+// the walk.
+bool RayHitNear(const PhysicsManagerObject* record, PhysicsQueries::RayHitContext& context) {
+    // The reach test came first: it reads less memory than the recipient test, and both only turn a
+    // candidate away.
+    KedoObject* o = record->GetObject();
+    if (!Receives(o, context.excluded)) return true;
+
+    float f = 0.0f;
+    // Without a shape the object counts as met where the segment starts; facing back along the
+    // segment is the only normal it can give.
+    KedoVector3 worldNormal = -context.direction;
+    if (const KedoCollision* shape = o->GetCollision()) {
+        const KedoVector3 from = o->GetLocalPosition(context.start);
+        const KedoVector3 to = o->GetLocalPosition(context.start + context.direction * context.remaining);
+        KedoVector3 local(0.0f, 0.0f, 0.0f);
+        f = shape->RayHit(from, to, local);
+        if (f >= 0.0f && f < 1.0f && DotProduct(local, local) > 0.0f)
+            worldNormal = o->GetWorldDirection(Normalize(local));
+    }
+    if (f >= 0.0f && f < 1.0f) {
+        context.remaining *= f;
+        context.fraction *= f;
+        context.hit = o;
+        context.normal = worldNormal;
+    }
+    return context.fraction > 0.0f;
+}
+
+bool RayHitStep(const TreeGridObject* filed, PhysicsQueries::RayHitContext& context) {
+    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+    return OutOfReach(record, context) || RayHitNear(record, context);
 }
 
 } // namespace
@@ -91,43 +163,12 @@ float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, Ked
     RayHitContext context = BeginRayHit(ignore, start, end);
     KedoVector3 min, max;
     SegmentBox(start, end, min, max);
-    grid.Get(min, max, RayHitCallback, &context);
+    grid.Walk(min, max, [&context](const TreeGridObject* filed) { return RayHitStep(filed, context); });
     return EndRayHit(context, hit, normal);
 }
 
 bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
-    auto& context = *static_cast<RayHitContext*>(data);
-    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
-    KedoObject* o = record->GetObject();
-    // Far candidates, nearly all of them in a crowd, cost one distance test against the segment cut
-    // back to the nearest contact; it comes before the recipient test, which reaches further into
-    // memory, and both only turn a candidate away.
-    const KedoVector3& c = o->GetPosition();
-    const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
-    const KedoVector3 off = c - (context.start + context.direction * along);
-    const float reach = 0.5f + record->reachRadius;
-    if (DotProduct(off, off) > reach * reach) return true;
-    if (!Receives(o, context.excluded)) return true;
-
-    float f = 0.0f;
-    // Without a shape the object counts as met where the segment starts; facing back along the
-    // segment is the only normal it can give.
-    KedoVector3 worldNormal = -context.direction;
-    if (const KedoCollision* shape = o->GetCollision()) {
-        const KedoVector3 from = o->GetLocalPosition(context.start);
-        const KedoVector3 to = o->GetLocalPosition(context.start + context.direction * context.remaining);
-        KedoVector3 local(0.0f, 0.0f, 0.0f);
-        f = shape->RayHit(from, to, local);
-        if (f >= 0.0f && f < 1.0f && DotProduct(local, local) > 0.0f)
-            worldNormal = o->GetWorldDirection(Normalize(local));
-    }
-    if (f >= 0.0f && f < 1.0f) {
-        context.remaining *= f;
-        context.fraction *= f;
-        context.hit = o;
-        context.normal = worldNormal;
-    }
-    return context.fraction > 0.0f;
+    return RayHitStep(filed, *static_cast<RayHitContext*>(data));
 }
 
 bool PhysicsQueries::RayTest(const TreeGrid& grid, const KedoObject* ignore, const KedoVector3& start,
@@ -154,38 +195,25 @@ bool PhysicsQueries::RayTestCallback(const TreeGridObject* filed, void* data) {
 int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* excluded,
                                       const KedoVector3& centre, float radius, KedoObject** out,
                                       int capacity) {
-    return RangeQuery(grid, excluded, centre, radius, out, capacity, PM_GetObjectsInRangeCallback);
+    return RangeQuery(
+        grid, excluded, centre, radius, out, capacity,
+        [](const TreeGridObject* filed, RangeContext& context) { return InRange(filed, context); });
 }
 
 bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, void* data) {
-    auto& context = *static_cast<RangeContext*>(data);
-    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
-    KedoObject* o = record->GetObject();
-    // The square first: it reads only what the record and the object's position hold.
-    const KedoVector3& p = o->GetPosition();
-    const float g = record->gridRadius;
-    if (p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
-        p.z - g <= context.max.z && Receives(o, context.excluded))
-        context.out[context.count++] = o;
-    return context.count < context.capacity;
+    return InRange(filed, *static_cast<RangeContext*>(data));
 }
 
 int PhysicsQueries::GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded,
                                        const KedoVector3& centre, float radius, KedoObject** out,
                                        int capacity) {
-    return RangeQuery(grid, excluded, centre, radius, out, capacity, PM_GetOrdnanceInRangeCallback);
+    return RangeQuery(
+        grid, excluded, centre, radius, out, capacity,
+        [](const TreeGridObject* filed, RangeContext& context) { return OrdnanceInRange(filed, context); });
 }
 
 bool PhysicsQueries::PM_GetOrdnanceInRangeCallback(const TreeGridObject* filed, void* data) {
-    auto& context = *static_cast<RangeContext*>(data);
-    KedoObject* o = static_cast<const PhysicsManagerObject*>(filed)->GetObject();
-    if (o == context.excluded || !o->IsLive() || !IsOrdnance(o)) return true;
-    const KedoVector3 p = o->GetCollisionWorldPosition();
-    const float g = static_cast<const PhysicsManagerObject*>(filed)->gridRadius;
-    if (p.x + g > context.min.x && p.z + g > context.min.z && p.x - g < context.max.x &&
-        p.z - g < context.max.z)
-        context.out[context.count++] = o;
-    return context.count < context.capacity;
+    return OrdnanceInRange(filed, *static_cast<RangeContext*>(data));
 }
 
 bool PhysicsQueries::CheckInitialCollision(PhysicsManager& manager, GameObject* shot, KedoObject* firer) {
