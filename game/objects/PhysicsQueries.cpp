@@ -57,6 +57,14 @@ int RangeQuery(const TreeGrid& grid, const KedoObject* excluded, const KedoVecto
     return context.count;
 }
 
+bool Finite(const KedoVector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float Largest(const KedoVector3& v) {
+    return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
+}
+
 bool IsOrdnance(const KedoObject* o) {
     static const unsigned int ordnance = CalcLowerCRC("OrdnancePhysics", 0);
     const KedoTransform* body = o->GetTransform();
@@ -92,9 +100,19 @@ bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
 // nearly every candidate of a crowd is, and this reads only its record and its object's position.
 bool OutOfReach(const PhysicsManagerObject* record, const PhysicsQueries::RayHitContext& context) {
     const KedoVector3& c = record->GetObject()->GetPosition();
+    const float reach = 0.5f + record->reachRadius;
+    // First against the segment's box, a few independent comparisons instead of a long chain of
+    // arithmetic. A centre more than |reach| (with a thousandth to spare) outside it on one axis has
+    // that axis's offset alone, however rounded, square to more than reach × reach, so the test
+    // below would answer yes too. NaNs compare false and go on to the test below.
+    if (context.bounded) {
+        const float beyond = std::fabs(reach) * 1.001f + 0.001f;
+        if (c.x - context.high.x > beyond || context.low.x - c.x > beyond || c.z - context.high.z > beyond ||
+            context.low.z - c.z > beyond || c.y - context.high.y > beyond || context.low.y - c.y > beyond)
+            return true;
+    }
     const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
     const KedoVector3 off = c - (context.start + context.direction * along);
-    const float reach = 0.5f + record->reachRadius;
     return DotProduct(off, off) > reach * reach;
 }
 
@@ -143,11 +161,27 @@ void PhysicsQueries::SegmentBox(const KedoVector3& a, const KedoVector3& b, Kedo
 
 PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* ignore, const KedoVector3& start,
                                                           const KedoVector3& end) {
-    RayHitContext context{ignore, nullptr, start, KedoVector3(0.0f, 1.0f, 0.0f), 0.0f, 1.0f, KedoVector3()};
+    RayHitContext context{};
+    context.excluded = ignore;
+    context.start = start;
+    context.direction = KedoVector3(0.0f, 1.0f, 0.0f);
+    context.fraction = 1.0f;
     const KedoVector3 d = end - start;
     const float length = std::sqrt(DotProduct(d, d));
     if (length > 0.0001f) context.direction = d * (1.0f / length);
     context.remaining = length;
+
+    // Every point the reach test puts on the segment (start + direction × a length within the
+    // remaining one) lies within the box of start and end but for rounding of a few parts in a
+    // million of the coordinates and the length, and, for a segment too short to have a direction,
+    // the length itself (below 0.0001) straight up. The margin is five times that or more.
+    const float margin = 0.001f + 1e-5f * (Largest(start) + Largest(end) + length);
+    context.low = KedoVector3(std::min(start.x, end.x) - margin, std::min(start.y, end.y) - margin,
+                              std::min(start.z, end.z) - margin);
+    context.high = KedoVector3(std::max(start.x, end.x) + margin, std::max(start.y, end.y) + margin,
+                               std::max(start.z, end.z) + margin);
+    context.bounded =
+        Finite(start) && Finite(end) && std::isfinite(length) && Finite(context.low) && Finite(context.high);
     return context;
 }
 
