@@ -96,21 +96,20 @@ bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
     return context.count < context.capacity;
 }
 
-// Whether the candidate is beyond reach of the segment as cut back to the nearest contact so far;
-// nearly every candidate of a crowd is, and this reads only its record and its object's position.
-bool OutOfReach(const PhysicsManagerObject* record, const PhysicsQueries::RayHitContext& context) {
-    const KedoVector3& c = record->GetObject()->GetPosition();
-    const float reach = 0.5f + record->reachRadius;
-    // First against the segment's box, a few independent comparisons instead of a long chain of
-    // arithmetic. A centre more than |reach| (with a thousandth to spare) outside it on one axis has
-    // that axis's offset alone, however rounded, square to more than reach × reach, so the test
-    // below would answer yes too. NaNs compare false and go on to the test below.
-    if (context.bounded) {
-        const float beyond = std::fabs(reach) * 1.001f + 0.001f;
-        if (c.x - context.high.x > beyond || context.low.x - c.x > beyond || c.z - context.high.z > beyond ||
-            context.low.z - c.z > beyond || c.y - context.high.y > beyond || context.low.y - c.y > beyond)
-            return true;
-    }
+// Whether the centre lies farther outside the segment's box than the reach on some axis, which puts
+// it beyond reach for certain: a few independent comparisons instead of the distance test's long
+// chain of arithmetic. A centre more than |reach| (with a thousandth to spare) outside the box on
+// one axis has that axis's offset alone, however rounded, square to more than reach × reach. NaNs
+// compare false and are left to the distance test.
+inline bool OutsideBox(const KedoVector3& c, float reach, const PhysicsQueries::RayHitContext& context) {
+    const float beyond = std::fabs(reach) * 1.001f + 0.001f;
+    return context.bounded &&
+           (c.x - context.high.x > beyond || context.low.x - c.x > beyond || c.z - context.high.z > beyond ||
+            context.low.z - c.z > beyond || c.y - context.high.y > beyond || context.low.y - c.y > beyond);
+}
+
+// Whether the centre is beyond reach of the segment as cut back to the nearest contact so far.
+bool OutOfReach(const KedoVector3& c, float reach, const PhysicsQueries::RayHitContext& context) {
     const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
     const KedoVector3 off = c - (context.start + context.direction * along);
     return DotProduct(off, off) > reach * reach;
@@ -119,8 +118,6 @@ bool OutOfReach(const PhysicsManagerObject* record, const PhysicsQueries::RayHit
 // The rest of RayHit's test for a candidate within reach, kept out of the walk's loop; false ends
 // the walk.
 bool RayHitNear(const PhysicsManagerObject* record, PhysicsQueries::RayHitContext& context) {
-    // The reach test came first: it reads less memory than the recipient test, and both only turn a
-    // candidate away.
     KedoObject* o = record->GetObject();
     if (!Receives(o, context.excluded)) return true;
 
@@ -145,9 +142,14 @@ bool RayHitNear(const PhysicsManagerObject* record, PhysicsQueries::RayHitContex
     return context.fraction > 0.0f;
 }
 
-bool RayHitStep(const TreeGridObject* filed, PhysicsQueries::RayHitContext& context) {
+// RayHit's test of one candidate; false ends the walk. Nearly every candidate of a crowd is beyond
+// reach, and the reach tests read only its record and its object's position; they come before the
+// recipient test, which reaches further into memory, and all of them only turn a candidate away.
+inline bool RayHitStep(const TreeGridObject* filed, PhysicsQueries::RayHitContext& context) {
     const auto* record = static_cast<const PhysicsManagerObject*>(filed);
-    return OutOfReach(record, context) || RayHitNear(record, context);
+    const KedoVector3& c = record->GetObject()->GetPosition();
+    const float reach = 0.5f + record->reachRadius;
+    return OutsideBox(c, reach, context) || OutOfReach(c, reach, context) || RayHitNear(record, context);
 }
 
 } // namespace
