@@ -10,6 +10,7 @@
 #include "game/objects/StatusData.h"
 #include "game/weapons/WeaponClass.h"
 
+#include <algorithm>
 #include <cmath>
 
 KEDO_TYPE_DEFINE(TurretController);
@@ -17,6 +18,16 @@ KEDO_TYPE_DEFINE(TurretController);
 namespace {
 
 KedoObject* gCandidates[TurretController::kMaxCandidates];
+
+// An enemy in range, with its direction in the turret's frame and how near the forward axis it is.
+struct Scored {
+    KedoObject* candidate;
+    KedoVector3 position;
+    KedoVector3 direction;
+    float score;
+};
+// Below every score.
+constexpr float kNoScore = -1.0e30f;
 
 bool IsInvisible(const KedoObject* object) {
     const GameObject* g = KedoCast<GameObject>(object);
@@ -137,8 +148,13 @@ KedoObject* TurretController::FindInterest() const {
     const KedoVector3 p0 = turret->GetWorldPosition();
     const float range = desc.values[TurretControllerDesc::kRange];
     const int count = manager->GetObjectsInRange(unit, p0, range, gCandidates, kMaxCandidates);
-    KedoObject* best = nullptr;
-    float bestScore = -1.0e30f;
+
+    // The interest is the enemy nearest the forward axis (the highest score; of equal ones the first
+    // listed) within the limits and in plain view. The limits and the line of sight, a long ray, are
+    // asked from the highest score down until one passes, rather than of every enemy that beats
+    // the best so far in list order: both choose the same enemy.
+    Scored scored[kMaxCandidates];
+    int n = 0;
     for (int i = 0; i < count; ++i) {
         KedoObject* candidate = gCandidates[i];
         const GameObject* other = KedoCast<GameObject>(candidate);
@@ -147,12 +163,17 @@ KedoObject* TurretController::FindInterest() const {
         const KedoVector3 d = position - p0;
         const float distSq = DotProduct(d, d);
         if (!(distSq < range * range) || distSq <= 0.0f) continue;
-        KedoVector3 n = turret->GetLocalDirection(d);
-        n = n * (1.0f / std::sqrt(DotProduct(n, n)));
-        const float score = n.z * n.z * n.z;
-        if (!(score > bestScore)) continue;
-        const float yaw = std::atan2(n.x, n.z);
-        const float pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, -n.y)));
+        KedoVector3 local = turret->GetLocalDirection(d);
+        local = local * (1.0f / std::sqrt(DotProduct(local, local)));
+        const float score = local.z * local.z * local.z;
+        if (!(score > kNoScore)) continue;
+        scored[n++] = {candidate, position, local, score};
+    }
+    std::stable_sort(scored, scored + n, [](const Scored& a, const Scored& b) { return a.score > b.score; });
+    for (int i = 0; i < n; ++i) {
+        const Scored& c = scored[i];
+        const float yaw = std::atan2(c.direction.x, c.direction.z);
+        const float pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, -c.direction.y)));
         if (!(yaw > desc.values[TurretControllerDesc::kMinYaw] &&
               yaw < desc.values[TurretControllerDesc::kMaxYaw]))
             continue;
@@ -161,10 +182,9 @@ KedoObject* TurretController::FindInterest() const {
             continue;
         KedoObject* hit = nullptr;
         KedoVector3 normal;
-        manager->RayHit(unit, &hit, p0, position, normal);
-        if (!hit || RootOf(hit) != candidate) continue; // something stands in the way
-        best = candidate;
-        bestScore = score;
+        manager->RayHit(unit, &hit, p0, c.position, normal);
+        if (!hit || RootOf(hit) != c.candidate) continue; // something stands in the way
+        return c.candidate;
     }
-    return best;
+    return nullptr;
 }

@@ -82,6 +82,7 @@ TEST_F(TurretTest, TheEnemyNearestTheForwardAxisWinsInsideStrictLimitsAndInPlain
         {"behind", 4.0f, {{0, 2, -100}}, -1, false, 0},
         {"a friend is no enemy", 1.0f, {{0, 2, 100}, {30, 2, 100}}, 0, false, 1},
         {"hidden behind a wall", 1.0f, {{0, 2, 100}}, -1, true, -1},
+        {"the best hidden, the next in view", 1.0f, {{0, 2, 100}, {40, 2, 100}}, -1, true, 1},
         {"out of range", 1.0f, {{0, 2, 260}}, -1, false, -1},
     };
     for (const Case& k : cases) {
@@ -95,6 +96,33 @@ TEST_F(TurretTest, TheEnemyNearestTheForwardAxisWinsInsideStrictLimitsAndInPlain
         EXPECT_EQ(turret->FindInterest(), k.chosen < 0 ? nullptr : enemies[size_t(k.chosen)]);
         for (GameObject* e : enemies) e->SetTeam(0), e->SetPosition(KedoVector3(0.0f, -5000.0f, 0.0f));
         if (wall) wall->SetPosition(KedoVector3(0.0f, -6000.0f, 0.0f));
+        u->SetPosition(KedoVector3(0.0f, 5000.0f, 0.0f));
+    }
+}
+
+// Of enemies equally near the forward axis, the one the range query lists first; behind another
+// enemy a farther one on the same line is never in plain view.
+TEST_F(TurretTest, OfEqualEnemiesTheFirstListedWins) {
+    for (bool swap : {false, true}) {
+        SCOPED_TRACE(swap);
+        // All in one column of grid cells, so that only the order of filing decides the listing.
+        GameObject* u = Unit(1, {30, 0, 0});
+        TurretController* turret = Turret(u, 250.0f);
+        GameObject* a = Unit(2, {swap ? 20.0f : 40.0f, 2, 100});
+        GameObject* b = Unit(2, {swap ? 40.0f : 20.0f, 2, 100});
+        GameObject* behind = Unit(2, {30, 2, 200});
+        GameObject* front = Unit(2, {30, 2, 120});
+        KedoObject* found[8] = {};
+        const int n = PhysicsManager::Get()->GetObjectsInRange(u, {30, 2, 0}, 250.0f, found, 8);
+        // The two straight ahead score alike and beat the pair; the nearer hides the farther.
+        EXPECT_EQ(turret->FindInterest(), front);
+        front->SetPosition(KedoVector3(0.0f, -5000.0f, 0.0f));
+        behind->SetPosition(KedoVector3(0.0f, -5000.0f, 0.0f));
+        KedoObject* first = nullptr;
+        for (int i = 0; i < n && !first; ++i)
+            if (found[i] == a || found[i] == b) first = found[i];
+        EXPECT_EQ(turret->FindInterest(), first);
+        for (GameObject* e : {a, b}) e->SetTeam(0), e->SetPosition(KedoVector3(0.0f, -5000.0f, 0.0f));
         u->SetPosition(KedoVector3(0.0f, 5000.0f, 0.0f));
     }
 }

@@ -11,7 +11,7 @@
 
 KEDO_TYPE_DEFINE(PhysicsManagerObject);
 
-PhysicsManagerObject::PhysicsManagerObject(KedoObject* object) : ignoreObject(object), mObject(object) {
+PhysicsManagerObject::PhysicsManagerObject(KedoObject* object) : mObject(object), ignoreObject(object) {
     mObject->AddRef();
     const KedoCollision* shape = object->GetCollision();
     if (shape && shape->GetNameCRC() != PhysicsManager::kShapeTerrain) {

@@ -33,16 +33,21 @@ public:
     // Reference-counted; null clears it.
     void SetSnapTarget(KedoObject* target);
 
+private:
+    // What a grid query reads of every candidate it meets comes first, so that it shares the cache
+    // line of the grid's links: most candidates are turned away on these alone.
+    KedoObject* mObject;
+
+public:
+    float gridRadius = 0.0f;
+    float reachRadius = 0.0f;
     KedoObject* ignoreObject;
     KedoVisList<KedoObject*> children;
     KedoVisList<Controller*> controllers;
-    float gridRadius = 0.0f;
-    float reachRadius = 0.0f;
     bool important = true;
     bool frozen = false;
     int tickCounter = 0;
 
 private:
-    KedoObject* mObject;
     KedoObject* mSnapTarget = nullptr;
 };

@@ -31,22 +31,38 @@ struct RayTestContext {
     KedoVector3 offset;
 };
 
+// Whether a query may report the object: live, not the excluded one, and a collision recipient.
+bool Receives(const KedoObject* o, const KedoObject* excluded) {
+    if (o == excluded || !o->IsLive()) return false;
+    const KedoTransform* body = o->GetTransform();
+    return body && body->IsCollidable();
+}
+
 // The record's object when it is live and a collision recipient, else null.
 KedoObject* Recipient(const TreeGridObject* filed, const KedoObject* excluded) {
     KedoObject* o = static_cast<const PhysicsManagerObject*>(filed)->GetObject();
-    if (o == excluded || !o->IsLive()) return nullptr;
-    const KedoTransform* body = o->GetTransform();
-    return body && body->IsCollidable() ? o : nullptr;
+    return Receives(o, excluded) ? o : nullptr;
 }
 
-// The box centre ± radius on all three axes, walked with the callback until the array is full.
+// The box centre ± radius on all three axes, walked with the step (bool(const TreeGridObject*,
+// RangeContext&)) until the array is full.
+template <class Step>
 int RangeQuery(const TreeGrid& grid, const KedoObject* excluded, const KedoVector3& centre, float radius,
-               KedoObject** out, int capacity, TreeGrid::Callback callback) {
+               KedoObject** out, int capacity, Step step) {
     if (!out || capacity < 1) return 0;
     const KedoVector3 r(radius, radius, radius);
     RangeContext context{excluded, out, 0, capacity, centre - r, centre + r};
-    grid.Get(context.min, context.max, callback, &context);
+    grid.Walk(context.min, context.max,
+              [&context, step](const TreeGridObject* filed) { return step(filed, context); });
     return context.count;
+}
+
+bool Finite(const KedoVector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float Largest(const KedoVector3& v) {
+    return std::max(std::max(std::fabs(v.x), std::fabs(v.y)), std::fabs(v.z));
 }
 
 bool IsOrdnance(const KedoObject* o) {
@@ -55,51 +71,55 @@ bool IsOrdnance(const KedoObject* o) {
     return body && body->IsTypeID(ordnance);
 }
 
-} // namespace
-
-// The grid ignores height: the box of a segment spans its X and Z only.
-void PhysicsQueries::SegmentBox(const KedoVector3& a, const KedoVector3& b, KedoVector3& min,
-                                KedoVector3& max) {
-    min = KedoVector3(std::min(a.x, b.x), 0.0f, std::min(a.z, b.z));
-    max = KedoVector3(std::max(a.x, b.x), 0.0f, std::max(a.z, b.z));
+// A recipient whose square of half-size overlaps the query's. The square comes first: it reads
+// only the record and the object's position, and both tests only turn a candidate away.
+bool InRange(const TreeGridObject* filed, RangeContext& context) {
+    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+    KedoObject* o = record->GetObject();
+    const KedoVector3& p = o->GetPosition();
+    const float g = record->gridRadius;
+    if (p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
+        p.z - g <= context.max.z && Receives(o, context.excluded))
+        context.out[context.count++] = o;
+    return context.count < context.capacity;
 }
 
-PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* ignore, const KedoVector3& start,
-                                                          const KedoVector3& end) {
-    RayHitContext context{ignore, nullptr, start, KedoVector3(0.0f, 1.0f, 0.0f), 0.0f, 1.0f, KedoVector3()};
-    const KedoVector3 d = end - start;
-    const float length = std::sqrt(DotProduct(d, d));
-    if (length > 0.0001f) context.direction = d * (1.0f / length);
-    context.remaining = length;
-    return context;
+// A live shot whose square overlaps the query's, by the centre of its shape, strictly.
+bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
+    KedoObject* o = static_cast<const PhysicsManagerObject*>(filed)->GetObject();
+    if (o == context.excluded || !o->IsLive() || !IsOrdnance(o)) return true;
+    const KedoVector3 p = o->GetCollisionWorldPosition();
+    const float g = static_cast<const PhysicsManagerObject*>(filed)->gridRadius;
+    if (p.x + g > context.min.x && p.z + g > context.min.z && p.x - g < context.max.x &&
+        p.z - g < context.max.z)
+        context.out[context.count++] = o;
+    return context.count < context.capacity;
 }
 
-float PhysicsQueries::EndRayHit(const RayHitContext& context, KedoObject** hit, KedoVector3& normal) {
-    if (!context.hit) return 1.0f;
-    if (hit) *hit = context.hit;
-    normal = context.normal;
-    return context.fraction;
+// Whether the centre lies farther outside the segment's box than the reach on some axis, which puts
+// it beyond reach for certain: a few independent comparisons instead of the distance test's long
+// chain of arithmetic. A centre more than |reach| (with a thousandth to spare) outside the box on
+// one axis has that axis's offset alone, however rounded, square to more than reach × reach. NaNs
+// compare false and are left to the distance test.
+inline bool OutsideBox(const KedoVector3& c, float reach, const PhysicsQueries::RayHitContext& context) {
+    const float beyond = std::fabs(reach) * 1.001f + 0.001f;
+    return context.bounded &&
+           (c.x - context.high.x > beyond || context.low.x - c.x > beyond || c.z - context.high.z > beyond ||
+            context.low.z - c.z > beyond || c.y - context.high.y > beyond || context.low.y - c.y > beyond);
 }
 
-float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,
-                             const KedoVector3& start, const KedoVector3& end, KedoVector3& normal) {
-    RayHitContext context = BeginRayHit(ignore, start, end);
-    KedoVector3 min, max;
-    SegmentBox(start, end, min, max);
-    grid.Get(min, max, RayHitCallback, &context);
-    return EndRayHit(context, hit, normal);
-}
-
-bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
-    auto& context = *static_cast<RayHitContext*>(data);
-    KedoObject* o = Recipient(filed, context.excluded);
-    if (!o) return true;
-    // Far candidates cost one distance test against the segment cut back to the nearest contact.
-    const KedoVector3& c = o->GetPosition();
+// Whether the centre is beyond reach of the segment as cut back to the nearest contact so far.
+bool OutOfReach(const KedoVector3& c, float reach, const PhysicsQueries::RayHitContext& context) {
     const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
     const KedoVector3 off = c - (context.start + context.direction * along);
-    const float reach = 0.5f + static_cast<const PhysicsManagerObject*>(filed)->reachRadius;
-    if (DotProduct(off, off) > reach * reach) return true;
+    return DotProduct(off, off) > reach * reach;
+}
+
+// The rest of RayHit's test for a candidate within reach, kept out of the walk's loop; false ends
+// the walk.
+bool RayHitNear(const PhysicsManagerObject* record, PhysicsQueries::RayHitContext& context) {
+    KedoObject* o = record->GetObject();
+    if (!Receives(o, context.excluded)) return true;
 
     float f = 0.0f;
     // Without a shape the object counts as met where the segment starts; facing back along the
@@ -120,6 +140,71 @@ bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
         context.normal = worldNormal;
     }
     return context.fraction > 0.0f;
+}
+
+// RayHit's test of one candidate; false ends the walk. Nearly every candidate of a crowd is beyond
+// reach, and the reach tests read only its record and its object's position; they come before the
+// recipient test, which reaches further into memory, and all of them only turn a candidate away.
+inline bool RayHitStep(const TreeGridObject* filed, PhysicsQueries::RayHitContext& context) {
+    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+    const KedoVector3& c = record->GetObject()->GetPosition();
+    const float reach = 0.5f + record->reachRadius;
+    return OutsideBox(c, reach, context) || OutOfReach(c, reach, context) || RayHitNear(record, context);
+}
+
+} // namespace
+
+// The grid ignores height: the box of a segment spans its X and Z only.
+void PhysicsQueries::SegmentBox(const KedoVector3& a, const KedoVector3& b, KedoVector3& min,
+                                KedoVector3& max) {
+    min = KedoVector3(std::min(a.x, b.x), 0.0f, std::min(a.z, b.z));
+    max = KedoVector3(std::max(a.x, b.x), 0.0f, std::max(a.z, b.z));
+}
+
+PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* ignore, const KedoVector3& start,
+                                                          const KedoVector3& end) {
+    RayHitContext context{};
+    context.excluded = ignore;
+    context.start = start;
+    context.direction = KedoVector3(0.0f, 1.0f, 0.0f);
+    context.fraction = 1.0f;
+    const KedoVector3 d = end - start;
+    const float length = std::sqrt(DotProduct(d, d));
+    if (length > 0.0001f) context.direction = d * (1.0f / length);
+    context.remaining = length;
+
+    // Every point the reach test puts on the segment (start + direction × a length within the
+    // remaining one) lies within the box of start and end but for rounding of a few parts in a
+    // million of the coordinates and the length, and, for a segment too short to have a direction,
+    // the length itself (below 0.0001) straight up. The margin is five times that or more.
+    const float margin = 0.001f + 1e-5f * (Largest(start) + Largest(end) + length);
+    context.low = KedoVector3(std::min(start.x, end.x) - margin, std::min(start.y, end.y) - margin,
+                              std::min(start.z, end.z) - margin);
+    context.high = KedoVector3(std::max(start.x, end.x) + margin, std::max(start.y, end.y) + margin,
+                               std::max(start.z, end.z) + margin);
+    context.bounded =
+        Finite(start) && Finite(end) && std::isfinite(length) && Finite(context.low) && Finite(context.high);
+    return context;
+}
+
+float PhysicsQueries::EndRayHit(const RayHitContext& context, KedoObject** hit, KedoVector3& normal) {
+    if (!context.hit) return 1.0f;
+    if (hit) *hit = context.hit;
+    normal = context.normal;
+    return context.fraction;
+}
+
+float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,
+                             const KedoVector3& start, const KedoVector3& end, KedoVector3& normal) {
+    RayHitContext context = BeginRayHit(ignore, start, end);
+    KedoVector3 min, max;
+    SegmentBox(start, end, min, max);
+    grid.Walk(min, max, [&context](const TreeGridObject* filed) { return RayHitStep(filed, context); });
+    return EndRayHit(context, hit, normal);
+}
+
+bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
+    return RayHitStep(filed, *static_cast<RayHitContext*>(data));
 }
 
 bool PhysicsQueries::RayTest(const TreeGrid& grid, const KedoObject* ignore, const KedoVector3& start,
@@ -146,37 +231,25 @@ bool PhysicsQueries::RayTestCallback(const TreeGridObject* filed, void* data) {
 int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* excluded,
                                       const KedoVector3& centre, float radius, KedoObject** out,
                                       int capacity) {
-    return RangeQuery(grid, excluded, centre, radius, out, capacity, PM_GetObjectsInRangeCallback);
+    return RangeQuery(
+        grid, excluded, centre, radius, out, capacity,
+        [](const TreeGridObject* filed, RangeContext& context) { return InRange(filed, context); });
 }
 
 bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, void* data) {
-    auto& context = *static_cast<RangeContext*>(data);
-    KedoObject* o = Recipient(filed, context.excluded);
-    if (!o) return true;
-    const KedoVector3& p = o->GetPosition();
-    const float g = static_cast<const PhysicsManagerObject*>(filed)->gridRadius;
-    if (p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
-        p.z - g <= context.max.z)
-        context.out[context.count++] = o;
-    return context.count < context.capacity;
+    return InRange(filed, *static_cast<RangeContext*>(data));
 }
 
 int PhysicsQueries::GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded,
                                        const KedoVector3& centre, float radius, KedoObject** out,
                                        int capacity) {
-    return RangeQuery(grid, excluded, centre, radius, out, capacity, PM_GetOrdnanceInRangeCallback);
+    return RangeQuery(
+        grid, excluded, centre, radius, out, capacity,
+        [](const TreeGridObject* filed, RangeContext& context) { return OrdnanceInRange(filed, context); });
 }
 
 bool PhysicsQueries::PM_GetOrdnanceInRangeCallback(const TreeGridObject* filed, void* data) {
-    auto& context = *static_cast<RangeContext*>(data);
-    KedoObject* o = static_cast<const PhysicsManagerObject*>(filed)->GetObject();
-    if (o == context.excluded || !o->IsLive() || !IsOrdnance(o)) return true;
-    const KedoVector3 p = o->GetCollisionWorldPosition();
-    const float g = static_cast<const PhysicsManagerObject*>(filed)->gridRadius;
-    if (p.x + g > context.min.x && p.z + g > context.min.z && p.x - g < context.max.x &&
-        p.z - g < context.max.z)
-        context.out[context.count++] = o;
-    return context.count < context.capacity;
+    return OrdnanceInRange(filed, *static_cast<RangeContext*>(data));
 }
 
 bool PhysicsQueries::CheckInitialCollision(PhysicsManager& manager, GameObject* shot, KedoObject* firer) {

@@ -28,6 +28,12 @@ public:
         float remaining;
         float fraction;
         KedoVector3 normal;
+        // The whole segment's box, grown by more than the rounding of the reach test's arithmetic:
+        // a centre farther outside it than a candidate's reach fails that test for certain. Not
+        // used (bounded false) when the segment is not finite.
+        KedoVector3 low;
+        KedoVector3 high;
+        bool bounded;
     };
     // The walk's start for the segment, and its answer once every candidate has been handed to
     // RayHitCallback; RayHit is the two around one grid walk.

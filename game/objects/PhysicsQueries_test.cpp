@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace physicstest;
 
@@ -77,6 +78,81 @@ TEST_F(PhysicsQueriesTest, ATinySegmentPointsUp) {
         EXPECT_EQ(manager->RayHit(nullptr, &hit, {0, 0, 0}, c.end, normal), 0.0f);
         EXPECT_EQ(hit, o);
         ExpectVector(normal, c.normal);
+    }
+}
+
+// A shapeless recipient is met where the segment starts as soon as its centre is within reach of
+// the segment: no more than 0.5 + its reach radius from it, in the arithmetic the rule is written in.
+// Centres on either side of that boundary, by steps of a few parts in ten million, beside, beyond
+// the ends of, above and below segments of every kind: the answer is the rule's every time.
+TEST_F(PhysicsQueriesTest, RayHitMeetsACentreExactlyAtTheEdgeOfReach) {
+    auto withinReach = [](const KedoVector3& s, const KedoVector3& e, const KedoVector3& c, float reach) {
+        const KedoVector3 d = e - s;
+        const float length = std::sqrt(DotProduct(d, d));
+        const KedoVector3 direction = length > 0.0001f ? d * (1.0f / length) : KedoVector3(0, 1, 0);
+        const float along = std::clamp(DotProduct(c - s, direction), 0.0f, length);
+        const KedoVector3 off = c - (s + direction * along);
+        return !(DotProduct(off, off) > reach * reach);
+    };
+    struct Case {
+        const char* what;
+        KedoVector3 start, end;
+        KedoVector3 from; // the segment's point nearest the centres
+        KedoVector3 away; // unit direction from there to the centres
+    };
+    const float r = 0.70710677f;
+    const Case cases[] = {
+        {"beside", {0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {0, 0, 1}},
+        {"beyond the end", {0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {1, 0, 0}},
+        {"before the start", {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, {-1, 0, 0}},
+        {"above", {0, 0, 0}, {10, 0, 0}, {5, 0, 0}, {0, 1, 0}},
+        {"beyond a corner", {0, 0, 0}, {10, 0, 0}, {10, 0, 0}, {r, 0, -r}},
+        {"below a probe", {30.25f, 12, -7.5f}, {30.25f, -6, -7.5f}, {30.25f, -6, -7.5f}, {0, -1, 0}},
+        {"far out, beside",
+         {3999.7f, 12.5f, -3999.2f},
+         {3990.1f, 12.5f, -3980.3f},
+         {3994.9f, 12.5f, -3989.75f},
+         {0, 1, 0}},
+        {"far out, beyond",
+         {-3990.5f, 2, 3990.5f},
+         {-3999.5f, 2, 3990.5f},
+         {-3999.5f, 2, 3990.5f},
+         {-1, 0, 0}},
+        {"no length, across", {1000.3f, 5, -20.7f}, {1000.3f, 5, -20.7f}, {1000.3f, 5, -20.7f}, {0, 0, -1}},
+        {"no length, above", {1000.3f, 5, -20.7f}, {1000.3f, 5, -20.7f}, {1000.3f, 5, -20.7f}, {0, 1, 0}},
+        // Too short to have a direction, the segment points up, as far as its length.
+        {"too short to point, above", {-7, 1, 7}, {-7.00005f, 1, 7}, {-7, 1.00005f, 7}, {0, 1, 0}},
+        {"too short to point, beside", {-7, 1, 7}, {-7.00005f, 1, 7}, {-7, 1, 7}, {0, 0, 1}},
+    };
+    const float reachRadii[] = {2.3f, 0.0f, 37.0f, -0.5f, -3.0f};
+    GameObject* o = Add("shapeless", {0, 0, 0}, {0, 0, 0}, {0, 1, 1});
+    for (const Case& c : cases) {
+        for (float reachRadius : reachRadii) {
+            SCOPED_TRACE(testing::Message() << c.what << ", reach radius " << reachRadius);
+            const float reach = 0.5f + reachRadius;
+            int met = 0, missed = 0;
+            // About one unit in the last place of the reach or of the coordinates, whichever is larger.
+            const float step = 1.2e-7f * std::max({std::fabs(reach), std::fabs(c.from.x), std::fabs(c.from.y),
+                                                   std::fabs(c.from.z)});
+            for (int k = -24; k <= 24; ++k) {
+                const KedoVector3 centre = c.from + c.away * (std::fabs(reach) + float(k) * step);
+                manager->Remove(o);
+                o->SetPosition(centre);
+                ASSERT_TRUE(manager->Add(o));
+                manager->Find(o)->reachRadius = reachRadius;
+                KedoObject* hit = nullptr;
+                KedoVector3 normal;
+                const float f = manager->RayHit(nullptr, &hit, c.start, c.end, normal);
+                const bool expected = withinReach(c.start, c.end, centre, reach);
+                EXPECT_EQ(f == 0.0f && hit == o, expected) << "step " << k;
+                (expected ? met : missed) += 1;
+            }
+            // The steps crossed the edge; with no reach at all only a centre on the segment is met.
+            EXPECT_GT(met, 0);
+            if (reach != 0.0f) {
+                EXPECT_GT(missed, 0);
+            }
+        }
     }
 }
 

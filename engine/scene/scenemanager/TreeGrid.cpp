@@ -96,16 +96,17 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
     const float u = (position.x - mOrigin) * mInvSize;
     const float v = (position.z - mOrigin) * mInvSize;
     int32_t cell = 0;
+    int32_t k = 0;
     // Strictly inside; the edge, the outside and NaN all go to the top cell.
     if (u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f) {
         // The deepest level whose cells are still larger than the radius.
-        int32_t k = 0;
         for (float c = mSize * 0.5f; k + 1 < mLevelCount && c > radius && c > mMinCellSize; c *= 0.5f) ++k;
         const Level& level = mLevels[k];
         const int32_t column = int32_t(u * float(level.cellsPerSide));
         const int32_t row = int32_t(v * float(level.cellsPerSide));
         cell = level.firstCell + row * level.cellsPerSide + column;
     }
+    ++mFiledAtLevel[k];
 
     int16_t& head = mCellHeads[cell];
     TreeGridObject* first = head >= 0 ? mIds[head].object : nullptr;
@@ -126,6 +127,7 @@ void TreeGrid::Remove(TreeGridObject* object) {
         mCellHeads[cell] = object->mNext ? object->mNext->mId : int16_t(-1);
     }
     if (object->mNext) object->mNext->mPrev = object->mPrev;
+    --mFiledAtLevel[LevelOf(cell)];
     // The next link is left as it was.
     object->mPrev = nullptr;
     object->mCell = -1;
@@ -164,31 +166,5 @@ bool TreeGrid::Visits(const Span& span, int32_t cell) const {
 }
 
 void TreeGrid::Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const {
-    if (mCellCount == 0) return;
-    int32_t n = mFinestCellsPerSide;
-    int32_t first = mCellCount - n * n;
-    auto [x0, z0, x1, z1] = GetSpan(min, max);
-
-    // The top two levels whole: large objects and those outside the area are met by every query. A
-    // grid of one level has only the top cell.
-    const int32_t topCells = std::min(mCellCount, 5);
-    for (int32_t cell = 0; cell < topCells; ++cell)
-        if (!VisitCell(cell, callback, context)) return;
-
-    // From the finest level up to level 2, with one cell of margin: an object may reach into the
-    // neighbours of its own cell.
-    while (n > 2) {
-        const int32_t rowEnd = std::min(z1 + 1, n - 1);
-        const int32_t columnBegin = std::max(x0 - 1, 0);
-        const int32_t columnEnd = std::min(x1 + 1, n - 1);
-        for (int32_t row = std::max(z0 - 1, 0); row <= rowEnd; ++row)
-            for (int32_t column = columnBegin; column <= columnEnd; ++column)
-                if (!VisitCell(first + row * n + column, callback, context)) return;
-        x0 >>= 1;
-        z0 >>= 1;
-        x1 >>= 1;
-        z1 >>= 1;
-        n >>= 1;
-        first -= n * n;
-    }
+    Walk(min, max, [callback, context](const TreeGridObject* o) { return callback(o, context); });
 }

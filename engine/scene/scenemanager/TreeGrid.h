@@ -10,11 +10,12 @@
 // Invariants: an object is in at most one cell list, and its cell names that list; within a list,
 // an object's previous link is null at the front and otherwise the object whose next link names it;
 // an object in a list holds an id, and the id table entry for that id is the object; every list ends with a
-// null link. The grid holds no references: its owner keeps objects alive while they are filed or hold an id.
-// Filing, unfiling and the id pool work in arrays made once at construction; links live in the objects, so
-// nothing is allocated afterwards.
+// null link; each level's count is the number of objects in its cells' lists. The grid holds no references:
+// its owner keeps objects alive while they are filed or hold an id. Filing, unfiling and the id pool work in
+// arrays made once at construction; links live in the objects, so nothing is allocated afterwards.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "engine/core/KedoRef.h"
@@ -88,6 +89,10 @@ public:
     // levels whole, then each deeper level from the finest up with one cell of margin around the
     // box. Stops at the first false.
     void Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const;
+    // The same walk with the visitor (bool(const TreeGridObject*)) known where it is called, so that
+    // a hot query's test is made in the loop rather than through a call per object.
+    template <class Visitor>
+    void Walk(const KedoVector3& min, const KedoVector3& max, Visitor&& visit) const;
 
     // The finest-level columns and rows a box query starts from, clamped to the grid.
     struct Span {
@@ -100,6 +105,8 @@ public:
     bool Visits(const Span& span, int32_t cell) const;
     // Counts every filing and unfiling, so that what was gathered from the grid can tell it is stale.
     uint32_t GetChanges() const { return mChanges; }
+    // The objects filed in the cells of level k.
+    int32_t GetFiledAtLevel(int k) const { return mFiledAtLevel[k]; }
 
     float GetSize() const { return mSize; }
     float GetMinCellSize() const { return mMinCellSize; }
@@ -125,13 +132,20 @@ private:
         int16_t nextFree;
     };
 
-    // Calls back for each object of the cell from the front; false when the walk is to stop.
-    bool VisitCell(int32_t cell, Callback callback, void* context) const {
+    // Visits each object of the cell from the front; false when the walk is to stop.
+    template <class Visitor>
+    bool VisitCell(int32_t cell, Visitor& visit) const {
         const int16_t head = mCellHeads[cell];
         if (head < 0) return true;
         for (const TreeGridObject* o = mIds[head].object; o; o = o->mNext)
-            if (!callback(o, context)) return false;
+            if (!visit(o)) return false;
         return true;
+    }
+    // The level whose cells include this one.
+    int32_t LevelOf(int32_t cell) const {
+        int32_t k = mLevelCount - 1;
+        while (cell < mLevels[k].firstCell) --k;
+        return k;
     }
     // Column or row of the finest level under a coordinate, truncated toward 0, kept within a range
     // that every later comparison treats like the true value.
@@ -150,4 +164,41 @@ private:
     int16_t mFirstFreeId = -1;
     IdEntry* mIds = nullptr;
     uint32_t mChanges = 0;
+    // Objects filed per level: a query passes over the cells of an empty level without reading them.
+    int32_t mFiledAtLevel[kMaxLevels] = {};
 };
+
+template <class Visitor>
+void TreeGrid::Walk(const KedoVector3& min, const KedoVector3& max, Visitor&& visit) const {
+    if (mCellCount == 0) return;
+    int32_t n = mFinestCellsPerSide;
+    int32_t first = mCellCount - n * n;
+    int32_t k = mLevelCount - 1;
+    auto [x0, z0, x1, z1] = GetSpan(min, max);
+
+    // The top two levels whole: large objects and those outside the area are met by every query. A
+    // grid of one level has only the top cell.
+    const int32_t topCells = std::min(mCellCount, 5);
+    for (int32_t cell = 0; cell < topCells; ++cell)
+        if (!VisitCell(cell, visit)) return;
+
+    // From the finest level up to level 2, with one cell of margin: an object may reach into the
+    // neighbours of its own cell.
+    while (n > 2) {
+        if (mFiledAtLevel[k] > 0) {
+            const int32_t rowEnd = std::min(z1 + 1, n - 1);
+            const int32_t columnBegin = std::max(x0 - 1, 0);
+            const int32_t columnEnd = std::min(x1 + 1, n - 1);
+            for (int32_t row = std::max(z0 - 1, 0); row <= rowEnd; ++row)
+                for (int32_t column = columnBegin; column <= columnEnd; ++column)
+                    if (!VisitCell(first + row * n + column, visit)) return;
+        }
+        x0 >>= 1;
+        z0 >>= 1;
+        x1 >>= 1;
+        z1 >>= 1;
+        n >>= 1;
+        first -= n * n;
+        --k;
+    }
+}

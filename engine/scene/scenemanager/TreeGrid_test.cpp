@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -359,6 +360,75 @@ TEST(TreeGrid, OneLevelGridQueriesItsOnlyCell) {
     Visit visit;
     grid.Get(At(0, 0), At(100, 100), Record, &visit);
     EXPECT_EQ(visit.seen, (std::vector<const TreeGridObject*>{&a}));
+}
+
+// The objects a query over the box meets, by a plain walk of every cell it names in the order the
+// grid promises: the top two levels, then each deeper level from the finest up, with one cell of
+// margin, row by row; empty levels included.
+std::vector<const TreeGridObject*> PlainWalk(const TreeGrid& grid, KedoVector3 min, KedoVector3 max) {
+    std::vector<const TreeGridObject*> seen;
+    auto cell = [&](int32_t c) {
+        for (const TreeGridObject* o : CellList(grid, c)) seen.push_back(o);
+    };
+    for (int32_t c = 0; c < std::min(grid.GetCellCount(), 5); ++c) cell(c);
+    const TreeGrid::Span span = grid.GetSpan(min, max);
+    for (int k = grid.GetLevelCount() - 1; k >= 2; --k) {
+        const TreeGrid::Level& level = grid.GetLevel(k);
+        const int shift = grid.GetLevelCount() - 1 - k, n = level.cellsPerSide;
+        for (int row = std::max((span.z0 >> shift) - 1, 0); row <= std::min((span.z1 >> shift) + 1, n - 1);
+             ++row)
+            for (int column = std::max((span.x0 >> shift) - 1, 0);
+                 column <= std::min((span.x1 >> shift) + 1, n - 1); ++column)
+                cell(level.firstCell + row * n + column);
+    }
+    return seen;
+}
+
+// Objects come, move between levels, go and give back their ids at random, with whole levels empty
+// most of the time; every query meets what the plain walk meets, in its order, and the per-level
+// counts stay those of the cell lists.
+TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
+    TreeGrid grid = PhysicsGrid(64);
+    std::vector<TreeGridObject> objects(80);
+    uint32_t state = 2024u;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / 16777216.0f;
+    };
+    // Mostly small objects in a crowd, some large ones, some at or beyond the edge.
+    auto position = [&] {
+        const float spread = next() < 0.8f ? 300.0f : 9000.0f;
+        return At((next() - 0.5f) * spread + 1000.0f, (next() - 0.5f) * spread - 500.0f);
+    };
+    auto radius = [&] { return next() < 0.9f ? 20.0f * next() : 3000.0f * next(); };
+    for (int round = 0; round < 400; ++round) {
+        TreeGridObject& o = objects[size_t(next() * float(objects.size()))];
+        const float what = next();
+        if (what < 0.6f) {
+            if (o.GetId() < 0 && !grid.SetId(&o)) continue;
+            grid.Add(&o, position(), radius());
+        } else if (what < 0.8f) {
+            grid.Remove(&o);
+        } else {
+            grid.ReleaseId(&o);
+        }
+        for (int k = 0; k < grid.GetLevelCount(); ++k) {
+            const TreeGrid::Level& level = grid.GetLevel(k);
+            size_t filed = 0;
+            for (int32_t c = level.firstCell; c < level.firstCell + level.cellsPerSide * level.cellsPerSide;
+                 ++c)
+                filed += CellList(grid, c).size();
+            ASSERT_EQ(grid.GetFiledAtLevel(k), int32_t(filed)) << "level " << k << " round " << round;
+        }
+        for (int q = 0; q < 4; ++q) {
+            const KedoVector3 a = position(), b = q == 0 ? a : position();
+            const KedoVector3 min = At(std::min(a.x, b.x), std::min(a.z, b.z));
+            const KedoVector3 max = At(std::max(a.x, b.x), std::max(a.z, b.z));
+            Visit visit;
+            grid.Get(min, max, Record, &visit);
+            ASSERT_EQ(visit.seen, PlainWalk(grid, min, max)) << "round " << round << " query " << q;
+        }
+    }
 }
 
 TEST(TreeGridObject, CopiesAreOutsideEveryGrid) {
