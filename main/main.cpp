@@ -10,7 +10,6 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/objects/ObjectTrace.h"
 #include "game/shell/ShellState.h"
-#include "host/audio/AvLibrary.h"
 #include "host/audio/Output.h"
 #include "host/card/CARD.h"
 #include "host/dvd/DVD.h"
@@ -174,12 +173,6 @@ int main(int argc, char** argv) {
         }
         GameFeature::PreLoadAdd(kJournalHookKey, BindJournal);
     }
-
-    // FFmpeg's hundred-odd libraries take about a tenth of a second to load, and the first
-    // mission's music needs them: load them while the engine starts and the mission loads. Not
-    // sooner, since the graphics driver and the sound device load libraries of their own above,
-    // and the two loads would wait for each other.
-    host::audio::AvLibrary::LoadAhead();
 
     KedoStartup::InitEngine();
     gcVideo::SetPresentHook(PresentFrame);
