@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
         std::fputs(host::main::kHostOptionsHelp, stdout);
         return 0;
     }
+    // An offscreen display is certain here: the graphics driver loads and starts on a thread of
+    // its own while the disc is mounted.
+    if (!options.noGpu && (options.headless || !host::gx::DisplayAvailable()))
+        host::gx::PrepareHeadlessDisplay();
     if (!host::dvd::Mount(options.disc, options.userDir)) {
         std::fprintf(stderr, "disc: cannot read folder '%s'\n", options.disc.c_str());
         return 2;
