@@ -10,7 +10,6 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/objects/ObjectTrace.h"
 #include "game/shell/ShellState.h"
-#include "host/audio/AvLibrary.h"
 #include "host/audio/Output.h"
 #include "host/card/CARD.h"
 #include "host/dvd/DVD.h"
@@ -93,6 +92,10 @@ int main(int argc, char** argv) {
         std::fputs(host::main::kHostOptionsHelp, stdout);
         return 0;
     }
+    // An offscreen display is certain here: the graphics driver loads and starts on a thread of
+    // its own while the disc is mounted.
+    if (!options.noGpu && (options.headless || !host::gx::DisplayAvailable()))
+        host::gx::PrepareHeadlessDisplay();
     if (!host::dvd::Mount(options.disc, options.userDir)) {
         std::fprintf(stderr, "disc: cannot read folder '%s'\n", options.disc.c_str());
         return 2;
@@ -175,12 +178,6 @@ int main(int argc, char** argv) {
         }
         GameFeature::PreLoadAdd(kJournalHookKey, BindJournal);
     }
-
-    // FFmpeg's hundred-odd libraries take about a tenth of a second to load, and the first
-    // mission's music needs them: load them while the engine starts and the mission loads. Not
-    // sooner, since the graphics driver and the sound device load libraries of their own above,
-    // and the two loads would wait for each other.
-    host::audio::AvLibrary::LoadAhead();
 
     KedoStartup::InitEngine();
     gcVideo::SetPresentHook(PresentFrame);

@@ -178,6 +178,22 @@ int32_t KedoFile::ReadWhole(const char* name, Block& block) {
     return ReadEntry(info, name, block.bytes, size) ? size : -1;
 }
 
+bool KedoFile::ReadHead(const char* name, void* out, int32_t bytes) {
+    if (!name || !out || bytes < 0 || bytes > 32) return false;
+    const int32_t found = EntryFor(name);
+    if (found < 0) return false;
+    host::dvd::FileInfo info;
+    if (!OpenEntry(found, name, info)) return false;
+    if (int64_t{info.length} < bytes) {
+        host::dvd::Close(&info);
+        return false;
+    }
+    alignas(32) uint8_t block[32];
+    if (!ReadEntry(info, name, block, bytes)) return false;
+    std::memcpy(out, block, static_cast<size_t>(bytes));
+    return true;
+}
+
 void KedoFile::CloseFile() {
     DropLines();
     if (!data) return;

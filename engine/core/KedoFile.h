@@ -43,6 +43,10 @@ public:
     // Reads the file as OpenFile does (same names, same messages), into `block` instead of a
     // buffer of its own. The file's size, or -1 when it cannot be found, held or read.
     static int32_t ReadWhole(const char* name, Block& block);
+    // The first `bytes` bytes of the file (at most 32, one block of the disc), found by name as
+    // OpenFile finds it, without reading the rest: a file's header alone. False when the file
+    // cannot be found or read, or is shorter than that.
+    static bool ReadHead(const char* name, void* out, int32_t bytes);
     // Frees the data; the entry number stays.
     void CloseFile();
     // Disc entry of the open file; -1 when not open or when the read failed.

@@ -215,6 +215,43 @@ TEST_F(FileOpenTest, ReadHookGetsAlignedWholeBlocks) {
     EXPECT_EQ(seenAddress % 32, 0u);
 }
 
+// A header read takes one 32-byte block from the start of the file through the read hook, and
+// refuses what the file cannot give.
+TEST_F(FileOpenTest, ReadHeadTakesOneBlockFromTheStart) {
+    std::string big(70000, 'b');
+    for (std::size_t i = 0; i < 32; ++i) big[i] = char('A' + i);
+    Put("big.bin", big);
+    Put("short.bin", "tiny");
+    Put("ship.gcm", "converted mesh");
+    Mount();
+    KedoFile::AddPath("", false);
+    static int32_t seenLength, reads;
+    seenLength = reads = 0;
+    auto previous = KedoFile::SetReadHook(
+        [](host::dvd::FileInfo* info, void* buffer, int32_t length, int32_t offset, int32_t priority) {
+            seenLength = length;
+            ++reads;
+            return int(host::dvd::ReadPrio(info, buffer, length, offset, priority));
+        });
+    char head[33] = {};
+    EXPECT_TRUE(KedoFile::ReadHead("/big.bin", head, 32));
+    EXPECT_EQ(std::string(head, 32), big.substr(0, 32));
+    EXPECT_EQ(seenLength, 32);
+    EXPECT_TRUE(KedoFile::ReadHead("ship.msh", head, 9)); // the converted file, as OpenFile finds it
+    EXPECT_EQ(std::string(head, 9), "converted");
+    EXPECT_TRUE(KedoFile::ReadHead("short.bin", head, 4));
+    EXPECT_EQ(std::string(head, 4), "tiny");
+    EXPECT_EQ(reads, 3);
+    EXPECT_FALSE(KedoFile::ReadHead("short.bin", head, 5)); // shorter than asked
+    EXPECT_FALSE(KedoFile::ReadHead("/big.bin", head, 33)); // more than one block
+    EXPECT_FALSE(KedoFile::ReadHead("missing.bin", head, 4));
+    EXPECT_FALSE(KedoFile::ReadHead(nullptr, head, 4));
+    EXPECT_EQ(reads, 3);
+    KedoFile::SetReadHook([](host::dvd::FileInfo*, void*, int32_t, int32_t, int32_t) { return -1; });
+    EXPECT_FALSE(KedoFile::ReadHead("/big.bin", head, 32)); // a failed read
+    KedoFile::SetReadHook(previous);
+}
+
 TEST_F(FileOpenTest, DataIsTheWholeFileInPlaceUntilClosed) {
     Put("a.bin", std::string("x\0y", 3));
     Put("b.bin", "second");

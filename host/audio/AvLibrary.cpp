@@ -78,6 +78,7 @@ const AvLibrary* AvLibrary::Get() {
 }
 
 void AvLibrary::LoadAhead() {
+    if (gLoaded.load(std::memory_order_acquire)) return;
     static std::once_flag started;
     std::call_once(started, [] {
         gAhead = std::thread([] { Get(); });

@@ -283,6 +283,10 @@ struct DtkState {
     std::vector<std::pair<dtk::Track*, std::unique_ptr<std::vector<uint8_t>>>> files;
     Decoder decoder;
     bool decoderOpen = false;
+    // The current track has started but its decoder is opened only when its first samples are
+    // mixed: opening one needs FFmpeg loaded, and a track queued as a mission loads is heard no
+    // sooner than that, so loading FFmpeg need not hold up the loading.
+    bool openPending = false;
     std::vector<PendingOp> pending;
     int streamId = 0;
 };
@@ -326,10 +330,22 @@ const std::vector<uint8_t>* FileOf(DtkState& d, dtk::Track* track) {
     return nullptr;
 }
 
-void StartCurrent(DtkState& d) {
+void CloseDecoder(DtkState& d) {
     d.decoder.Close();
     d.decoderOpen = false;
+    d.openPending = false;
+}
+
+void StartCurrent(DtkState& d) {
+    CloseDecoder(d);
     if (!d.current) return;
+    d.openPending = true;
+    PostTrackEvent(d.current, dtk::kEventTrackStarted);
+}
+
+// Opens the started track's decoder before its first samples are pulled.
+void OpenCurrent(DtkState& d) {
+    d.openPending = false;
     const std::vector<uint8_t>* bytes = FileOf(d, d.current);
     std::string why = "it cannot be read";
     if (bytes && d.decoder.Open(bytes, d.current->fileName, why)) {
@@ -338,7 +354,6 @@ void StartCurrent(DtkState& d) {
         host::os::Report("DTK: cannot decode \"%s\": %s; it plays as silence\n", d.current->fileName,
                          why.c_str());
     }
-    PostTrackEvent(d.current, dtk::kEventTrackStarted);
 }
 
 // The current track has ended: the next one by the repeat mode, or the stream stops.
@@ -353,8 +368,7 @@ void NextTrack(DtkState& d) {
         if (!next && d.repeat == dtk::kRepeatAll) next = d.head;
     }
     if (!next) {
-        d.decoder.Close();
-        d.decoderOpen = false;
+        CloseDecoder(d);
         d.current = d.head; // the queue stays; playing again starts at its head
         d.state = dtk::kStateStopped;
         PostTrackEvent(ended, dtk::kEventStopped);
@@ -374,6 +388,7 @@ std::size_t PullMusic(void*, int16_t* out, std::size_t frames) {
     std::size_t done = 0;
     // A track that yields nothing ends at once; bounded so a queue of such tracks cannot spin.
     for (int guard = 0; done < frames && d.state == dtk::kStateRunning && guard < 64; ++guard) {
+        if (d.openPending) OpenCurrent(d);
         std::size_t n = d.decoderOpen ? d.decoder.Pull(out + 2 * done, frames - done) : 0;
         done += n;
         if (done < frames) NextTrack(d);
@@ -392,8 +407,7 @@ void PollDtk() {
     ops.swap(d.pending);
     for (const PendingOp& op : ops) {
         if (op.op == Op::Flush) {
-            d.decoder.Close();
-            d.decoderOpen = false;
+            CloseDecoder(d);
             d.head = d.tail = d.current = nullptr;
             d.files.clear();
             d.state = dtk::kStateStopped;
@@ -406,12 +420,11 @@ void PollDtk() {
             if (!d.current) d.current = d.head;
             if (!d.current) {
                 d.state = dtk::kStateStopped;
-            } else if (!d.decoderOpen) {
+            } else if (!d.decoderOpen && !d.openPending) {
                 StartCurrent(d);
             }
         } else if (op.state == dtk::kStateStopped) {
-            d.decoder.Close();
-            d.decoderOpen = false;
+            CloseDecoder(d);
             if (from != dtk::kStateStopped) PostTrackEvent(d.current, dtk::kEventStopped);
         }
     }
@@ -442,8 +455,7 @@ void Init() {
 
 void Shutdown() {
     DtkState& d = *D();
-    d.decoder.Close();
-    d.decoderOpen = false;
+    CloseDecoder(d);
     d.head = d.tail = d.current = nullptr;
     d.files.clear();
     d.pending.clear();
@@ -497,6 +509,11 @@ bool QueueTrack(const char* fileName, Track* track, uint32_t eventMask, Callback
     if (!d.current) d.current = track;
     d.files.emplace_back(track, std::move(bytes));
     PostTrackEvent(track, kEventTrackQueued);
+    // The track's decoder will want FFmpeg once the stream runs: its hundred-odd libraries load
+    // meanwhile on a thread of their own. Not sooner: while they load, the graphics driver's
+    // shader compiler on the game thread waits for the same dynamic-loader lock, and the first
+    // pictures, before any music is queued, compile the most.
+    AvLibrary::LoadAhead();
     return true;
 }
 

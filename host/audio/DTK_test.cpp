@@ -157,6 +157,29 @@ TEST_F(DiscStreamTest, ARepeatedTrackPlaysTheSameSamplesOnEveryPass) {
     EXPECT_EQ(gEvents, expected);
 }
 
+// A track's decoder is opened when its first samples are mixed. A track paused and resumed before
+// that has still started once, and plays from its first sample as one never paused.
+TEST_F(DiscStreamTest, PausedBeforeItsFirstSamplesATrackStartsOnceFromTheBeginning) {
+    constexpr int kBlocks = 20; // 3,200 frames: the whole track (about 2,400) and silence after
+    dtk::Track track;
+    ASSERT_TRUE(dtk::QueueTrack("music/varied.adp", &track, 0, nullptr));
+    dtk::SetState(dtk::kStateRunning);
+    ASSERT_EQ(dtk::GetState(), uint32_t(dtk::kStateRunning));
+    const std::vector<int16_t> straight = MixLeft(kBlocks);
+    dtk::FlushTracks(nullptr);
+    ASSERT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped));
+
+    ASSERT_TRUE(
+        dtk::QueueTrack("music/varied.adp", &track, dtk::kEventTrackStarted | dtk::kEventTrackEnded, Record));
+    for (uint32_t state : {dtk::kStateRunning, dtk::kStatePaused, dtk::kStateRunning}) {
+        dtk::SetState(state);
+        ASSERT_EQ(dtk::GetState(), state);
+    }
+    EXPECT_EQ(MixLeft(kBlocks), straight);
+    host::os::PollInterrupts(); // the events are posted, not called
+    EXPECT_EQ(gEvents, (std::vector<uint32_t>{dtk::kEventTrackStarted, dtk::kEventTrackEnded}));
+}
+
 // Raw disc-stream ADPCM has no signature: damage shows only in its frames, and is reported with the
 // file's name instead of being played as noise.
 TEST_F(DiscStreamTest, DamagedTrackIsReportedAndPlaysAsSilence) {

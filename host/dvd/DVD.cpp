@@ -8,7 +8,11 @@
 
 #include "host/os/OS.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -63,6 +67,10 @@ struct DiscState {
     std::vector<Request> queued; // in the order started
     std::vector<Request> posted; // performed; completion waiting for the dispatcher
     int32_t injected = kStateEnd;
+    // The host file of the entry read last, kept open while that entry is open: a reader that
+    // takes a file in small windows opens it once, not once a window.
+    int32_t heldEntry = -1;
+    int heldFd = -1;
 };
 
 DiscState& S() {
@@ -317,25 +325,38 @@ std::vector<Request>::iterator NextRequest(std::vector<Request>& queued) {
     });
 }
 
-// Reads `want` bytes at `offset` of a host file into out; false, with a report, when it fails.
-bool ReadHostFile(const Entry& e, int32_t offset, unsigned char* out, size_t want, size_t& got) {
-    std::FILE* f = std::fopen(e.hostPath.c_str(), "rb");
-    if (!f) {
-        os::Report("DVD: cannot open '%s'\n", e.hostPath.c_str());
-        return false;
-    }
-    bool failed = false;
-    if (want > 0) {
-        if (fseeko(f, offset, SEEK_SET) != 0) {
-            failed = true;
-        } else {
-            got = std::fread(out, 1, want, f);
-            failed = got < want && std::ferror(f);
+void DropHeldFile(DiscState& s) {
+    if (s.heldFd >= 0) ::close(s.heldFd);
+    s.heldFd = -1;
+    s.heldEntry = -1;
+}
+
+// Reads `want` bytes at `offset` of an entry's host file into out (fewer where the file has become
+// shorter); false, with a report, when it fails.
+bool ReadHostFile(DiscState& s, int32_t entry, int32_t offset, unsigned char* out, size_t want, size_t& got) {
+    const Entry& e = s.entries[static_cast<size_t>(entry)];
+    if (s.heldEntry != entry) {
+        DropHeldFile(s);
+        s.heldFd = ::open(e.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (s.heldFd < 0) {
+            os::Report("DVD: cannot open '%s'\n", e.hostPath.c_str());
+            return false;
         }
+        s.heldEntry = entry;
     }
-    std::fclose(f);
-    if (failed) os::Report("DVD: cannot read '%s' at %d\n", e.hostPath.c_str(), offset);
-    return !failed;
+    got = 0;
+    while (got < want) {
+        const ssize_t n = ::pread(s.heldFd, out + got, want - got, off_t(offset) + off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            os::Report("DVD: cannot read '%s' at %d\n", e.hostPath.c_str(), offset);
+            DropHeldFile(s);
+            return false;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    return true;
 }
 
 int32_t Perform(const Request& req) {
@@ -349,7 +370,7 @@ int32_t Perform(const Request& req) {
     if (s.inMemory) {
         if (want > 0) std::memcpy(out, e.bytes.data() + req.offset, want);
         got = want;
-    } else if (!ReadHostFile(e, req.offset, out, want, got)) {
+    } else if (!ReadHostFile(s, req.entry, req.offset, out, want, got)) {
         return kResultFatalError;
     }
     std::memset(out + got, 0, static_cast<size_t>(req.length) - got);
@@ -466,6 +487,7 @@ bool SetMemoryFile(const char* path, const void* bytes, size_t size) {
 void Unmount() {
     DiscState& s = S();
     FailQueued(s);
+    DropHeldFile(s);
     s.mounted = false;
     s.inMemory = false;
     s.entries.clear();
@@ -546,6 +568,7 @@ bool Close(FileInfo* info) {
     for (Request& r : s.posted) {
         if (r.info == info) r.info = nullptr;
     }
+    if (info->entry == s.heldEntry) DropHeldFile(s);
     info->entry = -1;
     info->state = kStateEnd;
     return true;
@@ -686,6 +709,7 @@ void InjectDriveState(int32_t state) {
 }
 
 void ResetForTests() {
+    DropHeldFile(S());
     S() = DiscState{};
 }
 

@@ -273,6 +273,41 @@ TEST_F(DVDTest, ReadsZeroFillPastTheEndOfTheFile) {
     }
 }
 
+// The host file of an open entry stays open between its reads: reads of two files in turn each
+// get their own file's bytes, and a file closed and opened again is read afresh from the host,
+// with what was written to it meanwhile.
+TEST_F(DVDTest, ReadsInTurnAndAfterReopeningGetTheRightBytes) {
+    MountTree();
+    dvd::FileInfo beta, zed;
+    ASSERT_TRUE(dvd::Open("beta.txt", &beta));
+    ASSERT_TRUE(dvd::Open("Alpha/zed.bin", &zed));
+    alignas(32) std::array<char, 32> buf;
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(dvd::ReadPrio(&beta, buf.data(), 32, 0, 2), 32);
+        EXPECT_EQ(std::string(buf.data(), 32), kBeta.substr(0, 32)) << pass;
+        ASSERT_EQ(dvd::ReadPrio(&zed, buf.data(), 32, 0, 2), 32);
+        EXPECT_EQ(std::string(buf.data(), 3), "zed") << pass;
+        ASSERT_EQ(dvd::ReadPrio(&beta, buf.data(), 32, 32, 2), 32);
+        EXPECT_EQ(std::string(buf.data(), 8), kBeta.substr(32)) << pass;
+    }
+    ASSERT_EQ(dvd::ReadPrio(&beta, buf.data(), 32, 0, 2), 32);
+    ASSERT_TRUE(dvd::Close(&beta));
+    // Same length, so the disc's file table still holds; new bytes on the host.
+    Write("beta.txt", std::string(kBeta.size(), 'n'));
+    ASSERT_TRUE(dvd::Open("beta.txt", &beta));
+    ASSERT_EQ(dvd::ReadPrio(&beta, buf.data(), 32, 0, 2), 32);
+    EXPECT_EQ(std::string(buf.data(), 32), std::string(32, 'n'));
+    // Replaced by a new file of that name (a new host file, not the old one rewritten).
+    ASSERT_TRUE(dvd::Close(&beta));
+    fs::remove(root / "beta.txt");
+    Write("beta.txt", std::string(kBeta.size(), 'r'));
+    ASSERT_TRUE(dvd::Open("beta.txt", &beta));
+    ASSERT_EQ(dvd::ReadPrio(&beta, buf.data(), 32, 0, 2), 32);
+    EXPECT_EQ(std::string(buf.data(), 32), std::string(32, 'r'));
+    dvd::Close(&beta);
+    dvd::Close(&zed);
+}
+
 TEST_F(DVDTest, AsyncReadCompletesThroughTheDispatcherAtAPollPoint) {
     MountTree();
     dvd::FileInfo info;

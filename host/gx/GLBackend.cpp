@@ -906,6 +906,13 @@ void KeepLargeBlocksOnHeap() {
 
 } // namespace
 
+void PrepareHeadlessDisplay() {
+    if (g_display.gl) return;
+    // Before the driver makes its first allocations.
+    KeepLargeBlocksOnHeap();
+    GLContext::PrepareHeadless();
+}
+
 bool StartDisplay(Display display, std::string& error) {
     StopDisplay();
     g_display.written.clear();

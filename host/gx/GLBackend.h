@@ -23,6 +23,11 @@ bool DisplayAvailable();
 // television's rate); every other display keeps the time mode as it was.
 bool StartDisplay(Display display, std::string& error);
 
+// Starts making the offscreen context ahead, on a thread of its own, for a program that knows it
+// will start the Headless display: the driver loads while the program does its other start-up,
+// and StartDisplay(Headless) takes the context when it comes to it.
+void PrepareHeadlessDisplay();
+
 // Releases the context and every GL object; the null back end stays installed.
 void StopDisplay();
 

@@ -843,6 +843,25 @@ TEST_F(GLPixelTest, LinesAndPointsAreDrawn) {
     EXPECT_EQ(B(Peek(100, 100)), 255);
 }
 
+// The offscreen context made ahead on a thread of its own, taken when the display starts: it is
+// current on the thread that started the display, which draws with it as with one made there.
+class GLAheadPixelTest : public GLPixelTest {
+protected:
+    static void SetUpTestSuite() {
+        PrepareHeadlessDisplay();
+        GLPixelTest::SetUpTestSuite();
+    }
+};
+
+TEST_F(GLAheadPixelTest, TheContextMadeAheadDrawsOnTheThreadThatStartsTheDisplay) {
+    EXPECT_EQ(CurrentDisplay(), Display::Headless);
+    DrawRect(10, 10, 30, 20, Color{0, 200, 0, 255});
+    EXPECT_EQ(G(Peek(15, 15)), 200);
+    EXPECT_EQ(G(Peek(40, 15)), 0);
+    ClearEfb(Color{0, 0, 90, 255});
+    EXPECT_EQ(Peek(15, 15), 0xFF00005Au);
+}
+
 TEST(GLDisplayNone, KeepsStateAndDrawsNothing) {
     std::string error;
     ASSERT_TRUE(StartDisplay(Display::None, error));

@@ -2,11 +2,17 @@
 // server, which is what lets tests and CI render real pictures.
 #include "host/gx/GLContext.h"
 
+#include "host/gx/GLApi.h"
 #include "host/os/OS.h"
 #include "host/os/SdlLibrary.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace host::gx {
 
@@ -61,42 +67,142 @@ bool CreateWindowContext(std::string& error) {
     return true;
 }
 
-bool CreateHeadlessContext(std::string& error) {
+const EGLint kContextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                  3,
+                                  EGL_CONTEXT_MINOR_VERSION,
+                                  3,
+                                  EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                  EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                  EGL_NONE};
+
+// An offscreen context made on some thread and current on none, or why it could not be made.
+struct Offscreen {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    std::string error;
+};
+
+// Initialises the surfaceless display (which loads the driver) and makes a context on it.
+Offscreen MakeOffscreen() {
+    Offscreen made;
     auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (getPlatformDisplay)
-        g_ctx.eglDisplay = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (g_ctx.eglDisplay == EGL_NO_DISPLAY) {
-        error = "no EGL surfaceless display";
-        return false;
+        made.display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (made.display == EGL_NO_DISPLAY) {
+        made.error = "no EGL surfaceless display";
+        return made;
     }
     EGLint major = 0, minor = 0;
-    if (!eglInitialize(g_ctx.eglDisplay, &major, &minor)) {
-        g_ctx.eglDisplay = EGL_NO_DISPLAY;
-        error = "cannot initialise the EGL display";
+    if (!eglInitialize(made.display, &major, &minor)) {
+        made.display = EGL_NO_DISPLAY;
+        made.error = "cannot initialise the EGL display";
+        return made;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        made.error = "EGL has no desktop OpenGL";
+        return made;
+    }
+    made.context = eglCreateContext(made.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttribs);
+    if (made.context == EGL_NO_CONTEXT) made.error = "cannot create an OpenGL 3.3 core context through EGL";
+    return made;
+}
+
+// Takes a made context into the state and makes it current on the calling thread.
+bool UseOffscreen(Offscreen made, std::string& error) {
+    g_ctx.eglDisplay = made.display;
+    g_ctx.eglContext = made.context;
+    if (made.context == EGL_NO_CONTEXT) {
+        error = made.error;
         return false;
     }
+    // The client API is chosen per thread.
     if (!eglBindAPI(EGL_OPENGL_API)) {
         error = "EGL has no desktop OpenGL";
         return false;
     }
-    const EGLint attribs[] = {EGL_CONTEXT_MAJOR_VERSION,
-                              3,
-                              EGL_CONTEXT_MINOR_VERSION,
-                              3,
-                              EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                              EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
-                              EGL_NONE};
-    g_ctx.eglContext = eglCreateContext(g_ctx.eglDisplay, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attribs);
-    if (g_ctx.eglContext == EGL_NO_CONTEXT) {
-        error = "cannot create an OpenGL 3.3 core context through EGL";
-        return false;
-    }
-    if (!eglMakeCurrent(g_ctx.eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, g_ctx.eglContext)) {
+    if (!eglMakeCurrent(made.display, EGL_NO_SURFACE, EGL_NO_SURFACE, made.context)) {
         error = "cannot make the EGL context current";
         return false;
     }
     return true;
+}
+
+bool CreateHeadlessContext(std::string& error) {
+    return UseOffscreen(MakeOffscreen(), error);
+}
+
+// The offscreen context being made ahead on a thread of its own. The thread hands the context
+// over as soon as it is made (`made`), then compiles one small shader in a second context of its
+// own: the driver sets up its shader compiler once for the whole process, a cost the game's first
+// program would otherwise pay on the drawing thread. The second context is kept until Destroy,
+// since the driver undoes that set-up when no context that compiled is left.
+struct Ahead {
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool pending = false; // started, and its context not yet taken by Create
+    bool made = false;    // the worker has finished `result`
+    Offscreen result;
+    EGLDisplay display = EGL_NO_DISPLAY; // the worker's, once joined
+    EGLContext compilerContext = EGL_NO_CONTEXT;
+};
+Ahead g_ahead;
+
+EGLContext SetUpCompiler(EGLDisplay display) {
+    EGLContext context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttribs);
+    if (context == EGL_NO_CONTEXT) return context;
+    if (eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        const char* source = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+        GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glDeleteShader(shader);
+        eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
+    return context;
+}
+
+void MakeAhead() {
+    Offscreen made = MakeOffscreen();
+    const EGLDisplay display = made.display;
+    const bool usable = made.context != EGL_NO_CONTEXT;
+    {
+        std::lock_guard<std::mutex> lock(g_ahead.mutex);
+        g_ahead.result = std::move(made);
+        g_ahead.made = true;
+    }
+    g_ahead.ready.notify_all();
+    // Read only once the thread is joined.
+    g_ahead.compilerContext = usable ? SetUpCompiler(display) : EGL_NO_CONTEXT;
+    g_ahead.display = display;
+    eglReleaseThread();
+}
+
+// Waits for the context made ahead and takes it, or its failure.
+bool TakeAhead(std::string& error) {
+    Offscreen made;
+    {
+        std::unique_lock<std::mutex> lock(g_ahead.mutex);
+        g_ahead.ready.wait(lock, [] { return g_ahead.made; });
+        made = std::move(g_ahead.result);
+        g_ahead.result = Offscreen{};
+        g_ahead.pending = false;
+    }
+    return UseOffscreen(std::move(made), error);
+}
+
+// Waits for the thread and releases what it made that nobody took.
+void ReleaseAhead() {
+    if (g_ahead.worker.joinable()) g_ahead.worker.join();
+    if (g_ahead.pending && g_ahead.result.context != EGL_NO_CONTEXT)
+        eglDestroyContext(g_ahead.result.display, g_ahead.result.context);
+    if (g_ahead.compilerContext != EGL_NO_CONTEXT)
+        eglDestroyContext(g_ahead.display, g_ahead.compilerContext);
+    g_ahead.pending = g_ahead.made = false;
+    g_ahead.result = Offscreen{};
+    g_ahead.display = EGL_NO_DISPLAY;
+    g_ahead.compilerContext = EGL_NO_CONTEXT;
 }
 
 void ReleaseAll() {
@@ -117,8 +223,10 @@ void ReleaseAll() {
 } // namespace
 
 bool GLContext::Create(Kind kind, std::string& error) {
-    Destroy();
-    bool ok = kind == Kind::Window ? CreateWindowContext(error) : CreateHeadlessContext(error);
+    ReleaseAll();
+    bool ok = kind == Kind::Window ? CreateWindowContext(error)
+              : g_ahead.pending    ? TakeAhead(error)
+                                   : CreateHeadlessContext(error);
     if (!ok) {
         ReleaseAll();
         return false;
@@ -128,8 +236,25 @@ bool GLContext::Create(Kind kind, std::string& error) {
     return true;
 }
 
+void GLContext::PrepareHeadless() {
+    if (g_ctx.exists || g_ahead.pending || g_ahead.worker.joinable()) return;
+    static bool joinAtExit = false;
+    if (!joinAtExit) {
+        joinAtExit = true;
+        // A program that ends before it takes the context must not leave the thread running
+        // into static destruction.
+        std::atexit([] {
+            if (g_ahead.worker.joinable()) g_ahead.worker.join();
+        });
+    }
+    g_ahead.pending = true;
+    g_ahead.made = false;
+    g_ahead.worker = std::thread(MakeAhead);
+}
+
 void GLContext::Destroy() {
     ReleaseAll();
+    ReleaseAhead();
 }
 
 bool GLContext::Exists() {

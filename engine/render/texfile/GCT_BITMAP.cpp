@@ -60,9 +60,9 @@ bool GCT_HEADER::HasAlpha() const {
 bool GCT_BITMAP::GetDimension(const char* name, int& width, int& height) {
     width = 0;
     height = 0;
-    KedoFile file(name, "rb");
+    // The header alone: the whole file is read once, when the surface loads it.
     uint8_t header[kHeaderBytes];
-    if (file.GetEntry() < 0 || file.Read8(header, 1, kHeaderBytes) != kHeaderBytes) return false;
+    if (!KedoFile::ReadHead(name, header, kHeaderBytes)) return false;
     width = int(host::os::LoadBE32(header));
     height = int(host::os::LoadBE32(header + 4));
     return true;
