@@ -1,6 +1,7 @@
 #include "game/environment/GameTerrain.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "engine/core/KedoCRC.h"
@@ -36,13 +37,13 @@ bool Positive(float v) {
 // Why a loaded grid cannot serve height queries, or empty. The heights are looked up by array
 // index between the bounds, so the bounds must lie inside the stored square; the world size masks
 // grid coordinates, so it must be a power of two.
-std::string GridFault(const KedoHeightMap& map, int low, int high) {
+std::string GridFault(const KedoHeightMap& map, int64_t low, int64_t high) {
     const int size = map.worldSize;
     if (size < 4 || size > (1 << 20) || (size & (size - 1)) != 0)
         return "world size " + std::to_string(size) + " is not a power of two from 4 to 1048576";
     if (!Positive(map.metersPerGrid) || !Positive(map.heightGranularity))
         return "metres per grid and height granularity must be above 0";
-    if (!map.heightRows || low < 0 || high < low || high - low >= map.samples)
+    if (!map.heightRows || low < 0 || high < low || high - low >= map.samples || high > INT32_MAX)
         return "extents " + std::to_string(map.minX) + " to " + std::to_string(map.maxX) +
                " do not fit its " + std::to_string(map.samples) + " x " + std::to_string(map.samples) +
                " heights";
@@ -123,8 +124,10 @@ bool GameTerrain::LoadMesh(const char* name) {
     KedoTerrain* terrain = video->CreateTerrain(file.data());
     if (!terrain) return false;
     const KedoHeightMap* map = terrain->GetHeightMap();
-    const int low = map ? map->minX + 512 : 0;
-    const int high = map ? map->maxX + 511 : -1;
+    // The file's extents may lie anywhere in 32 bits: the bounds are worked out in 64 so that
+    // extents near the top of the range are refused instead of wrapping round.
+    const int64_t low = map ? int64_t{map->minX} + 512 : 0;
+    const int64_t high = map ? int64_t{map->maxX} + 511 : -1;
     const std::string fault = map ? GridFault(*map, low, high) : "it holds no height map";
     if (!fault.empty()) {
         host::os::Report("terrain '%s': %s\n", name, fault.c_str());
@@ -134,8 +137,8 @@ bool GameTerrain::LoadMesh(const char* name) {
     mTerrain = terrain;
     mHeightRows = map->heightRows;
     mFoliage = map->foliage;
-    mLowBound = low;
-    mHighBound = high;
+    mLowBound = int(low);
+    mHighBound = int(high);
     SetWorldGrid(map->worldSize, map->metersPerGrid, map->heightGranularity);
     SetExtents(map->minX, map->minZ, map->maxX, map->maxZ);
     PropGenerator::Setup(this, mFoliage, name);

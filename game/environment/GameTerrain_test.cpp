@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "engine/render/gc/terrainfile/TerrainFileBuilder_test.h"
@@ -183,13 +184,23 @@ TEST_F(GameTerrainTest, UnreadableOrInconsistentFilesAreNotLoaded) {
     odd.worldSize = 1000;
     terraintest::TerrainFile flat = LandFile();
     flat.metersPerGrid = 0.0f;
+    // Extents near the top of 32 bits, where the bounds would wrap round.
+    terraintest::TerrainFile far = LandFile();
+    far.extents[0] = INT32_MAX - 7;
+    far.extents[1] = INT32_MAX - 7;
+    terraintest::TerrainFile top = LandFile();
+    top.extents[0] = INT32_MAX - 520;
+    top.extents[1] = INT32_MAX;
     Put("short.gxw", Text(std::vector<uint8_t>(good.begin(), good.begin() + 2000)));
     Put("wide.gxw", Text(wide.Bytes()));
     Put("odd.gxw", Text(odd.Bytes()));
     Put("flat.gxw", Text(flat.Bytes()));
+    Put("far.gxw", Text(far.Bytes()));
+    Put("top.gxw", Text(top.Bytes()));
     Folder("folder.gxw");
     StartWorlds();
-    for (const char* name : {"short.ter", "wide.ter", "odd.ter", "flat.ter", "folder.ter"}) {
+    for (const char* name :
+         {"short.ter", "wide.ter", "odd.ter", "flat.ter", "far.ter", "top.ter", "folder.ter"}) {
         ResetWorldGrid();
         ASSERT_NE(Build(name), nullptr) << name;
         EXPECT_EQ(terrain->GetRendererTerrain(), nullptr) << name;
