@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -209,6 +210,23 @@ TEST_F(GameTerrainTest, UnreadableOrInconsistentFilesAreNotLoaded) {
         EXPECT_FLOAT_EQ(METERS_PER_GRID, 8.0f) << name; // the grid is left as it was
         DropTerrain();
     }
+}
+
+// A file may make a metre any number of cells: heights and rays far out in cells answer from the
+// edge instead of converting out of the integers' range.
+TEST_F(GameTerrainTest, AGridFinerThanTheIntegersReachStillAnswers) {
+    terraintest::TerrainFile fine = LandFile();
+    fine.metersPerGrid = 1e-20f;
+    Put("fine.gxw", Text(fine.Bytes()));
+    StartWorlds();
+    ASSERT_NE(Build("fine.ter"), nullptr);
+    ASSERT_NE(terrain->GetRendererTerrain(), nullptr);
+    // The heights themselves are whatever such a scale makes of them; the sanitizers check the rest.
+    float height = 0.0f;
+    KedoVector3 normal;
+    for (float x : {-5000.0f, 3.0f, 5000.0f, std::nanf("")})
+        terrain->GetHeightAndNormal(x, -x * 0.5f, height, normal);
+    terrain->GetCollision()->RayHit({-300.0f, 500.0f, 200.0f}, {300.0f, -500.0f, -100.0f}, normal);
 }
 
 TEST_F(GameTerrainTest, ALoadFailureAfterALoadForgetsTheOldHeights) {

@@ -26,7 +26,13 @@ unsigned ZoneIndex(int x, int z) {
 }
 
 // floor(v) as an integer, without the library call the floor function costs without SSE4.1.
+// Beyond 2^24 cells (far outside the largest world, where every cell reads the edge heights) the
+// result saturates, and a value that is no number counts as 0: a grid file can make a metre
+// almost any number of cells, and the conversion must never leave the integers' range.
 int FloorInt(float v) {
+    constexpr float kLimit = 16777216.0f;
+    if (!(v > -kLimit)) return v != v ? 0 : -(1 << 24);
+    if (v >= kLimit) return 1 << 24;
     const int i = int(v);
     return float(i) > v ? i - 1 : i;
 }
