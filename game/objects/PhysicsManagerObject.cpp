@@ -14,20 +14,27 @@ KEDO_TYPE_DEFINE(PhysicsManagerObject);
 PhysicsManagerObject::PhysicsManagerObject(KedoObject* object) : mObject(object), ignoreObject(object) {
     mObject->AddRef();
     const KedoCollision* shape = object->GetCollision();
+    float reach = 0.0f;
     if (shape && shape->GetNameCRC() != PhysicsManager::kShapeTerrain) {
         const KedoSphere& sphere = shape->GetSphere();
         const KedoVector3& c = sphere.position;
         const KedoVector3& e = sphere.size;
         gridRadius = 0.5f + std::sqrt(e.x * e.x + e.z * e.z);
-        reachRadius =
-            0.5f + std::sqrt(DotProduct(c, c)) + std::max(sphere.radius, std::sqrt(DotProduct(e, e)));
-        if (shape->GetNameCRC() == PhysicsManager::kShapeSphere) gridRadius = reachRadius;
+        reach = 0.5f + std::sqrt(DotProduct(c, c)) + std::max(sphere.radius, std::sqrt(DotProduct(e, e)));
+        if (shape->GetNameCRC() == PhysicsManager::kShapeSphere) gridRadius = reach;
     } else {
         const KedoVector4& d = object->GetDimensions();
         gridRadius = std::max(d.x, d.z);
-        reachRadius = d.w;
-        if (reachRadius == 0.0f && gridRadius > 0.0f) reachRadius = gridRadius * std::sqrt(2.0f);
+        reach = d.w;
+        if (reach == 0.0f && gridRadius > 0.0f) reach = gridRadius * std::sqrt(2.0f);
     }
+    SetReachRadius(reach);
+}
+
+void PhysicsManagerObject::SetReachRadius(float radius) {
+    mReachRadius = radius;
+    mRayReach = 0.5f + radius;
+    mRayBeyond = std::fabs(mRayReach) * 1.001f + 0.001f;
 }
 
 PhysicsManagerObject::~PhysicsManagerObject() {

@@ -34,13 +34,30 @@ public:
     void SetSnapTarget(KedoObject* target);
 
 private:
-    // What a grid query reads of every candidate it meets comes first, so that it shares the cache
-    // line of the grid's links: most candidates are turned away on these alone.
+    // What a grid query reads of every candidate it meets (the object, the grid radius, the reach
+    // figures) comes first, so that it shares the cache line of the grid's links: most candidates are
+    // turned away on these and the object's position alone.
     KedoObject* mObject;
 
 public:
     float gridRadius = 0.0f;
-    float reachRadius = 0.0f;
+
+    float GetReachRadius() const { return mReachRadius; }
+    // Sets the reach radius and the two figures of the ray test derived from it.
+    void SetReachRadius(float radius);
+    // How far a centre may lie from a segment and still be met by RayHit: 0.5 + the reach radius.
+    float GetRayReach() const { return mRayReach; }
+    // How far outside a segment's box (on one axis) a centre lies beyond the ray reach for certain:
+    // |ray reach| × 1.001 + 0.001, with a thousandth to spare for the rounding of the distance test.
+    float GetRayBeyond() const { return mRayBeyond; }
+
+private:
+    // Read by every ray test of every candidate: beside the object and the grid's links.
+    float mReachRadius = 0.0f;
+    float mRayReach = 0.5f;
+    float mRayBeyond = 0.5f * 1.001f + 0.001f;
+
+public:
     KedoObject* ignoreObject;
     KedoVisList<KedoObject*> children;
     KedoVisList<Controller*> controllers;

@@ -228,7 +228,7 @@ TEST_F(PhysicsManagerTest, ShapelessObjectsUseTheirDimensionsAndOnlyMove) {
     GameObject* o = Add("o", {0, 0, 10}, {30, 0, 0}, {0, 2, 1});
     const PhysicsManagerObject* record = manager->Find(o);
     EXPECT_FLOAT_EQ(record->gridRadius, 2.0f);
-    EXPECT_FLOAT_EQ(record->reachRadius, o->GetDimensions().w);
+    EXPECT_FLOAT_EQ(record->GetReachRadius(), o->GetDimensions().w);
     Add("wall", {0.6f, 0, 10}, {0, 0, 0}, {PhysicsManager::kShapeSphere, 1, 1});
     manager->Update(kTick);
     ExpectVector(o->GetPosition(), {0.5f, 0, 10});

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/KedoCRC.h"
+#include "engine/core/KedoMatrix.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/objects/KedoObject.h"
 #include "engine/scene/objects/KedoTransform.h"
@@ -96,16 +97,14 @@ bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
     return context.count < context.capacity;
 }
 
-// Whether the centre lies farther outside the segment's box than the reach on some axis, which puts
-// it beyond reach for certain: a few independent comparisons instead of the distance test's long
-// chain of arithmetic. A centre more than |reach| (with a thousandth to spare) outside the box on
-// one axis has that axis's offset alone, however rounded, square to more than reach × reach. NaNs
-// compare false and are left to the distance test.
-inline bool OutsideBox(const KedoVector3& c, float reach, const PhysicsQueries::RayHitContext& context) {
-    const float beyond = std::fabs(reach) * 1.001f + 0.001f;
-    return context.bounded &&
-           (c.x - context.high.x > beyond || context.low.x - c.x > beyond || c.z - context.high.z > beyond ||
-            context.low.z - c.z > beyond || c.y - context.high.y > beyond || context.low.y - c.y > beyond);
+// Whether the centre lies farther outside the segment's box than `beyond` (the record's ray beyond)
+// on some axis, which puts it beyond reach for certain: a few independent comparisons instead of the
+// distance test's long chain of arithmetic. A centre more than |reach| (with a thousandth to spare)
+// outside the box on one axis has that axis's offset alone, however rounded, square to more than
+// reach × reach. NaNs compare false and are left to the distance test.
+inline bool OutsideBox(const KedoVector3& c, float beyond, const KedoVector3& low, const KedoVector3& high) {
+    return c.x - high.x > beyond || low.x - c.x > beyond || c.z - high.z > beyond || low.z - c.z > beyond ||
+           c.y - high.y > beyond || low.y - c.y > beyond;
 }
 
 // Whether the centre is beyond reach of the segment as cut back to the nearest contact so far.
@@ -113,6 +112,21 @@ bool OutOfReach(const KedoVector3& c, float reach, const PhysicsQueries::RayHitC
     const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
     const KedoVector3 off = c - (context.start + context.direction * along);
     return DotProduct(off, off) > reach * reach;
+}
+
+// Both ends of a segment in the object's frame, as GetLocalPosition gives each. An object at the top
+// of its hierarchy (as nearly every filed one is) has its rotation built once for the two, in
+// GetLocalPosition's own arithmetic: (p - position) unrotated.
+void SegmentIntoFrame(const KedoObject* o, const KedoVector3& a, const KedoVector3& b, KedoVector3& localA,
+                      KedoVector3& localB) {
+    if (o->GetParent()) {
+        localA = o->GetLocalPosition(a);
+        localB = o->GetLocalPosition(b);
+        return;
+    }
+    const KedoMatrix rotation(o->GetRotation(), KedoVector3(0.0f, 0.0f, 0.0f));
+    localA = rotation.UnrotateVector(KedoVector4(a - o->GetPosition(), 1.0f));
+    localB = rotation.UnrotateVector(KedoVector4(b - o->GetPosition(), 1.0f));
 }
 
 // The rest of RayHit's test for a candidate within reach, kept out of the walk's loop; false ends
@@ -126,8 +140,8 @@ bool RayHitNear(const PhysicsManagerObject* record, PhysicsQueries::RayHitContex
     // segment is the only normal it can give.
     KedoVector3 worldNormal = -context.direction;
     if (const KedoCollision* shape = o->GetCollision()) {
-        const KedoVector3 from = o->GetLocalPosition(context.start);
-        const KedoVector3 to = o->GetLocalPosition(context.start + context.direction * context.remaining);
+        KedoVector3 from, to;
+        SegmentIntoFrame(o, context.start, context.start + context.direction * context.remaining, from, to);
         KedoVector3 local(0.0f, 0.0f, 0.0f);
         f = shape->RayHit(from, to, local);
         if (f >= 0.0f && f < 1.0f && DotProduct(local, local) > 0.0f)
@@ -148,8 +162,8 @@ bool RayHitNear(const PhysicsManagerObject* record, PhysicsQueries::RayHitContex
 inline bool RayHitStep(const TreeGridObject* filed, PhysicsQueries::RayHitContext& context) {
     const auto* record = static_cast<const PhysicsManagerObject*>(filed);
     const KedoVector3& c = record->GetObject()->GetPosition();
-    const float reach = 0.5f + record->reachRadius;
-    return OutsideBox(c, reach, context) || OutOfReach(c, reach, context) || RayHitNear(record, context);
+    return (context.bounded && OutsideBox(c, record->GetRayBeyond(), context.low, context.high)) ||
+           OutOfReach(c, record->GetRayReach(), context) || RayHitNear(record, context);
 }
 
 } // namespace
@@ -199,7 +213,19 @@ float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, Ked
     RayHitContext context = BeginRayHit(ignore, start, end);
     KedoVector3 min, max;
     SegmentBox(start, end, min, max);
-    grid.Walk(min, max, [&context](const TreeGridObject* filed) { return RayHitStep(filed, context); });
+    if (!context.bounded) {
+        grid.Walk(min, max, [&context](const TreeGridObject* filed) { return RayHitStep(filed, context); });
+        return EndRayHit(context, hit, normal);
+    }
+    // RayHitStep for a finite segment, the common case: the box test without asking each candidate
+    // whether there is a box. A contact only cuts the segment back, never changes its box.
+    const KedoVector3 low = context.low, high = context.high;
+    grid.Walk(min, max, [&context, low, high](const TreeGridObject* filed) {
+        const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+        const KedoVector3& c = record->GetObject()->GetPosition();
+        return OutsideBox(c, record->GetRayBeyond(), low, high) ||
+               OutOfReach(c, record->GetRayReach(), context) || RayHitNear(record, context);
+    });
     return EndRayHit(context, hit, normal);
 }
 

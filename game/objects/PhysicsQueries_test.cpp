@@ -2,12 +2,16 @@
 #include "game/objects/PhysicsQueries.h"
 
 #include "engine/core/KedoCRC.h"
+#include "engine/scene/scenemanager/TreeGrid.h"
 #include "game/objects/PhysicsWorld_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 using namespace physicstest;
 
@@ -139,7 +143,7 @@ TEST_F(PhysicsQueriesTest, RayHitMeetsACentreExactlyAtTheEdgeOfReach) {
                 manager->Remove(o);
                 o->SetPosition(centre);
                 ASSERT_TRUE(manager->Add(o));
-                manager->Find(o)->reachRadius = reachRadius;
+                manager->Find(o)->SetReachRadius(reachRadius);
                 KedoObject* hit = nullptr;
                 KedoVector3 normal;
                 const float f = manager->RayHit(nullptr, &hit, c.start, c.end, normal);
@@ -154,6 +158,122 @@ TEST_F(PhysicsQueriesTest, RayHitMeetsACentreExactlyAtTheEdgeOfReach) {
             }
         }
     }
+}
+
+// RayHit's walk turns most candidates away early (outside the segment's box by more than their
+// reach, the box kept apart from the walk's context, the object's frame built once for both ends);
+// none of that may change an answer. A crowd with turned, shapeless, ghost and stacked members (exact
+// ties), and segments of every kind, each answered as the rule says when every candidate of the grid's
+// walk, in its order, is given the plain test: same fraction, object and normal, to the bit.
+TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
+    struct Answer {
+        float fraction;
+        KedoObject* hit;
+        KedoVector3 normal;
+    };
+    struct Plain {
+        const KedoObject* ignore;
+        KedoVector3 start, direction, normal;
+        float remaining, fraction;
+        KedoObject* hit;
+    };
+    // The rule, candidate by candidate: a live recipient other than the ignored one, whose centre is
+    // within 0.5 + its reach radius of the segment as cut back so far, is tested by its shape.
+    auto plainStep = [](const TreeGridObject* filed, void* data) {
+        auto& p = *static_cast<Plain*>(data);
+        const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+        KedoObject* o = record->GetObject();
+        if (o == p.ignore || !o->IsLive() || !o->GetTransform() || !o->GetTransform()->IsCollidable())
+            return true;
+        const float reach = 0.5f + record->GetReachRadius();
+        const KedoVector3 c = o->GetPosition();
+        const float along = std::clamp(DotProduct(c - p.start, p.direction), 0.0f, p.remaining);
+        const KedoVector3 off = c - (p.start + p.direction * along);
+        if (DotProduct(off, off) > reach * reach) return true;
+        float f = 0.0f;
+        KedoVector3 n = -p.direction;
+        if (const KedoCollision* shape = o->GetCollision()) {
+            KedoVector3 local(0, 0, 0);
+            f = shape->RayHit(o->GetLocalPosition(p.start),
+                              o->GetLocalPosition(p.start + p.direction * p.remaining), local);
+            if (f >= 0.0f && f < 1.0f && DotProduct(local, local) > 0.0f)
+                n = o->GetWorldDirection(Normalize(local));
+        }
+        if (f >= 0.0f && f < 1.0f) {
+            p.remaining *= f;
+            p.fraction *= f;
+            p.hit = o;
+            p.normal = n;
+        }
+        return p.fraction > 0.0f;
+    };
+    auto plainRayHit = [&](const KedoObject* ignore, const KedoVector3& s, const KedoVector3& e) {
+        const KedoVector3 d = e - s;
+        const float length = std::sqrt(DotProduct(d, d));
+        Plain p{ignore, s,      length > 0.0001f ? d * (1.0f / length) : KedoVector3(0, 1, 0), {}, length,
+                1.0f,   nullptr};
+        KedoVector3 min, max;
+        PhysicsQueries::SegmentBox(s, e, min, max);
+        manager->GetTreeGrid().Get(min, max, plainStep, &p);
+        return p.hit ? Answer{p.fraction, p.hit, p.normal} : Answer{1.0f, nullptr, {9, 9, 9}};
+    };
+
+    // A generator of the test's own: the game's shared one records its draws.
+    std::mt19937 random(20261216);
+    auto uniform = [&random](float lo, float hi) {
+        return lo + (hi - lo) * float(random() >> 8) / 16777216.0f;
+    };
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 120; ++i) {
+        const int kind = i % 8;
+        KedoVector3 at(uniform(-90, 90), uniform(-3, 3), uniform(-90, 90));
+        if (kind == 7 && !crowd.empty()) at = crowd.back()->GetPosition(); // a tie with the one before
+        const Shape shape =
+            kind == 5 ? Shape{0} : Shape{PhysicsManager::kShapeSphere, uniform(0.2f, 4), uniform(0.2f, 3)};
+        GameObject* o = Add("crowd", at, {0, 0, 0}, shape);
+        const KedoVector3 axis = Normalize(KedoVector3(uniform(-1, 1), uniform(0.1f, 1), uniform(-1, 1)));
+        const float half = uniform(-1.5f, 1.5f);
+        o->SetRotation(KedoQuaternion(axis.x * std::sin(half), axis.y * std::sin(half),
+                                      axis.z * std::sin(half), std::cos(half)));
+        if (kind == 6) o->GetTransform()->SetFlags(KedoTransform::kActive); // a ghost: not a recipient
+        crowd.push_back(o);
+    }
+    int hits = 0, checked = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const KedoVector3 s(uniform(-100, 100), uniform(-6, 6), uniform(-100, 100));
+        KedoVector3 e;
+        switch (i % 5) {
+        case 0:
+            e = s - KedoVector3(0, uniform(0, 12), 0);
+            break; // a probe down
+        case 1:
+            e = s + KedoVector3(uniform(-8, 8), uniform(-2, 2), uniform(-8, 8));
+            break; // short
+        case 2:
+            e = KedoVector3(uniform(-100, 100), uniform(-6, 6), uniform(-100, 100));
+            break; // across
+        case 3:
+            e = s;
+            break; // no length
+        default:
+            e = crowd[size_t(i) % crowd.size()]->GetPosition();
+            break; // at a member
+        }
+        const KedoObject* ignore = i % 3 == 0 ? crowd[size_t(i * 7) % crowd.size()] : nullptr;
+        const Answer want = plainRayHit(ignore, s, e);
+        KedoObject* hit = nullptr;
+        KedoVector3 normal(9, 9, 9);
+        const float f = manager->RayHit(ignore, &hit, s, e, normal);
+        SCOPED_TRACE(testing::Message() << "segment " << i);
+        EXPECT_EQ(std::memcmp(&f, &want.fraction, sizeof f), 0) << f << " " << want.fraction;
+        EXPECT_EQ(hit, want.hit);
+        EXPECT_EQ(std::memcmp(&normal, &want.normal, sizeof normal), 0);
+        hits += want.hit != nullptr;
+        ++checked;
+    }
+    // The crowd was met often enough, and missed often enough, to mean something.
+    EXPECT_GT(hits, checked / 10);
+    EXPECT_LT(hits, checked * 9 / 10);
 }
 
 TEST_F(PhysicsQueriesTest, GetObjectsInRangeStopsAtCapacityAndIgnoresHeight) {

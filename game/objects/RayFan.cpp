@@ -130,7 +130,7 @@ void RayFan::Gather() {
         r.cell = f->GetCell();
         r.x = p.x - mOrigin.x;
         r.z = p.z - mOrigin.z;
-        r.reach = Widened(0.5f + record->reachRadius);
+        r.reach = Widened(record->GetRayReach());
         const KedoCollision* shape = o->GetCollision();
         if (shape && shape->GetTypeID() == KedoSphereCollision::rtti) {
             const KedoSphere& box = shape->GetSphere();
