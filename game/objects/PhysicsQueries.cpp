@@ -117,8 +117,8 @@ bool OutOfReach(const KedoVector3& c, float reach, const PhysicsQueries::RayHitC
 // Both ends of a segment in the object's frame, as GetLocalPosition gives each. An object at the top
 // of its hierarchy (as nearly every filed one is) has its rotation built once for the two, in
 // GetLocalPosition's own arithmetic: (p - position) unrotated.
-void SegmentIntoFrame(const KedoObject* o, const KedoVector3& a, const KedoVector3& b, KedoVector3& localA,
-                      KedoVector3& localB) {
+inline void SegmentIntoFrame(const KedoObject* o, const KedoVector3& a, const KedoVector3& b,
+                             KedoVector3& localA, KedoVector3& localB) {
     if (o->GetParent()) {
         localA = o->GetLocalPosition(a);
         localB = o->GetLocalPosition(b);
@@ -247,9 +247,9 @@ bool PhysicsQueries::RayTestCallback(const TreeGridObject* filed, void* data) {
     KedoObject* o = Recipient(filed, context.excluded);
     const KedoCollision* shape = o ? o->GetCollision() : nullptr;
     if (!shape) return true;
-    if (!shape->RayTest(o->GetLocalPosition(context.start),
-                        o->GetLocalPosition(context.start + context.offset)))
-        return true;
+    KedoVector3 from, to;
+    SegmentIntoFrame(o, context.start, context.start + context.offset, from, to);
+    if (!shape->RayTest(from, to)) return true;
     context.hit = o;
     return false;
 }
