@@ -164,7 +164,8 @@ TEST_F(PhysicsQueriesTest, RayHitMeetsACentreExactlyAtTheEdgeOfReach) {
 // reach, the box kept apart from the walk's context, the object's frame built once for both ends);
 // none of that may change an answer. A crowd with turned, shapeless, ghost and stacked members (exact
 // ties), and segments of every kind, each answered as the rule says when every candidate of the grid's
-// walk, in its order, is given the plain test: same fraction, object and normal, to the bit.
+// walk, in its order, is given the plain test: same fraction, object and normal, to the bit. RayTest,
+// which shares the frame arithmetic, answers as its own plain rule.
 TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
     struct Answer {
         float fraction;
@@ -219,6 +220,29 @@ TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
     };
 
     // A generator of the test's own: the game's shared one records its draws.
+    // RayTest's rule: some live recipient other than the ignored one has its shape crossed.
+    struct PlainTest {
+        const KedoObject* ignore;
+        KedoVector3 start, end;
+        bool crossed;
+    };
+    auto plainTestStep = [](const TreeGridObject* filed, void* data) {
+        auto& p = *static_cast<PlainTest*>(data);
+        const KedoObject* o = static_cast<const PhysicsManagerObject*>(filed)->GetObject();
+        if (o == p.ignore || !o->IsLive() || !o->GetTransform() || !o->GetTransform()->IsCollidable())
+            return true;
+        const KedoCollision* shape = o->GetCollision();
+        p.crossed = shape && shape->RayTest(o->GetLocalPosition(p.start), o->GetLocalPosition(p.end));
+        return !p.crossed;
+    };
+    auto plainRayTest = [&](const KedoObject* ignore, const KedoVector3& s, const KedoVector3& e) {
+        PlainTest p{ignore, s, e, false};
+        KedoVector3 min, max;
+        PhysicsQueries::SegmentBox(s, e, min, max);
+        manager->GetTreeGrid().Get(min, max, plainTestStep, &p);
+        return p.crossed;
+    };
+
     std::mt19937 random(20261216);
     auto uniform = [&random](float lo, float hi) {
         return lo + (hi - lo) * float(random() >> 8) / 16777216.0f;
@@ -268,6 +292,7 @@ TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
         EXPECT_EQ(std::memcmp(&f, &want.fraction, sizeof f), 0) << f << " " << want.fraction;
         EXPECT_EQ(hit, want.hit);
         EXPECT_EQ(std::memcmp(&normal, &want.normal, sizeof normal), 0);
+        EXPECT_EQ(manager->RayTest(ignore, s, e), plainRayTest(ignore, s, e));
         hits += want.hit != nullptr;
         ++checked;
     }
