@@ -222,8 +222,11 @@ float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, Ked
     const KedoVector3 low = context.low, high = context.high;
     grid.Walk(min, max, [&context, low, high](const TreeGridObject* filed) {
         const auto* record = static_cast<const PhysicsManagerObject*>(filed);
-        const KedoVector3& c = record->GetObject()->GetPosition();
-        return OutsideBox(c, record->GetRayBeyond(), low, high) ||
+        const KedoObject* o = record->GetObject();
+        const KedoVector3& c = o->GetPosition();
+        // The ignored object, most often the one asking, whose reach its own segment starts in, is
+        // turned away before the distance test rather than after it.
+        return OutsideBox(c, record->GetRayBeyond(), low, high) || o == context.excluded ||
                OutOfReach(c, record->GetRayReach(), context) || RayHitNear(record, context);
     });
     return EndRayHit(context, hit, normal);
