@@ -165,6 +165,18 @@ void GameSimulation3000(benchmark::State& state) {
 }
 BENCHMARK(GameSimulation3000)->Apply(Runs10);
 
+// What a simulation run pays besides its frames: start, mission load, one frame and exit.
+void GameSimulationOneFrame(benchmark::State& state) {
+    RunResult run;
+    for (auto _ : state) {
+        if (!Measure(state, GameArgs({"--headless", "--no-gpu", "--frames", "1"}), false, run)) return;
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["cpu_ms"] = run.cpuMs;
+    state.counters["peak_MiB"] = run.peakMiB;
+}
+BENCHMARK(GameSimulationOneFrame)->Apply(Runs20);
+
 // One lock-step turn of the battle world (24 computer-driven units fighting) without drawing: the
 // time from the first turn to the end of 3600 frames, divided by the frames.
 void BattleTurn(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include "host/dvd/DVD.h"
 #include "host/dvd/UserFolder.h"
 #include "host/gx/GLBackend.h"
+#include "host/os/HeapPages.h"
 #include "host/os/OS.h"
 #include "host/pad/PAD.h"
 #include "host/vi/VI.h"
@@ -77,6 +78,9 @@ void BindJournal() {
 // The host hook that runs before every other pre-load hook.
 constexpr int kJournalHookKey = INT_MIN;
 
+// About what the demo's missions allocate from the C heap as they load.
+constexpr uint32_t kPresentHeapBytes = 8u << 20;
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -132,6 +136,9 @@ int main(int argc, char** argv) {
     } else {
         host::gx::StartDisplay(host::gx::Display::None, error);
         KedoVideo::SetDrawing(false);
+        // What a mission's load writes first, at once rather than a page fault at a time. Only
+        // when nothing is drawn: the graphics driver sets the C heap up for itself.
+        host::os::MakeHeapPresent(kPresentHeapBytes);
     }
     if (headless) {
         host::os::SetDeterministic(true);

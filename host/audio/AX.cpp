@@ -20,11 +20,16 @@ void ResetVoice(Voice& v, int index) {
     v.index = uint32_t(index);
 }
 
-// Pulls every stream's next frame; adds it to the accumulators when there are any.
+// Pulls every stream's next frame; adds it to the accumulators when there are any (without them
+// the frame is skipped).
 void PullStreams(float* left, float* right) {
     int16_t streamBuffer[kFrameSamples * 2];
     for (StreamSlot& slot : S().streams) {
         if (!slot.pull) continue;
+        if (!left && slot.skip) {
+            slot.skip(slot.user, kFrameSamples);
+            continue;
+        }
         std::size_t got =
             std::min<std::size_t>(slot.pull(slot.user, streamBuffer, kFrameSamples), kFrameSamples);
         if (!left) continue;
@@ -245,12 +250,12 @@ void SkipFrame() {
     host::os::PostInterrupt(PostFrameCallback, nullptr);
 }
 
-int AddStream(StreamPull pull, void* user) {
+int AddStream(StreamPull pull, void* user, StreamSkip skip) {
     if (!pull) return 0;
     auto& streams = S().streams;
     for (std::size_t i = 0; i < streams.size(); ++i) {
         if (!streams[i].pull) {
-            streams[i] = StreamSlot{pull, user};
+            streams[i] = StreamSlot{pull, user, skip};
             return int(i) + 1;
         }
     }

@@ -50,6 +50,7 @@ struct VoiceMix {
 struct StreamSlot {
     StreamPull pull = nullptr;
     void* user = nullptr;
+    StreamSkip skip = nullptr;
 };
 
 class OutputSink; // Output.cpp

@@ -1,5 +1,6 @@
 // The disc-stream music player over FFmpeg: each queued track's file is read from the disc when
-// it is queued and decoded while it plays, resampled to 32 kHz stereo.
+// it is queued and decoded while it plays, resampled to 32 kHz stereo. A disc-stream track that
+// nobody hears is only timed: its length follows from its size, so FFmpeg is not even loaded.
 #include "host/audio/DTK.h"
 
 #include "host/audio/AvLibrary.h"
@@ -25,27 +26,57 @@ const AvLibrary& Av() {
     return *AvLibrary::Get();
 }
 
-// One track's decoder: FFmpeg reading from the file's bytes in memory.
+// Stereo frames at 32 kHz that the decoder and resampler make of a disc-stream track of `bytes`
+// (whole 32-byte frames of 28 samples at 48 kHz). The resampler rounds the converted length up,
+// except that a single frame is shorter than its filter needs to give anything at all.
+uint64_t DiscStreamLength(std::size_t bytes) {
+    const uint64_t samples = uint64_t(bytes / 32) * 28;
+    if (samples <= 28) return 0;
+    return (samples * kSampleRate + 47999) / 48000;
+}
+
+// One track's decoder: FFmpeg reading from the file's bytes in memory; or, while nobody hears a
+// disc-stream track, a count of its frames (timed) that turns into a decoder at the same place
+// when it is first heard.
 class Decoder {
 public:
     ~Decoder() { Close(); }
 
-    // The format is probed from the content (the name only helps as a hint). Content that the
-    // probe cannot place, such as a track that starts with a long silence, is read as the
-    // disc-stream ADPCM that this player exists for.
+    // Disc-stream ADPCM, which this player exists for, is known by its frames' headers and opened
+    // as such; anything else is probed from the content (the name only helps as a hint). Content
+    // that neither places, such as noise, is refused.
     bool Open(const std::vector<uint8_t>* bytes, const char* name, std::string& why) {
         if (!AvLibrary::Get()) {
             why = "FFmpeg cannot be loaded";
             return false;
         }
-        // The probe takes the name's ".adp" as a hint, so it may pick the raw format too.
+        std::string notDiscStream;
+        if (CheckDiscStream(*bytes, notDiscStream)) {
+            if (OpenAs(bytes, name, Av().av_find_input_format("adp"))) return true;
+            why = "the decoder refuses it";
+            return false;
+        }
+        // The probe takes the name's ".adp" as a hint, so it may pick the raw format, whose
+        // frames are known bad by now.
         if (OpenAs(bytes, name, nullptr) && std::strcmp(mFormat->iformat->name, "adp") != 0) return true;
         Close();
-        // Raw ADPCM has no signature, so any bytes would decode: check its frames first.
-        if (!CheckDiscStream(*bytes, why)) return false;
-        if (OpenAs(bytes, name, Av().av_find_input_format("adp"))) return true;
-        why = "the decoder refuses it";
+        why = notDiscStream;
         return false;
+    }
+
+    // Times a disc-stream track without decoding it; false (nothing opened) for other content,
+    // which must be decoded to learn its length.
+    bool OpenTimed(const std::vector<uint8_t>* bytes, const char* name) {
+        std::string why;
+        if (!CheckDiscStream(*bytes, why)) return false;
+        Close();
+        mBytes = bytes;
+        mName = name;
+        mTimed = true;
+        mLength = DiscStreamLength(bytes->size());
+        mPlayed = 0;
+        mEnded = false;
+        return true;
     }
 
     // Disc-stream ADPCM: whole 32-byte frames, each starting with the left and right channels'
@@ -123,6 +154,10 @@ public:
     // from their power-on state, so every pass plays the same samples as the first. False when
     // the format cannot seek (the caller opens the track again).
     bool Rewind() {
+        if (mTimed) {
+            mPlayed = 0;
+            return true;
+        }
         if (!mFormat || !mCodec || !mSwr) return false;
         const AVStream* stream = mFormat->streams[mStream];
         const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
@@ -140,8 +175,28 @@ public:
         return true;
     }
 
-    // Up to `frames` stereo frames; fewer only at the end of the track.
+    // Up to `frames` stereo frames; fewer only at the end of the track. Without `out` the frames
+    // are passed over.
     std::size_t Pull(int16_t* out, std::size_t frames) {
+        if (mTimed) {
+            if (!out) {
+                const std::size_t n = std::size_t(std::min<uint64_t>(frames, mLength - mPlayed));
+                mPlayed += n;
+                return n;
+            }
+            if (!Resume()) return 0;
+        }
+        if (!out) {
+            int16_t scratch[kFrameSamples * 2];
+            std::size_t done = 0;
+            while (done < frames) {
+                const std::size_t want = std::min<std::size_t>(frames - done, kFrameSamples);
+                const std::size_t n = Pull(scratch, want);
+                done += n;
+                if (n < want) break;
+            }
+            return done;
+        }
         std::size_t done = 0;
         while (done < frames) {
             if (mPendingAt >= mPending.size()) {
@@ -171,9 +226,27 @@ public:
         mPending.clear();
         mPendingAt = 0;
         mEnded = true;
+        mTimed = false;
+        mLength = 0;
+        mPlayed = 0;
     }
 
 private:
+    // A timed track is heard from now on: decoded from its start up to where the count got. A
+    // track that cannot be decoded ends here, with a report.
+    bool Resume() {
+        const std::vector<uint8_t>* bytes = mBytes;
+        const char* name = mName;
+        const uint64_t played = mPlayed;
+        mTimed = false;
+        std::string why;
+        if (!Open(bytes, name, why)) {
+            host::os::Report("DTK: cannot decode \"%s\": %s; it plays as silence\n", name, why.c_str());
+            return false;
+        }
+        return Pull(nullptr, std::size_t(played)) == played;
+    }
+
     bool Fail() {
         Close();
         return false;
@@ -246,6 +319,7 @@ private:
     }
 
     const std::vector<uint8_t>* mBytes = nullptr;
+    const char* mName = "";
     std::size_t mPos = 0;
     AVIOContext* mIo = nullptr;
     AVFormatContext* mFormat = nullptr;
@@ -259,6 +333,9 @@ private:
     std::size_t mPendingAt = 0;
     bool mEnded = true;
     bool mInputDone = false;
+    bool mTimed = false;  // counting frames instead of decoding them
+    uint64_t mLength = 0; // timed: the track's frames
+    uint64_t mPlayed = 0; // timed: frames passed
 };
 
 enum class Op { SetState, Flush };
@@ -343,10 +420,15 @@ void StartCurrent(DtkState& d) {
     PostTrackEvent(d.current, dtk::kEventTrackStarted);
 }
 
-// Opens the started track's decoder before its first samples are pulled.
-void OpenCurrent(DtkState& d) {
+// Opens the started track's decoder before its first samples are pulled; a disc-stream track whose
+// first samples nobody hears is only timed.
+void OpenCurrent(DtkState& d, bool heard) {
     d.openPending = false;
     const std::vector<uint8_t>* bytes = FileOf(d, d.current);
+    if (bytes && !heard && d.decoder.OpenTimed(bytes, d.current->fileName)) {
+        d.decoderOpen = true;
+        return;
+    }
     std::string why = "it cannot be read";
     if (bytes && d.decoder.Open(bytes, d.current->fileName, why)) {
         d.decoderOpen = true;
@@ -382,17 +464,28 @@ void NextTrack(DtkState& d) {
     StartCurrent(d);
 }
 
-std::size_t PullMusic(void*, int16_t* out, std::size_t frames) {
+// The stream's next frames into `out`, or passed over without it.
+std::size_t PlayMusic(int16_t* out, std::size_t frames) {
     DtkState& d = *D();
     if (d.state != dtk::kStateRunning || !d.current) return 0;
     std::size_t done = 0;
     // A track that yields nothing ends at once; bounded so a queue of such tracks cannot spin.
     for (int guard = 0; done < frames && d.state == dtk::kStateRunning && guard < 64; ++guard) {
-        if (d.openPending) OpenCurrent(d);
-        std::size_t n = d.decoderOpen ? d.decoder.Pull(out + 2 * done, frames - done) : 0;
+        if (d.openPending) OpenCurrent(d, out != nullptr);
+        std::size_t n = d.decoderOpen ? d.decoder.Pull(out ? out + 2 * done : nullptr, frames - done) : 0;
         done += n;
         if (done < frames) NextTrack(d);
     }
+    return done;
+}
+
+std::size_t SkipMusic(void*, std::size_t frames) {
+    return PlayMusic(nullptr, frames);
+}
+
+std::size_t PullMusic(void*, int16_t* out, std::size_t frames) {
+    DtkState& d = *D();
+    const std::size_t done = PlayMusic(out, frames);
     for (std::size_t i = 0; i < done; ++i) {
         out[2 * i] = int16_t(int32_t(out[2 * i]) * d.volumeL / 255);
         out[2 * i + 1] = int16_t(int32_t(out[2 * i + 1]) * d.volumeR / 255);
@@ -449,7 +542,7 @@ void Init() {
     RegisterPolling();
     if (!d.init) {
         d.init = true;
-        d.streamId = AddStream(PullMusic, nullptr);
+        d.streamId = AddStream(PullMusic, nullptr, SkipMusic);
     }
 }
 
@@ -509,11 +602,14 @@ bool QueueTrack(const char* fileName, Track* track, uint32_t eventMask, Callback
     if (!d.current) d.current = track;
     d.files.emplace_back(track, std::move(bytes));
     PostTrackEvent(track, kEventTrackQueued);
-    // The track's decoder will want FFmpeg once the stream runs: its hundred-odd libraries load
-    // meanwhile on a thread of their own. Not sooner: while they load, the graphics driver's
+    // A heard track's decoder will want FFmpeg once the stream runs: its hundred-odd libraries
+    // load meanwhile on a thread of their own. Not sooner: while they load, the graphics driver's
     // shader compiler on the game thread waits for the same dynamic-loader lock, and the first
-    // pictures, before any music is queued, compile the most.
-    AvLibrary::LoadAhead();
+    // pictures, before any music is queued, compile the most. A disc-stream track nobody hears is
+    // only timed and needs no FFmpeg.
+    std::string notDiscStream;
+    if (S().output != Output::Discard || !Decoder::CheckDiscStream(*d.files.back().second, notDiscStream))
+        AvLibrary::LoadAhead();
     return true;
 }
 

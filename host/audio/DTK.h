@@ -1,5 +1,8 @@
-// The disc-stream music player: a queue of ".adp" tracks on the disc, decoded (FFmpeg picks the
-// decoder from the file's content), resampled to 32 kHz stereo and mixed after the voices.
+// The disc-stream music player: a queue of ".adp" tracks on the disc, decoded, resampled to
+// 32 kHz stereo and mixed after the voices. Content whose every 32-byte frame has valid headers is
+// disc-stream ADPCM; for anything else FFmpeg picks the decoder from the content. While nobody
+// hears the mix, a disc-stream track is only timed from its size: it starts and ends on the same
+// frames as when it is decoded.
 //
 // States: 0 stopped, 1 running, 2 paused, 3 busy. A state change (SetState, FlushTracks) is
 // busy until the next poll point, then takes the new state. Events, passed to a track's callback

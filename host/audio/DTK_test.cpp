@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "host/audio/AudioFixture_test.h"
@@ -24,6 +25,32 @@ void StartOnQueue(uint32_t event) {
     if (dtk::GetState() != dtk::kStateRunning) dtk::SetState(dtk::kStateRunning);
 }
 
+// `frames` 32-byte disc-stream frames of varied content. Each frame starts with its two channels'
+// headers stored twice: a filter of 0 to 3 and a shift of at most 12, or the track is refused as
+// damaged.
+std::string DiscStream(std::size_t frames, uint32_t seed) {
+    std::string bytes(frames * 32, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 16);
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += 32) {
+        for (int channel = 0; channel < 2; ++channel) {
+            const uint8_t v = uint8_t(bytes[at + channel]);
+            const char header = char(((v >> 4) & 3) << 4 | (v & 15) % 13);
+            bytes[at + channel] = bytes[at + 2 + channel] = header;
+        }
+    }
+    return bytes;
+}
+
+// Every event with the frame it came in.
+std::vector<std::pair<int, uint32_t>> gTimedEvents;
+int gFrame = 0;
+void RecordTimed(uint32_t event) {
+    gTimedEvents.push_back({gFrame, event});
+}
+
 class DiscStreamTest : public testing::AudioTest {
 protected:
     std::filesystem::path dir =
@@ -35,21 +62,7 @@ protected:
         std::ofstream(dir / "music" / "noise.adp", std::ios::binary) << std::string(4096, '\x5a');
         // Varied bytes, so that a pass played with the decoder's state left over from the one
         // before sounds different.
-        std::string varied(4096, '\0');
-        uint32_t seed = 12345;
-        for (char& c : varied) {
-            seed = seed * 1103515245u + 12345u;
-            c = char(seed >> 16);
-        }
-        // Each 32-byte frame starts with its two channels' headers stored twice: a filter of 0 to 3
-        // and a shift of at most 12, or the track is refused as damaged.
-        for (std::size_t at = 0; at < varied.size(); at += 32) {
-            for (int channel = 0; channel < 2; ++channel) {
-                const uint8_t v = uint8_t(varied[at + channel]);
-                const char header = char(((v >> 4) & 3) << 4 | (v & 15) % 13);
-                varied[at + channel] = varied[at + 2 + channel] = header;
-            }
-        }
+        const std::string varied = DiscStream(128, 12345);
         std::ofstream(dir / "music" / "varied.adp", std::ios::binary) << varied;
         // Nothing to play: it ends at once.
         std::ofstream(dir / "music" / "empty.adp", std::ios::binary);
@@ -218,6 +231,76 @@ TEST_F(DiscStreamTest, DamagedTrackIsReportedAndPlaysAsSilence) {
         for (int16_t sample : frame) EXPECT_EQ(sample, 0) << c.name;
         dtk::FlushTracks(nullptr);
         dtk::GetState();
+    }
+}
+
+// Music nobody hears is timed from its size instead of decoded: its tracks must end on the same
+// frames as decoded ones, over many passes so that a single sample's difference adds up. Lengths
+// around the resampler's rounding and its shortest output.
+TEST_F(DiscStreamTest, UnheardTracksEndOnTheFramesHeardOnesDo) {
+    constexpr int kFrames = 400; // 64,000 samples
+    const auto play = [](const std::string& file, bool heard) {
+        dtk::Track track;
+        EXPECT_TRUE(dtk::QueueTrack(file.c_str(), &track, dtk::kEventTrackStarted | dtk::kEventTrackEnded,
+                                    RecordTimed));
+        dtk::SetRepeatMode(dtk::kRepeatSingle);
+        dtk::SetState(dtk::kStateRunning);
+        EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateRunning));
+        gTimedEvents.clear();
+        int16_t frame[kFrameSamples * 2];
+        for (gFrame = 0; gFrame < kFrames; ++gFrame) {
+            if (heard) {
+                MixFrame(frame);
+            } else {
+                SkipFrame();
+            }
+            host::os::PollInterrupts();
+        }
+        dtk::FlushTracks(nullptr);
+        dtk::GetState();
+        return gTimedEvents;
+    };
+    for (std::size_t frames : {0, 1, 2, 3, 4, 5, 6, 31, 32, 33, 34, 35, 100, 1000}) {
+        const std::string name = "len" + std::to_string(frames) + ".adp";
+        std::ofstream(dir / "music" / name, std::ios::binary) << DiscStream(frames, uint32_t(frames) + 7);
+        host::dvd::Init();
+        ASSERT_TRUE(host::dvd::Mount(dir.string()));
+        const auto heard = play("music/" + name, true);
+        const auto unheard = play("music/" + name, false);
+        EXPECT_GE(heard.size(), std::size_t(2)) << name;
+        EXPECT_EQ(unheard, heard) << name;
+    }
+}
+
+// A track timed while nobody hears it sounds, once heard, as it would have at that place; and one
+// heard, then passed over, then heard again, likewise.
+TEST_F(DiscStreamTest, ATrackHeardPartOfTheTimePlaysOnFromWhereItIs) {
+    constexpr int kFrames = 24; // the whole track (about 2,400 samples) and some silence after
+    dtk::Track track;
+    ASSERT_TRUE(dtk::QueueTrack("music/varied.adp", &track, 0, nullptr));
+    dtk::SetState(dtk::kStateRunning);
+    ASSERT_EQ(dtk::GetState(), uint32_t(dtk::kStateRunning));
+    const std::vector<int16_t> straight = MixLeft(kFrames);
+    dtk::FlushTracks(nullptr);
+    ASSERT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped));
+
+    ASSERT_TRUE(dtk::QueueTrack("music/varied.adp", &track, 0, nullptr));
+    dtk::SetState(dtk::kStateRunning);
+    ASSERT_EQ(dtk::GetState(), uint32_t(dtk::kStateRunning));
+    // Heard (true) or passed over, frame by frame.
+    const bool pattern[kFrames] = {false, false, false, true, true, false, true, false,
+                                   false, true,  true,  true, true, false, true, true,
+                                   true,  true,  false, true, true, true,  true, true};
+    int16_t frame[kFrameSamples * 2];
+    for (int f = 0; f < kFrames; ++f) {
+        if (!pattern[f]) {
+            SkipFrame();
+            continue;
+        }
+        MixFrame(frame);
+        for (int i = 0; i < kFrameSamples; ++i)
+            ASSERT_EQ(frame[2 * i], straight[std::size_t(f * kFrameSamples + i)])
+                << "frame " << f << " sample " << i;
     }
 }
 

@@ -453,9 +453,11 @@ int InterruptMaskLevel() {
 
 void PollInterrupts() {
     State& s = S();
-    // A copy: a source may register another.
-    List<PollSource> sources = s.pollSources;
-    for (PollSource source : sources) source();
+    // The sources there were when the poll began, by index: a source may register another (it
+    // runs from the next poll on), which may move the list. Every retrace, audio frame and status
+    // query polls, so no copy of the list is made.
+    const std::size_t count = s.pollSources.size();
+    for (std::size_t i = 0; i < count; ++i) s.pollSources[i]();
     Dispatch();
 }
 

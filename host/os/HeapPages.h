@@ -1,0 +1,15 @@
+// The host's C heap, set up for a program that knows roughly how much it will write at start.
+#pragma once
+
+#include <cstdint>
+
+namespace host::os {
+
+// Makes the next `bytes` of the host's C heap present now, in one request, instead of one page
+// fault at a time as the program first writes them: on some hosts (virtual machines) a first
+// touch costs tens of microseconds a page, and loading a mission touches thousands. Blocks of
+// 16 MiB or more keep pages of their own, made present only where they are used. Call once,
+// early, before other threads run; it does nothing under a sanitizer or where the host cannot.
+void MakeHeapPresent(uint32_t bytes);
+
+} // namespace host::os
