@@ -104,6 +104,39 @@ TEST_F(SkyTest, ALightOverheadBrightensTheWholeDome) {
     for (int i = 0; i < 325; ++i) ASSERT_GT(seg.diffuse[i].b, 0);
 }
 
+// Each load's dome takes the colours of its own lights, whatever dome was built before it: a lit
+// dome, an unlit one, the lit one again, and one whose light differs only in its fall-off.
+TEST_F(SkyTest, EachLoadsDomeTakesItsOwnLights) {
+    const char* lit = "DomeInfo() { Light(3) { Position(0.0, 90.0); Color(255.0, 0.0, 0.0); Range(2.0); "
+                      "Attenuation(1.0); } }";
+    const char* soft = "DomeInfo() { Light(3) { Position(0.0, 90.0); Color(255.0, 0.0, 0.0); Range(2.0); "
+                       "Attenuation(2.0); } }";
+    Put("lit.sky", lit);
+    Put("soft.sky", soft);
+    Put("dark.sky", "DomeInfo() { Ambient(0.0, 0.0, 0.0); }");
+    Start();
+    auto load = [this](const char* name) {
+        video->segments.clear();
+        Load_Sky(name);
+        return video->segments;
+    };
+    const std::vector<SkySegmentCopy> first = load("lit.sky");
+    const std::vector<SkySegmentCopy> dark = load("dark.sky");
+    const std::vector<SkySegmentCopy> again = load("lit.sky");
+    const std::vector<SkySegmentCopy> softer = load("soft.sky");
+    for (const auto* built : {&first, &dark, &again, &softer}) ASSERT_EQ(built->size(), 8u);
+    for (int s = 0; s < 4; ++s) {
+        for (int i = 0; i < SkyPatch::kVertices; ++i) {
+            ASSERT_EQ(dark[s].diffuse[i].r, 0) << s << " " << i;
+            ASSERT_EQ(again[s].diffuse[i].r, first[s].diffuse[i].r) << s << " " << i;
+            ASSERT_EQ(again[s].specular[i].r, first[s].specular[i].r) << s << " " << i;
+        }
+        // On the horizon the softer fall-off leaves less of the light.
+        EXPECT_GT(first[s].diffuse[At(24, 12)].r, 0);
+        EXPECT_LT(softer[s].diffuse[At(24, 12)].r, first[s].diffuse[At(24, 12)].r);
+    }
+}
+
 TEST(SkyDomeTest, LightAboveFullBrightnessGoesHalfIntoSpecular) {
     struct Case {
         float sum;
