@@ -226,3 +226,35 @@ TEST_F(SkyTest, FogDomeTakesTheFogColour) {
     EXPECT_EQ(fog.diffuse[0].a, 0);
     EXPECT_TRUE(fog.specular.empty());
 }
+
+// Each build of the fog dome takes the fog colour and height of its own time, whatever was built
+// before: another colour, the first colour again, then a lower height.
+TEST_F(SkyTest, EachFogDomeTakesItsOwnColourAndHeight) {
+    Put("f.sky", "SkyInfo() { FogColor(10, 20, 30); }");
+    Put("g.sky", "SkyInfo() { FogColor(40, 50, 60); }");
+    Start();
+    auto fogDome = [this](const char* name) {
+        video->segments.clear();
+        Load_Sky(name);
+        return video->segments.size() == 8u ? video->segments[4] : SkySegmentCopy{};
+    };
+    const SkySegmentCopy first = fogDome("f.sky");
+    const SkySegmentCopy other = fogDome("g.sky");
+    const SkySegmentCopy again = fogDome("f.sky");
+    ASSERT_EQ(first.vertexCount, SkyPatch::kVertices);
+    ASSERT_EQ(other.vertexCount, SkyPatch::kVertices);
+    ASSERT_EQ(again.vertexCount, SkyPatch::kVertices);
+    for (int i = 0; i < SkyPatch::kVertices; ++i) {
+        ASSERT_EQ(first.diffuse[i].r, 10);
+        ASSERT_EQ(other.diffuse[i].r, 40);
+        ASSERT_EQ(again.diffuse[i].r, 10);
+        ASSERT_EQ(again.diffuse[i].a, first.diffuse[i].a);
+    }
+    // Halfway up the rings the fog has faded out at the usual height of 45 degrees, not at 90.
+    EXPECT_EQ(first.diffuse[At(12, 0)].a, 0);
+    video->segments.clear();
+    skyFogInfo.height = 1.5707964f;
+    SkyFog::Build();
+    ASSERT_EQ(video->segments.size(), 4u);
+    EXPECT_GT(video->segments[0].diffuse[At(12, 0)].a, 0);
+}
