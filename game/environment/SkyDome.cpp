@@ -87,6 +87,34 @@ KedoVector3 GlowsAt(const KedoVector3& p, const Glow* glows, int count) {
     return sum;
 }
 
+// The patches' vertex colours for the lighting they were last worked out for (the ambient colour
+// and the lights; a patch's colours depend on nothing else, its texture, angle and shape aside). A
+// dome built again under the same lighting (the same sky loaded again, or a sky that differs in
+// other blocks) takes them from here instead of summing every glow at every vertex again: plain
+// values, the same as worked out anew.
+struct DomeColours {
+    float ambient[3] = {};
+    SkyLight lights[SkyDomeInfo::kLights] = {};
+    bool made[2][4] = {};
+    KedoColor diffuse[2][4][SkyPatch::kVertices];
+    KedoColor specular[2][4][SkyPatch::kVertices];
+};
+DomeColours domeColours;
+
+void MakeColours(const SkyPatch::Vertex* v, KedoColor* diffuse, KedoColor* specular) {
+    Glow glows[SkyDomeInfo::kLights];
+    const int lit = LitGlows(glows);
+    for (int i = 0; i < SkyPatch::kVertices; ++i) {
+        const KedoVector3 c = GlowsAt(KedoVector3(v[i].x, v[i].y, v[i].z), glows, lit);
+        int d[3], s[3];
+        SkyDome::SplitColor(c.x, d[0], s[0]);
+        SkyDome::SplitColor(c.y, d[1], s[1]);
+        SkyDome::SplitColor(c.z, d[2], s[2]);
+        diffuse[i] = KedoColor(uint8_t(d[0]), uint8_t(d[1]), uint8_t(d[2]), 255);
+        specular[i] = KedoColor(uint8_t(s[0]), uint8_t(s[1]), uint8_t(s[2]), 255);
+    }
+}
+
 } // namespace
 
 void ProcessDomeInfo(FScope* key) {
@@ -153,19 +181,21 @@ void SkyDome_AddSegment(KedoMaterial* material, int quadrant, int lower) {
     const bool textured = material && material->GetSurface(0);
     SkyPatch::Vertex v[SkyPatch::kVertices];
     SkyPatch::Vertices(quadrant, lower != 0, skyDomeInfo.angle, full ? 0.5f : 1.0f, v);
-    KedoColor diffuse[SkyPatch::kVertices], specular[SkyPatch::kVertices];
-    Glow glows[SkyDomeInfo::kLights];
-    const int lit = LitGlows(glows);
-    for (int i = 0; i < SkyPatch::kVertices; ++i) {
-        const KedoVector3 c = GlowsAt(KedoVector3(v[i].x, v[i].y, v[i].z), glows, lit);
-        int d[3], s[3];
-        SkyDome::SplitColor(c.x, d[0], s[0]);
-        SkyDome::SplitColor(c.y, d[1], s[1]);
-        SkyDome::SplitColor(c.z, d[2], s[2]);
-        diffuse[i] = KedoColor(uint8_t(d[0]), uint8_t(d[1]), uint8_t(d[2]), 255);
-        specular[i] = KedoColor(uint8_t(s[0]), uint8_t(s[1]), uint8_t(s[2]), 255);
+    DomeColours& memo = domeColours;
+    if (std::memcmp(memo.ambient, skyDomeInfo.ambient, sizeof memo.ambient) != 0 ||
+        std::memcmp(memo.lights, skyDomeInfo.lights, sizeof memo.lights) != 0) {
+        std::memcpy(memo.ambient, skyDomeInfo.ambient, sizeof memo.ambient);
+        std::memcpy(memo.lights, skyDomeInfo.lights, sizeof memo.lights);
+        std::memset(memo.made, 0, sizeof memo.made);
     }
-    SkyPatch::AddSegment(KedoCamera::mVideo, DomeGeom, material, v, diffuse, specular, textured);
+    // The positions, and so the colours, are those of the quadrant's ring of the half.
+    const int half = lower != 0 ? 1 : 0, q = quadrant & 3;
+    if (!memo.made[half][q]) {
+        MakeColours(v, memo.diffuse[half][q], memo.specular[half][q]);
+        memo.made[half][q] = true;
+    }
+    SkyPatch::AddSegment(KedoCamera::mVideo, DomeGeom, material, v, memo.diffuse[half][q],
+                         memo.specular[half][q], textured);
 }
 
 int SkyDome::Build() {

@@ -104,6 +104,39 @@ TEST_F(SkyTest, ALightOverheadBrightensTheWholeDome) {
     for (int i = 0; i < 325; ++i) ASSERT_GT(seg.diffuse[i].b, 0);
 }
 
+// Each load's dome takes the colours of its own lights, whatever dome was built before it: a lit
+// dome, an unlit one, the lit one again, and one whose light differs only in its fall-off.
+TEST_F(SkyTest, EachLoadsDomeTakesItsOwnLights) {
+    const char* lit = "DomeInfo() { Light(3) { Position(0.0, 90.0); Color(255.0, 0.0, 0.0); Range(2.0); "
+                      "Attenuation(1.0); } }";
+    const char* soft = "DomeInfo() { Light(3) { Position(0.0, 90.0); Color(255.0, 0.0, 0.0); Range(2.0); "
+                       "Attenuation(2.0); } }";
+    Put("lit.sky", lit);
+    Put("soft.sky", soft);
+    Put("dark.sky", "DomeInfo() { Ambient(0.0, 0.0, 0.0); }");
+    Start();
+    auto load = [this](const char* name) {
+        video->segments.clear();
+        Load_Sky(name);
+        return video->segments;
+    };
+    const std::vector<SkySegmentCopy> first = load("lit.sky");
+    const std::vector<SkySegmentCopy> dark = load("dark.sky");
+    const std::vector<SkySegmentCopy> again = load("lit.sky");
+    const std::vector<SkySegmentCopy> softer = load("soft.sky");
+    for (const auto* built : {&first, &dark, &again, &softer}) ASSERT_EQ(built->size(), 8u);
+    for (int s = 0; s < 4; ++s) {
+        for (int i = 0; i < SkyPatch::kVertices; ++i) {
+            ASSERT_EQ(dark[s].diffuse[i].r, 0) << s << " " << i;
+            ASSERT_EQ(again[s].diffuse[i].r, first[s].diffuse[i].r) << s << " " << i;
+            ASSERT_EQ(again[s].specular[i].r, first[s].specular[i].r) << s << " " << i;
+        }
+        // On the horizon the softer fall-off leaves less of the light.
+        EXPECT_GT(first[s].diffuse[At(24, 12)].r, 0);
+        EXPECT_LT(softer[s].diffuse[At(24, 12)].r, first[s].diffuse[At(24, 12)].r);
+    }
+}
+
 TEST(SkyDomeTest, LightAboveFullBrightnessGoesHalfIntoSpecular) {
     struct Case {
         float sum;
@@ -192,4 +225,36 @@ TEST_F(SkyTest, FogDomeTakesTheFogColour) {
     EXPECT_EQ(fog.diffuse[At(24, 0)].a, 255);
     EXPECT_EQ(fog.diffuse[0].a, 0);
     EXPECT_TRUE(fog.specular.empty());
+}
+
+// Each build of the fog dome takes the fog colour and height of its own time, whatever was built
+// before: another colour, the first colour again, then a lower height.
+TEST_F(SkyTest, EachFogDomeTakesItsOwnColourAndHeight) {
+    Put("f.sky", "SkyInfo() { FogColor(10, 20, 30); }");
+    Put("g.sky", "SkyInfo() { FogColor(40, 50, 60); }");
+    Start();
+    auto fogDome = [this](const char* name) {
+        video->segments.clear();
+        Load_Sky(name);
+        return video->segments.size() == 8u ? video->segments[4] : SkySegmentCopy{};
+    };
+    const SkySegmentCopy first = fogDome("f.sky");
+    const SkySegmentCopy other = fogDome("g.sky");
+    const SkySegmentCopy again = fogDome("f.sky");
+    ASSERT_EQ(first.vertexCount, SkyPatch::kVertices);
+    ASSERT_EQ(other.vertexCount, SkyPatch::kVertices);
+    ASSERT_EQ(again.vertexCount, SkyPatch::kVertices);
+    for (int i = 0; i < SkyPatch::kVertices; ++i) {
+        ASSERT_EQ(first.diffuse[i].r, 10);
+        ASSERT_EQ(other.diffuse[i].r, 40);
+        ASSERT_EQ(again.diffuse[i].r, 10);
+        ASSERT_EQ(again.diffuse[i].a, first.diffuse[i].a);
+    }
+    // Halfway up the rings the fog has faded out at the usual height of 45 degrees, not at 90.
+    EXPECT_EQ(first.diffuse[At(12, 0)].a, 0);
+    video->segments.clear();
+    skyFogInfo.height = 1.5707964f;
+    SkyFog::Build();
+    ASSERT_EQ(video->segments.size(), 4u);
+    EXPECT_GT(video->segments[0].diffuse[At(12, 0)].a, 0);
 }

@@ -29,14 +29,36 @@ KedoSurfaceStage SkyFog_surfaceStages0[] = {{24u, 0}, {11u, 0}, {13u, 1}, {14u, 
                                             {3u, 2},  {1u, 4},  {5u, 1},  {6u, 2},  {4u, 4},
                                             {17u, 2}, {16u, 2}, {18u, 2}, {0u, 0}};
 
+// Each half's vertex colours for the fog colour and height they were last worked out for: a vertex's
+// colour depends on nothing else but its elevation, which is the same in every quadrant of a half.
+// A fog dome built again with the same colour and height takes them from here: plain values, the
+// same as worked out anew.
+struct FogColours {
+    KedoColor fog{0, 0, 0, 0};
+    float height = 0.0f;
+    bool made[2] = {};
+    KedoColor colours[2][SkyPatch::kVertices];
+};
+FogColours fogColours;
+
 void AddSegment(KedoVideo* video, KedoMaterial* material, int quadrant, bool lower, bool textured) {
     const bool full = skyInfo.enableBits & SKY_ENABLE_FULLSPHERE;
     SkyPatch::Vertex v[SkyPatch::kVertices];
     SkyPatch::Vertices(quadrant, lower, skyFogInfo.angle, full ? 0.5f : 1.0f, v);
-    KedoColor colours[SkyPatch::kVertices];
     const KedoColor fog = skyInfo.fogColor;
-    for (int i = 0; i < SkyPatch::kVertices; ++i)
-        colours[i] = KedoColor(fog.r, fog.g, fog.b, uint8_t(SkyFog::Alpha(v[i].elevation, fog.a)));
+    FogColours& memo = fogColours;
+    if (std::memcmp(&memo.fog, &fog, sizeof fog) != 0 ||
+        std::memcmp(&memo.height, &skyFogInfo.height, sizeof memo.height) != 0) {
+        memo.fog = fog;
+        memo.height = skyFogInfo.height;
+        memo.made[0] = memo.made[1] = false;
+    }
+    KedoColor* colours = memo.colours[lower ? 1 : 0];
+    if (!memo.made[lower ? 1 : 0]) {
+        for (int i = 0; i < SkyPatch::kVertices; ++i)
+            colours[i] = KedoColor(fog.r, fog.g, fog.b, uint8_t(SkyFog::Alpha(v[i].elevation, fog.a)));
+        memo.made[lower ? 1 : 0] = true;
+    }
     SkyPatch::AddSegment(video, FogGeom, material, v, colours, nullptr, textured);
 }
 

@@ -117,8 +117,9 @@ bool SkyPatch::AddSegment(KedoVideo* video, KedoGeometry* geometry, KedoMaterial
     if (textured) r.streams[KEDO_STREAM_UV0] = {uvs, 2, 2, kVertices};
     KedoSegment* segment = video->CreateSegment(data);
     if (!segment) return false;
+    // The device's own form of the patch (a display list) is made at the patch's first draw: a
+    // layer that is built but never drawn (switched off, or a world loaded and left) costs none.
     geometry->AddSegment(segment);
-    segment->InitBuffer();
     segment->Release();
     return true;
 }

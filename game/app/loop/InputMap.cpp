@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/config/Console.h"
 #include "engine/config/FScope.h"
+#include "engine/config/PTree.h"
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
@@ -157,13 +159,16 @@ std::string ButtonPath(int button, const char* item) {
     return std::string(kScope) + "." + kDiscreteControls[button].name + "." + item;
 }
 
-// The console scope of one control, "inputbind.<control>", or null: a refresh finds each control's
-// scope once and its values within it, rather than walking the whole path of each of the two
-// hundred values it writes.
-VarSys::VarScope* ControlScope(const char* control) {
-    char path[96];
-    std::snprintf(path, sizeof path, "%s.%s", kScope, control);
-    return KedoCast<VarSys::VarScope>(VarSys::FindVarItem(path));
+// The map's console scope, "inputbind", or null.
+VarSys::VarScope* MapScope() {
+    return KedoCast<VarSys::VarScope>(VarSys::FindVarItem(kScope));
+}
+
+// The console scope of one control within the map's, "inputbind.<control>", or null: a refresh
+// finds the map's scope once, each control's within it and its values within that, rather than
+// walking the whole path of each of the two hundred values it writes.
+VarSys::VarScope* ControlScope(VarSys::VarScope* map, const char* control) {
+    return map ? KedoCast<VarSys::VarScope>(map->FindItem(CalcLowerCRC(control, 0))) : nullptr;
 }
 
 // The name CRCs of a control's values, as a path component is matched: "<item><slot>".
@@ -185,10 +190,10 @@ void SetString(VarSys::VarScope* scope, uint32_t name, const char* value) {
     if (item && std::strcmp(item->GetString(), value) != 0) item->SetString(value);
 }
 
-void RefreshAxis(int axis) {
+void RefreshAxis(int axis, VarSys::VarScope* map = MapScope()) {
     const bool refreshing = gRefreshing;
     gRefreshing = true;
-    VarSys::VarScope* scope = ControlScope(kAnalogControls[axis].name);
+    VarSys::VarScope* scope = ControlScope(map, kAnalogControls[axis].name);
     for (int slot = 0; slot < 2; ++slot) {
         const int source = InputLogical::GetAxisSource(axis, slot);
         const char* name = source ? Input::GetAxisName(source) : nullptr;
@@ -205,10 +210,10 @@ void RefreshAxis(int axis) {
     gRefreshing = refreshing;
 }
 
-void RefreshButton(int button) {
+void RefreshButton(int button, VarSys::VarScope* map = MapScope()) {
     const bool refreshing = gRefreshing;
     gRefreshing = true;
-    VarSys::VarScope* scope = ControlScope(kDiscreteControls[button].name);
+    VarSys::VarScope* scope = ControlScope(map, kDiscreteControls[button].name);
     for (int slot = 0; slot < 2; ++slot) {
         const int source = InputLogical::GetButtonSource(button, slot);
         const char* name = source ? Input::GetButtonName(source) : nullptr;
@@ -221,8 +226,9 @@ void RefreshButton(int button) {
 }
 
 void InputControlField_Refresh() {
-    for (int axis = 1; axis < kLogicalAxes; ++axis) RefreshAxis(axis);
-    for (int button = 1; button < kLogicalButtons; ++button) RefreshButton(button);
+    VarSys::VarScope* map = MapScope();
+    for (int axis = 1; axis < kLogicalAxes; ++axis) RefreshAxis(axis, map);
+    for (int button = 1; button < kLogicalButtons; ++button) RefreshButton(button, map);
 }
 
 void AddCommand(VarSys::VarItem* item, Kind kind, int index, int slot) {
@@ -266,6 +272,51 @@ const char* StripNegate(const char* name, bool& negate) {
 
 void InputScopeHandler(FScope* scope);
 
+// One load's parsed binding files. A file that names itself is read again from inside its own
+// walk, up to the nesting limit; a read of bytes already parsed in this load walks that tree
+// instead of parsing them again. Only the top-level scopes are walked, each handled at once, and
+// the walk keeps its place itself (not in the root scope), so that a nested walk of the same tree
+// does not move it. Dropped when the outermost read ends: nothing is kept from one load to the next.
+struct ParsedBindings {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    PTree tree;
+    bool read = false; // the file could be read (PTree::AddFile's result)
+};
+std::vector<std::unique_ptr<ParsedBindings>> gParsedBindings;
+
+ParsedBindings* ParseBindings(const char* file) {
+    std::vector<uint8_t> bytes;
+    {
+        KedoFile source(file, "rb");
+        if (source.GetEntry() >= 0 && source.Size() > 0)
+            bytes.assign(source.GetData(), source.GetData() + source.Size());
+    }
+    for (const std::unique_ptr<ParsedBindings>& parsed : gParsedBindings)
+        if (parsed->name == file && parsed->bytes == bytes) return parsed.get();
+    auto parsed = std::make_unique<ParsedBindings>();
+    parsed->name = file;
+    parsed->bytes = std::move(bytes);
+    parsed->read = parsed->tree.AddFile(file);
+    gParsedBindings.push_back(std::move(parsed));
+    return gParsedBindings.back().get();
+}
+
+void WalkBindings(const char* file, bool required) {
+    ParsedBindings* parsed = ParseBindings(file);
+    if (!parsed->read) {
+        if (required) host::os::Report("Unable to execute a required file '%s'\n", file);
+        return;
+    }
+    FScope* root = parsed->tree.GetGlobalScope();
+    for (FScope* scope = root->GetChild(); scope;) {
+        FScope* next = scope->GetSibling();
+        scope->InitIterators();
+        InputScopeHandler(scope);
+        scope = next;
+    }
+}
+
 void ReadBindings(const char* file, bool required) {
     if (gExecDepth == 0) gExecFiles = 0;
     if (gExecDepth >= kMaxExecDepth) {
@@ -279,8 +330,9 @@ void ReadBindings(const char* file, bool required) {
     }
     ++gExecFiles;
     ++gExecDepth;
-    ProcessConfig(file, InputScopeHandler, required);
+    WalkBindings(file, required);
     --gExecDepth;
+    if (gExecDepth == 0) gParsedBindings.clear();
 }
 
 void BindAnalog(FScope* scope) {

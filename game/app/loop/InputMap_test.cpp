@@ -339,6 +339,23 @@ TEST_F(InputMapTest, BadNamesAndSelfNamingFilesAreReported) {
               Input::PadButtonIndex(0, Input::kButtonA));
 }
 
+// A file that names itself first is read whole at every depth: each walk of it, the nested ones
+// too, goes on after its own Exec to the end of the file, and meets the broken scale each time.
+TEST_F(InputMapTest, FileNamingItselfFirstIsReadWholeAtEveryDepth) {
+    Put("Data/Input/input_pad.cfg", "Exec(\"input_pad.cfg\");\nScaleAnalog(\"steer_1\");\n"
+                                    "BindDiscrete(\"fire_primary_1\", \"Pad1_A\");\n");
+    Start();
+    size_t reports = 0;
+    for (size_t at = mMessages.find("(ScaleAnalog)"); at != std::string::npos;
+         at = mMessages.find("(ScaleAnalog)", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 8u) << mMessages;
+    EXPECT_EQ(InputLogical::GetButtonSource(Button("fire_primary_1"), 0),
+              Input::PadButtonIndex(0, Input::kButtonA));
+    EXPECT_EQ(InputLogical::GetButtonSource(Button("fire_primary_1"), 1),
+              Input::PadButtonIndex(0, Input::kButtonA));
+}
+
 // Three names of itself, nested eight deep, would read the file thousands of times: one load
 // stops at 64 files, says so, and keeps what the files read bound.
 TEST_F(InputMapTest, FilesNamingThemselvesManyTimesStopAtSixtyFourReads) {
