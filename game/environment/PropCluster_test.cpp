@@ -283,12 +283,12 @@ TEST_F(PropTest, PropsArePlacedAlikeDrawnOrNot) {
     PropGenerator::GetLayer(0).AddModel(proptest::ShapedModel(shape));
     PropGenerator::GetLayer(0).NormaliseFrequencies();
     const KedoMatrix eye = LookingNorth(64, 0);
+    PropGenerator::UpdateView(eye);
+    PropCluster* cluster = PropGenerator::GetCluster(PropGenerator::GetBinding(32 * 64 + 32) - 1);
+    ASSERT_NE(cluster, nullptr);
     std::vector<KedoVector3> placed[2];
     for (int drawn = 1; drawn >= 0; --drawn) {
         KedoVideo::SetDrawing(drawn != 0);
-        PropGenerator::UpdateView(eye);
-        PropCluster* cluster = PropGenerator::GetCluster(PropGenerator::GetBinding(32 * 64 + 32) - 1);
-        ASSERT_NE(cluster, nullptr);
         ShellCamera* camera = new (false) ShellCamera;
         camera->SetPosition(KedoVector3(64.0f, 10.0f, 0.0f));
         camera->UpdatePosition(0.0f);
@@ -305,9 +305,11 @@ TEST_F(PropTest, PropsArePlacedAlikeDrawnOrNot) {
             EXPECT_EQ(proxy->GetCollision(), shape) << drawn;
             placed[drawn].push_back(proxy->GetPosition());
         }
-        cluster->DeleteObjects();
-        PropGenerator::UpdateView(eye);
+        // Far beyond its reach the cluster gives its props back, to be filled anew.
+        cluster->RenderAtDepth(nullptr, 1.0e6f);
+        ASSERT_EQ(cluster->GetPropCount(0), 0) << drawn;
     }
+    cluster->DeleteObjects();
     for (int i = 0; i < PropGenerator::kCollisionObjects; ++i) {
         EXPECT_EQ(placed[0][size_t(i)].x, placed[1][size_t(i)].x) << i;
         EXPECT_EQ(placed[0][size_t(i)].y, placed[1][size_t(i)].y) << i;
