@@ -106,6 +106,16 @@ add_test(NAME AppBattleRunsAlikeDrawnOrNot
 set_tests_properties(AppBattleRunsAlikeDrawnOrNot PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 900)
 
+# The same for the demo drive: the props beside the road (whose placing the collision proxies
+# read), the dust, the HUD and the craft's effects are walked without being drawn.
+add_test(NAME AppDriveRunsAlikeDrawnOrNot
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--frames;420;--checksums;--trace-objects;60;--trace-events;demo.wld"
+    -DPAD_SCRIPT=${CMAKE_SOURCE_DIR}/data/demo/drive.pad
+    -DWORK=${APP_WORK}/drive_drawn -DMODE=drawn -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+set_tests_properties(AppDriveRunsAlikeDrawnOrNot PROPERTIES
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 900)
+
 # What cannot be done ends with a message and a non-zero exit: --help, screenshots, the sound
 # output, discs without missions, journals of another run.
 foreach(mode help screenshot audio disc journal padscript)

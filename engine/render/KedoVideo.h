@@ -107,9 +107,10 @@ public:
     void* GetHandle() const { return mHandle; }
 
     // Whether what the cameras are given becomes graphics commands. A run that draws nothing (the
-    // host's --no-gpu) still walks the scene and makes every submission, since particles, dust and
-    // the like take their draws from the shared random generator while the scene is drawn and the
-    // simulation has to run exactly as it does on screen; only the device's own work is left out.
+    // host's --no-gpu) still walks the scene wherever the walk keeps state or takes draws from the
+    // shared random generator (emitters' paths, prop placing, units' detail choice), so that the
+    // simulation runs exactly as it does on screen; the parts that only feed the picture (mesh
+    // items, particle rebuilds, dust patches, screen quads, subtrees that only draw) are left out.
     static void SetDrawing(bool on) { sDrawing = on; }
     static bool Drawing() { return sDrawing; }
 

@@ -276,7 +276,10 @@ bool DustEffectManager::PatchDrawn(float x, float z, float patch, float& height)
 }
 
 void DustEffectManager::Render(KedoCamera* camera) {
-    if (!camera || !mMaterial || mNumParticles <= 0 || mAlpha < 0.0001f) return;
+    // The motes move and respawn in Update; the patches are chosen by a pure ground lookup and the
+    // motes' fades are only read here. Without drawing nothing of this walk is kept.
+    if (!camera || !KedoVideo::Drawing()) return;
+    if (!mMaterial || mNumParticles <= 0 || mAlpha < 0.0001f) return;
     const KedoMatrix world = camera->GetWorldMatrix();
     const KedoVector3 right = world.right, up = world.up, front = world.front;
     const int n = DrawnCount(front);

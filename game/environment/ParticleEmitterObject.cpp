@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoRand.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/environment/EmitterPoint.h"
 #include "game/environment/Particle.h"
@@ -283,7 +284,10 @@ void ParticleEmitterObject::RenderAll(KedoCamera* camera, const KedoMatrix&, uns
     }
     gEmitterTime = mAge;
     gParticleRenderAlpha = mIntensity * alpha;
-    if (gParticleRenderAlpha > 0.0f) {
+    // The particles are rebuilt for every draw from the path and their own table of numbers, and
+    // nothing of them outlives the draw: without drawing, the path's head, the commit interval and
+    // the frame stamp above are all the game keeps of this walk.
+    if (gParticleRenderAlpha > 0.0f && KedoVideo::Drawing()) {
         if (sDisplayBoundingBox) {
             KedoSphere box;
             box.position = KedoVector4(mVisCentre.x, mVisCentre.y, mVisCentre.z, 1.0f);

@@ -10,7 +10,10 @@
 
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/NullVideo.h"
+#include "engine/scene/collision/KedoCollision.h"
+#include "game/objects/PropCollisionObject.h"
 
 #include <cmath>
 #include <vector>
@@ -266,4 +269,50 @@ TEST_F(PropTest, AClusterKeepsItsPropsInTheMarginAndDropsThemBeyond) {
     }
     cluster->DeleteObjects();
     EXPECT_EQ(PropObjectGrass::FreeCount(), PropObjectGrass::kPoolSize);
+}
+
+// A run that draws nothing hands the camera nothing, yet it must place the props, and so the
+// collision proxies that physics sees, exactly as a drawn run does.
+TEST_F(PropTest, PropsArePlacedAlikeDrawnOrNot) {
+    struct DrawingRestored {
+        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+    } restore;
+    SetClusterFoliage(32, 32, 1);
+    Start("");
+    auto* shape = new (false) KedoSphereCollision(nullptr);
+    PropGenerator::GetLayer(0).AddModel(proptest::ShapedModel(shape));
+    PropGenerator::GetLayer(0).NormaliseFrequencies();
+    const KedoMatrix eye = LookingNorth(64, 0);
+    PropGenerator::UpdateView(eye);
+    PropCluster* cluster = PropGenerator::GetCluster(PropGenerator::GetBinding(32 * 64 + 32) - 1);
+    ASSERT_NE(cluster, nullptr);
+    std::vector<KedoVector3> placed[2];
+    for (int drawn = 1; drawn >= 0; --drawn) {
+        KedoVideo::SetDrawing(drawn != 0);
+        ShellCamera* camera = new (false) ShellCamera;
+        camera->SetPosition(KedoVector3(64.0f, 10.0f, 0.0f));
+        camera->UpdatePosition(0.0f);
+        camera->BeginScene();
+        cluster->RenderAtDepth(camera, 64.0f);
+        camera->Flush();
+        camera->Release();
+        ASSERT_EQ(cluster->GetPropCount(0), 64) << drawn;
+        EXPECT_TRUE(cluster->IsInUse()) << drawn;
+        PropGenerator::UpdateView(eye);
+        ASSERT_EQ(PropGenerator::ActiveCollisionObjects(), PropGenerator::kCollisionObjects) << drawn;
+        for (int i = 0; i < PropGenerator::kCollisionObjects; ++i) {
+            PropCollisionObject* proxy = PropGenerator::GetCollisionObject(i);
+            EXPECT_EQ(proxy->GetCollision(), shape) << drawn;
+            placed[drawn].push_back(proxy->GetPosition());
+        }
+        // Far beyond its reach the cluster gives its props back, to be filled anew.
+        cluster->RenderAtDepth(nullptr, 1.0e6f);
+        ASSERT_EQ(cluster->GetPropCount(0), 0) << drawn;
+    }
+    cluster->DeleteObjects();
+    for (int i = 0; i < PropGenerator::kCollisionObjects; ++i) {
+        EXPECT_EQ(placed[0][size_t(i)].x, placed[1][size_t(i)].x) << i;
+        EXPECT_EQ(placed[0][size_t(i)].y, placed[1][size_t(i)].y) << i;
+        EXPECT_EQ(placed[0][size_t(i)].z, placed[1][size_t(i)].z) << i;
+    }
 }

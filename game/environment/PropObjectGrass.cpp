@@ -5,6 +5,7 @@
 #include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/KedoRenderItem.h"
 #include "engine/render/KedoTxLight.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/surfaces/KedoMaterial.h"
 #include "game/environment/PropGenerator.h"
 #include "game/environment/PropModelGrass.h"
@@ -98,7 +99,8 @@ void PropObjectGrass::Render(KedoCamera* camera, float depth) {
         mFailed = 1;
         return;
     }
-    if (!camera) return;
+    // The view depth and the queued item serve the drawing alone.
+    if (!camera || !KedoVideo::Drawing()) return;
     mViewDepth = camera->GetViewMatrix().TransformVector(KedoVector4(mPos, 1.0f)).z;
     if (mViewDepth >= mModel->mMaxDist) return;
     KedoMaterial* material = mModel->mMaterial;

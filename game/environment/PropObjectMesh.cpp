@@ -3,6 +3,7 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoCameraSphere.h"
 #include "engine/render/KedoSpriteCache.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/mesh/KedoEntity.h"
 #include "game/environment/FlareFeature.h"
 #include "game/environment/PropGenerator.h"
@@ -100,7 +101,9 @@ bool PropObjectMesh::MeshAlpha(const PropModelMesh& model, float d, float& alpha
 void PropObjectMesh::Render(KedoCamera* camera, float depth) {
     if (!mModel || depth >= mModel->mMaxDist) return;
     if (!mSetUp) Setup();
-    if (!camera) return;
+    // Past its placing, which the collision proxies read, a prop only feeds the picture: its halo,
+    // sprite and mesh hand the camera work that nothing else reads.
+    if (!camera || !KedoVideo::Drawing()) return;
     const KedoMatrix eye = camera->GetWorldMatrix();
     const float dx = mMatrix.position.x - eye.position.x, dz = mMatrix.position.z - eye.position.z;
     const float d = std::sqrt(dx * dx + dz * dz);

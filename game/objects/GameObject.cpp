@@ -3,6 +3,7 @@
 #include "engine/config/VarSys.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoSpriteCache.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/objects/KedoGeometry.h"
 #include "engine/scene/objects/KedoTransform.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
@@ -151,7 +152,8 @@ void GameObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned
         if (!gameSimWorld || gameSimWorld->GetPlayer(gCurrentActiveObject) != this) return;
         alpha = kInvisibleAlpha;
     }
-    if ((flags & KEDO_RENDERFLAG_RCV_TERRAIN_LIGHT) && sTerrainColour)
+    // The ground's colour tints the drawn model and nothing else.
+    if ((flags & KEDO_RENDERFLAG_RCV_TERRAIN_LIGHT) && sTerrainColour && KedoVideo::Drawing())
         KedoCamera::mTerrainColor = sTerrainColour(GetWorldPosition());
     const KedoColorValue saved = KedoCamera::mRenderColor;
 

@@ -99,6 +99,8 @@ void Draw2DUtil::DrawCorners(KedoCamera* camera, KedoMaterial* material, const C
 
 void Draw2DUtil::DrawExtended(KedoMaterial* material, float x1, float y1, float x2, float y2, float uLeft,
                               float vTop, float uRight, float vBottom) {
+    // Screen quads leave no trace but the picture: a run that draws nothing skips them whole.
+    if (!KedoVideo::Drawing()) return;
     KedoCamera* camera = sCameraSource ? sCameraSource() : nullptr;
     if (!camera || !material) return;
     const Corners c{{x1, x1, x2, x2}, {y1, y2, y1, y2}};
@@ -129,6 +131,7 @@ void Draw2DUtil::Draw(KedoSurface* surface, float x, float y, float w, float h) 
 
 void Draw2DUtil::DrawExt(KedoSurface* surface, float x, float y, float w, float h, float tx, float ty,
                          float tw, float th) {
+    if (!KedoVideo::Drawing()) return;
     float uv[4];
     if (!SurfaceRect(surface, w, h, tx, ty, tw, th, uv)) return;
     sMaterial->AttachSurface(surface, 0);
@@ -142,6 +145,7 @@ void Draw2DUtil::DrawRotated(KedoSurface* surface, float angle, float xc, float 
 
 void Draw2DUtil::DrawRotatedExt(KedoSurface* surface, float angle, float xc, float yc, float w, float h,
                                 float tx, float ty, float tw, float th) {
+    if (!KedoVideo::Drawing()) return;
     KedoCamera* camera = sCameraSource ? sCameraSource() : nullptr;
     float uv[4];
     if (!camera || !SurfaceRect(surface, w, h, tx, ty, tw, th, uv)) return;

@@ -8,6 +8,7 @@
 #include "engine/core/KedoStack.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderItem.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/mesh/KedoMeshContext.h"
 #include "engine/scene/objects/KedoSegment.h"
 #include "host/os/OS.h"
@@ -177,7 +178,8 @@ void KedoMeshGeometry::GetExtents(KedoVector3& min, KedoVector3& max, const Kedo
 
 void KedoMeshGeometry::Render(const KedoObject* object, KedoCamera* camera, const KedoMatrix& world,
                               unsigned int flags) const {
-    if (mSegments.GetCount() == 0) return;
+    // What follows only hands the camera items; a run that draws nothing would drop them unread.
+    if (mSegments.GetCount() == 0 || !KedoVideo::Drawing()) return;
     // Small geometries far away are not drawn; the distance is -1 outside the game's object render.
     const float radius = mSphere.radius;
     if (radius < 3.0f && sRenderDistance > 70.0f * radius + 80.0f) return;

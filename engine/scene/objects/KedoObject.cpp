@@ -4,8 +4,13 @@
 #include <cmath>
 
 #include "engine/core/KedoAllocator.h"
+#include "engine/render/KedoVideo.h"
+#include "engine/scene/cloth/KedoSkinGeometry.h"
 #include "engine/scene/collision/KedoCollision.h"
+#include "engine/scene/mesh/KedoEntity.h"
 #include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/objects/KedoMeshGeometry.h"
+#include "engine/scene/objects/KedoProceduralGeometry.h"
 #include "engine/scene/objects/KedoTransform.h"
 
 KEDO_TYPE_DEFINE(KedoObject);
@@ -100,12 +105,31 @@ void KedoObject::Render(KedoCamera* camera, const KedoMatrix& world, unsigned in
 }
 
 void KedoObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const {
+    const bool drawing = KedoVideo::Drawing();
     for (const KedoObject* child = GetChild(); child; child = child->GetSibling()) {
+        if (!drawing && child->SubtreeOnlyDraws()) continue;
         KedoMatrix childWorld;
         KedoMatrixMultiply(childWorld, child->GetObjectMatrix(), world);
         child->RenderAll(camera, childWorld, flags);
     }
-    Render(camera, world, flags);
+    if (drawing || !OnlyDraws()) Render(camera, world, flags);
+}
+
+bool KedoObject::OnlyDraws() const {
+    // Exact types: a subclass may draw with effects of its own.
+    const unsigned int type = GetTypeID();
+    if (type != KedoObject::rtti && type != KedoEntity::rtti) return false;
+    if (!mGeometry) return true;
+    const unsigned int kind = mGeometry->GetTypeID();
+    return kind == KedoMeshGeometry::rtti || kind == KedoTransformContraintGeometry::rtti ||
+           kind == KedoSkinGeometry::rtti;
+}
+
+bool KedoObject::SubtreeOnlyDraws() const {
+    if (!OnlyDraws()) return false;
+    for (const KedoObject* child = GetChild(); child; child = child->GetSibling())
+        if (!child->SubtreeOnlyDraws()) return false;
+    return true;
 }
 
 void KedoObject::Scale(float s) {

@@ -58,7 +58,16 @@ public:
     virtual void Scale(float s);
     // Renders every child's subtree in list order, then the object itself: children are submitted
     // before their parent. `world` is this object's own world matrix.
+    // A run that draws nothing skips the children whose subtrees only draw (matrices and all) and
+    // this object's own Render when it only draws.
     virtual void RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const;
+    // Whether drawing the object changes nothing but the picture: a plain object or entity, of
+    // exactly those types, whose geometry (if any) is exactly a mesh, a bone or a skin. Those only
+    // queue items and set matrices that the drawing alone reads. Any other type may keep state or
+    // take random draws while it is drawn, so it is walked whether drawn or not.
+    bool OnlyDraws() const;
+    // OnlyDraws for the object and every descendant.
+    bool SubtreeOnlyDraws() const;
     virtual void SetDimensions(const KedoVector4&) {}
     // Half sizes x, y, z and a fourth value; (0, 0, 0, 0), shared by all plain objects.
     virtual const KedoVector4& GetDimensions() const;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/KedoAllocator.h"
+#include "engine/core/KedoCRC.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/objects/KedoMeshGeometry.h"
 #include "engine/scene/objects/KedoProceduralGeometry.h"
@@ -29,6 +31,14 @@ public:
     KedoVector4 dims{0.0f, 0.0f, 0.0f, 1.0f};
     KedoCollision* shape = nullptr;
 };
+
+// A subclass with its own type id, as every object that draws in a way of its own has.
+class WalkedObject : public KedoObject {
+public:
+    KEDO_TYPE(WalkedObject, KedoObject)
+    using KedoObject::KedoObject;
+};
+KEDO_TYPE_DEFINE(WalkedObject);
 
 // A body with a fixed spin and linear velocity.
 class MovingBody : public KedoTransform {
@@ -375,6 +385,63 @@ TEST(KedoObject, RenderAllSubmitsEachChildSubtreeBeforeItsParent) {
         ExpectMatrixNear(gEvents[i].world, gEvents[i].object->GetWorldMatrix(nullptr), 0.0f);
     }
     EXPECT_EQ(static_cast<RecordingGeometry*>(root->GetGeometry())->lastFlags, 0x18u);
+    root->Release();
+}
+
+// Without drawing, the subtrees made only of plain objects whose geometry just queues items are left
+// out, matrices and all; anything else (here a recording geometry, standing for an emitter deep in a
+// unit) is still reached, under plain parents, with the very world matrix it gets when drawn.
+TEST(KedoObject, RenderAllWithoutDrawingReachesWhatDoesMoreThanDraw) {
+    struct DrawingRestored {
+        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+    } restore;
+    std::mt19937 rng(7);
+    KedoObject* root = Make("root");
+    KedoObject* mesh = Make("mesh", root);
+    KedoObject* bare = Make("bare", mesh);
+    KedoObject* deep = Make("deep", bare);
+    KedoObject* lone = Make("lone", root);
+    WalkedObject* walked = new (false) WalkedObject("walked");
+    walked->Attach(root);
+    walked->Release();
+    for (KedoObject* o : {root, mesh, bare, deep, lone, static_cast<KedoObject*>(walked)}) {
+        o->SetRotation(RandomRotation(rng));
+        o->SetPosition(RandomVector(rng, 5.0f));
+    }
+    for (KedoObject* o : {mesh, lone}) {
+        KedoMeshGeometry* g = new (false) KedoMeshGeometry;
+        o->AttachGeometry(g);
+        g->Release();
+    }
+    RecordingGeometry* recording = new (false) RecordingGeometry;
+    deep->AttachGeometry(recording);
+    recording->Release();
+
+    const struct {
+        const KedoObject* object;
+        bool onlyDraws, subtreeOnlyDraws;
+    } cases[] = {
+        {root, true, false}, {mesh, true, false},  {bare, true, false},
+        {deep, false, false}, {lone, true, true}, {walked, false, false}, // a subclass is walked
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.object->OnlyDraws(), c.onlyDraws) << c.object->GetName();
+        EXPECT_EQ(c.object->SubtreeOnlyDraws(), c.subtreeOnlyDraws) << c.object->GetName();
+    }
+
+    FakeCamera camera;
+    const KedoMatrix world = root->GetWorldMatrix(nullptr);
+    std::vector<Event> seen[2];
+    for (int drawn = 1; drawn >= 0; --drawn) {
+        KedoVideo::SetDrawing(drawn != 0);
+        gEvents.clear();
+        root->RenderAll(&camera, world, 0);
+        seen[drawn] = gEvents;
+    }
+    ASSERT_EQ(seen[0].size(), 1u);
+    ASSERT_EQ(seen[1].size(), 1u);
+    EXPECT_EQ(seen[0][0].object, deep);
+    ExpectMatrixNear(seen[0][0].world, seen[1][0].world, 0.0f);
     root->Release();
 }
 

@@ -84,7 +84,7 @@ bool RenderEntry(const TreeGridObject* filed, void* context) {
         return true;
     }
 
-    if (q.video) {
+    if (q.video && KedoVideo::Drawing()) {
         // The lights are chosen by the object's own box, not its world one.
         KedoSphere lit;
         lit = object->GetObjectMatrix();
