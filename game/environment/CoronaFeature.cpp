@@ -248,6 +248,8 @@ int CoronaFeature::Submit(KedoCamera* camera, const KedoObject* ignored, Quad* q
 }
 
 void CoronaFeature::Submit(KedoCamera* camera) {
+    // The flares' sight tests and the lights they choose serve the picture alone.
+    if (!KedoVideo::Drawing()) return;
     Quad quads[kMaxLights * kMaxItems];
     const int n = Submit(camera, sIgnored ? sIgnored() : nullptr, quads, kMaxLights * kMaxItems);
     for (int i = 0; i < n; ++i) DrawQuad(camera, quads[i]);

@@ -66,6 +66,10 @@ void SetPatchObserver(PatchObserver observer, void* user) {
     sObserverUser = user;
 }
 
+bool PatchesObserved() {
+    return sObserver != nullptr;
+}
+
 void NotifyPatch(const _QTreeNode* node, bool nearPatch) {
     if (sObserver) sObserver(sObserverUser, s_copy, node, nearPatch);
 }
@@ -512,6 +516,9 @@ void gcTerrainObj::TEVMAN_SetSpecularPass(int stage, int coordinate, int map, fl
 
 void gcTerrainObj::Render(KedoCamera* camera, const KedoMatrix&, unsigned int) const {
     if (!mOk || !camera || !mRoot) return;
+    // Past this point the walk sets the device's state and picks patches for it; nothing the game
+    // reads comes out of it unless a patch observer listens.
+    if (!KedoVideo::Drawing() && !PatchesObserved()) return;
     FillStates();
     s_camera = camera;
     VBuffer_Init();

@@ -65,6 +65,8 @@ extern int s_copy;
 // Told about every patch drawn: the copy, the leaf and whether it is drawn near.
 using PatchObserver = void (*)(void* user, int copy, const _QTreeNode* node, bool nearPatch);
 void SetPatchObserver(PatchObserver observer, void* user);
+// Whether anyone is told about patches: a run that draws nothing need not walk the patches otherwise.
+bool PatchesObserved();
 void NotifyPatch(const _QTreeNode* node, bool nearPatch);
 
 // The view volume from an eye along `forward` with the given side and up directions: the near and

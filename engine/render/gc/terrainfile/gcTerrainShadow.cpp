@@ -88,6 +88,8 @@ void ShadowSpread(const KedoVector3& eye, const KedoVector3& s, const KedoVector
 void gcTerrainObj::ShadowRenderHack(KedoCamera* camera, KedoCamera* shadowCamera, KedoObject* object,
                                     KedoLight* light) {
     if (!mOk || !mRoot || !camera || !object || !light) return;
+    // The shadow's pass only feeds the device, and the patch observer when one listens.
+    if (!KedoVideo::Drawing() && !PatchesObserved()) return;
     FillShadowStates();
     mtx::Identity(flip_mirror);
     camera->SetRenderStates(shadowstate);
