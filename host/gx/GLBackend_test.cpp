@@ -268,6 +268,18 @@ TEST_F(GLPixelTest, SwapTablesReorderRasterisedAndTextureColours) {
     EXPECT_EQ(G(c), 200);
     EXPECT_EQ(B(c), 10);
     EXPECT_EQ(A(c), 60);
+
+    // A new order in the same table: the next draw follows it and the one before keeps the old.
+    SetTevSwapModeTable(TEV_SWAP2, CH_GREEN, CH_BLUE, CH_ALPHA, CH_RED);
+    DrawTexRect(16, 0, 32, 16, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    c = Peek(24, 8);
+    EXPECT_EQ(R(c), 60);
+    EXPECT_EQ(G(c), 110);
+    EXPECT_EQ(B(c), 200);
+    EXPECT_EQ(A(c), 10);
+    c = Peek(8, 8);
+    EXPECT_EQ(R(c), 200);
+    EXPECT_EQ(B(c), 10);
 }
 
 TEST_F(GLPixelTest, TextureModulatesTheVertexColour) {

@@ -79,6 +79,44 @@ TevStageKey StageKey(const TevStageSetting& s) {
     return k;
 }
 
+bool ReadsTexture(const TevStageKey& k) {
+    for (int i = 0; i < 4; ++i)
+        if (k.colorIn[i] == CC_TEXC || k.colorIn[i] == CC_TEXA || k.alphaIn[i] == CA_TEXA) return true;
+    return false;
+}
+
+bool ReadsRasterised(const TevStageKey& k) {
+    for (int i = 0; i < 4; ++i)
+        if (k.colorIn[i] == CC_RASC || k.colorIn[i] == CC_RASA || k.alphaIn[i] == CA_RASA) return true;
+    return false;
+}
+
+// Swap tables enter the key only through the stages that read them: a stage refers to the
+// lowest-numbered table holding the same order as the one it chose, a stage that reads no
+// texture (or no rasterised colour, or one of the channels without colour) refers to table 0,
+// and tables no stage reads are the identity. Materials set all four tables and use one or two,
+// so without this the tables they leave alone would make programs of their own.
+void NormaliseSwaps(ShaderKey& key, const State& state) {
+    auto lowestEqual = [&](uint8_t table) {
+        table &= 3;
+        for (uint8_t t = 0; t < table; ++t)
+            if (std::memcmp(state.swapTables[t], state.swapTables[table], 4) == 0) return t;
+        return table;
+    };
+    bool read[4] = {};
+    for (uint32_t n = 0; n < key.numTevStages && n < MAX_TEVSTAGE; ++n) {
+        TevStageKey& k = key.stages[n];
+        const bool texture = ReadsTexture(k) && k.texMap < MAX_TEXMAP && !k.texDisabled;
+        const bool rasterised = ReadsRasterised(k) && k.channel <= COLOR1A1;
+        k.texSwap = texture ? lowestEqual(k.texSwap) : 0;
+        k.rasSwap = rasterised ? lowestEqual(k.rasSwap) : 0;
+        read[k.texSwap] |= texture;
+        read[k.rasSwap] |= rasterised;
+    }
+    for (uint8_t t = 0; t < 4; ++t)
+        for (uint8_t c = 0; c < 4; ++c) key.swapTables[t][c] = read[t] ? state.swapTables[t][c] : c;
+}
+
 } // namespace
 
 ShaderKey BuildShaderKey(const State& state) {
@@ -122,7 +160,7 @@ ShaderKey BuildShaderKey(const State& state) {
         k.scaleS = B(s.scaleS);
         k.scaleT = B(s.scaleT);
     }
-    std::memcpy(key.swapTables, state.swapTables, sizeof(key.swapTables));
+    NormaliseSwaps(key, state);
     key.alphaComp0 = B(state.alphaComp0);
     key.alphaComp1 = B(state.alphaComp1);
     key.alphaOp = B(state.alphaOp);

@@ -104,7 +104,8 @@ static_assert(std::has_unique_object_representations_v<ShaderKey>);
 // count, indirect stages past their count, channels past the channel count and the lighting
 // inputs of disabled channels are all zero; within a stage, the constant selectors are zero when
 // no input is the constant, the channel is none (0xFF) and the ras swap 0 when no input is
-// rasterised, the texture swap 0 when no input is the texture, the indirect settings zero
+// rasterised, the texture swap 0 when no input is the texture, a swap refers to the lowest table
+// holding its order and tables no stage reads are the identity, the indirect settings zero
 // when they do nothing (no matrix, no wrap, no add, no alpha), and a map whose lookup is
 // disabled none (0xFF) in a direct stage, where nothing reads its size.
 ShaderKey BuildShaderKey(const State& state);

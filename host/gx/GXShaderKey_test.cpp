@@ -95,6 +95,12 @@ TEST_F(GxShaderKeyTest, IsNormalised) {
              SetTevKColor(KCOLOR1, Color{1, 2, 3, 4});
              SetTevColor(TEVREG2, Color{5, 6, 7, 8});
          }},
+        {"tables no stage reads, and a table holding the order of a lower one",
+         [] {
+             SetTevSwapModeTable(TEV_SWAP1, CH_ALPHA, CH_BLUE, CH_RED, CH_RED);
+             SetTevSwapModeTable(TEV_SWAP3, CH_RED, CH_GREEN, CH_BLUE, CH_ALPHA);
+             SetTevSwapMode(TEVSTAGE0, TEV_SWAP0, TEV_SWAP3);
+         }},
         {"fog range and colour",
          [] {
              SetFog(FOG_NONE, 5, 50, 1, 100, Color{9, 9, 9, 9});
@@ -194,7 +200,7 @@ TEST_F(GxShaderKeyTest, EveryKeySettingReachesTheNextDrawAndRepeatsChangeNothing
         {"constant alpha selector", [] { SetTevKAlphaSel(TEVSTAGE0, TEV_KASEL_K1_A); }},
         {"order", [] { SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP3, COLOR0A0); }},
         {"swap mode", [] { SetTevSwapMode(TEVSTAGE0, TEV_SWAP1, TEV_SWAP2); }},
-        {"swap table", [] { SetTevSwapModeTable(TEV_SWAP3, CH_ALPHA, CH_RED, CH_RED, CH_RED); }},
+        {"swap table", [] { SetTevSwapModeTable(TEV_SWAP2, CH_ALPHA, CH_RED, CH_RED, CH_RED); }},
         {"indirect stages", [] { SetNumIndStages(2); }},
         {"indirect order", [] { SetIndTexOrder(INDTEXSTAGE1, TEXCOORD0, TEXMAP5); }},
         {"indirect scale", [] { SetIndTexCoordScale(INDTEXSTAGE0, ITS_4, ITS_2); }},
