@@ -14,30 +14,6 @@ constinit const KedoMatrix emptyMatrix(KedoVector4(0.0f, 0.0f, 0.0f, 0.0f),
                                        KedoVector4(0.0f, 0.0f, 0.0f, 0.0f),
                                        KedoVector4(0.0f, 0.0f, 0.0f, 0.0f));
 
-KedoMatrix::KedoMatrix(const KedoQuaternion& q, const KedoVector3& p) {
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    right = KedoVector4(2.0f * (w * w + x * x) - 1.0f, 2.0f * (x * y + z * w), 2.0f * (x * z - y * w), 0.0f);
-    up = KedoVector4(2.0f * (x * y - z * w), 2.0f * (w * w + y * y) - 1.0f, 2.0f * (y * z + x * w), 0.0f);
-    front = KedoVector4(2.0f * (x * z + y * w), 2.0f * (y * z - x * w), 2.0f * (w * w + z * z) - 1.0f, 0.0f);
-    position = KedoVector4(p, 1.0f);
-}
-
-KedoVector4 KedoMatrix::TransformVector(const KedoVector4& v) const {
-    return {v.x * right.x + v.y * up.x + v.z * front.x + position.x,
-            v.x * right.y + v.y * up.y + v.z * front.y + position.y,
-            v.x * right.z + v.y * up.z + v.z * front.z + position.z,
-            v.x * right.w + v.y * up.w + v.z * front.w + position.w};
-}
-
-KedoVector4 KedoMatrix::RotateVector(const KedoVector4& v) const {
-    return {v.x * right.x + v.y * up.x + v.z * front.x, v.x * right.y + v.y * up.y + v.z * front.y,
-            v.x * right.z + v.y * up.z + v.z * front.z, v.x * right.w + v.y * up.w + v.z * front.w};
-}
-
-KedoVector4 KedoMatrix::UnrotateVector(const KedoVector4& v) const {
-    return {DotProduct(v, right), DotProduct(v, up), DotProduct(v, front), 1.0f};
-}
-
 void KedoMatrix::TransformVectors(void* out, int outStrideBytes, const void* in, int inStrideBytes, int count,
                                   int) const {
     const int outStep = outStrideBytes / 4 * 4;

@@ -4,9 +4,8 @@
 
 #include <type_traits>
 
+#include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoVector.h"
-
-class KedoQuaternion;
 
 class KedoMatrix {
 public:
@@ -61,6 +60,33 @@ private:
 };
 
 static_assert(sizeof(KedoMatrix) == 64 && std::is_trivially_copyable_v<KedoMatrix>);
+
+// The constructor and the three vector transforms are inline: objects' world matrices, animation
+// and the vehicles' dynamics build and apply them millions of times a second, and out of line the
+// call and the result passed through memory cost as much as the arithmetic.
+inline KedoMatrix::KedoMatrix(const KedoQuaternion& q, const KedoVector3& p) {
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    right = KedoVector4(2.0f * (w * w + x * x) - 1.0f, 2.0f * (x * y + z * w), 2.0f * (x * z - y * w), 0.0f);
+    up = KedoVector4(2.0f * (x * y - z * w), 2.0f * (w * w + y * y) - 1.0f, 2.0f * (y * z + x * w), 0.0f);
+    front = KedoVector4(2.0f * (x * z + y * w), 2.0f * (y * z - x * w), 2.0f * (w * w + z * z) - 1.0f, 0.0f);
+    position = KedoVector4(p, 1.0f);
+}
+
+inline KedoVector4 KedoMatrix::TransformVector(const KedoVector4& v) const {
+    return {v.x * right.x + v.y * up.x + v.z * front.x + position.x,
+            v.x * right.y + v.y * up.y + v.z * front.y + position.y,
+            v.x * right.z + v.y * up.z + v.z * front.z + position.z,
+            v.x * right.w + v.y * up.w + v.z * front.w + position.w};
+}
+
+inline KedoVector4 KedoMatrix::RotateVector(const KedoVector4& v) const {
+    return {v.x * right.x + v.y * up.x + v.z * front.x, v.x * right.y + v.y * up.y + v.z * front.y,
+            v.x * right.z + v.y * up.z + v.z * front.z, v.x * right.w + v.y * up.w + v.z * front.w};
+}
+
+inline KedoVector4 KedoMatrix::UnrotateVector(const KedoVector4& v) const {
+    return {DotProduct(v, right), DotProduct(v, up), DotProduct(v, front), 1.0f};
+}
 
 extern const KedoMatrix identityMatrix;
 extern const KedoMatrix emptyMatrix; // all sixteen elements 0

@@ -257,6 +257,53 @@ void Terrain::RenderWaterWire(KedoCamera* camera, int x0, int z0, int x1, int z1
     }
 }
 
+namespace {
+
+// A ray in grid units with what every cell test of one walk shares: the height step in grid units
+// and its inverse, the parameter limit and the start tolerance. The world's scale globals are read
+// once here rather than again after every height read.
+struct GridRay {
+    KedoVector3 P, D;
+    float s, k, dk, limit, tolerance;
+
+    GridRay(const KedoVector3& start, const KedoVector3& direction, const float* t)
+        : P(start), D(direction), s(HEIGHT_GRANULARITY * GRIDS_PER_METER), k(1.0f / s), dk(D.y * k),
+          limit(t ? *t : HUGE_VALF), tolerance(-0.01f * METERS_PER_GRID) {}
+};
+
+// Tests the two triangles of cell (x, z) with corner heights h00 (x, z), h10 (x + 1, z), h01
+// (x, z + 1) and h11 (x + 1, z + 1).
+[[gnu::always_inline]] inline bool CellHit(const GridRay& r, int x, int z, int h00, int h10, int h01, int h11,
+                                           float* t, KedoVector3* normal) {
+    const float u0 = r.P.x - float(x), w0 = r.P.z - float(z);
+    // Both faces hold corner (x, z): the start's height above it in the faces' measure is shared.
+    const float above = (r.P.y - float(h00) * r.s) * r.k;
+
+    // One triangle: its normal n in height steps, and whether a hit at local (u, w) is inside it.
+    auto face = [&](float nX, float nZ, bool first) {
+        const float d = r.D.x * nX + r.dk + r.D.z * nZ;
+        if (d >= 0.0f) return false; // along or away from the face: only faces met from above count
+        const float dist = u0 * nX + above + w0 * nZ;
+        // A start below the face by up to a hundredth of a cell in the face's measure still counts.
+        if (dist < r.tolerance) return false;
+        const float th = dist / -d;
+        if (th >= r.limit) return false;
+        const float u = u0 + th * r.D.x, w = w0 + th * r.D.z;
+        const bool inside = first ? (w <= u && w >= 0.0f && u <= 1.0f) : (u <= w && u >= 0.0f && w <= 1.0f);
+        if (!inside) return false;
+        if (t) *t = th;
+        if (normal) {
+            const float inv = 1.0f / std::sqrt(nX * nX + r.k * r.k + nZ * nZ);
+            *normal = KedoVector3(nX * inv, r.k * inv, nZ * inv);
+        }
+        return true;
+    };
+    if (face(float(h00 - h10), float(h10 - h11), true)) return true;
+    return face(float(h01 - h11), float(h00 - h01), false);
+}
+
+} // namespace
+
 bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direction, float* t,
                               KedoVector3* normal) const {
     const KedoVector3 P(start.x * GRIDS_PER_METER, start.y * GRIDS_PER_METER, start.z * GRIDS_PER_METER);
@@ -280,31 +327,66 @@ bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direc
         az = -D.z;
         stepZ = -1;
     }
+    const GridRay ray(P, D, t);
+    // The corner heights of the cell under test. Neighbouring cells share an edge: a step keeps the
+    // two corners on it and reads only the two across.
+    int h00 = GetTerY(x, z), h10 = GetTerY(x + 1, z);
+    int h01 = GetTerY(x, z + 1), h11 = GetTerY(x + 1, z + 1);
+    auto moveX = [&]() {
+        x += stepX;
+        if (stepX > 0) {
+            h00 = h10;
+            h01 = h11;
+            h10 = GetTerY(x + 1, z);
+            h11 = GetTerY(x + 1, z + 1);
+        } else {
+            h10 = h00;
+            h11 = h01;
+            h00 = GetTerY(x, z);
+            h01 = GetTerY(x, z + 1);
+        }
+    };
+    auto moveZ = [&]() {
+        z += stepZ;
+        if (stepZ > 0) {
+            h00 = h01;
+            h10 = h11;
+            h01 = GetTerY(x, z + 1);
+            h11 = GetTerY(x + 1, z + 1);
+        } else {
+            h01 = h00;
+            h11 = h10;
+            h00 = GetTerY(x, z);
+            h10 = GetTerY(x + 1, z);
+        }
+    };
     // A line walk over the cells: the error term says when the segment crosses into the next row
     // across the minor axis; that cell is tested before the walk moves on along the major axis, so
     // both cells at a crossing are tested in the order the segment meets them.
     if (ax > az) {
         float e = (0.5f - ex) * az - (0.5f - ez) * ax;
         for (int i = 0; i <= nx; ++i) {
-            if (PointGridIntersection(x, z, P, D, t, normal)) return true;
+            if (CellHit(ray, x, z, h00, h10, h01, h11, t, normal)) return true;
             if (e > 0.0f) {
                 e -= ax;
-                z += stepZ;
-                if (PointGridIntersection(x, z, P, D, t, normal)) return true;
+                moveZ();
+                if (CellHit(ray, x, z, h00, h10, h01, h11, t, normal)) return true;
             }
-            x += stepX;
+            if (i == nx) break;
+            moveX();
             e += az;
         }
     } else {
         float e = (0.5f - ez) * ax - (0.5f - ex) * az;
         for (int i = 0; i <= nz; ++i) {
-            if (PointGridIntersection(x, z, P, D, t, normal)) return true;
+            if (CellHit(ray, x, z, h00, h10, h01, h11, t, normal)) return true;
             if (e > 0.0f) {
                 e -= az;
-                x += stepX;
-                if (PointGridIntersection(x, z, P, D, t, normal)) return true;
+                moveX();
+                if (CellHit(ray, x, z, h00, h10, h01, h11, t, normal)) return true;
             }
-            z += stepZ;
+            if (i == nz) break;
+            moveZ();
             e += ax;
         }
     }
@@ -315,31 +397,5 @@ bool Terrain::PointGridIntersection(int x, int z, const KedoVector3& P, const Ke
                                     KedoVector3* normal) const {
     const int h00 = GetTerY(x, z), h10 = GetTerY(x + 1, z);
     const int h01 = GetTerY(x, z + 1), h11 = GetTerY(x + 1, z + 1);
-    const float s = HEIGHT_GRANULARITY * GRIDS_PER_METER;
-    const float k = 1.0f / s;
-    const float u0 = P.x - float(x), w0 = P.z - float(z);
-    const float limit = t ? *t : HUGE_VALF;
-    // A start below the face by up to a hundredth of a cell in the face's measure still counts.
-    const float tolerance = -0.01f * METERS_PER_GRID;
-
-    // One triangle: its normal n in height steps, and whether a hit at local (u, w) is inside it.
-    auto face = [&](float nX, float nZ, bool first) {
-        const float d = D.x * nX + D.y * k + D.z * nZ;
-        if (d >= 0.0f) return false; // along or away from the face: only faces met from above count
-        const float dist = u0 * nX + (P.y - float(h00) * s) * k + w0 * nZ;
-        if (dist < tolerance) return false;
-        const float th = dist / -d;
-        if (th >= limit) return false;
-        const float u = u0 + th * D.x, w = w0 + th * D.z;
-        const bool inside = first ? (w <= u && w >= 0.0f && u <= 1.0f) : (u <= w && u >= 0.0f && w <= 1.0f);
-        if (!inside) return false;
-        if (t) *t = th;
-        if (normal) {
-            const float inv = 1.0f / std::sqrt(nX * nX + k * k + nZ * nZ);
-            *normal = KedoVector3(nX * inv, k * inv, nZ * inv);
-        }
-        return true;
-    };
-    if (face(float(h00 - h10), float(h10 - h11), true)) return true;
-    return face(float(h01 - h11), float(h00 - h01), false);
+    return CellHit(GridRay(P, D, t), x, z, h00, h10, h01, h11, t, normal);
 }

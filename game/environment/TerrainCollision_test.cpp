@@ -90,6 +90,46 @@ TEST_F(TerrainRayTest, SlopesHitOnTheirFacesNormal) {
     EXPECT_EQ(Hit({16.0f, 8.5f, 4.0f}, {60.0f, 4.0f, 4.0f}), 1.1f);
 }
 
+TEST_F(TerrainRayTest, TheWalkFindsTheFirstCellHitOnBumpyGround) {
+    // Uneven ground: every corner its own height, so a cell tested with a neighbour's corners
+    // gives another face. The walk's hit must be the earliest any single cell along the segment
+    // reports, with that cell's normal.
+    terrain->height = [](int x, int z) { return ((x * 7 + z * 13) % 11 + 11) % 11 * 9; };
+    const float dirs[][2] = {{70, 23},  {-70, 23},  {70, -23}, {-70, -23}, {23, 70}, {-23, 70},
+                             {23, -70}, {-23, -70}, {50, 50},  {-50, -50}, {0, 60}, {60, 0}};
+    int hits = 0;
+    for (const auto& d : dirs) {
+        const KedoVector3 p0(3.3f, 14.0f, -5.7f);
+        const KedoVector3 p1(3.3f + d[0], -4.0f, -5.7f + d[1]);
+        const float t = Hit(p0, p1);
+        const KedoVector3 walked = normal;
+        // Every cell of the segment's box, in grid units, each with the whole segment as its limit.
+        const KedoVector3 P = p0 * GRIDS_PER_METER, D = (p1 - p0) * GRIDS_PER_METER;
+        float best = 1.1f;
+        KedoVector3 bestNormal;
+        const int x0 = int(std::floor(std::fmin(P.x, P.x + D.x))), x1 = int(std::floor(std::fmax(P.x, P.x + D.x)));
+        const int z0 = int(std::floor(std::fmin(P.z, P.z + D.z))), z1 = int(std::floor(std::fmax(P.z, P.z + D.z)));
+        for (int x = x0; x <= x1; ++x) {
+            for (int z = z0; z <= z1; ++z) {
+                float tc = 1.0f;
+                KedoVector3 n;
+                if (terrain->PointGridIntersection(x, z, P, D, &tc, &n) && tc < best) {
+                    best = tc;
+                    bestNormal = n;
+                }
+            }
+        }
+        EXPECT_FLOAT_EQ(t, best) << d[0] << " " << d[1];
+        if (best < 1.0f) {
+            ++hits;
+            EXPECT_FLOAT_EQ(walked.x, bestNormal.x) << d[0] << " " << d[1];
+            EXPECT_FLOAT_EQ(walked.y, bestNormal.y) << d[0] << " " << d[1];
+            EXPECT_FLOAT_EQ(walked.z, bestNormal.z) << d[0] << " " << d[1];
+        }
+    }
+    EXPECT_EQ(hits, int(std::size(dirs)));
+}
+
 TEST_F(TerrainRayTest, AHiddenHitEndsTheWalk) {
     // Two ridges, at x = 16 m and x = 48 m; the first one's rising cell is hidden.
     terrain->height = [](int x, int) { return x == 2 || x == 6 ? 80 : 0; };
