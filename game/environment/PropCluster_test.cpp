@@ -277,14 +277,9 @@ TEST_F(PropTest, PropsArePlacedAlikeDrawnOrNot) {
     struct DrawingRestored {
         ~DrawingRestored() { KedoVideo::SetDrawing(true); }
     } restore;
-    SetClusterFoliage(32, 32, 1);
-    Start("");
     auto* shape = new (false) KedoSphereCollision(nullptr);
-    PropGenerator::GetLayer(0).AddModel(proptest::ShapedModel(shape));
-    PropGenerator::GetLayer(0).NormaliseFrequencies();
     const KedoMatrix eye = LookingNorth(64, 0);
-    PropGenerator::UpdateView(eye);
-    PropCluster* cluster = PropGenerator::GetCluster(PropGenerator::GetBinding(32 * 64 + 32) - 1);
+    PropCluster* cluster = StartShapedCluster(shape, eye);
     ASSERT_NE(cluster, nullptr);
     std::vector<KedoVector3> placed[2];
     for (int drawn = 1; drawn >= 0; --drawn) {

@@ -59,6 +59,9 @@ protected:
         m.position = KedoVector4(x, 10.0f, z, 1.0f);
         return m;
     }
+    // Starts with one layer of mesh props of the shape filling cluster cell (32, 32) and the view
+    // at the eye; answers that cell's cluster.
+    PropCluster* StartShapedCluster(KedoCollision* shape, const KedoMatrix& eye);
     static int BoundClusters() {
         int n = 0;
         for (int i = 0; i < PropGenerator::GetClusterCount(); ++i)
@@ -76,6 +79,15 @@ inline PropModelMesh* ShapedModel(KedoCollision* shape) {
     model->mMaxDist = 300.0f;
     model->mCollision = shape;
     return model;
+}
+
+inline PropCluster* PropTest::StartShapedCluster(KedoCollision* shape, const KedoMatrix& eye) {
+    SetClusterFoliage(32, 32, 1);
+    Start("");
+    PropGenerator::GetLayer(0).AddModel(ShapedModel(shape));
+    PropGenerator::GetLayer(0).NormaliseFrequencies();
+    PropGenerator::UpdateView(eye);
+    return PropGenerator::GetCluster(PropGenerator::GetBinding(32 * 64 + 32) - 1);
 }
 
 } // namespace proptest

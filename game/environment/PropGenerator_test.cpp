@@ -267,14 +267,9 @@ TEST_F(PropTest, FoliageUpdateRereadsTheEditedFile) {
 }
 
 TEST_F(PropTest, CollisionProxiesFollowTheNearestProps) {
-    SetClusterFoliage(32, 32, 1);
-    Start("");
     auto* shape = new (false) KedoSphereCollision(nullptr);
-    PropGenerator::GetLayer(0).AddModel(proptest::ShapedModel(shape));
-    PropGenerator::GetLayer(0).NormaliseFrequencies();
     const KedoMatrix eye = LookingNorth(64, 0);
-    PropGenerator::UpdateView(eye);
-    PropCluster* cluster = PropGenerator::GetCluster(PropGenerator::GetBinding(32 * 64 + 32) - 1);
+    PropCluster* cluster = StartShapedCluster(shape, eye);
     ASSERT_NE(cluster, nullptr);
     cluster->RenderAtDepth(nullptr, 64.0f); // fills the layer (64 props) and sets them up
     ASSERT_EQ(cluster->GetPropCount(0), 64);
