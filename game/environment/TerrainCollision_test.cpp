@@ -96,7 +96,7 @@ TEST_F(TerrainRayTest, TheWalkFindsTheFirstCellHitOnBumpyGround) {
     // reports, with that cell's normal.
     terrain->height = [](int x, int z) { return ((x * 7 + z * 13) % 11 + 11) % 11 * 9; };
     const float dirs[][2] = {{70, 23},  {-70, 23},  {70, -23}, {-70, -23}, {23, 70}, {-23, 70},
-                             {23, -70}, {-23, -70}, {50, 50},  {-50, -50}, {0, 60}, {60, 0}};
+                             {23, -70}, {-23, -70}, {50, 50},  {-50, -50}, {0, 60},  {60, 0}};
     int hits = 0;
     for (const auto& d : dirs) {
         const KedoVector3 p0(3.3f, 14.0f, -5.7f);
@@ -107,8 +107,10 @@ TEST_F(TerrainRayTest, TheWalkFindsTheFirstCellHitOnBumpyGround) {
         const KedoVector3 P = p0 * GRIDS_PER_METER, D = (p1 - p0) * GRIDS_PER_METER;
         float best = 1.1f;
         KedoVector3 bestNormal;
-        const int x0 = int(std::floor(std::fmin(P.x, P.x + D.x))), x1 = int(std::floor(std::fmax(P.x, P.x + D.x)));
-        const int z0 = int(std::floor(std::fmin(P.z, P.z + D.z))), z1 = int(std::floor(std::fmax(P.z, P.z + D.z)));
+        const int x0 = int(std::floor(std::fmin(P.x, P.x + D.x))),
+                  x1 = int(std::floor(std::fmax(P.x, P.x + D.x)));
+        const int z0 = int(std::floor(std::fmin(P.z, P.z + D.z))),
+                  z1 = int(std::floor(std::fmax(P.z, P.z + D.z)));
         for (int x = x0; x <= x1; ++x) {
             for (int z = z0; z <= z1; ++z) {
                 float tc = 1.0f;

@@ -421,8 +421,8 @@ TEST(KedoObject, RenderAllWithoutDrawingReachesWhatDoesMoreThanDraw) {
         const KedoObject* object;
         bool onlyDraws, subtreeOnlyDraws;
     } cases[] = {
-        {root, true, false}, {mesh, true, false},  {bare, true, false},
-        {deep, false, false}, {lone, true, true}, {walked, false, false}, // a subclass is walked
+        {root, true, false},  {mesh, true, false}, {bare, true, false},
+        {deep, false, false}, {lone, true, true},  {walked, false, false}, // a subclass is walked
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.object->OnlyDraws(), c.onlyDraws) << c.object->GetName();
