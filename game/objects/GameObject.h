@@ -11,7 +11,7 @@
 class GameObjectClass;
 class Physics;
 struct GameObjectDescriptor;
-struct Rv_AiData;
+class Rv_AiData;
 
 class GameObject : public KedoEntity {
 public:
