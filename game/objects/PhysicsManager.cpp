@@ -15,6 +15,7 @@
 #include "game/objects/ChunkCluster.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsContacts.h"
+#include "game/objects/PhysicsManagerIndex.h"
 #include "game/objects/PhysicsManagerObject.h"
 #include "game/objects/PhysicsQueries.h"
 #include "game/views/CrossHairManager.h"
@@ -50,7 +51,8 @@ PhysicsManager* PhysicsManager::Get() {
 
 PhysicsManager::PhysicsManager()
     : mTreeGrid(new TreeGrid(KedoVector3(-kWorldHalfSize, 0.0f, -kWorldHalfSize),
-                             KedoVector3(kWorldHalfSize, 0.0f, kWorldHalfSize), kMinCellSize, kMaxRecords)) {}
+                             KedoVector3(kWorldHalfSize, 0.0f, kWorldHalfSize), kMinCellSize, kMaxRecords)),
+      mIndex(new PhysicsManagerIndex(-kWorldHalfSize, 2.0f * kWorldHalfSize)) {}
 
 PhysicsManager::~PhysicsManager() {
     RemoveAll();
@@ -58,6 +60,7 @@ PhysicsManager::~PhysicsManager() {
         n->GetValue().hulk->Release();
         mSinking.Remove(n);
     }
+    delete mIndex;
     delete mTreeGrid;
 }
 
@@ -102,6 +105,7 @@ bool PhysicsManager::Add(GameObject* object) {
         return false;
     }
     mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
+    mIndex->Add(record);
     lastObj = record;
     return true;
 }
@@ -110,6 +114,7 @@ void PhysicsManager::Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* n
     PhysicsManagerObject* record = node->GetValue();
     mObjects.Remove(node);
     mTreeGrid->ReleaseId(record);
+    mIndex->Remove(record);
     if (lastObj == record) lastObj = nullptr;
     if (kill) record->Kill();
     record->Release();
@@ -430,7 +435,7 @@ void PhysicsManager::SubStep(PhysicsManagerObject* record, int player, float t, 
 
 float PhysicsManager::RayHit(const KedoObject* ignore, KedoObject** hit, const KedoVector3& start,
                              const KedoVector3& end, KedoVector3& normal) const {
-    return PhysicsQueries::RayHit(*mTreeGrid, ignore, hit, start, end, normal);
+    return PhysicsQueries::RayHit(*mIndex, *mTreeGrid, ignore, hit, start, end, normal);
 }
 
 bool PhysicsManager::RayTest(const KedoObject* ignore, const KedoVector3& start,
@@ -440,7 +445,7 @@ bool PhysicsManager::RayTest(const KedoObject* ignore, const KedoVector3& start,
 
 int PhysicsManager::GetObjectsInRange(const KedoObject* excluded, const KedoVector3& centre, float radius,
                                       KedoObject** out, int capacity) const {
-    return PhysicsQueries::GetObjectsInRange(*mTreeGrid, excluded, centre, radius, out, capacity);
+    return PhysicsQueries::GetObjectsInRange(*mIndex, *mTreeGrid, excluded, centre, radius, out, capacity);
 }
 
 int PhysicsManager::GetOrdnanceInRange(const KedoObject* excluded, const KedoVector3& centre, float radius,

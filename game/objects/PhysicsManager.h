@@ -6,7 +6,8 @@
 // objects of local players are stepped tick by tick, kept out of restricted cells and followed by
 // their cameras.
 //
-// Invariants: every record in the list holds a grid id and is filed in the grid; an object has at
+// Invariants: every record in the list holds a grid id, is filed in the grid and is listed in the
+// index by its object's present position; an object has at
 // most one record (a second Add is refused); the one-entry look-up cache never names a record that
 // has left the list.
 #pragma once
@@ -19,6 +20,7 @@ class ChunkCluster;
 class Controller;
 class GameObject;
 class KedoObject;
+class PhysicsManagerIndex;
 class PhysicsManagerObject;
 class TreeGrid;
 
@@ -97,6 +99,8 @@ public:
     // The first record of the object, or null.
     PhysicsManagerObject* Find(const KedoObject* object) const;
     TreeGrid& GetTreeGrid() const { return *mTreeGrid; }
+    // The records by their objects' present positions, which the ray and range queries start from.
+    const PhysicsManagerIndex& GetIndex() const { return *mIndex; }
     // The record most recently added or looked up by the services for new shots.
     PhysicsManagerObject* GetLastObj() const { return lastObj; }
     void SetLastObj(PhysicsManagerObject* record) { lastObj = record; }
@@ -139,6 +143,7 @@ private:
 
     KedoSimList<PhysicsManagerObject*> mObjects;
     TreeGrid* mTreeGrid;
+    PhysicsManagerIndex* mIndex;
     PhysicsManagerObject* lastObj = nullptr;
     float mAccumulator = 0.0f;
     float mWreckTime = 0.0f;

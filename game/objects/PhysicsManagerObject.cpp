@@ -8,6 +8,7 @@
 #include "engine/scene/objects/KedoTransform.h"
 #include "game/app/Controller.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/PhysicsManagerIndex.h"
 
 KEDO_TYPE_DEFINE(PhysicsManagerObject);
 
@@ -35,9 +36,15 @@ void PhysicsManagerObject::SetReachRadius(float radius) {
     mReachRadius = radius;
     mRayReach = 0.5f + radius;
     mRayBeyond = std::fabs(mRayReach) * 1.001f + 0.001f;
+    if (mIndex) mIndex->Place(this);
+}
+
+void PhysicsManagerObject::PositionChanged(KedoObject*) {
+    if (mIndex) mIndex->Place(this);
 }
 
 PhysicsManagerObject::~PhysicsManagerObject() {
+    if (mIndex) mIndex->Remove(this);
     for (auto* n = children.GetFirst(); n; n = n->GetNext()) n->GetValue()->Release();
     for (auto* n = controllers.GetFirst(); n; n = n->GetNext()) n->GetValue()->Release();
     children.RemoveAll();

@@ -8,12 +8,13 @@
 #pragma once
 
 #include "engine/core/KedoList.h"
+#include "engine/scene/objects/KedoObject.h"
 #include "engine/scene/scenemanager/TreeGrid.h"
 
 class Controller;
-class KedoObject;
+class PhysicsManagerIndex;
 
-class PhysicsManagerObject : public TreeGridObject {
+class PhysicsManagerObject : public TreeGridObject, public KedoObject::PositionWatcher {
 public:
     KEDO_TYPE(PhysicsManagerObject, TreeGridObject)
 
@@ -43,7 +44,8 @@ public:
     float gridRadius = 0.0f;
 
     float GetReachRadius() const { return mReachRadius; }
-    // Sets the reach radius and the two figures of the ray test derived from it.
+    // Sets the reach radius and the two figures of the ray test derived from it (the index that
+    // lists the record by them is told).
     void SetReachRadius(float radius);
     // How far a centre may lie from a segment and still be met by RayHit: 0.5 + the reach radius.
     float GetRayReach() const { return mRayReach; }
@@ -65,6 +67,22 @@ public:
     bool frozen = false;
     int tickCounter = 0;
 
+    // Moves the record within its index (PhysicsManagerIndex) as its object moves.
+    void PositionChanged(KedoObject* object) override;
+    // The index listing the record, or null.
+    PhysicsManagerIndex* GetIndex() const { return mIndex; }
+
+    // The index's cell of a record it does not list, and of its wide list.
+    static constexpr int32_t kIndexOut = -1;
+    static constexpr int32_t kIndexWide = -2;
+
 private:
+    friend class PhysicsManagerIndex;
+
     KedoObject* mSnapTarget = nullptr;
+    // The index's links (PhysicsManagerIndex).
+    PhysicsManagerIndex* mIndex = nullptr;
+    PhysicsManagerObject* mIndexNext = nullptr;
+    PhysicsManagerObject* mIndexPrev = nullptr;
+    int32_t mIndexCell = kIndexOut;
 };

@@ -12,6 +12,7 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsContacts.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/PhysicsManagerIndex.h"
 #include "game/objects/PhysicsManagerObject.h"
 
 namespace {
@@ -166,6 +167,35 @@ inline bool RayHitStep(const TreeGridObject* filed, PhysicsQueries::RayHitContex
            OutOfReach(c, record->GetRayReach(), context) || RayHitNear(record, context);
 }
 
+// Candidates found through the index, to be put into the grid's walk order. Few pass the box
+// tests; a query that finds more than the array holds walks the grid instead.
+class WalkOrdered {
+public:
+    static constexpr int kCapacity = 64;
+
+    // False when full.
+    bool Add(const TreeGrid& grid, const PhysicsManagerObject* record) {
+        if (mCount == kCapacity) return false;
+        const uint64_t key = grid.WalkOrder(record);
+        int i = mCount++;
+        // Insertion into order: the list stays short.
+        for (; i > 0 && mKeys[i - 1] > key; --i) {
+            mKeys[i] = mKeys[i - 1];
+            mRecords[i] = mRecords[i - 1];
+        }
+        mKeys[i] = key;
+        mRecords[i] = record;
+        return true;
+    }
+    int GetCount() const { return mCount; }
+    const PhysicsManagerObject* operator[](int i) const { return mRecords[i]; }
+
+private:
+    int mCount = 0;
+    uint64_t mKeys[kCapacity];
+    const PhysicsManagerObject* mRecords[kCapacity];
+};
+
 } // namespace
 
 // The grid ignores height: the box of a segment spans its X and Z only.
@@ -232,6 +262,39 @@ float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, Ked
     return EndRayHit(context, hit, normal);
 }
 
+float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& grid, const KedoObject* ignore,
+                             KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
+                             KedoVector3& normal) {
+    RayHitContext context = BeginRayHit(ignore, start, end);
+    PhysicsManagerIndex::Span cells;
+    if (!context.bounded ||
+        !index.GetSpan(context.low.x, context.low.z, context.high.x, context.high.z, cells))
+        return RayHit(grid, ignore, hit, start, end, normal);
+    KedoVector3 min, max;
+    SegmentBox(start, end, min, max);
+    const TreeGrid::Span span = grid.GetSpan(min, max);
+
+    // The walk's own first tests, which depend on nothing a contact changes, then the grid's
+    // membership; the rest in the walk's order, as the walk makes them.
+    const KedoVector3 low = context.low, high = context.high;
+    WalkOrdered found;
+    bool full = false;
+    index.Walk(cells, [&](const PhysicsManagerObject* record) {
+        const KedoObject* o = record->GetObject();
+        if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || o == context.excluded ||
+            !record->IsFiled() || !grid.Visits(span, record->GetCell()))
+            return;
+        if (!found.Add(grid, record)) full = true;
+    });
+    if (full) return RayHit(grid, ignore, hit, start, end, normal);
+    for (int i = 0; i < found.GetCount(); ++i) {
+        const PhysicsManagerObject* record = found[i];
+        if (OutOfReach(record->GetObject()->GetPosition(), record->GetRayReach(), context)) continue;
+        if (!RayHitNear(record, context)) break;
+    }
+    return EndRayHit(context, hit, normal);
+}
+
 bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
     return RayHitStep(filed, *static_cast<RayHitContext*>(data));
 }
@@ -263,6 +326,33 @@ int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* ex
     return RangeQuery(
         grid, excluded, centre, radius, out, capacity,
         [](const TreeGridObject* filed, RangeContext& context) { return InRange(filed, context); });
+}
+
+int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const TreeGrid& grid,
+                                      const KedoObject* excluded, const KedoVector3& centre, float radius,
+                                      KedoObject** out, int capacity) {
+    if (!out || capacity < 1) return 0;
+    const KedoVector3 r(radius, radius, radius);
+    RangeContext context{excluded, out, 0, capacity, centre - r, centre + r};
+    PhysicsManagerIndex::Span cells;
+    if (!index.GetSpan(context.min.x, context.min.z, context.max.x, context.max.z, cells))
+        return GetObjectsInRange(grid, excluded, centre, radius, out, capacity);
+    const TreeGrid::Span span = grid.GetSpan(context.min, context.max);
+    WalkOrdered found;
+    bool full = false;
+    index.Walk(cells, [&](const PhysicsManagerObject* record) {
+        KedoObject* o = record->GetObject();
+        const KedoVector3& p = o->GetPosition();
+        const float g = record->gridRadius;
+        if (p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
+            p.z - g <= context.max.z && Receives(o, excluded) && record->IsFiled() &&
+            grid.Visits(span, record->GetCell()) && !found.Add(grid, record))
+            full = true;
+    });
+    if (full) return GetObjectsInRange(grid, excluded, centre, radius, out, capacity);
+    const int n = std::min(found.GetCount(), capacity);
+    for (int i = 0; i < n; ++i) out[i] = found[i]->GetObject();
+    return n;
 }
 
 bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, void* data) {

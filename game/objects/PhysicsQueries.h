@@ -12,6 +12,7 @@
 class GameObject;
 class KedoObject;
 class PhysicsManager;
+class PhysicsManagerIndex;
 class PhysicsManagerObject;
 class TreeGrid;
 class TreeGridObject;
@@ -47,6 +48,11 @@ public:
     // normal written; 1 when nothing is hit, and then both outputs are left as they were.
     static float RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,
                         const KedoVector3& start, const KedoVector3& end, KedoVector3& normal);
+    // The same answer, to the bit, from the records the index finds near the segment: those the
+    // grid's walk would visit are tested in the walk's order. A segment too long for the index to pay
+    // walks the grid.
+    static float RayHit(const PhysicsManagerIndex& index, const TreeGrid& grid, const KedoObject* ignore,
+                        KedoObject** hit, const KedoVector3& start, const KedoVector3& end, KedoVector3& normal);
     // Whether some object's shape is crossed.
     static bool RayTest(const TreeGrid& grid, const KedoObject* ignore, const KedoVector3& start,
                         const KedoVector3& end);
@@ -54,6 +60,10 @@ public:
     // at most capacity of them, in grid order; height is not tested. Returns how many were written.
     static int GetObjectsInRange(const TreeGrid& grid, const KedoObject* excluded, const KedoVector3& centre,
                                  float radius, KedoObject** out, int capacity);
+    // The same list, from the records the index finds near the centre (see RayHit).
+    static int GetObjectsInRange(const PhysicsManagerIndex& index, const TreeGrid& grid,
+                                 const KedoObject* excluded, const KedoVector3& centre, float radius,
+                                 KedoObject** out, int capacity);
     // The same for shots, by the centre of their collision shape and with strict comparisons.
     static int GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded, const KedoVector3& centre,
                                   float radius, KedoObject** out, int capacity);

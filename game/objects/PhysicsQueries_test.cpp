@@ -21,6 +21,96 @@ class PhysicsQueriesTest : public PhysicsWorldTest {
 protected:
     // A box of half-size 1 that queries see.
     GameObject* AddBox(const char* name, const KedoVector3& position) { return Add(name, position); }
+
+    // GetObjectsInRange's rule, candidate by candidate in the grid's walk: a live recipient other
+    // than the excluded one whose square of half-size its grid radius overlaps the query's square.
+    std::vector<KedoObject*> PlainInRange(const KedoObject* excluded, const KedoVector3& centre, float radius,
+                                          int capacity) const {
+        struct PlainRange {
+            const KedoObject* excluded;
+            KedoVector3 min, max;
+            int capacity;
+            std::vector<KedoObject*> found;
+        };
+        const KedoVector3 r(radius, radius, radius);
+        PlainRange p{excluded, centre - r, centre + r, capacity, {}};
+        manager->GetTreeGrid().Get(
+            p.min, p.max,
+            [](const TreeGridObject* filed, void* data) {
+                auto& p = *static_cast<PlainRange*>(data);
+                const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+                KedoObject* o = record->GetObject();
+                const KedoVector3 c = o->GetPosition();
+                const float g = record->gridRadius;
+                if (o != p.excluded && o->IsLive() && o->GetTransform() &&
+                    o->GetTransform()->IsCollidable() && c.x + g >= p.min.x && c.x - g <= p.max.x &&
+                    c.z + g >= p.min.z && c.z - g <= p.max.z)
+                    p.found.push_back(o);
+                return int(p.found.size()) < p.capacity;
+            },
+            &p);
+        return p.found;
+    }
+    // RayHit's answer by the plain rule over the grid's walk, to compare with to the bit.
+    struct Answer {
+        float fraction;
+        KedoObject* hit;
+        KedoVector3 normal;
+    };
+    struct Plain {
+        const KedoObject* ignore;
+        KedoVector3 start, direction, normal;
+        float remaining, fraction;
+        KedoObject* hit;
+    };
+    // The rule, candidate by candidate: a live recipient other than the ignored one, whose centre is
+    // within 0.5 + its reach radius of the segment as cut back so far, is tested by its shape.
+    static bool PlainStep(const TreeGridObject* filed, void* data) {
+        auto& p = *static_cast<Plain*>(data);
+        const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+        KedoObject* o = record->GetObject();
+        if (o == p.ignore || !o->IsLive() || !o->GetTransform() || !o->GetTransform()->IsCollidable())
+            return true;
+        const float reach = 0.5f + record->GetReachRadius();
+        const KedoVector3 c = o->GetPosition();
+        const float along = std::clamp(DotProduct(c - p.start, p.direction), 0.0f, p.remaining);
+        const KedoVector3 off = c - (p.start + p.direction * along);
+        if (DotProduct(off, off) > reach * reach) return true;
+        float f = 0.0f;
+        KedoVector3 n = -p.direction;
+        if (const KedoCollision* shape = o->GetCollision()) {
+            KedoVector3 local(0, 0, 0);
+            f = shape->RayHit(o->GetLocalPosition(p.start),
+                              o->GetLocalPosition(p.start + p.direction * p.remaining), local);
+            if (f >= 0.0f && f < 1.0f && DotProduct(local, local) > 0.0f)
+                n = o->GetWorldDirection(Normalize(local));
+        }
+        if (f >= 0.0f && f < 1.0f) {
+            p.remaining *= f;
+            p.fraction *= f;
+            p.hit = o;
+            p.normal = n;
+        }
+        return p.fraction > 0.0f;
+    }
+    Answer PlainRayHit(const KedoObject* ignore, const KedoVector3& s, const KedoVector3& e) const {
+        const KedoVector3 d = e - s;
+        const float length = std::sqrt(DotProduct(d, d));
+        Plain p{ignore, s,      length > 0.0001f ? d * (1.0f / length) : KedoVector3(0, 1, 0), {}, length,
+                1.0f,   nullptr};
+        KedoVector3 min, max;
+        PhysicsQueries::SegmentBox(s, e, min, max);
+        manager->GetTreeGrid().Get(min, max, PlainStep, &p);
+        return p.hit ? Answer{p.fraction, p.hit, p.normal} : Answer{1.0f, nullptr, {9, 9, 9}};
+    }
+    std::vector<KedoObject*> InRange(const KedoObject* excluded, const KedoVector3& centre, float radius,
+                                     int capacity) const {
+        std::vector<KedoObject*> found(size_t(std::max(capacity, 0)) + 1, nullptr);
+        const int n = manager->GetObjectsInRange(excluded, centre, radius, found.data(), capacity);
+        EXPECT_EQ(found[size_t(std::max(n, 0))], nullptr); // nothing written past the count
+        found.resize(size_t(std::max(n, 0)));
+        return found;
+    }
 };
 
 } // namespace
@@ -161,63 +251,15 @@ TEST_F(PhysicsQueriesTest, RayHitMeetsACentreExactlyAtTheEdgeOfReach) {
 }
 
 // RayHit's walk turns most candidates away early (outside the segment's box by more than their
-// reach, the box kept apart from the walk's context, the object's frame built once for both ends);
-// none of that may change an answer. A crowd with turned, shapeless, ghost and stacked members (exact
-// ties), and segments of every kind, each answered as the rule says when every candidate of the grid's
-// walk, in its order, is given the plain test: same fraction, object and normal, to the bit. RayTest,
-// which shares the frame arithmetic, answers as its own plain rule.
+// reach, the box kept apart from the walk's context, the object's frame built once for both ends),
+// and finds them through the index of present positions rather than the grid's cells; none of that
+// may change an answer. A crowd with turned, shapeless, ghost and stacked members (exact ties), some
+// reaching wider than the index's cells, members moved without being refiled (the grid still has
+// them where they were) and members refiled, and segments of every kind, each answered as the rule
+// says when every candidate of the grid's walk, in its order, is given the plain test: same
+// fraction, object and normal, to the bit. RayTest, which shares the frame arithmetic, and the range
+// query answer as their own plain rules.
 TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
-    struct Answer {
-        float fraction;
-        KedoObject* hit;
-        KedoVector3 normal;
-    };
-    struct Plain {
-        const KedoObject* ignore;
-        KedoVector3 start, direction, normal;
-        float remaining, fraction;
-        KedoObject* hit;
-    };
-    // The rule, candidate by candidate: a live recipient other than the ignored one, whose centre is
-    // within 0.5 + its reach radius of the segment as cut back so far, is tested by its shape.
-    auto plainStep = [](const TreeGridObject* filed, void* data) {
-        auto& p = *static_cast<Plain*>(data);
-        const auto* record = static_cast<const PhysicsManagerObject*>(filed);
-        KedoObject* o = record->GetObject();
-        if (o == p.ignore || !o->IsLive() || !o->GetTransform() || !o->GetTransform()->IsCollidable())
-            return true;
-        const float reach = 0.5f + record->GetReachRadius();
-        const KedoVector3 c = o->GetPosition();
-        const float along = std::clamp(DotProduct(c - p.start, p.direction), 0.0f, p.remaining);
-        const KedoVector3 off = c - (p.start + p.direction * along);
-        if (DotProduct(off, off) > reach * reach) return true;
-        float f = 0.0f;
-        KedoVector3 n = -p.direction;
-        if (const KedoCollision* shape = o->GetCollision()) {
-            KedoVector3 local(0, 0, 0);
-            f = shape->RayHit(o->GetLocalPosition(p.start),
-                              o->GetLocalPosition(p.start + p.direction * p.remaining), local);
-            if (f >= 0.0f && f < 1.0f && DotProduct(local, local) > 0.0f)
-                n = o->GetWorldDirection(Normalize(local));
-        }
-        if (f >= 0.0f && f < 1.0f) {
-            p.remaining *= f;
-            p.fraction *= f;
-            p.hit = o;
-            p.normal = n;
-        }
-        return p.fraction > 0.0f;
-    };
-    auto plainRayHit = [&](const KedoObject* ignore, const KedoVector3& s, const KedoVector3& e) {
-        const KedoVector3 d = e - s;
-        const float length = std::sqrt(DotProduct(d, d));
-        Plain p{ignore, s,      length > 0.0001f ? d * (1.0f / length) : KedoVector3(0, 1, 0), {}, length,
-                1.0f,   nullptr};
-        KedoVector3 min, max;
-        PhysicsQueries::SegmentBox(s, e, min, max);
-        manager->GetTreeGrid().Get(min, max, plainStep, &p);
-        return p.hit ? Answer{p.fraction, p.hit, p.normal} : Answer{1.0f, nullptr, {9, 9, 9}};
-    };
 
     // A generator of the test's own: the game's shared one records its draws.
     // RayTest's rule: some live recipient other than the ignored one has its shape crossed.
@@ -260,10 +302,22 @@ TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
         o->SetRotation(KedoQuaternion(axis.x * std::sin(half), axis.y * std::sin(half),
                                       axis.z * std::sin(half), std::cos(half)));
         if (kind == 6) o->GetTransform()->SetFlags(KedoTransform::kActive); // a ghost: not a recipient
+        if (i % 23 == 0) manager->Find(o)->SetReachRadius(uniform(16, 40)); // wider than an index cell
         crowd.push_back(o);
     }
-    int hits = 0, checked = 0;
+    int hits = 0, checked = 0, moved = 0;
     for (int i = 0; i < 3000; ++i) {
+        // Objects move between steps without being refiled; a step refiles them where they are.
+        if (i % 4 == 0) {
+            GameObject* o = crowd[size_t(random()) % crowd.size()];
+            const float far = i % 8 == 0 ? 70.0f : 20.0f;
+            o->SetPosition(o->GetPosition() +
+                           KedoVector3(uniform(-far, far), uniform(-1, 1), uniform(-far, far)));
+            ++moved;
+        } else if (i % 50 == 1) {
+            GameObject* o = crowd[size_t(random()) % crowd.size()];
+            manager->PhysicsMove(o, o->GetObjectMatrix());
+        }
         const KedoVector3 s(uniform(-100, 100), uniform(-6, 6), uniform(-100, 100));
         KedoVector3 e;
         switch (i % 5) {
@@ -284,7 +338,7 @@ TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
             break; // at a member
         }
         const KedoObject* ignore = i % 3 == 0 ? crowd[size_t(i * 7) % crowd.size()] : nullptr;
-        const Answer want = plainRayHit(ignore, s, e);
+        const Answer want = PlainRayHit(ignore, s, e);
         KedoObject* hit = nullptr;
         KedoVector3 normal(9, 9, 9);
         const float f = manager->RayHit(ignore, &hit, s, e, normal);
@@ -293,12 +347,56 @@ TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
         EXPECT_EQ(hit, want.hit);
         EXPECT_EQ(std::memcmp(&normal, &want.normal, sizeof normal), 0);
         EXPECT_EQ(manager->RayTest(ignore, s, e), plainRayTest(ignore, s, e));
+        // Ranges around the segment's start, of a unit's size mostly, now and then one too wide for
+        // the index; now and then the list is cut short.
+        const float radius = i % 7 == 0 ? uniform(30, 120) : uniform(0, 12);
+        const int capacity = i % 3 == 0 ? 2 : 50;
+        EXPECT_EQ(InRange(ignore, s, radius, capacity), PlainInRange(ignore, s, radius, capacity));
         hits += want.hit != nullptr;
         ++checked;
     }
     // The crowd was met often enough, and missed often enough, to mean something.
     EXPECT_GT(hits, checked / 10);
     EXPECT_LT(hits, checked * 9 / 10);
+    EXPECT_GT(moved, 0);
+}
+
+// More candidates near a query than the index's gathering holds: the answer is still the walk's, in
+// its order, however the query gets it. A crowd stacked on one spot, some members moved off it and
+// back without refiling, then filed again in another order.
+TEST_F(PhysicsQueriesTest, AStackedCrowdIsListedInTheWalksOrder) {
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 90; ++i)
+        crowd.push_back(AddBox("stacked", {float(i % 9) * 0.2f, 0, float(i / 9) * 0.2f}));
+    for (int i = 0; i < 90; i += 7) crowd[size_t(i)]->SetPosition({300, 0, 300});
+    for (int i = 0; i < 90; i += 14) crowd[size_t(i)]->SetPosition({1, 0, 1});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (int capacity : {1, 40, 64, 65, 100}) {
+            SCOPED_TRACE(capacity);
+            EXPECT_EQ(InRange(nullptr, {1, 0, 1}, 2, capacity),
+                      PlainInRange(nullptr, {1, 0, 1}, 2, capacity));
+            EXPECT_EQ(InRange(crowd[3], {300, 0, 300}, 5, capacity),
+                      PlainInRange(crowd[3], {300, 0, 300}, 5, capacity));
+        }
+        EXPECT_EQ(InRange(nullptr, {1, 0, 1}, 2, 100).size(), 84u);
+        // Down through the stack, across it, and along it, where members tie.
+        const KedoVector3 segments[][2] = {
+            {{1.1f, 5, 1.1f}, {1.1f, -5, 1.1f}}, {{-3, 0.5f, 1}, {4, 0.5f, 1}}, {{1, 0, -2}, {1, 0, 4}}};
+        for (const auto& segment : segments) {
+            const Answer want = PlainRayHit(nullptr, segment[0], segment[1]);
+            KedoObject* hit = nullptr;
+            KedoVector3 normal(9, 9, 9);
+            const float f = manager->RayHit(nullptr, &hit, segment[0], segment[1], normal);
+            EXPECT_EQ(std::memcmp(&f, &want.fraction, sizeof f), 0) << f << " " << want.fraction;
+            EXPECT_EQ(hit, want.hit);
+            EXPECT_EQ(std::memcmp(&normal, &want.normal, sizeof normal), 0);
+            EXPECT_NE(hit, nullptr);
+        }
+        // Refiled in reverse: the walk's order within a cell changes, and the answers follow it.
+        for (auto it = crowd.rbegin(); it != crowd.rend(); ++it)
+            manager->PhysicsMove(*it, (*it)->GetObjectMatrix());
+    }
 }
 
 TEST_F(PhysicsQueriesTest, GetObjectsInRangeStopsAtCapacityAndIgnoresHeight) {
@@ -383,4 +481,29 @@ TEST_F(PhysicsQueriesTest, PresimulateMovesANewShotInFiftiethsOfASecond) {
     EXPECT_TRUE(manager->Presimulate(loose, 0.05f));
     EXPECT_TRUE(BodyOf(loose)->dynamics.empty());
     EXPECT_FLOAT_EQ(loose->GetPosition().x, 0.0f);
+}
+
+// An object in two worlds' managers has one watcher of its moves: the other manager's index cannot
+// follow it and must still find it wherever it goes, as its grid's walk does.
+TEST_F(PhysicsQueriesTest, AnObjectWhoseMovesAnotherIndexFollowsIsStillFound) {
+    GameObject* o = AddBox("shared", {15.5f, 0, 15.5f});
+    PhysicsManager other;
+    ASSERT_TRUE(other.Add(o));
+    for (const KedoVector3& at :
+         {KedoVector3(16.5f, 0, 16.5f), KedoVector3(40, 0, -3), KedoVector3(15.5f, 0, 15.5f)}) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.z);
+        o->SetPosition(at);
+        KedoObject* found[4] = {};
+        for (PhysicsManager* m : {manager, &other}) {
+            ASSERT_EQ(m->GetObjectsInRange(nullptr, at, 0.5f, found, 4), 1);
+            EXPECT_EQ(found[0], o);
+            KedoObject* hit = nullptr;
+            KedoVector3 normal;
+            EXPECT_LT(m->RayHit(nullptr, &hit, at + KedoVector3(0, 5, 0), at, normal), 1.0f);
+            EXPECT_EQ(hit, o);
+        }
+    }
+    ASSERT_TRUE(other.Remove(o));
+    ASSERT_TRUE(manager->Remove(o));
+    EXPECT_EQ(o->GetPositionWatcher(), nullptr);
 }

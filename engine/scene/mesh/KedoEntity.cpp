@@ -43,6 +43,7 @@ KedoEntity::KedoEntity(const char* name, KedoMeshContext* context) {
         mRotation = root->GetRotation();
         mPosition = root->GetPosition();
         PlacementChanged();
+        PositionMoved();
         SetDimensions(root->GetDimensions());
         mNameCRC = root->GetNameCRC();
         if (KedoTransform* transform = root->GetTransform()) {

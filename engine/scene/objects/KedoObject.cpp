@@ -135,6 +135,7 @@ bool KedoObject::SubtreeOnlyDraws() const {
 void KedoObject::Scale(float s) {
     mPosition = mPosition * s;
     PlacementChanged();
+    PositionMoved();
     const KedoVector4& d = GetDimensions();
     SetDimensions(KedoVector4(d.x * s, d.y * s, d.z * s, d.w * s));
     if (mGeometry) mGeometry->Scale(s);
@@ -243,6 +244,7 @@ void KedoObject::SetObjectMatrix(const KedoMatrix& m) {
     mRotation = KedoQuaternion(m);
     mPosition = m.position;
     PlacementChanged();
+    PositionMoved();
 }
 
 void KedoObject::AttachGeometry(KedoGeometry* geometry) {
@@ -263,6 +265,7 @@ void KedoObject::AddMesh(KedoObject* source) {
     mRotation = source->mRotation;
     mPosition = source->mPosition;
     PlacementChanged();
+    PositionMoved();
     SetDimensions(source->GetDimensions());
     const bool side = SideOf(this);
     for (KedoObject* child = source->GetChild(); child; child = child->GetSibling()) {

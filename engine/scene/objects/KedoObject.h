@@ -106,11 +106,25 @@ public:
     void SetPosition(const KedoVector3& p) {
         mPosition = p;
         PlacementChanged();
+        PositionMoved();
     }
     // KedoMatrix(rotation, position).
     KedoMatrix GetObjectMatrix() const { return KedoMatrix(mRotation, mPosition); }
     // Rotation from the 3x3 part (orthonormal), position from the fourth row.
     void SetObjectMatrix(const KedoMatrix& m);
+
+    // Told after every change of the position, for a spatial index that keeps objects where they
+    // are rather than where they were last filed. One watcher at most, not a counted reference: it
+    // clears itself before it goes. A copy starts without one.
+    class PositionWatcher {
+    public:
+        virtual void PositionChanged(KedoObject* object) = 0;
+
+    protected:
+        ~PositionWatcher() = default;
+    };
+    PositionWatcher* GetPositionWatcher() const { return mPositionWatcher; }
+    void SetPositionWatcher(PositionWatcher* watcher) { mPositionWatcher = watcher; }
 
     KedoGeometry* GetGeometry() const { return mGeometry; }
     KedoTransform* GetTransform() const { return mTransform; }
@@ -135,6 +149,14 @@ protected:
     KedoTransform* mTransform = nullptr;
     KedoQuaternion mRotation;
     KedoVector3 mPosition{0.0f, 0.0f, 0.0f};
+
+    // Every write of mPosition ends with this.
+    void PositionMoved() {
+        if (mPositionWatcher) mPositionWatcher->PositionChanged(this);
+    }
+
+private:
+    PositionWatcher* mPositionWatcher = nullptr;
 };
 
 namespace InternalObject {

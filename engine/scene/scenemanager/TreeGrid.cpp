@@ -114,6 +114,7 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
     object->mNext = first;
     object->mPrev = nullptr;
     object->mCell = cell;
+    object->mFiling = ++mFilings;
     head = id;
 }
 
@@ -163,6 +164,14 @@ bool TreeGrid::Visits(const Span& span, int32_t cell) const {
     const int32_t row = local / n, column = local % n;
     return row >= std::max((span.z0 >> shift) - 1, 0) && row <= std::min((span.z1 >> shift) + 1, n - 1) &&
            column >= std::max((span.x0 >> shift) - 1, 0) && column <= std::min((span.x1 >> shift) + 1, n - 1);
+}
+
+uint64_t TreeGrid::WalkOrder(const TreeGridObject* object) const {
+    const int32_t cell = object->mCell;
+    // Fewer than 2^19 cells in ten levels, and a level's rank below 16; 2^40 filings outlast any run.
+    constexpr uint64_t kFilingMask = (uint64_t(1) << 40) - 1;
+    const uint64_t rank = cell < std::min(mCellCount, 5) ? 0 : uint64_t(mLevelCount - LevelOf(cell));
+    return (rank << 59) | (uint64_t(cell) << 40) | (kFilingMask - (object->mFiling & kFilingMask));
 }
 
 void TreeGrid::Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const {

@@ -45,6 +45,7 @@ private:
     TreeGridObject* mNext = nullptr; // next object of the same cell; not a counted reference
     TreeGridObject* mPrev = nullptr; // previous one, so that leaving a crowded cell costs no walk
     int16_t mId = -1;                // slot in the grid's id table; -1 while it holds none
+    uint64_t mFiling = 0;            // the grid's count of filings when this one was filed
 };
 
 class TreeGrid {
@@ -103,6 +104,12 @@ public:
     // the objects a smaller box meets are those of a larger one, in the same order, less the cells
     // this answers false for: a caller that gathered a large box once can answer small ones from it.
     bool Visits(const Span& span, int32_t cell) const;
+    // Where a walk meets the filed object among all others, as a number that compares as the walk's
+    // order for every box whose walk meets both: the top two levels' cells, then the deeper levels from
+    // the finest up, each level's cells by index (row by row), and within a cell the latest filed
+    // first. With Visits, a caller that finds candidates some other way can hand them on in the order
+    // and number the walk would have.
+    uint64_t WalkOrder(const TreeGridObject* object) const;
     // Counts every filing and unfiling, so that what was gathered from the grid can tell it is stale.
     uint32_t GetChanges() const { return mChanges; }
     // The objects filed in the cells of level k.
@@ -164,6 +171,7 @@ private:
     int16_t mFirstFreeId = -1;
     IdEntry* mIds = nullptr;
     uint32_t mChanges = 0;
+    uint64_t mFilings = 0;
     // Objects filed per level: a query passes over the cells of an empty level without reading them.
     int32_t mFiledAtLevel[kMaxLevels] = {};
 };

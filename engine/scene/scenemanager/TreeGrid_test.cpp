@@ -386,7 +386,8 @@ std::vector<const TreeGridObject*> PlainWalk(const TreeGrid& grid, KedoVector3 m
 
 // Objects come, move between levels, go and give back their ids at random, with whole levels empty
 // most of the time; every query meets what the plain walk meets, in its order, and the per-level
-// counts stay those of the cell lists.
+// counts stay those of the cell lists. The filed objects whose cells Visits names, put in WalkOrder,
+// are the walk's meetings too: the way a caller that finds candidates elsewhere keeps the walk's answer.
 TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
     TreeGrid grid = PhysicsGrid(64);
     std::vector<TreeGridObject> objects(80);
@@ -427,6 +428,16 @@ TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
             Visit visit;
             grid.Get(min, max, Record, &visit);
             ASSERT_EQ(visit.seen, PlainWalk(grid, min, max)) << "round " << round << " query " << q;
+
+            const TreeGrid::Span span = grid.GetSpan(min, max);
+            std::vector<const TreeGridObject*> ordered;
+            for (const TreeGridObject& filed : objects)
+                if (filed.IsFiled() && grid.Visits(span, filed.GetCell())) ordered.push_back(&filed);
+            std::sort(ordered.begin(), ordered.end(),
+                      [&grid](const TreeGridObject* a, const TreeGridObject* b) {
+                          return grid.WalkOrder(a) < grid.WalkOrder(b);
+                      });
+            ASSERT_EQ(ordered, visit.seen) << "round " << round << " query " << q;
         }
     }
 }

@@ -1,0 +1,106 @@
+// The physics manager's records by present position: listing, moving and the cells of a query.
+#include "game/objects/PhysicsManagerIndex.h"
+
+#include <cmath>
+
+#include "engine/scene/objects/KedoObject.h"
+
+PhysicsManagerIndex::PhysicsManagerIndex(float origin, float size)
+    : mOrigin(origin), mInvCell(1.0f / kCell), mSide(std::max(int32_t(std::ceil(size / kCell)), 1)),
+      mBuckets(new PhysicsManagerObject*[kBuckets]) {
+    std::fill(mBuckets, mBuckets + kBuckets, nullptr);
+}
+
+PhysicsManagerIndex::~PhysicsManagerIndex() {
+    // Records still listed forget the index, so that neither they nor their objects' moves reach it.
+    for (int32_t b = 0; b < kBuckets; ++b)
+        while (mBuckets[b]) Remove(mBuckets[b]);
+    while (mWide) Remove(mWide);
+    delete[] mBuckets;
+}
+
+int32_t PhysicsManagerIndex::CellIndex(float coordinate) const {
+    // Clamped onto the edge cells, which keeps the order of coordinates: whatever lies within a box
+    // lies within the box's cells. Callers pass finite coordinates only.
+    const float f = (coordinate - mOrigin) * mInvCell;
+    if (!(f > 0.0f)) return 0;
+    if (f >= float(mSide)) return mSide - 1;
+    return std::min(int32_t(f), mSide - 1);
+}
+
+int32_t PhysicsManagerIndex::CellOf(const PhysicsManagerObject* record) const {
+    const KedoObject* o = record->GetObject();
+    const KedoVector3& p = o->GetPosition();
+    const float reach = std::max(record->gridRadius, record->GetRayBeyond());
+    if (!std::isfinite(p.x) || !std::isfinite(p.z) || !(reach <= kNear) || o->GetPositionWatcher() != record)
+        return PhysicsManagerObject::kIndexWide;
+    return CellIndex(p.z) * mSide + CellIndex(p.x);
+}
+
+void PhysicsManagerIndex::Link(PhysicsManagerObject* record, int32_t cell) {
+    PhysicsManagerObject*& head =
+        cell == PhysicsManagerObject::kIndexWide ? mWide : mBuckets[cell & (kBuckets - 1)];
+    record->mIndexPrev = nullptr;
+    record->mIndexNext = head;
+    if (head) head->mIndexPrev = record;
+    head = record;
+    record->mIndexCell = cell;
+    if (cell == PhysicsManagerObject::kIndexWide) ++mWideCount;
+}
+
+void PhysicsManagerIndex::Unlink(PhysicsManagerObject* record) {
+    const int32_t cell = record->mIndexCell;
+    if (record->mIndexPrev)
+        record->mIndexPrev->mIndexNext = record->mIndexNext;
+    else if (cell == PhysicsManagerObject::kIndexWide)
+        mWide = record->mIndexNext;
+    else
+        mBuckets[cell & (kBuckets - 1)] = record->mIndexNext;
+    if (record->mIndexNext) record->mIndexNext->mIndexPrev = record->mIndexPrev;
+    if (cell == PhysicsManagerObject::kIndexWide) --mWideCount;
+    record->mIndexNext = record->mIndexPrev = nullptr;
+    record->mIndexCell = PhysicsManagerObject::kIndexOut;
+}
+
+void PhysicsManagerIndex::Add(PhysicsManagerObject* record) {
+    if (record->mIndex == this) {
+        Place(record);
+        return;
+    }
+    if (record->mIndex) record->mIndex->Remove(record);
+    KedoObject* o = record->GetObject();
+    if (!o->GetPositionWatcher()) o->SetPositionWatcher(record);
+    record->mIndex = this;
+    ++mCount;
+    Link(record, CellOf(record));
+}
+
+void PhysicsManagerIndex::Remove(PhysicsManagerObject* record) {
+    if (record->mIndex != this) return;
+    Unlink(record);
+    --mCount;
+    record->mIndex = nullptr;
+    KedoObject* o = record->GetObject();
+    if (o->GetPositionWatcher() == record) o->SetPositionWatcher(nullptr);
+}
+
+void PhysicsManagerIndex::Place(PhysicsManagerObject* record) {
+    if (record->mIndex != this) return;
+    const int32_t cell = CellOf(record);
+    if (cell == record->mIndexCell) return;
+    Unlink(record);
+    Link(record, cell);
+}
+
+bool PhysicsManagerIndex::GetSpan(float minX, float minZ, float maxX, float maxZ, Span& span) const {
+    // A unit beyond the reach covers the rounding of every test made against the box.
+    constexpr float kGrow = kNear + 1.0f;
+    minX -= kGrow;
+    minZ -= kGrow;
+    maxX += kGrow;
+    maxZ += kGrow;
+    if (!std::isfinite(minX) || !std::isfinite(minZ) || !std::isfinite(maxX) || !std::isfinite(maxZ))
+        return false;
+    span = {CellIndex(minX), CellIndex(minZ), CellIndex(maxX), CellIndex(maxZ)};
+    return (span.x1 - span.x0 + 1) * (span.z1 - span.z0 + 1) <= kMaxQueryCells;
+}

@@ -1,0 +1,87 @@
+// The physics manager's records by where their objects are now. The manager's grid files a record
+// where its object stood at its last step, in cells of some sixty units, and answers a query with
+// every record of the cells around it; objects also move between steps without being refiled. This
+// index, told of every move, keeps each record in a small square cell of the ground plane by its
+// object's present position, so that a query can find the few records that may pass its tests
+// and then keep the grid's own answer: those of them whose filed cell the grid's walk visits, in the
+// walk's order (TreeGrid::Visits and TreeGrid::WalkOrder).
+//
+// Invariants: a record is in the index or not (its cell kOut); an indexed record is in exactly one
+// list: the list of the cell of its object's position, or the wide list when its object's position
+// is not finite, its grid radius or ray reach is beyond kNear (or not a number), or its object has
+// another watcher and its moves go untold. Cells are hashed into a fixed table of buckets; a
+// bucket's list may hold records of several cells, each knowing its own. No allocation after
+// construction; links live in the records.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/core/KedoVector.h"
+#include "game/objects/PhysicsManagerObject.h"
+
+class PhysicsManagerIndex {
+public:
+    // Cell size; also how far a record of a cell may reach (grid radius, ray beyond): one farther is
+    // in the wide list.
+    static constexpr float kCell = 16.0f;
+    static constexpr float kNear = kCell;
+    // A query wider than this many cells walks the manager's grid instead.
+    static constexpr int32_t kMaxQueryCells = 64;
+
+    // Over the square [origin, origin + size] on X and Z; positions outside count as on its edge.
+    PhysicsManagerIndex(float origin, float size);
+    ~PhysicsManagerIndex();
+    PhysicsManagerIndex(const PhysicsManagerIndex&) = delete;
+    PhysicsManagerIndex& operator=(const PhysicsManagerIndex&) = delete;
+
+    // Lists the record by its object's position and radii, and watches the object's moves (unless
+    // another watches them). A record already listed is moved.
+    void Add(PhysicsManagerObject* record);
+    // Takes the record out and stops watching its object; nothing when it is not listed.
+    void Remove(PhysicsManagerObject* record);
+    // Lists the record again after its object moved or its radii changed.
+    void Place(PhysicsManagerObject* record);
+
+    // The cells whose records may pass a test over the X/Z box [minX, maxX] × [minZ, maxZ] grown by
+    // kNear (and by a unit more for rounding); false when the box is not finite or too wide for
+    // the index to pay.
+    struct Span {
+        int32_t x0, z0, x1, z1;
+    };
+    bool GetSpan(float minX, float minZ, float maxX, float maxZ, Span& span) const;
+    // Every record of the wide list and of the span's cells, in no useful order.
+    template <class Visitor>
+    void Walk(const Span& span, Visitor&& visit) const;
+
+    int32_t GetCount() const { return mCount; }
+    int32_t GetWideCount() const { return mWideCount; }
+
+private:
+    static constexpr int32_t kBuckets = 8192;
+    int32_t CellIndex(float coordinate) const;
+    // The cell of the record, or kWide.
+    int32_t CellOf(const PhysicsManagerObject* record) const;
+    void Link(PhysicsManagerObject* record, int32_t cell);
+    void Unlink(PhysicsManagerObject* record);
+
+    float mOrigin;
+    float mInvCell;
+    int32_t mSide;
+    PhysicsManagerObject** mBuckets;
+    PhysicsManagerObject* mWide = nullptr;
+    int32_t mCount = 0;
+    int32_t mWideCount = 0;
+};
+
+template <class Visitor>
+void PhysicsManagerIndex::Walk(const Span& span, Visitor&& visit) const {
+    for (const PhysicsManagerObject* r = mWide; r; r = r->mIndexNext) visit(r);
+    for (int32_t z = span.z0; z <= span.z1; ++z) {
+        for (int32_t x = span.x0; x <= span.x1; ++x) {
+            const int32_t cell = z * mSide + x;
+            for (const PhysicsManagerObject* r = mBuckets[cell & (kBuckets - 1)]; r; r = r->mIndexNext)
+                if (r->mIndexCell == cell) visit(r);
+        }
+    }
+}
