@@ -19,15 +19,6 @@ PhysicsManagerIndex::~PhysicsManagerIndex() {
     delete[] mBuckets;
 }
 
-int32_t PhysicsManagerIndex::CellIndex(float coordinate) const {
-    // Clamped onto the edge cells, which keeps the order of coordinates: whatever lies within a box
-    // lies within the box's cells. Callers pass finite coordinates only.
-    const float f = (coordinate - mOrigin) * mInvCell;
-    if (!(f > 0.0f)) return 0;
-    if (f >= float(mSide)) return mSide - 1;
-    return std::min(int32_t(f), mSide - 1);
-}
-
 int32_t PhysicsManagerIndex::CellOf(const PhysicsManagerObject* record) const {
     const KedoObject* o = record->GetObject();
     const KedoVector3& p = o->GetPosition();
@@ -90,17 +81,4 @@ void PhysicsManagerIndex::Place(PhysicsManagerObject* record) {
     if (cell == record->mIndexCell) return;
     Unlink(record);
     Link(record, cell);
-}
-
-bool PhysicsManagerIndex::GetSpan(float minX, float minZ, float maxX, float maxZ, Span& span) const {
-    // A unit beyond the reach covers the rounding of every test made against the box.
-    constexpr float kGrow = kNear + 1.0f;
-    minX -= kGrow;
-    minZ -= kGrow;
-    maxX += kGrow;
-    maxZ += kGrow;
-    if (!std::isfinite(minX) || !std::isfinite(minZ) || !std::isfinite(maxX) || !std::isfinite(maxZ))
-        return false;
-    span = {CellIndex(minX), CellIndex(minZ), CellIndex(maxX), CellIndex(maxZ)};
-    return (span.x1 - span.x0 + 1) * (span.z1 - span.z0 + 1) <= kMaxQueryCells;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/KedoVector.h"
@@ -27,7 +28,7 @@ public:
     static constexpr float kCell = 16.0f;
     static constexpr float kNear = kCell;
     // A query wider than this many cells walks the manager's grid instead.
-    static constexpr int32_t kMaxQueryCells = 64;
+    static constexpr int32_t kMaxQueryCells = 256;
 
     // Over the square [origin, origin + size] on X and Z; positions outside count as on its edge.
     PhysicsManagerIndex(float origin, float size);
@@ -49,7 +50,17 @@ public:
     struct Span {
         int32_t x0, z0, x1, z1;
     };
-    bool GetSpan(float minX, float minZ, float maxX, float maxZ, Span& span) const;
+    bool GetSpan(float minX, float minZ, float maxX, float maxZ, Span& span) const {
+        // A unit beyond the reach covers the rounding of every test made against the box; a bound
+        // beyond ±1e30 (infinite, or not a number) is not finite enough to be cut into cells.
+        constexpr float kGrow = kNear + 1.0f, kHuge = 1e30f;
+        if (!(std::fabs(minX) < kHuge && std::fabs(minZ) < kHuge && std::fabs(maxX) < kHuge &&
+              std::fabs(maxZ) < kHuge))
+            return false;
+        span = {CellIndex(minX - kGrow), CellIndex(minZ - kGrow), CellIndex(maxX + kGrow),
+                CellIndex(maxZ + kGrow)};
+        return (span.x1 - span.x0 + 1) * (span.z1 - span.z0 + 1) <= kMaxQueryCells;
+    }
     // Every record of the wide list and of the span's cells, in no useful order.
     template <class Visitor>
     void Walk(const Span& span, Visitor&& visit) const;
@@ -59,7 +70,14 @@ public:
 
 private:
     static constexpr int32_t kBuckets = 8192;
-    int32_t CellIndex(float coordinate) const;
+    // Clamped onto the edge cells, which keeps the order of coordinates: whatever lies within a box
+    // lies within the box's cells. Finite coordinates only.
+    int32_t CellIndex(float coordinate) const {
+        const float f = (coordinate - mOrigin) * mInvCell;
+        if (!(f > 0.0f)) return 0;
+        if (f >= float(mSide)) return mSide - 1;
+        return std::min(int32_t(f), mSide - 1);
+    }
     // The cell of the record, or kWide.
     int32_t CellOf(const PhysicsManagerObject* record) const;
     void Link(PhysicsManagerObject* record, int32_t cell);

@@ -171,7 +171,7 @@ inline bool RayHitStep(const TreeGridObject* filed, PhysicsQueries::RayHitContex
 // tests; a query that finds more than the array holds walks the grid instead.
 class WalkOrdered {
 public:
-    static constexpr int kCapacity = 64;
+    static constexpr int kCapacity = 128;
 
     // False when full.
     bool Add(const TreeGrid& grid, const PhysicsManagerObject* record) {

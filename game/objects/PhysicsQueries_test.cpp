@@ -366,20 +366,20 @@ TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
 // back without refiling, then filed again in another order.
 TEST_F(PhysicsQueriesTest, AStackedCrowdIsListedInTheWalksOrder) {
     std::vector<GameObject*> crowd;
-    for (int i = 0; i < 90; ++i)
+    for (int i = 0; i < 150; ++i)
         crowd.push_back(AddBox("stacked", {float(i % 9) * 0.2f, 0, float(i / 9) * 0.2f}));
-    for (int i = 0; i < 90; i += 7) crowd[size_t(i)]->SetPosition({300, 0, 300});
-    for (int i = 0; i < 90; i += 14) crowd[size_t(i)]->SetPosition({1, 0, 1});
+    for (int i = 0; i < 150; i += 7) crowd[size_t(i)]->SetPosition({300, 0, 300});
+    for (int i = 0; i < 150; i += 14) crowd[size_t(i)]->SetPosition({1, 0, 1});
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        for (int capacity : {1, 40, 64, 65, 100}) {
+        for (int capacity : {1, 40, 100, 128, 129, 200}) {
             SCOPED_TRACE(capacity);
             EXPECT_EQ(InRange(nullptr, {1, 0, 1}, 2, capacity),
                       PlainInRange(nullptr, {1, 0, 1}, 2, capacity));
             EXPECT_EQ(InRange(crowd[3], {300, 0, 300}, 5, capacity),
                       PlainInRange(crowd[3], {300, 0, 300}, 5, capacity));
         }
-        EXPECT_EQ(InRange(nullptr, {1, 0, 1}, 2, 100).size(), 84u);
+        EXPECT_EQ(InRange(nullptr, {1, 0, 1}, 2, 200).size(), 139u);
         // Down through the stack, across it, and along it, where members tie.
         const KedoVector3 segments[][2] = {
             {{1.1f, 5, 1.1f}, {1.1f, -5, 1.1f}}, {{-3, 0.5f, 1}, {4, 0.5f, 1}}, {{1, 0, -2}, {1, 0, 4}}};

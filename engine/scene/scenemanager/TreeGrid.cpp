@@ -90,22 +90,31 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
         host::os::Report("TreeGrid: an object without an id is not filed\n");
         return;
     }
-    if (object->mCell != -1) Remove(object);
-    ++mChanges;
-
     const float u = (position.x - mOrigin) * mInvSize;
     const float v = (position.z - mOrigin) * mInvSize;
     int32_t cell = 0;
     int32_t k = 0;
     // Strictly inside; the edge, the outside and NaN all go to the top cell.
     if (u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f) {
-        // The deepest level whose cells are still larger than the radius.
-        for (float c = mSize * 0.5f; k + 1 < mLevelCount && c > radius && c > mMinCellSize; c *= 0.5f) ++k;
+        // The deepest level whose cells are still larger than the radius. Every level below the top
+        // has cells larger than the minimum, and sizes shrink with depth: most objects are small and
+        // belong to the finest level, so look from there up. A radius that is not a number goes to
+        // level 0.
+        k = mLevelCount - 1;
+        while (k > 0 && !(mLevels[k].cellSize > radius)) --k;
         const Level& level = mLevels[k];
         const int32_t column = int32_t(u * float(level.cellsPerSide));
         const int32_t row = int32_t(v * float(level.cellsPerSide));
         cell = level.firstCell + row * level.cellsPerSide + column;
     }
+    // Filed again at the front of the cell it is first in: the list stays as it is.
+    if (object->mCell == cell && !object->mPrev) {
+        mChanges += 2;
+        object->mFiling = ++mFilings;
+        return;
+    }
+    if (object->mCell != -1) Remove(object);
+    ++mChanges;
     ++mFiledAtLevel[k];
 
     int16_t& head = mCellHeads[cell];
