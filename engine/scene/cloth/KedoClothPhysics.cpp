@@ -2,6 +2,8 @@
 #include "engine/scene/cloth/KedoClothPhysics.h"
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoMatrix.h"
@@ -27,6 +29,40 @@ bool Finite(float v) {
 
 float Length(const KedoVector3& d) {
     return std::sqrt(DotProduct(d, d));
+}
+
+float FloatFromBits(uint32_t bits) {
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+// Whether a fibre of squared length d2 is requeued after a projection, computed exactly as the
+// requeue test computes it.
+bool ExceedsForRequeue(float d2, float maxLength) {
+    const float excess = std::sqrt(d2) - maxLength;
+    return excess > KedoClothPhysics::kRequeueExcess;
+}
+
+// The least non-negative float whose square root exceeds maxLength by more than the requeue excess.
+// The rounded root and the rounded difference never decrease as d2 grows, so the test holds from
+// one squared length upwards: a search over the bit patterns of the non-negative floats (which
+// order as the floats do) finds it, and comparing d2 with it gives the test's answer bit for bit.
+// NaN when no squared length passes, so that every comparison with it fails.
+float RequeueThreshold(float maxLength) {
+    const uint32_t infinity = 0x7f800000u;
+    if (!ExceedsForRequeue(FloatFromBits(infinity), maxLength))
+        return std::numeric_limits<float>::quiet_NaN();
+    if (ExceedsForRequeue(0.0f, maxLength)) return 0.0f;
+    uint32_t fails = 0, passes = infinity;
+    while (passes - fails > 1) {
+        const uint32_t middle = fails + (passes - fails) / 2;
+        if (ExceedsForRequeue(FloatFromBits(middle), maxLength))
+            passes = middle;
+        else
+            fails = middle;
+    }
+    return FloatFromBits(passes);
 }
 
 } // namespace
@@ -132,6 +168,8 @@ KedoClothPhysics::KedoClothPhysics(const KedoGeometryData& data)
         f.share = sum > 0.0f ? ma / sum : 0.0f;
         t.share = sum > 0.0f ? mb / sum : 0.0f;
     }
+    SetRequeueThresholds();
+    BuildRings();
 
     for (int i = 0; i < mSphereCount; ++i) {
         const KedoClothCollisionVolume& v = c.volumes[i];
@@ -153,12 +191,42 @@ bool KedoClothPhysics::Allocate() {
     mTriangles = NewArray<uint16_t>(3 * mTriangleCount);
     mRenderIndices = NewArray<int>(mRenderIndexCount);
     mFibers = NewArray<FabricFiber>(mFiberCount);
+    mRing = NewArray<uint16_t>(2 * mFiberCount);
+    mRingFrom = NewArray<uint32_t>(mFiberCount);
+    mRingCount = NewArray<uint16_t>(mFiberCount);
     mSourceSpheres = NewArray<CollisionStruct>(mSphereCount);
     mWorkSpheres = NewArray<CollisionStruct>(mSphereCount);
     return (mTouchStamps || !mParticleCount) && (mInverseMasses || !mParticleCount) &&
-           (mRestPositions || !mParticleCount) && (mWorkPositions || !mParticleCount) &&
+           (mRestPositions || !mParticleCount) && (mWorkPositions || !mParticleCount) && mQueue.Valid() &&
            (mTriangles || !mTriangleCount) && (mRenderIndices || !mRenderIndexCount) &&
-           (mFibers || !mFiberCount) && (mSourceSpheres || !mSphereCount) && (mWorkSpheres || !mSphereCount);
+           (mFibers || !mFiberCount) && ((mRing && mRingFrom && mRingCount) || !mFiberCount) &&
+           (mSourceSpheres || !mSphereCount) && (mWorkSpheres || !mSphereCount);
+}
+
+void KedoClothPhysics::SetRequeueThresholds() {
+    for (int i = 0; i < mFiberCount; ++i)
+        mFibers[i].requeueLengthSquared = RequeueThreshold(mFibers[i].maxLength);
+}
+
+void KedoClothPhysics::BuildRings() {
+    // Half-edge indices fit 16 bits: twins are 2k and 2k + 1 and twin links have 16 bits.
+    for (int i = 0; i < mFiberCount; ++i) mRingFrom[i] = 0; // not placed yet: placed ones are past 0
+    uint32_t at = 0;
+    for (int i = 0; i < mFiberCount; ++i) {
+        if (mRingFrom[i]) continue;
+        uint32_t length = 0;
+        const FabricFiber* g = &mFibers[i];
+        do {
+            mRing[at + length++] = uint16_t(g - mFibers);
+            g = g->next->twin;
+        } while (g != &mFibers[i]);
+        for (uint32_t j = 0; j < length; ++j) {
+            mRing[at + length + j] = mRing[at + j];
+            mRingFrom[mRing[at + j]] = at + j + 1;
+            mRingCount[mRing[at + j]] = uint16_t(length - 1);
+        }
+        at += 2 * length;
+    }
 }
 
 KedoClothPhysics::~KedoClothPhysics() {
@@ -169,6 +237,9 @@ KedoClothPhysics::~KedoClothPhysics() {
     KedoFree(mTriangles);
     KedoFree(mRenderIndices);
     KedoFree(mFibers);
+    KedoFree(mRing);
+    KedoFree(mRingFrom);
+    KedoFree(mRingCount);
     KedoFree(mSourceSpheres);
     KedoFree(mWorkSpheres);
 }
@@ -213,13 +284,13 @@ void KedoClothPhysics::ApplyInternalForces(const KedoClothGeometry& cloth) {
     const KedoVector4* v = cloth.GetVelocities();
     for (int k = 0; k < mFiberCount; k += 2) {
         FabricFiber* f = &mFibers[k];
-        const FabricFiber* t = f->twin;
+        const FabricFiber* t = f + 1;
         const uint32_t a = f->particle;
         const uint32_t b = t->particle;
         const KedoVector3 d = p[b] - p[a];
         const KedoVector3 dv = v[b] - v[a];
         const float length = Length(d);
-        if (length > f->maxLength && f->visits < mGeneration) Queue(f, length - f->maxLength);
+        if (length > f->maxLength && f->visits < mGeneration) Queue(uint32_t(k), length - f->maxLength);
         // Coincident particles give no direction to pull along (and 0/0 below): no force.
         const float lengthSquared = length * length;
         if (lengthSquared == 0.0f) continue;
@@ -280,12 +351,12 @@ void KedoClothPhysics::ComputeParticlesPositions(const KedoClothGeometry& cloth,
 
     for (int k = 0; k < mFiberCount; k += 2) {
         FabricFiber* f = &mFibers[k];
-        FabricFiber* t = f->twin;
+        FabricFiber* t = f + 1;
         const uint32_t a = f->particle;
         const uint32_t b = t->particle;
         if (!f->queued && (mTouchStamps[a] == mFrameStamp || mTouchStamps[b] == mFrameStamp)) {
             const float length = Length(mWorkPositions[b] - mWorkPositions[a]);
-            if (length > f->maxLength && f->visits < mGeneration) Queue(f, length - f->maxLength);
+            if (length > f->maxLength && f->visits < mGeneration) Queue(uint32_t(k), length - f->maxLength);
         }
         f->visits = mGeneration;
         t->visits = mGeneration;
@@ -294,35 +365,46 @@ void KedoClothPhysics::ComputeParticlesPositions(const KedoClothGeometry& cloth,
 
 void KedoClothPhysics::SolveElasticContrains(const KedoClothGeometry& cloth, float invDt) {
     mGeneration += kGenerationStep;
+    const uint32_t generation = mGeneration;
+    FabricFiber* const fibers = mFibers;
+    KedoVector4* const P = mWorkPositions;
     int projections = 0;
-    KedoVector4* P = mWorkPositions;
     while (mQueue.GetCount() > 0) {
-        FabricFiber* f = mQueue.GetTop().value;
-        FabricFiber* t = f->twin;
-        f->queued = 0;
-        t->queued = 0;
+        const uint32_t fi = mQueue.GetTop().value;
+        FabricFiber& f = fibers[fi];
+        FabricFiber& t = fibers[fi ^ 1u];
+        f.queued = 0;
+        t.queued = 0;
         mQueue.Pop();
         ++projections;
 
-        const uint32_t a = f->particle;
-        const uint32_t b = t->particle;
+        const uint32_t a = f.particle;
+        const uint32_t b = t.particle;
         const KedoVector3 d = P[b] - P[a];
         const float length = Length(d);
         // Particles that met exactly give no direction to correct along.
         if (length > 0.0f) {
-            const float s = 1.0f - f->maxLength / length;
-            P[a] = P[a] + d * (s * f->share);
-            P[b] = P[b] - d * (s * t->share);
+            const float s = 1.0f - f.maxLength / length;
+            P[a] = P[a] + d * (s * f.share);
+            P[b] = P[b] - d * (s * t.share);
         }
         if (mInverseMasses[a] > 0.0f) PushOut(P[a]);
         if (mInverseMasses[b] > 0.0f) PushOut(P[b]);
 
-        // The fibres around both ends may now be overstretched in turn.
-        for (FabricFiber* start : {f, t}) {
-            for (FabricFiber* g = start->next->twin; g != start; g = g->next->twin) {
-                if (g->queued || g->visits >= mGeneration) continue;
-                const float excess = Length(P[g->twin->particle] - P[g->particle]) - g->maxLength;
-                if (excess > kRequeueExcess) Queue(g, excess);
+        // The fibres around both ends may now be overstretched in turn: f's ring ends at b, t's at
+        // a. A fibre is requeued when its length passes the requeue threshold, which is compared on
+        // the squared length; the root is taken only for the key.
+        for (uint32_t start : {fi, fi ^ 1u}) {
+            const KedoVector4 centre = P[fibers[start ^ 1u].particle];
+            const uint16_t* ring = &mRing[mRingFrom[start]];
+            const uint16_t* const end = ring + mRingCount[start];
+            for (; ring != end; ++ring) {
+                const uint32_t gi = *ring;
+                const FabricFiber& g = fibers[gi];
+                if (g.queued || g.visits >= generation) continue;
+                const KedoVector3 e = centre - P[g.particle];
+                const float e2 = DotProduct(e, e);
+                if (e2 >= g.requeueLengthSquared) Queue(gi, std::sqrt(e2) - g.maxLength);
             }
         }
 
@@ -365,6 +447,7 @@ void KedoClothPhysics::Scale(float s) {
         mFibers[i].restLength *= s;
         mFibers[i].maxLength *= s;
     }
+    SetRequeueThresholds();
     for (CollisionStruct* set : {mSourceSpheres, mWorkSpheres})
         for (int i = 0; i < mSphereCount; ++i) {
             CollisionStruct& sphere = set[i];
@@ -375,18 +458,19 @@ void KedoClothPhysics::Scale(float s) {
         }
 }
 
-void KedoClothPhysics::Queue(FabricFiber* f, float excess) {
+void KedoClothPhysics::Queue(uint32_t fi, float excess) {
     // The queue keeps one entry free; when it is full the worst fibre gives up its place and its
     // marks, so that later passes can queue it again.
     if (mQueue.GetCount() >= mQueue.GetCapacity() - 1) {
-        FabricFiber* dropped = mQueue.GetTop().value;
-        dropped->queued = 0;
-        dropped->twin->queued = 0;
+        const uint32_t dropped = mQueue.GetTop().value;
+        mFibers[dropped].queued = 0;
+        mFibers[dropped ^ 1u].queued = 0;
         mQueue.Pop();
     }
+    FabricFiber* f = &mFibers[fi];
     f->queued = 1;
-    f->twin->queued = 1;
-    mQueue.Push(f, excess < kMaxKey ? excess : kMaxKey);
+    mFibers[fi ^ 1u].queued = 1;
+    mQueue.Push(fi, excess < kMaxKey ? excess : kMaxKey);
     f->visits = f->visits + 1;
     if (f->visits >= mGeneration) {
         FabricFiber* g = f;
@@ -399,9 +483,9 @@ void KedoClothPhysics::Queue(FabricFiber* f, float excess) {
 
 void KedoClothPhysics::EmptyQueue() {
     while (mQueue.GetCount() > 0) {
-        FabricFiber* f = mQueue.GetTop().value;
-        f->queued = 0;
-        f->twin->queued = 0;
+        const uint32_t fi = mQueue.GetTop().value;
+        mFibers[fi].queued = 0;
+        mFibers[fi ^ 1u].queued = 0;
         mQueue.Pop();
     }
 }

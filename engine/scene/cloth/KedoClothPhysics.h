@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "engine/core/KedoHeap.h"
 #include "engine/core/KedoUnknown.h"
 #include "engine/core/KedoVector.h"
+#include "engine/scene/cloth/KedoClothStretchQueue.h"
 #include "engine/scene/mesh/KedoMeshContext.h"
 
 class KedoCamera;
@@ -33,6 +33,9 @@ public:
         float share;          // this end's share of a correction: m_a / (m_a + m_b), inverse masses
         float restLength;
         float maxLength; // kStretchLimit x rest length
+        // The least squared length whose square root exceeds maxLength by more than kRequeueExcess
+        // (NaN when none does): the projection's neighbours are compared with it before any root.
+        float requeueLengthSquared;
         FabricFiber* twin;
         FabricFiber* next; // the following half-edge of the mesh's edge cycle
     };
@@ -45,7 +48,8 @@ public:
         uint32_t unused;
         uint32_t objectIndex; // pre-order index of the bone node in the object tree
     };
-    using ElasticStretchContraint = KedoHeap<FabricFiber*, float>;
+    // Entries name a fibre by its index in the fibre array.
+    using ElasticStretchContraint = KedoClothStretchQueue;
 
     static constexpr float kStretchLimit = 1.02f;
     // Key of the queue's sentinel entry; every pushed key stays below it.
@@ -106,12 +110,16 @@ public:
 private:
     // Puts f in the stretch queue with key `excess` (limited below the sentinel) and counts the
     // visit; a fibre that used up its visits closes every fibre around its particle for this pass.
-    void Queue(FabricFiber* f, float excess);
+    void Queue(uint32_t f, float excess);
     // Takes everything out of the queue, clearing the queued marks.
     void EmptyQueue();
     // Moves p out of every sphere of the step that holds it; true when one did.
     bool PushOut(KedoVector4& p) const;
     bool Allocate();
+    // Lays out the fibres ending at each particle in the order the projection walks them.
+    void BuildRings();
+    // Sets every fibre's requeue threshold from its maximum length.
+    void SetRequeueThresholds();
 
     int mParticleCount = 0;
     uint8_t mFrameStamp = 0;
@@ -124,6 +132,12 @@ private:
     int* mRenderIndices = nullptr;
     int mFiberCount = 0;
     FabricFiber* mFibers = nullptr;
+    // The fibres around a particle, g, twin(next(g)), ... (all end at the particle), as fibre
+    // indices: each such cycle is stored twice in a row, so that the walk from any of its fibres
+    // round to the one before it reads mRing[mRingFrom[f]] onward for mRingCount[f] entries.
+    uint16_t* mRing = nullptr;
+    uint32_t* mRingFrom = nullptr;
+    uint16_t* mRingCount = nullptr;
     KedoVertexRecord mRecord{};
     int mSphereCount = 0;
     CollisionStruct* mSourceSpheres = nullptr;

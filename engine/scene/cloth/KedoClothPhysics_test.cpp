@@ -414,7 +414,7 @@ struct PlainProjection {
         const auto& q = c.GetQueue();
         for (int i = 1; i <= q.GetCount(); ++i) queue.Push(nullptr, 0.0f);
         for (int i = 1; i <= q.GetCount(); ++i)
-            queue.GetEntry(i) = {q.GetEntry(i).key, &fibres[size_t(q.GetEntry(i).value - base)]};
+            queue.GetEntry(i) = {q.GetEntry(i).key, &fibres[q.GetEntry(i).value]};
     }
 
     void Queue(Fibre* f, float excess) {
