@@ -168,8 +168,8 @@ KedoClothPhysics::KedoClothPhysics(const KedoGeometryData& data)
         f.share = sum > 0.0f ? ma / sum : 0.0f;
         t.share = sum > 0.0f ? mb / sum : 0.0f;
     }
-    SetRequeueThresholds();
     BuildRings();
+    SetRequeueThresholds();
 
     for (int i = 0; i < mSphereCount; ++i) {
         const KedoClothCollisionVolume& v = c.volumes[i];
@@ -191,7 +191,7 @@ bool KedoClothPhysics::Allocate() {
     mTriangles = NewArray<uint16_t>(3 * mTriangleCount);
     mRenderIndices = NewArray<int>(mRenderIndexCount);
     mFibers = NewArray<FabricFiber>(mFiberCount);
-    mRing = NewArray<uint16_t>(2 * mFiberCount);
+    mRing = NewArray<RingFiber>(2 * mFiberCount);
     mRingFrom = NewArray<uint32_t>(mFiberCount);
     mRingCount = NewArray<uint16_t>(mFiberCount);
     mSourceSpheres = NewArray<CollisionStruct>(mSphereCount);
@@ -204,8 +204,8 @@ bool KedoClothPhysics::Allocate() {
 }
 
 void KedoClothPhysics::SetRequeueThresholds() {
-    for (int i = 0; i < mFiberCount; ++i)
-        mFibers[i].requeueLengthSquared = RequeueThreshold(mFibers[i].maxLength);
+    for (int i = 0; i < 2 * mFiberCount; ++i)
+        mRing[i].requeueLengthSquared = RequeueThreshold(mFibers[mRing[i].fiber].maxLength);
 }
 
 void KedoClothPhysics::BuildRings() {
@@ -217,13 +217,13 @@ void KedoClothPhysics::BuildRings() {
         uint32_t length = 0;
         const FabricFiber* g = &mFibers[i];
         do {
-            mRing[at + length++] = uint16_t(g - mFibers);
+            mRing[at + length++] = RingFiber{0.0f, uint16_t(g - mFibers), uint16_t(g->particle)};
             g = g->next->twin;
         } while (g != &mFibers[i]);
         for (uint32_t j = 0; j < length; ++j) {
             mRing[at + length + j] = mRing[at + j];
-            mRingFrom[mRing[at + j]] = at + j + 1;
-            mRingCount[mRing[at + j]] = uint16_t(length - 1);
+            mRingFrom[mRing[at + j].fiber] = at + j + 1;
+            mRingCount[mRing[at + j].fiber] = uint16_t(length - 1);
         }
         at += 2 * length;
     }
@@ -303,7 +303,8 @@ void KedoClothPhysics::ApplyInternalForces(const KedoClothGeometry& cloth) {
     }
 }
 
-bool KedoClothPhysics::PushOut(KedoVector4& p) const {
+// Inlined into the projection loop, where nearly every call finds its particle outside every sphere.
+[[gnu::always_inline]] inline bool KedoClothPhysics::PushOut(KedoVector4& p) const {
     bool touched = false;
     for (int i = 0; i < mSphereCount; ++i) {
         const CollisionStruct& sphere = mWorkSpheres[i];
@@ -396,15 +397,17 @@ void KedoClothPhysics::SolveElasticContrains(const KedoClothGeometry& cloth, flo
         // the squared length; the root is taken only for the key.
         for (uint32_t start : {fi, fi ^ 1u}) {
             const KedoVector4 centre = P[fibers[start ^ 1u].particle];
-            const uint16_t* ring = &mRing[mRingFrom[start]];
-            const uint16_t* const end = ring + mRingCount[start];
+            const RingFiber* ring = &mRing[mRingFrom[start]];
+            const RingFiber* const end = ring + mRingCount[start];
             for (; ring != end; ++ring) {
-                const uint32_t gi = *ring;
-                const FabricFiber& g = fibers[gi];
-                if (g.queued || g.visits >= generation) continue;
-                const KedoVector3 e = centre - P[g.particle];
+                // Lengths first: they do not change during the walk, while queueing one fibre can
+                // change the marks of the others, which are therefore read only now.
+                const KedoVector3 e = centre - P[ring->particle];
                 const float e2 = DotProduct(e, e);
-                if (e2 >= g.requeueLengthSquared) Queue(gi, std::sqrt(e2) - g.maxLength);
+                if (!(e2 >= ring->requeueLengthSquared)) continue;
+                const FabricFiber& g = fibers[ring->fiber];
+                if (g.queued || g.visits >= generation) continue;
+                Queue(ring->fiber, std::sqrt(e2) - g.maxLength);
             }
         }
 

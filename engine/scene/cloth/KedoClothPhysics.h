@@ -33,9 +33,6 @@ public:
         float share;          // this end's share of a correction: m_a / (m_a + m_b), inverse masses
         float restLength;
         float maxLength; // kStretchLimit x rest length
-        // The least squared length whose square root exceeds maxLength by more than kRequeueExcess
-        // (NaN when none does): the projection's neighbours are compared with it before any root.
-        float requeueLengthSquared;
         FabricFiber* twin;
         FabricFiber* next; // the following half-edge of the mesh's edge cycle
     };
@@ -132,10 +129,18 @@ private:
     int* mRenderIndices = nullptr;
     int mFiberCount = 0;
     FabricFiber* mFibers = nullptr;
-    // The fibres around a particle, g, twin(next(g)), ... (all end at the particle), as fibre
-    // indices: each such cycle is stored twice in a row, so that the walk from any of its fibres
-    // round to the one before it reads mRing[mRingFrom[f]] onward for mRingCount[f] entries.
-    uint16_t* mRing = nullptr;
+    // One fibre of a ring: its index, the particle at its far end (its own particle) and the least
+    // squared length whose square root exceeds its maximum length by more than kRequeueExcess (NaN
+    // when none does), so that a neighbour is tested for requeueing without a square root.
+    struct RingFiber {
+        float requeueLengthSquared;
+        uint16_t fiber; // half-edges and particles fit 16 bits: the data links them with 16 bits
+        uint16_t particle;
+    };
+    // The fibres around a particle, g, twin(next(g)), ... (all end at the particle): each such
+    // cycle is stored twice in a row, so that the walk from any of its fibres round to the one
+    // before it reads mRing[mRingFrom[f]] onward for mRingCount[f] entries.
+    RingFiber* mRing = nullptr;
     uint32_t* mRingFrom = nullptr;
     uint16_t* mRingCount = nullptr;
     KedoVertexRecord mRecord{};
