@@ -1,6 +1,8 @@
 // Cloth simulation: construction from the mesh file's cloth data, and the stages of one step.
 #include "engine/scene/cloth/KedoClothPhysics.h"
 
+#include <xmmintrin.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -63,6 +65,15 @@ float RequeueThreshold(float maxLength) {
             fails = middle;
     }
     return FloatFromBits(passes);
+}
+
+// A fibre that used up its visits closes every fibre from its particle for this pass.
+[[gnu::noinline]] void CloseAround(KedoClothPhysics::FabricFiber* f, uint32_t generation) {
+    KedoClothPhysics::FabricFiber* g = f;
+    do {
+        g->visits = generation;
+        g = g->twin->next;
+    } while (g != f);
 }
 
 } // namespace
@@ -191,7 +202,7 @@ bool KedoClothPhysics::Allocate() {
     mTriangles = NewArray<uint16_t>(3 * mTriangleCount);
     mRenderIndices = NewArray<int>(mRenderIndexCount);
     mFibers = NewArray<FabricFiber>(mFiberCount);
-    mRing = NewArray<RingFiber>(2 * mFiberCount);
+    mRing = NewArray<RingFiber>(2 * mFiberCount + kRingPadding);
     mRingFrom = NewArray<uint32_t>(mFiberCount);
     mRingCount = NewArray<uint16_t>(mFiberCount);
     mSourceSpheres = NewArray<CollisionStruct>(mSphereCount);
@@ -209,6 +220,8 @@ void KedoClothPhysics::SetRequeueThresholds() {
 }
 
 void KedoClothPhysics::BuildRings() {
+    for (int i = 2 * mFiberCount; i < 2 * mFiberCount + kRingPadding; ++i)
+        mRing[i] = RingFiber{std::numeric_limits<float>::quiet_NaN(), 0, 0};
     // Half-edge indices fit 16 bits: twins are 2k and 2k + 1 and twin links have 16 bits.
     for (int i = 0; i < mFiberCount; ++i) mRingFrom[i] = 0; // not placed yet: placed ones are past 0
     uint32_t at = 0;
@@ -277,6 +290,24 @@ void KedoClothPhysics::ApplyExternalForces(const KedoClothGeometry& cloth, const
         const float s = 4.0f * DotProduct(w - velocities[i], n);
         mWorkPositions[i] = KedoVector4((g + n * s) * mInverseMasses[i], 1.0f);
     }
+}
+
+// Called for every fibre queued, from the stages' inner loops.
+[[gnu::always_inline]] inline void KedoClothPhysics::Queue(uint32_t fi, float excess) {
+    // The queue keeps one entry free; when it is full the worst fibre gives up its place and its
+    // marks, so that later passes can queue it again.
+    if (mQueue.GetCount() >= mQueue.GetCapacity() - 1) {
+        const uint32_t dropped = mQueue.GetTop().value;
+        mFibers[dropped].queued = 0;
+        mFibers[dropped ^ 1u].queued = 0;
+        mQueue.Pop();
+    }
+    FabricFiber* f = &mFibers[fi];
+    f->queued = 1;
+    mFibers[fi ^ 1u].queued = 1;
+    mQueue.Push(fi, excess < kMaxKey ? excess : kMaxKey);
+    f->visits = f->visits + 1;
+    if (f->visits >= mGeneration) CloseAround(f, mGeneration);
 }
 
 void KedoClothPhysics::ApplyInternalForces(const KedoClothGeometry& cloth) {
@@ -364,6 +395,43 @@ void KedoClothPhysics::ComputeParticlesPositions(const KedoClothGeometry& cloth,
     }
 }
 
+// Four fibres of a ring at a time: their squared lengths (each lane's arithmetic is the scalar
+// DotProduct's, in its order) against their thresholds. Lengths come first because they do not
+// change during the walk, while queueing one fibre can change the marks of the others, which are
+// therefore read only when their fibre's turn comes, in ring order.
+[[gnu::always_inline]] inline void KedoClothPhysics::RequeueRing(uint32_t start, uint32_t generation) {
+    const KedoVector4& c = mWorkPositions[mFibers[start ^ 1u].particle];
+    const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
+    const RingFiber* ring = &mRing[mRingFrom[start]];
+    alignas(16) float lengths[4];
+    for (int left = mRingCount[start]; left > 0; left -= 4, ring += 4) {
+        // Lanes past the ring's end read the entries after it (the array has padding for them)
+        // and are masked off.
+        __m128 x = _mm_loadu_ps(&mWorkPositions[ring[0].particle].x);
+        __m128 y = _mm_loadu_ps(&mWorkPositions[ring[1].particle].x);
+        __m128 z = _mm_loadu_ps(&mWorkPositions[ring[2].particle].x);
+        __m128 w = _mm_loadu_ps(&mWorkPositions[ring[3].particle].x);
+        _MM_TRANSPOSE4_PS(x, y, z, w);
+        const __m128 ex = _mm_sub_ps(cx, x), ey = _mm_sub_ps(cy, y), ez = _mm_sub_ps(cz, z);
+        const __m128 e2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+        const __m128 t01 = _mm_loadu_ps(&ring[0].requeueLengthSquared);
+        const __m128 t23 = _mm_loadu_ps(&ring[2].requeueLengthSquared);
+        const __m128 thresholds = _mm_shuffle_ps(t01, t23, _MM_SHUFFLE(2, 0, 2, 0));
+        unsigned mask = unsigned(_mm_movemask_ps(_mm_cmpge_ps(e2, thresholds)));
+        if (left < 4) mask &= (1u << left) - 1u;
+        if (!mask) continue;
+        _mm_store_ps(lengths, e2);
+        do {
+            const int lane = __builtin_ctz(mask);
+            mask &= mask - 1u;
+            const uint32_t gi = ring[lane].fiber;
+            const FabricFiber& g = mFibers[gi];
+            if (g.queued || g.visits >= generation) continue;
+            Queue(gi, std::sqrt(lengths[lane]) - g.maxLength);
+        } while (mask);
+    }
+}
+
 void KedoClothPhysics::SolveElasticContrains(const KedoClothGeometry& cloth, float invDt) {
     mGeneration += kGenerationStep;
     const uint32_t generation = mGeneration;
@@ -395,21 +463,7 @@ void KedoClothPhysics::SolveElasticContrains(const KedoClothGeometry& cloth, flo
         // The fibres around both ends may now be overstretched in turn: f's ring ends at b, t's at
         // a. A fibre is requeued when its length passes the requeue threshold, which is compared on
         // the squared length; the root is taken only for the key.
-        for (uint32_t start : {fi, fi ^ 1u}) {
-            const KedoVector4 centre = P[fibers[start ^ 1u].particle];
-            const RingFiber* ring = &mRing[mRingFrom[start]];
-            const RingFiber* const end = ring + mRingCount[start];
-            for (; ring != end; ++ring) {
-                // Lengths first: they do not change during the walk, while queueing one fibre can
-                // change the marks of the others, which are therefore read only now.
-                const KedoVector3 e = centre - P[ring->particle];
-                const float e2 = DotProduct(e, e);
-                if (!(e2 >= ring->requeueLengthSquared)) continue;
-                const FabricFiber& g = fibers[ring->fiber];
-                if (g.queued || g.visits >= generation) continue;
-                Queue(ring->fiber, std::sqrt(e2) - g.maxLength);
-            }
-        }
+        for (uint32_t start : {fi, fi ^ 1u}) RequeueRing(start, generation);
 
         if (projections > mFiberCount) EmptyQueue();
     }
@@ -459,29 +513,6 @@ void KedoClothPhysics::Scale(float s) {
             sphere.centre =
                 KedoVector4(sphere.centre.x * s, sphere.centre.y * s, sphere.centre.z * s, sphere.centre.w);
         }
-}
-
-void KedoClothPhysics::Queue(uint32_t fi, float excess) {
-    // The queue keeps one entry free; when it is full the worst fibre gives up its place and its
-    // marks, so that later passes can queue it again.
-    if (mQueue.GetCount() >= mQueue.GetCapacity() - 1) {
-        const uint32_t dropped = mQueue.GetTop().value;
-        mFibers[dropped].queued = 0;
-        mFibers[dropped ^ 1u].queued = 0;
-        mQueue.Pop();
-    }
-    FabricFiber* f = &mFibers[fi];
-    f->queued = 1;
-    mFibers[fi ^ 1u].queued = 1;
-    mQueue.Push(fi, excess < kMaxKey ? excess : kMaxKey);
-    f->visits = f->visits + 1;
-    if (f->visits >= mGeneration) {
-        FabricFiber* g = f;
-        do {
-            g->visits = mGeneration;
-            g = g->twin->next;
-        } while (g != f);
-    }
 }
 
 void KedoClothPhysics::EmptyQueue() {

@@ -110,6 +110,8 @@ private:
     void Queue(uint32_t f, float excess);
     // Takes everything out of the queue, clearing the queued marks.
     void EmptyQueue();
+    // Queues every fibre around the far end of `start` that is overstretched and free to queue.
+    void RequeueRing(uint32_t start, uint32_t generation);
     // Moves p out of every sphere of the step that holds it; true when one did.
     bool PushOut(KedoVector4& p) const;
     bool Allocate();
@@ -141,6 +143,8 @@ private:
     // cycle is stored twice in a row, so that the walk from any of its fibres round to the one
     // before it reads mRing[mRingFrom[f]] onward for mRingCount[f] entries.
     RingFiber* mRing = nullptr;
+    // Entries after the rings, read by the last group of four of the last ring.
+    static constexpr int kRingPadding = 3;
     uint32_t* mRingFrom = nullptr;
     uint16_t* mRingCount = nullptr;
     KedoVertexRecord mRecord{};
