@@ -313,24 +313,67 @@ void KedoClothPhysics::ApplyExternalForces(const KedoClothGeometry& cloth, const
 void KedoClothPhysics::ApplyInternalForces(const KedoClothGeometry& cloth) {
     const KedoVector4* p = cloth.GetPositions();
     const KedoVector4* v = cloth.GetVelocities();
-    for (int k = 0; k < mFiberCount; k += 2) {
+    // One fibre pair's queueing and forces, from its direction d, length and spring factor s
+    // (unused when the length is 0).
+    auto finish = [&](int k, const KedoVector3& d, float length, float s) {
         FabricFiber* f = &mFibers[k];
         const FabricFiber* t = f + 1;
-        const uint32_t a = f->particle;
-        const uint32_t b = t->particle;
-        const KedoVector3 d = p[b] - p[a];
-        const KedoVector3 dv = v[b] - v[a];
-        const float length = Length(d);
         if (length > f->maxLength && f->visits < mGeneration) Queue(uint32_t(k), length - f->maxLength);
         // Coincident particles give no direction to pull along (and 0/0 below): no force.
         const float lengthSquared = length * length;
-        if (lengthSquared == 0.0f) continue;
-        const float s =
-            kStiffness * (1.0f - f->restLength / length) + kDamping * DotProduct(dv, d) / lengthSquared;
-        KedoVector4& accA = mWorkPositions[a];
-        KedoVector4& accB = mWorkPositions[b];
+        if (lengthSquared == 0.0f) return;
+        KedoVector4& accA = mWorkPositions[f->particle];
+        KedoVector4& accB = mWorkPositions[t->particle];
         accA = accA + d * (f->share * s);
         accB = accB - d * (t->share * s);
+    };
+    // Four pairs at a time for the lengths and spring factors, lane by lane the scalar arithmetic
+    // below in its order; the queueing and the sums into the particles then go pair by pair, in
+    // the fibres' order, as they would one at a time.
+    const int grouped = mFiberCount / 8 * 8;
+    alignas(16) float dx[4], dy[4], dz[4], lengths[4], factors[4];
+    for (int k = 0; k < grouped; k += 8) {
+        const FabricFiber* f = &mFibers[k];
+        __m128 ax = _mm_loadu_ps(&p[f[0].particle].x), ay = _mm_loadu_ps(&p[f[2].particle].x);
+        __m128 az = _mm_loadu_ps(&p[f[4].particle].x), aw = _mm_loadu_ps(&p[f[6].particle].x);
+        __m128 bx = _mm_loadu_ps(&p[f[1].particle].x), by = _mm_loadu_ps(&p[f[3].particle].x);
+        __m128 bz = _mm_loadu_ps(&p[f[5].particle].x), bw = _mm_loadu_ps(&p[f[7].particle].x);
+        __m128 vax = _mm_loadu_ps(&v[f[0].particle].x), vay = _mm_loadu_ps(&v[f[2].particle].x);
+        __m128 vaz = _mm_loadu_ps(&v[f[4].particle].x), vaw = _mm_loadu_ps(&v[f[6].particle].x);
+        __m128 vbx = _mm_loadu_ps(&v[f[1].particle].x), vby = _mm_loadu_ps(&v[f[3].particle].x);
+        __m128 vbz = _mm_loadu_ps(&v[f[5].particle].x), vbw = _mm_loadu_ps(&v[f[7].particle].x);
+        _MM_TRANSPOSE4_PS(ax, ay, az, aw);
+        _MM_TRANSPOSE4_PS(bx, by, bz, bw);
+        _MM_TRANSPOSE4_PS(vax, vay, vaz, vaw);
+        _MM_TRANSPOSE4_PS(vbx, vby, vbz, vbw);
+        const __m128 ddx = _mm_sub_ps(bx, ax), ddy = _mm_sub_ps(by, ay), ddz = _mm_sub_ps(bz, az);
+        const __m128 dvx = _mm_sub_ps(vbx, vax), dvy = _mm_sub_ps(vby, vay), dvz = _mm_sub_ps(vbz, vaz);
+        const __m128 length = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(ddx, ddx), _mm_mul_ps(ddy, ddy)), _mm_mul_ps(ddz, ddz)));
+        const __m128 rest = _mm_setr_ps(f[0].restLength, f[2].restLength, f[4].restLength, f[6].restLength);
+        const __m128 spring =
+            _mm_mul_ps(_mm_set1_ps(kStiffness), _mm_sub_ps(_mm_set1_ps(1.0f), _mm_div_ps(rest, length)));
+        const __m128 dot =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dvx, ddx), _mm_mul_ps(dvy, ddy)), _mm_mul_ps(dvz, ddz));
+        const __m128 damping = _mm_div_ps(_mm_mul_ps(_mm_set1_ps(kDamping), dot), _mm_mul_ps(length, length));
+        _mm_store_ps(dx, ddx);
+        _mm_store_ps(dy, ddy);
+        _mm_store_ps(dz, ddz);
+        _mm_store_ps(lengths, length);
+        _mm_store_ps(factors, _mm_add_ps(spring, damping));
+        for (int j = 0; j < 4; ++j)
+            finish(k + 2 * j, KedoVector3(dx[j], dy[j], dz[j]), lengths[j], factors[j]);
+    }
+    for (int k = grouped; k < mFiberCount; k += 2) {
+        const FabricFiber* f = &mFibers[k];
+        const uint32_t a = f[0].particle;
+        const uint32_t b = f[1].particle;
+        const KedoVector3 d = p[b] - p[a];
+        const KedoVector3 dv = v[b] - v[a];
+        const float length = Length(d);
+        const float s =
+            kStiffness * (1.0f - f->restLength / length) + kDamping * DotProduct(dv, d) / (length * length);
+        finish(k, d, length, s);
     }
 }
 
