@@ -439,39 +439,52 @@ void KedoClothPhysics::ComputeParticlesPositions(const KedoClothGeometry& cloth,
 }
 
 // Four fibres of a ring at a time: their squared lengths (each lane's arithmetic is the scalar
-// DotProduct's, in its order) against their thresholds. Lengths come first because they do not
-// change during the walk, while queueing one fibre can change the marks of the others, which are
-// therefore read only when their fibre's turn comes, in ring order.
+// DotProduct's, in its order) against their thresholds; the last one or two of a ring one by one,
+// which costs less than a group. Lengths come first because they do not change during the walk,
+// while queueing one fibre can change the marks of the others, which are therefore read only when
+// their fibre's turn comes, in ring order.
 [[gnu::always_inline]] inline void KedoClothPhysics::RequeueRing(uint32_t start, uint32_t generation) {
-    const KedoVector4& c = mWorkPositions[mFibers[start ^ 1u].particle];
-    const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
+    const KedoVector4* const P = mWorkPositions;
+    const KedoVector4 c = P[mFibers[start ^ 1u].particle];
     const RingFiber* ring = &mRing[mRingFrom[start]];
-    alignas(16) float lengths[4];
-    for (int left = mRingCount[start]; left > 0; left -= 4, ring += 4) {
-        // Lanes past the ring's end read the entries after it (the array has padding for them)
-        // and are masked off.
-        __m128 x = _mm_loadu_ps(&mWorkPositions[ring[0].particle].x);
-        __m128 y = _mm_loadu_ps(&mWorkPositions[ring[1].particle].x);
-        __m128 z = _mm_loadu_ps(&mWorkPositions[ring[2].particle].x);
-        __m128 w = _mm_loadu_ps(&mWorkPositions[ring[3].particle].x);
-        _MM_TRANSPOSE4_PS(x, y, z, w);
-        const __m128 ex = _mm_sub_ps(cx, x), ey = _mm_sub_ps(cy, y), ez = _mm_sub_ps(cz, z);
-        const __m128 e2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
-        const __m128 t01 = _mm_loadu_ps(&ring[0].requeueLengthSquared);
-        const __m128 t23 = _mm_loadu_ps(&ring[2].requeueLengthSquared);
-        const __m128 thresholds = _mm_shuffle_ps(t01, t23, _MM_SHUFFLE(2, 0, 2, 0));
-        unsigned mask = unsigned(_mm_movemask_ps(_mm_cmpge_ps(e2, thresholds)));
-        if (left < 4) mask &= (1u << left) - 1u;
-        if (!mask) continue;
-        _mm_store_ps(lengths, e2);
-        do {
-            const int lane = __builtin_ctz(mask);
-            mask &= mask - 1u;
-            const uint32_t gi = ring[lane].fiber;
-            const FabricFiber& g = mFibers[gi];
-            if (g.queued || g.visits >= generation) continue;
-            Queue(gi, std::sqrt(lengths[lane]) - g.maxLength);
-        } while (mask);
+    int left = mRingCount[start];
+    auto requeue = [&](uint32_t gi, float e2) {
+        const FabricFiber& g = mFibers[gi];
+        if (g.queued || g.visits >= generation) return;
+        Queue(gi, std::sqrt(e2) - g.maxLength);
+    };
+    if (left >= 3) {
+        const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
+        alignas(16) float lengths[4];
+        for (; left >= 3; left -= 4, ring += 4) {
+            // Lanes past the ring's end read the entries after it (the array has padding for
+            // them) and are masked off.
+            __m128 x = _mm_loadu_ps(&P[ring[0].particle].x);
+            __m128 y = _mm_loadu_ps(&P[ring[1].particle].x);
+            __m128 z = _mm_loadu_ps(&P[ring[2].particle].x);
+            __m128 w = _mm_loadu_ps(&P[ring[3].particle].x);
+            _MM_TRANSPOSE4_PS(x, y, z, w);
+            const __m128 ex = _mm_sub_ps(cx, x), ey = _mm_sub_ps(cy, y), ez = _mm_sub_ps(cz, z);
+            const __m128 e2 =
+                _mm_add_ps(_mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(ez, ez));
+            const __m128 t01 = _mm_loadu_ps(&ring[0].requeueLengthSquared);
+            const __m128 t23 = _mm_loadu_ps(&ring[2].requeueLengthSquared);
+            const __m128 thresholds = _mm_shuffle_ps(t01, t23, _MM_SHUFFLE(2, 0, 2, 0));
+            unsigned mask = unsigned(_mm_movemask_ps(_mm_cmpge_ps(e2, thresholds)));
+            if (left < 4) mask &= (1u << left) - 1u;
+            if (!mask) continue;
+            _mm_store_ps(lengths, e2);
+            do {
+                const int lane = __builtin_ctz(mask);
+                mask &= mask - 1u;
+                requeue(ring[lane].fiber, lengths[lane]);
+            } while (mask);
+        }
+    }
+    for (; left > 0; --left, ++ring) {
+        const KedoVector3 e = c - P[ring->particle];
+        const float e2 = DotProduct(e, e);
+        if (e2 >= ring->requeueLengthSquared) requeue(ring->fiber, e2);
     }
 }
 
@@ -506,7 +519,8 @@ void KedoClothPhysics::SolveElasticContrains(const KedoClothGeometry& cloth, flo
         // The fibres around both ends may now be overstretched in turn: f's ring ends at b, t's at
         // a. A fibre is requeued when its length passes the requeue threshold, which is compared on
         // the squared length; the root is taken only for the key.
-        for (uint32_t start : {fi, fi ^ 1u}) RequeueRing(start, generation);
+        RequeueRing(fi, generation);
+        RequeueRing(fi ^ 1u, generation);
 
         if (projections > mFiberCount) EmptyQueue();
     }
