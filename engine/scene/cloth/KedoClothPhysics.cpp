@@ -228,14 +228,16 @@ void KedoClothPhysics::BuildRings() {
     for (int i = 0; i < mFiberCount; ++i) {
         if (mRingFrom[i]) continue;
         uint32_t length = 0;
+        bool uneven = false;
         const FabricFiber* g = &mFibers[i];
         do {
             mRing[at + length++] = RingFiber{0.0f, uint16_t(g - mFibers), uint16_t(g->particle)};
+            uneven = uneven || g->twin->particle != mFibers[i].twin->particle;
             g = g->next->twin;
         } while (g != &mFibers[i]);
         for (uint32_t j = 0; j < length; ++j) {
             mRing[at + length + j] = mRing[at + j];
-            mRingFrom[mRing[at + j].fiber] = at + j + 1;
+            mRingFrom[mRing[at + j].fiber] = (at + j + 1) | (uneven ? kUnevenRing : 0u);
             mRingCount[mRing[at + j].fiber] = uint16_t(length - 1);
         }
         at += 2 * length;
@@ -445,14 +447,24 @@ void KedoClothPhysics::ComputeParticlesPositions(const KedoClothGeometry& cloth,
 // their fibre's turn comes, in ring order.
 [[gnu::always_inline]] inline void KedoClothPhysics::RequeueRing(uint32_t start, uint32_t generation) {
     const KedoVector4* const P = mWorkPositions;
-    const KedoVector4 c = P[mFibers[start ^ 1u].particle];
-    const RingFiber* ring = &mRing[mRingFrom[start]];
+    const uint32_t from = mRingFrom[start];
+    const RingFiber* ring = &mRing[from & ~kUnevenRing];
     int left = mRingCount[start];
     auto requeue = [&](uint32_t gi, float e2) {
         const FabricFiber& g = mFibers[gi];
         if (g.queued || g.visits >= generation) return;
         Queue(gi, std::sqrt(e2) - g.maxLength);
     };
+    if (from & kUnevenRing) {
+        // Links that let a ring's fibres end at different particles: each length from its own end.
+        for (; left > 0; --left, ++ring) {
+            const KedoVector3 e = P[mFibers[ring->fiber ^ 1u].particle] - P[ring->particle];
+            const float e2 = DotProduct(e, e);
+            if (e2 >= ring->requeueLengthSquared) requeue(ring->fiber, e2);
+        }
+        return;
+    }
+    const KedoVector4 c = P[mFibers[start ^ 1u].particle];
     if (left >= 3) {
         const __m128 cx = _mm_set1_ps(c.x), cy = _mm_set1_ps(c.y), cz = _mm_set1_ps(c.z);
         alignas(16) float lengths[4];

@@ -139,12 +139,15 @@ private:
         uint16_t fiber; // half-edges and particles fit 16 bits: the data links them with 16 bits
         uint16_t particle;
     };
-    // The fibres around a particle, g, twin(next(g)), ... (all end at the particle): each such
-    // cycle is stored twice in a row, so that the walk from any of its fibres round to the one
-    // before it reads mRing[mRingFrom[f]] onward for mRingCount[f] entries.
+    // The fibres around a particle, g, twin(next(g)), ... (all end at the particle when the links
+    // follow the faces): each such cycle is stored twice in a row, so that the walk from any of its
+    // fibres round to the one before it reads mRing[mRingFrom[f]] onward for mRingCount[f] entries.
     RingFiber* mRing = nullptr;
     // Entries after the rings, read by the last group of four of the last ring.
     static constexpr int kRingPadding = 3;
+    // Marks, in mRingFrom, a ring whose fibres do not all end at one particle: data whose `next`
+    // links do not follow the faces can give one, and it is walked one fibre at a time.
+    static constexpr uint32_t kUnevenRing = 1u << 31;
     uint32_t* mRingFrom = nullptr;
     uint16_t* mRingCount = nullptr;
     KedoVertexRecord mRecord{};

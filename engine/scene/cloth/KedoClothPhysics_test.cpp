@@ -501,18 +501,30 @@ bool SameBits(const void* a, const void* b, size_t n) {
 TEST_F(KedoClothPhysicsTest, ProjectionPassMatchesThePlainRuleStepByStep) {
     // A sheet hanging from two corners over a sphere, where every step queues and projects many
     // fibres with ties among mirrored ones; then the same sheet stretched to three times its size,
-    // where the budget runs out and a full queue drops entries; then scaled up.
+    // where the budget runs out and a full queue drops entries; then scaled up; then with `next`
+    // links that are a permutation but do not follow the faces, so that the fibres met on a walk
+    // around a particle end at different particles.
     struct Setup {
         const char* what;
         float stretch;
         float scale;
-    } setups[] = {{"hanging", 1.0f, 1.0f}, {"stretched", 3.0f, 1.0f}, {"scaled", 1.0f, 2.0f}};
+        bool scrambled;
+    } setups[] = {{"hanging", 1.0f, 1.0f, false},
+                  {"stretched", 3.0f, 1.0f, false},
+                  {"scaled", 1.0f, 2.0f, false},
+                  {"links across the faces", 1.0f, 1.0f, true}};
     for (const Setup& setup : setups) {
         ClothSheet sheet = MakeSheet(12, 12, 0.25f);
+        if (setup.scrambled) {
+            const std::vector<KedoClothVertexEdge> edges = sheet.edges;
+            for (size_t i = 0; i < edges.size(); ++i)
+                sheet.edges[i].next = edges[(i + 5) % edges.size()].next;
+        }
         sheet.fixed = {sheet.Particle(0, 0), sheet.Particle(11, 0)};
         sheet.AddSphere(2, 0.6f, 1.375f, -1.0f, 0.9f);
         ClothRig rig(sheet);
         KedoClothPhysics& physics = rig.Physics();
+        ASSERT_EQ(physics.GetParticleCount(), 144) << setup.what;
         if (setup.scale != 1.0f) physics.Scale(setup.scale);
         const int n = physics.GetParticleCount();
         int queued = 0;
