@@ -46,12 +46,22 @@ bool ExceedsForRequeue(float d2, float maxLength) {
     return excess > KedoClothPhysics::kRequeueExcess;
 }
 
-// The least non-negative float whose square root exceeds maxLength by more than the requeue excess.
+// A fibre that used up its visits closes every fibre from its particle for this pass.
+[[gnu::noinline]] void CloseAround(KedoClothPhysics::FabricFiber* f, uint32_t generation) {
+    KedoClothPhysics::FabricFiber* g = f;
+    do {
+        g->visits = generation;
+        g = g->twin->next;
+    } while (g != f);
+}
+
+} // namespace
+
 // The rounded root and the rounded difference never decrease as d2 grows, so the test holds from
 // one squared length upwards: a search over the bit patterns of the non-negative floats (which
 // order as the floats do) finds it, and comparing d2 with it gives the test's answer bit for bit.
 // NaN when no squared length passes, so that every comparison with it fails.
-float RequeueThreshold(float maxLength) {
+float KedoClothPhysics::RequeueLengthSquared(float maxLength) {
     const uint32_t infinity = 0x7f800000u;
     if (!ExceedsForRequeue(FloatFromBits(infinity), maxLength))
         return std::numeric_limits<float>::quiet_NaN();
@@ -66,17 +76,6 @@ float RequeueThreshold(float maxLength) {
     }
     return FloatFromBits(passes);
 }
-
-// A fibre that used up its visits closes every fibre from its particle for this pass.
-[[gnu::noinline]] void CloseAround(KedoClothPhysics::FabricFiber* f, uint32_t generation) {
-    KedoClothPhysics::FabricFiber* g = f;
-    do {
-        g->visits = generation;
-        g = g->twin->next;
-    } while (g != f);
-}
-
-} // namespace
 
 const char* KedoClothPhysics::FindFault(const KedoClothData& c) {
     if (c.edgeCount < 0 || c.particleCount < 0 || c.fixedCount < 0 || c.triangleCount < 0 ||
@@ -216,7 +215,7 @@ bool KedoClothPhysics::Allocate() {
 
 void KedoClothPhysics::SetRequeueThresholds() {
     for (int i = 0; i < 2 * mFiberCount; ++i)
-        mRing[i].requeueLengthSquared = RequeueThreshold(mFibers[mRing[i].fiber].maxLength);
+        mRing[i].requeueLengthSquared = RequeueLengthSquared(mFibers[mRing[i].fiber].maxLength);
 }
 
 void KedoClothPhysics::BuildRings() {

@@ -69,6 +69,10 @@ public:
     // Why the data cannot be simulated safely, or null when it can: counts, every index, twins in
     // pairs, `next` a permutation, no fibre from a particle to itself, finite positions and spheres.
     static const char* FindFault(const KedoClothData& data);
+    // The least squared length whose square root exceeds maxLength by more than kRequeueExcess, in
+    // float arithmetic as the requeue test computes it (NaN when none does), so that comparing a
+    // squared length with it answers that test without the root.
+    static float RequeueLengthSquared(float maxLength);
 
     // One step of dt seconds for the cloth drawn with `world`: the stages below in order, then the
     // cloth's first segment takes the new positions and normals through the render indices.

@@ -378,6 +378,32 @@ TEST_F(KedoClothPhysicsTest, NormalsAreUnitAndDegenerateTrianglesGiveZero) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.cloth->GetNormals()[i].y, 0.0f) << i;
 }
 
+// The squared-length threshold answers the requeue test, sqrt(d2) - maxLength > kRequeueExcess,
+// exactly: it passes, and the float just below it fails.
+TEST_F(KedoClothPhysicsTest, RequeueThresholdsAreExact) {
+    auto passes = [](float d2, float maxLength) {
+        const float excess = std::sqrt(d2) - maxLength;
+        return excess > KedoClothPhysics::kRequeueExcess;
+    };
+    const float lengths[] = {0.0f,         0.255f, 0.25f * 1.02f, 1.0f,  3e-5f,
+                             0.5f * 1.02f, 7.3f,   1e30f,         -1.0f, -0.01f};
+    for (float m : lengths) {
+        const float t = KedoClothPhysics::RequeueLengthSquared(m);
+        ASSERT_FALSE(std::isnan(t)) << m;
+        EXPECT_TRUE(passes(t, m)) << m;
+        if (t > 0.0f) {
+            EXPECT_FALSE(passes(std::nextafter(t, 0.0f), m)) << m;
+        }
+        EXPECT_TRUE(passes(std::nextafter(t, INFINITY), m)) << m;
+    }
+    // A root never exceeds an infinite maximum; a NaN threshold fails every comparison.
+    for (float m : {INFINITY, NAN}) {
+        const float t = KedoClothPhysics::RequeueLengthSquared(m);
+        EXPECT_TRUE(std::isnan(t)) << m;
+        EXPECT_FALSE(passes(INFINITY, m)) << m;
+    }
+}
+
 TEST_F(KedoClothPhysicsTest, RestorePositionKeepsVelocities) {
     ClothRig rig(MakeSheet(2, 2, 1.0f));
     rig.cloth->GetPositions()[2] = KedoVector4(7.0f, 7.0f, 7.0f, 1.0f);
