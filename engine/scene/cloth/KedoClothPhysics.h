@@ -14,9 +14,9 @@
 
 #include <cstdint>
 
-#include "engine/core/KedoHeap.h"
 #include "engine/core/KedoUnknown.h"
 #include "engine/core/KedoVector.h"
+#include "engine/scene/cloth/KedoClothStretchQueue.h"
 #include "engine/scene/mesh/KedoMeshContext.h"
 
 class KedoCamera;
@@ -45,7 +45,8 @@ public:
         uint32_t unused;
         uint32_t objectIndex; // pre-order index of the bone node in the object tree
     };
-    using ElasticStretchContraint = KedoHeap<FabricFiber*, float>;
+    // Entries name a fibre by its index in the fibre array.
+    using ElasticStretchContraint = KedoClothStretchQueue;
 
     static constexpr float kStretchLimit = 1.02f;
     // Key of the queue's sentinel entry; every pushed key stays below it.
@@ -68,6 +69,10 @@ public:
     // Why the data cannot be simulated safely, or null when it can: counts, every index, twins in
     // pairs, `next` a permutation, no fibre from a particle to itself, finite positions and spheres.
     static const char* FindFault(const KedoClothData& data);
+    // The least squared length whose square root exceeds maxLength by more than kRequeueExcess, in
+    // float arithmetic as the requeue test computes it (NaN when none does), so that comparing a
+    // squared length with it answers that test without the root.
+    static float RequeueLengthSquared(float maxLength);
 
     // One step of dt seconds for the cloth drawn with `world`: the stages below in order, then the
     // cloth's first segment takes the new positions and normals through the render indices.
@@ -106,12 +111,18 @@ public:
 private:
     // Puts f in the stretch queue with key `excess` (limited below the sentinel) and counts the
     // visit; a fibre that used up its visits closes every fibre around its particle for this pass.
-    void Queue(FabricFiber* f, float excess);
+    void Queue(uint32_t f, float excess);
     // Takes everything out of the queue, clearing the queued marks.
     void EmptyQueue();
+    // Queues every fibre around the far end of `start` that is overstretched and free to queue.
+    void RequeueRing(uint32_t start, uint32_t generation);
     // Moves p out of every sphere of the step that holds it; true when one did.
     bool PushOut(KedoVector4& p) const;
     bool Allocate();
+    // Lays out the fibres ending at each particle in the order the projection walks them.
+    void BuildRings();
+    // Sets every fibre's requeue threshold from its maximum length.
+    void SetRequeueThresholds();
 
     int mParticleCount = 0;
     uint8_t mFrameStamp = 0;
@@ -124,6 +135,25 @@ private:
     int* mRenderIndices = nullptr;
     int mFiberCount = 0;
     FabricFiber* mFibers = nullptr;
+    // One fibre of a ring: its index, the particle at its far end (its own particle) and the least
+    // squared length whose square root exceeds its maximum length by more than kRequeueExcess (NaN
+    // when none does), so that a neighbour is tested for requeueing without a square root.
+    struct RingFiber {
+        float requeueLengthSquared;
+        uint16_t fiber; // half-edges and particles fit 16 bits: the data links them with 16 bits
+        uint16_t particle;
+    };
+    // The fibres around a particle, g, twin(next(g)), ... (all end at the particle when the links
+    // follow the faces): each such cycle is stored twice in a row, so that the walk from any of its
+    // fibres round to the one before it reads mRing[mRingFrom[f]] onward for mRingCount[f] entries.
+    RingFiber* mRing = nullptr;
+    // Entries after the rings, read by the last group of four of the last ring.
+    static constexpr int kRingPadding = 3;
+    // Marks, in mRingFrom, a ring whose fibres do not all end at one particle: data whose `next`
+    // links do not follow the faces can give one, and it is walked one fibre at a time.
+    static constexpr uint32_t kUnevenRing = 1u << 31;
+    uint32_t* mRingFrom = nullptr;
+    uint16_t* mRingCount = nullptr;
     KedoVertexRecord mRecord{};
     int mSphereCount = 0;
     CollisionStruct* mSourceSpheres = nullptr;

@@ -378,6 +378,32 @@ TEST_F(KedoClothPhysicsTest, NormalsAreUnitAndDegenerateTrianglesGiveZero) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.cloth->GetNormals()[i].y, 0.0f) << i;
 }
 
+// The squared-length threshold answers the requeue test, sqrt(d2) - maxLength > kRequeueExcess,
+// exactly: it passes, and the float just below it fails.
+TEST_F(KedoClothPhysicsTest, RequeueThresholdsAreExact) {
+    auto passes = [](float d2, float maxLength) {
+        const float excess = std::sqrt(d2) - maxLength;
+        return excess > KedoClothPhysics::kRequeueExcess;
+    };
+    const float lengths[] = {0.0f,         0.255f, 0.25f * 1.02f, 1.0f,  3e-5f,
+                             0.5f * 1.02f, 7.3f,   1e30f,         -1.0f, -0.01f};
+    for (float m : lengths) {
+        const float t = KedoClothPhysics::RequeueLengthSquared(m);
+        ASSERT_FALSE(std::isnan(t)) << m;
+        EXPECT_TRUE(passes(t, m)) << m;
+        if (t > 0.0f) {
+            EXPECT_FALSE(passes(std::nextafter(t, 0.0f), m)) << m;
+        }
+        EXPECT_TRUE(passes(std::nextafter(t, INFINITY), m)) << m;
+    }
+    // A root never exceeds an infinite maximum; a NaN threshold fails every comparison.
+    for (float m : {INFINITY, NAN}) {
+        const float t = KedoClothPhysics::RequeueLengthSquared(m);
+        EXPECT_TRUE(std::isnan(t)) << m;
+        EXPECT_FALSE(passes(INFINITY, m)) << m;
+    }
+}
+
 TEST_F(KedoClothPhysicsTest, RestorePositionKeepsVelocities) {
     ClothRig rig(MakeSheet(2, 2, 1.0f));
     rig.cloth->GetPositions()[2] = KedoVector4(7.0f, 7.0f, 7.0f, 1.0f);
@@ -414,7 +440,7 @@ struct PlainProjection {
         const auto& q = c.GetQueue();
         for (int i = 1; i <= q.GetCount(); ++i) queue.Push(nullptr, 0.0f);
         for (int i = 1; i <= q.GetCount(); ++i)
-            queue.GetEntry(i) = {q.GetEntry(i).key, &fibres[size_t(q.GetEntry(i).value - base)]};
+            queue.GetEntry(i) = {q.GetEntry(i).key, &fibres[q.GetEntry(i).value]};
     }
 
     void Queue(Fibre* f, float excess) {
@@ -501,18 +527,30 @@ bool SameBits(const void* a, const void* b, size_t n) {
 TEST_F(KedoClothPhysicsTest, ProjectionPassMatchesThePlainRuleStepByStep) {
     // A sheet hanging from two corners over a sphere, where every step queues and projects many
     // fibres with ties among mirrored ones; then the same sheet stretched to three times its size,
-    // where the budget runs out and a full queue drops entries; then scaled up.
+    // where the budget runs out and a full queue drops entries; then scaled up; then with `next`
+    // links that are a permutation but do not follow the faces, so that the fibres met on a walk
+    // around a particle end at different particles.
     struct Setup {
         const char* what;
         float stretch;
         float scale;
-    } setups[] = {{"hanging", 1.0f, 1.0f}, {"stretched", 3.0f, 1.0f}, {"scaled", 1.0f, 2.0f}};
+        bool scrambled;
+    } setups[] = {{"hanging", 1.0f, 1.0f, false},
+                  {"stretched", 3.0f, 1.0f, false},
+                  {"scaled", 1.0f, 2.0f, false},
+                  {"links across the faces", 1.0f, 1.0f, true}};
     for (const Setup& setup : setups) {
         ClothSheet sheet = MakeSheet(12, 12, 0.25f);
+        if (setup.scrambled) {
+            const std::vector<KedoClothVertexEdge> edges = sheet.edges;
+            for (size_t i = 0; i < edges.size(); ++i)
+                sheet.edges[i].next = edges[(i + 5) % edges.size()].next;
+        }
         sheet.fixed = {sheet.Particle(0, 0), sheet.Particle(11, 0)};
         sheet.AddSphere(2, 0.6f, 1.375f, -1.0f, 0.9f);
         ClothRig rig(sheet);
         KedoClothPhysics& physics = rig.Physics();
+        ASSERT_EQ(physics.GetParticleCount(), 144) << setup.what;
         if (setup.scale != 1.0f) physics.Scale(setup.scale);
         const int n = physics.GetParticleCount();
         int queued = 0;
@@ -542,5 +580,79 @@ TEST_F(KedoClothPhysicsTest, ProjectionPassMatchesThePlainRuleStepByStep) {
         }
         // The scenes do exercise the projection.
         EXPECT_GT(queued, 20 * 90) << setup.what;
+    }
+}
+
+namespace {
+
+// FNV-1a over the bytes of the cloth's positions and normals: any change of a bit shows.
+uint64_t ShapeHash(const KedoClothGeometry& cloth, int n) {
+    uint64_t h = 14695981039346656037ull;
+    for (const KedoVector4* a : {cloth.GetPositions(), cloth.GetNormals()}) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(a);
+        for (size_t i = 0; i < sizeof(KedoVector4) * size_t(n); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
+} // namespace
+
+// The shape after many steps, to the bit, in the scenes a cloth lives in: hanging over a sphere (the
+// benchmark's scene), blown by wind on an object that moves and turns, pulled far beyond what the
+// projection budget can mend, and scaled. Speeding the step up must leave every bit where it was;
+// a deliberate change of the simulation records new values here.
+TEST_F(KedoClothPhysicsTest, ShapesAfterManyStepsStayBitForBit) {
+    struct Scene {
+        const char* what;
+        int side;
+        float scale;
+        float stretch; // of the first positions, in x and z
+        bool moving;
+    } scenes[] = {
+        {"hanging over a sphere", 20, 1.0f, 1.0f, false},
+        {"wind on a moving object", 12, 1.0f, 1.0f, true},
+        {"stretched past the budget", 12, 1.0f, 3.0f, false},
+        {"scaled", 12, 2.0f, 1.0f, false},
+    };
+    // Per scene, after 1, 30, 120 and 600 steps.
+    const uint64_t expect[4][4] = {
+        {2779777131753331679u, 1972098759286069283u, 3332192453834157502u, 15508655833720698818u},
+        {16267349665947330839u, 17238687069764034252u, 12337695787010889337u, 16020476350087942351u},
+        {4455860059465800990u, 9670455923337372025u, 12151656053709855333u, 2403408262134619804u},
+        {12869446557851998795u, 5367272206072041538u, 12111059530008438319u, 18009581842324360951u},
+    };
+    const int checkpoints[4] = {1, 30, 120, 600};
+    for (int k = 0; k < 4; ++k) {
+        const Scene& scene = scenes[k];
+        ClothSheet sheet = MakeSheet(scene.side, scene.side, 0.25f);
+        sheet.fixed = {sheet.Particle(0, 0), sheet.Particle(scene.side - 1, 0)};
+        const float middle = 0.125f * float(scene.side - 1);
+        sheet.AddSphere(2, 0.0375f * float(scene.side), middle, -1.5f, middle - 1.125f);
+        ClothRig rig(sheet);
+        ASSERT_TRUE(rig.remapped) << scene.what;
+        KedoClothPhysics& physics = rig.Physics();
+        if (scene.scale != 1.0f) physics.Scale(scene.scale);
+        const int n = physics.GetParticleCount();
+        for (int i = 0; i < n; ++i) {
+            KedoVector4& p = rig.cloth->GetPositions()[i];
+            p = KedoVector4(p.x * scene.stretch, p.y, p.z * scene.stretch, p.w);
+        }
+        if (scene.moving) rig.cloth->mWind = KedoVector4(1.5f, 0.25f, -3.0f, 1.0f);
+        int step = 0;
+        for (int c = 0; c < 4; ++c) {
+            for (; step < checkpoints[c]; ++step) {
+                KedoMatrix world;
+                if (scene.moving) {
+                    const float a = 0.05f * float(step);
+                    world.right = KedoVector4(std::cos(a), 0.0f, -std::sin(a), 0.0f);
+                    world.front = KedoVector4(std::sin(a), 0.0f, std::cos(a), 0.0f);
+                    world.position =
+                        KedoVector4(0.5f * std::sin(0.1f * float(step)), 0.0f, 0.02f * float(step), 1.0f);
+                }
+                physics.Update(nullptr, *rig.cloth, world, kDt);
+            }
+            EXPECT_EQ(ShapeHash(*rig.cloth, n), expect[k][c]) << scene.what << " after " << step << " steps";
+        }
+        EXPECT_TRUE(AllFinite(*rig.cloth, n)) << scene.what;
     }
 }
