@@ -329,10 +329,11 @@ bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direc
     }
     const GridRay ray(P, D, t);
     // The corner heights of the cell under test. Neighbouring cells share an edge: a step keeps the
-    // two corners on it and reads only the two across.
+    // two corners on it and reads only the two across. The steps are forced inline: called, they
+    // would keep the walk's state in memory and build their closures on every call of the walk.
     int h00 = GetTerY(x, z), h10 = GetTerY(x + 1, z);
     int h01 = GetTerY(x, z + 1), h11 = GetTerY(x + 1, z + 1);
-    auto moveX = [&]() {
+    auto moveX = [&]() __attribute__((always_inline)) {
         x += stepX;
         if (stepX > 0) {
             h00 = h10;
@@ -346,7 +347,7 @@ bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direc
             h01 = GetTerY(x, z + 1);
         }
     };
-    auto moveZ = [&]() {
+    auto moveZ = [&]() __attribute__((always_inline)) {
         z += stepZ;
         if (stepZ > 0) {
             h00 = h01;

@@ -3,9 +3,11 @@
 // KedoAnimationEvaluation.cpp.
 #include "engine/scene/animation/KedoAnimation.h"
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 KEDO_TYPE_DEFINE(KedoAnimation);
 
@@ -266,6 +268,45 @@ KedoAnimation::KedoAnimation(const char* name) : KedoPagedArray<KedoKeyFrameSet>
 }
 
 KedoAnimation::~KedoAnimation() = default;
+
+namespace {
+
+uint32_t Bits(float v) {
+    return std::bit_cast<uint32_t>(v);
+}
+
+} // namespace
+
+const KedoAnimation::SampledPose* KedoAnimation::FindSamples(float phase, float scale, int first,
+                                                             int count) const {
+    const uint32_t p = Bits(phase), s = Bits(scale);
+    for (int i = 0; i < kMemoEntries; ++i) {
+        const MemoKey& key = mMemoKeys[i];
+        if (key.count == count && key.phase == p && key.scale == s && key.first == first)
+            return &mMemo[size_t(i) * size_t(mMemoSets)];
+    }
+    return nullptr;
+}
+
+KedoAnimation::SampledPose* KedoAnimation::KeepSamples(float phase, float scale, int first, int count) const {
+    if (count <= 0) return nullptr;
+    if (count > mMemoSets) {
+        // Sized for every set the animation has now; a skeleton never asks for more than that.
+        const int sets = count > GetCount() ? count : GetCount();
+        mMemo.reset(new (std::nothrow) SampledPose[size_t(kMemoEntries) * size_t(sets)]);
+        for (MemoKey& key : mMemoKeys) key = MemoKey();
+        mMemoSets = mMemo ? sets : 0;
+        if (!mMemo) return nullptr;
+    }
+    const int i = mMemoNext;
+    mMemoNext = (mMemoNext + 1) % kMemoEntries;
+    mMemoKeys[i] = {Bits(phase), Bits(scale), first, count};
+    return &mMemo[size_t(i) * size_t(mMemoSets)];
+}
+
+void KedoAnimation::KeysChanged() {
+    for (MemoKey& key : mMemoKeys) key = MemoKey();
+}
 
 void KedoAnimation::BeginBatch(const char*) {
     sBatchOpen = true;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/KedoArray.h"
 #include "engine/core/KedoList.h"
@@ -156,8 +157,38 @@ public:
     KedoAnimationEventList& GetEvents() { return mEvents; }
     const KedoAnimationEventList& GetEvents() const { return mEvents; }
 
+    // A set's sample as a channel stores it: the rotation, and the position times the channel's
+    // position scale.
+    struct SampledPose {
+        KedoQuaternion rotation;
+        KedoVector3 position;
+    };
+    // The samples of sets first..count-1 at a quantised phase and position scale, when they are
+    // remembered; null otherwise.
+    const SampledPose* FindSamples(float phase, float scale, int first, int count) const;
+    // Room for those samples (indexed by set, the entries below `first` unused), remembered under
+    // that key once the caller has filled it; the oldest remembered key makes way. Null when
+    // count is 0 or no storage could be had.
+    SampledPose* KeepSamples(float phase, float scale, int first, int count) const;
+    // Forgets the remembered samples. Whoever edits the keys of an animation that may already
+    // have been sampled calls it.
+    void KeysChanged();
+
 private:
     static bool sBatchOpen;
+
+    // Walkers of one kind that play an animation in step sample it at the same phase many times
+    // a turn, and sampling is deterministic: the last few sampled phases are remembered with
+    // their poses. Invariant: a valid entry holds exactly what sampling its key gives now.
+    static constexpr int kMemoEntries = 8;
+    struct MemoKey {
+        uint32_t phase = 0, scale = 0; // the floats' bits
+        int first = 0, count = -1;      // count -1: empty
+    };
+    mutable MemoKey mMemoKeys[kMemoEntries];
+    mutable std::unique_ptr<SampledPose[]> mMemo; // kMemoEntries runs of mMemoSets poses
+    mutable int mMemoSets = 0;
+    mutable int mMemoNext = 0;
 
     uint32_t mModeFlag = 1;
     int mFrameCount = 0;

@@ -27,12 +27,22 @@ void KedoEffectorChannel::SetFrame(float phase) {
     // goes into the root deltas. An animation with fewer sets than the skeleton has effectors
     // leaves the poses past its last set as they are.
     const int count = mPoses.GetCount() < mAnimation->GetCount() ? mPoses.GetCount() : mAnimation->GetCount();
-    for (int i = mAnimation->GetRootMotion() ? 1 : 0; i < count; ++i) {
+    const int first = mAnimation->GetRootMotion() ? 1 : 0;
+    if (const KedoAnimation::SampledPose* kept = mAnimation->FindSamples(mPhase, mPositionScale, first, count)) {
+        for (int i = first; i < count; ++i) {
+            mPoses[i].rotation = kept[i].rotation;
+            mPoses[i].position = kept[i].position;
+        }
+        return;
+    }
+    KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(mPhase, mPositionScale, first, count);
+    for (int i = first; i < count; ++i) {
         const KedoKeyFrameSet& set = (*mAnimation)[i];
         KedoEffectorPose& pose = mPoses[i];
         KedoVector3 position;
         set.Sample(f, pose.rotation, position);
         pose.position = position * mPositionScale;
+        if (keep) keep[i] = {pose.rotation, pose.position};
     }
 }
 
@@ -42,10 +52,18 @@ void KedoEffectorChannel::SetRootFrame(float phase, KedoQuaternion& rotation, Ke
         position = {0.0f, 0.0f, 0.0f};
         return;
     }
-    const float f = QuantisePhase(phase) * float(mAnimation->GetFrameCount());
+    const float quantised = QuantisePhase(phase);
+    if (const KedoAnimation::SampledPose* kept = mAnimation->FindSamples(quantised, mPositionScale, 0, 1)) {
+        rotation = kept->rotation;
+        position = kept->position;
+        return;
+    }
+    const float f = quantised * float(mAnimation->GetFrameCount());
     const KedoKeyFrameSet& root = (*mAnimation)[0];
     root.Sample(f, rotation, position);
     position = position * mPositionScale;
+    if (KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(quantised, mPositionScale, 0, 1))
+        *keep = {rotation, position};
 }
 
 // An advance covers the event ticks after a up to b; an event s..e covers the ticks after s up to
@@ -119,6 +137,7 @@ KedoVector3 KedoAnimation::GetRootTranslation(float scale) const {
 
 void KedoAnimation::RemoveRootYawAndTrans(KedoObject*) {
     if (GetCount() == 0) return;
+    KeysChanged();
     KedoKeyFrameSet& root = (*this)[0];
     for (int i = 0; i < root.rotationKeys.GetCount(); ++i) {
         KedoRotationKey& key = root.rotationKeys[i];

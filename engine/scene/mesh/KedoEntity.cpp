@@ -40,10 +40,8 @@ KedoEntity::KedoEntity(const char* name, KedoMeshContext* context) {
             root = MSH::Load(file, name, context);
     }
     if (root) {
-        mRotation = root->GetRotation();
-        mPosition = root->GetPosition();
-        PlacementChanged();
-        PositionMoved();
+        SetRotation(root->GetRotation());
+        SetPosition(root->GetPosition());
         SetDimensions(root->GetDimensions());
         mNameCRC = root->GetNameCRC();
         if (KedoTransform* transform = root->GetTransform()) {

@@ -41,7 +41,7 @@ KedoVector3 IntoFrame(const KedoObject* node, KedoVector3 p, bool rotateOnly) {
     for (; above && count < kMaxChain; above = above->GetParent()) chain[count++] = above;
     if (above) p = IntoFrame(above, p, rotateOnly);
     for (int i = count - 1; i >= 0; --i) {
-        const KedoMatrix r(chain[i]->GetRotation(), KedoVector3(0.0f, 0.0f, 0.0f));
+        const KedoMatrix r = chain[i]->GetObjectMatrix();
         const KedoVector3 v = rotateOnly ? p : p - chain[i]->GetPosition();
         p = r.UnrotateVector(KedoVector4(v, 1.0f));
     }
@@ -79,7 +79,8 @@ void* KedoObject::operator new(std::size_t size, bool) noexcept {
 KedoObject::KedoObject(const char* name) : KedoNode<KedoObject>(name) {}
 
 KedoObject::KedoObject(const KedoObject& source)
-    : KedoNode<KedoObject>(source), mRotation(source.mRotation), mPosition(source.mPosition) {
+    : KedoNode<KedoObject>(source), mRotation(source.mRotation), mPosition(source.mPosition),
+      mTurn(source.mTurn) {
     if (source.mGeometry) mGeometry = source.mGeometry->CreateClone(SideOf(source.mGeometry));
     if (source.mTransform) mTransform = source.mTransform->CreateClone(this, SideOf(this));
 }
@@ -242,6 +243,7 @@ KedoMatrix KedoObject::GetLocalMatrix(const KedoMatrix& m, const KedoObject* rel
 
 void KedoObject::SetObjectMatrix(const KedoMatrix& m) {
     mRotation = KedoQuaternion(m);
+    mTurn = TurnOf(mRotation);
     mPosition = m.position;
     PlacementChanged();
     PositionMoved();
@@ -263,6 +265,7 @@ KedoObject* KedoObject::Duplicate(bool side) {
 
 void KedoObject::AddMesh(KedoObject* source) {
     mRotation = source->mRotation;
+    mTurn = source->mTurn;
     mPosition = source->mPosition;
     PlacementChanged();
     PositionMoved();

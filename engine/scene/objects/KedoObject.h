@@ -100,6 +100,7 @@ public:
     const KedoQuaternion& GetRotation() const { return mRotation; }
     void SetRotation(const KedoQuaternion& q) {
         mRotation = q;
+        mTurn = TurnOf(q);
         PlacementChanged();
     }
     const KedoVector3& GetPosition() const { return mPosition; }
@@ -108,8 +109,10 @@ public:
         PlacementChanged();
         PositionMoved();
     }
-    // KedoMatrix(rotation, position).
-    KedoMatrix GetObjectMatrix() const { return KedoMatrix(mRotation, mPosition); }
+    // KedoMatrix(rotation, position), its turn kept from the last change of the rotation.
+    KedoMatrix GetObjectMatrix() const {
+        return KedoMatrix(mTurn.right, mTurn.up, mTurn.front, KedoVector4(mPosition, 1.0f));
+    }
     // Rotation from the 3x3 part (orthonormal), position from the fourth row.
     void SetObjectMatrix(const KedoMatrix& m);
 
@@ -147,15 +150,30 @@ public:
 protected:
     KedoGeometry* mGeometry = nullptr;
     KedoTransform* mTransform = nullptr;
+
+private:
+    // The three rows of KedoMatrix(rotation, position) that the rotation alone decides.
+    struct Rows {
+        KedoVector4 right{1.0f, 0.0f, 0.0f, 0.0f};
+        KedoVector4 up{0.0f, 1.0f, 0.0f, 0.0f};
+        KedoVector4 front{0.0f, 0.0f, 1.0f, 0.0f};
+    };
+    static Rows TurnOf(const KedoQuaternion& q) {
+        const KedoMatrix m(q, KedoVector3(0.0f, 0.0f, 0.0f));
+        return {m.right, m.up, m.front};
+    }
+
     KedoQuaternion mRotation;
     KedoVector3 mPosition{0.0f, 0.0f, 0.0f};
+    // Invariant: mTurn == TurnOf(mRotation). The world queries read an object's matrix many times
+    // for each time it turns, so the rows are worked out when the rotation is set, not when read.
+    Rows mTurn;
 
     // Every write of mPosition ends with this.
     void PositionMoved() {
         if (mPositionWatcher) mPositionWatcher->PositionChanged(this);
     }
 
-private:
     PositionWatcher* mPositionWatcher = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -556,6 +558,43 @@ TEST(KedoObject, AddMeshTakesPlacementDimensionsAndChildrenButNotGeometry) {
     EXPECT_EQ(first->GetRefCount(), 1); // the tree's reference only
     EXPECT_EQ(static_cast<RecordingGeometry*>(first->GetGeometry())->fixedSource, a);
     target->Release();
+    source->Release();
+}
+
+// The object matrix is kept with the placement rather than built when asked: after each way of
+// placing an object it must still be, bit for bit, the matrix of the rotation and position.
+TEST(KedoObject, ObjectMatrixFollowsEveryWayOfPlacingTheObject) {
+    std::mt19937 rng(7);
+    SizedObject* source = new (false) SizedObject("source");
+    source->SetRotation(RandomRotation(rng));
+    source->SetPosition(RandomVector(rng, 5.0f));
+    KedoObject* object = Make("object");
+    KedoObject* copy = nullptr;
+    const struct {
+        const char* what;
+        std::function<KedoObject*()> place;
+    } steps[] = {
+        {"as constructed", [&] { return object; }},
+        {"turned", [&] { object->SetRotation(RandomRotation(rng)); return object; }},
+        {"moved", [&] { object->SetPosition(RandomVector(rng, 5.0f)); return object; }},
+        {"turned again", [&] { object->SetRotation(RandomRotation(rng)); return object; }},
+        {"given a matrix",
+         [&] {
+             object->SetObjectMatrix(KedoMatrix(RandomRotation(rng), RandomVector(rng, 5.0f)));
+             return object;
+         }},
+        {"scaled", [&] { object->Scale(2.5f); return object; }},
+        {"given a mesh's placement", [&] { object->AddMesh(source); return object; }},
+        {"duplicated", [&] { return copy = object->Duplicate(false); }},
+    };
+    for (const auto& step : steps) {
+        const KedoObject* placed = step.place();
+        const KedoMatrix expected(placed->GetRotation(), placed->GetPosition());
+        const KedoMatrix actual = placed->GetObjectMatrix();
+        EXPECT_EQ(std::memcmp(&actual, &expected, sizeof(KedoMatrix)), 0) << step.what;
+    }
+    if (copy) copy->Release();
+    object->Release();
     source->Release();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/KedoMatrix.h"
@@ -304,3 +305,59 @@ TEST_F(ChannelTest, CopyJoinsEachPoseChain) {
 }
 
 } // namespace
+
+// Samples are remembered per animation and shared by every channel that plays it; each channel
+// must still get exactly what sampling gives for its own phase, position scale, pose count and
+// root handling, and an edit announced with KeysChanged must show.
+TEST_F(ChannelTest, SharedSamplesMatchFreshSamplesForEveryChannel) {
+    KedoAnimation* a = Animation(10, 10.0f,
+                                 {{"root", [](int f) { return KedoVector3(float(f), 1.0f, 0.0f); },
+                                   [](int f) { return TurnZ(0.1f * float(f)); }},
+                                  {"arm", [](int f) { return KedoVector3(0.0f, float(f), 2.0f); },
+                                   [](int f) { return TurnZ(-0.2f * float(f)); }}});
+    KedoSkeleton* small = Load(File("SKL2", {{"root"}}));
+    KedoEffectorChannel& big = Primary();
+    KedoEffectorChannel& one = small->GetPrimaryChannel();
+    auto expectFresh = [&](const KedoEffectorChannel& c, const char* what) {
+        const int count = c.GetPoseCount() < a->GetCount() ? c.GetPoseCount() : a->GetCount();
+        for (int i = a->GetRootMotion() ? 1 : 0; i < count; ++i) {
+            KedoQuaternion q;
+            KedoVector3 p;
+            (*a)[i].Sample(c.GetPhase() * float(a->GetFrameCount()), q, p);
+            p = p * c.GetPositionScale();
+            EXPECT_EQ(std::memcmp(&c.GetPose(i).rotation, &q, sizeof q), 0) << what << " set " << i;
+            EXPECT_EQ(std::memcmp(&c.GetPose(i).position, &p, sizeof p), 0) << what << " set " << i;
+        }
+    };
+    const struct {
+        const char* what;
+        float bigScale, oneScale, phase;
+        bool rootMotion;
+    } cases[] = {
+        {"same scale", 1.0f, 1.0f, 0.35f},
+        {"other scale, same phase", 1.0f, 3.0f, 0.35f},
+        {"other phase", 3.0f, 3.0f, 0.6f},
+        {"back to the first", 1.0f, 1.0f, 0.35f},
+        {"root motion at a remembered phase", 1.0f, 1.0f, 0.35f, true},
+    };
+    for (const auto& c : cases) {
+        a->SetRootMotion(c.rootMotion ? 1 : 0);
+        big.SelectAnimation(a, c.bigScale);
+        one.SelectAnimation(a, c.oneScale);
+        big.SetFrame(c.phase);
+        one.SetFrame(c.phase);
+        expectFresh(big, c.what);
+        expectFresh(one, c.what);
+    }
+
+    // The arm's keys edited in place after they were sampled at this phase.
+    a->SetRootMotion(0);
+    KedoKeyFrameSet& arm = (*a)[1];
+    for (int k = 0; k < arm.positionKeys.GetCount(); ++k) arm.positionKeys[k].x = 1000;
+    a->KeysChanged();
+    big.SelectAnimation(a, 1.0f);
+    big.SetFrame(0.35f);
+    expectFresh(big, "after an edit");
+    EXPECT_GT(big.GetPose(1).position.x, 0.0f);
+    small->Release();
+}
