@@ -31,10 +31,17 @@ constexpr int kViewShowsInvisible = 9;
 constexpr float kInvisibleAlpha = 0.33f;
 
 // The console variable "game.render.geometry" (made by the debug keys, 1 at start): full models are
-// drawn while it is positive.
+// drawn while it is positive. Every object drawn asks, every frame, so the item found is kept until
+// the variable tree changes.
 bool RenderGeometry() {
-    auto* item = static_cast<VarSys::VarItemInteger*>(VarSys::FindVarItem("game.render.geometry"));
-    return item && item->GetType() == VarSys::kInteger && item->GetInteger() > 0;
+    static VarSys::VarItem* item = nullptr;
+    static unsigned int version = 0;
+    if (version != VarSys::GetTreeVersion()) {
+        item = VarSys::FindVarItem("game.render.geometry");
+        version = VarSys::GetTreeVersion();
+    }
+    return item && item->GetType() == VarSys::kInteger &&
+           static_cast<VarSys::VarItemInteger*>(item)->GetInteger() > 0;
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 // Placed objects: drawing by distance with the far models, invisible objects, copies and power-ups.
 #include "game/objects/GameObject.h"
 
+#include "engine/config/VarSys.h"
 #include "engine/render/KedoSpriteCache.h"
 #include "game/objects/ObjectsFixture_test.h"
 #include "game/objects/Physics.h"
@@ -118,6 +119,31 @@ TEST_F(GameObjectTest, AnInvisibleObjectIsSeenFaintlyByItsDriverOnly) {
     DrawFrom(obj, 10.0f);
     EXPECT_NEAR(AlphaOf(full), 0.33f, 1e-6f);
     gameSimWorld->SetPlayer(nullptr, 1);
+    obj->Release();
+}
+
+// The full model follows the console variable as it is now, whether the variable was set, deleted
+// or made anew since the last frame.
+TEST_F(GameObjectTest, TheFullModelFollowsTheGeometryVariableAcrossChanges) {
+    GameObjectClass* cls = MakeClass("switch", "[GameObjectClass]\ngeometryName = \"crate.msh\" 100\n");
+    GameObject* obj = Build(cls);
+    const RecordingGeometry* full = Record(obj);
+    auto drawn = [&] {
+        DrawFrom(obj, 10.0f);
+        return AlphaOf(full) >= 0.0f;
+    };
+    auto* item = static_cast<VarSys::VarItemInteger*>(VarSys::FindVarItem("game.render.geometry"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(drawn());
+    item->SetInteger(0);
+    EXPECT_FALSE(drawn());
+    ASSERT_TRUE(VarSys::DeleteItem("game.render.geometry"));
+    EXPECT_FALSE(drawn()); // no variable: no full model
+    VarSys::CreateInteger("game.render.geometry", 1, 0, -1, 1);
+    EXPECT_TRUE(drawn());
+    ASSERT_TRUE(VarSys::DeleteItem("game.render.geometry"));
+    VarSys::CreateFloat("game.render.geometry", 1.0f, 0, -1.0f, 1.0f);
+    EXPECT_FALSE(drawn()); // not an integer
     obj->Release();
 }
 
