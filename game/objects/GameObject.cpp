@@ -152,6 +152,15 @@ bool GameObject::PowerupWeapon(float seconds, float& timer) {
     return true;
 }
 
+bool GameObject::OnlyDraws() const {
+    // Exact type: a subclass may draw with effects of its own. Without drawing, this type's own
+    // walk reaches its geometry, its class's low-detail model and sprite, and its children (asked
+    // apart); the distance, fade and ground tint it works out only feed those.
+    if (GetTypeID() != GameObject::rtti || !GeometryOnlyDraws()) return false;
+    const KedoEntity* low = mClass ? mClass->GetLowDetailEntity() : nullptr;
+    return !low || low->SubtreeOnlyDraws();
+}
+
 void GameObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const {
     float alpha = 1.0f;
     if ((mObjectFlags & OBJECT_FLAG_INVISIBLE) && !ViewManager::IsCurrentView(kViewShowsInvisible)) {
