@@ -21,6 +21,8 @@ VarSys::VarScope* VarSys::gScope = nullptr;
 VarSys::VarScope* VarSys::gLocalizedStrings = nullptr;
 const char16_t VarSys::mNULLString[8] = {u'<', u'<', u'N', u'U', u'L', u'L', u'>', u'>'};
 bool VarSys::sysInit = false;
+// Starts past zero so that a cache that starts at zero looks its item up at once.
+unsigned int VarSys::sTreeVersion = 1;
 
 // ---- Items ------------------------------------------------------------------------------------
 
@@ -166,6 +168,7 @@ VarSys::VarItem* VarSys::Walk(VarScope* root, const char* path) {
 }
 
 bool VarSys::CreatePath(const char* path, PathResult& result) {
+    ++sTreeVersion;
     result = PathResult{};
     if (!gScope || !path) return false;
     VarScope* scope = gScope;
@@ -263,6 +266,7 @@ VarSys::VarItem* VarSys::FindVarItem(const char* path, bool localised) {
 }
 
 bool VarSys::DeleteItem(const char* path) {
+    ++sTreeVersion;
     VarItem* item = Walk(gScope, path);
     if (!item) return false;
     item->Detach();
@@ -289,6 +293,7 @@ bool VarSys::GetLocalizedString(const char* key, const char16_t*& text, unsigned
 
 void VarSys::Init() {
     if (sysInit) return;
+    ++sTreeVersion;
     gScope = new (false) VarScope("", 0, 0);
     gLocalizedStrings = new (false) VarScope("", 0, 0);
     ProcessConfig("localize.cfg", LoadLocalizationFile, false);
@@ -296,6 +301,7 @@ void VarSys::Init() {
 }
 
 void VarSys::Done() {
+    ++sTreeVersion;
     if (gScope) gScope->Release();
     if (gLocalizedStrings) gLocalizedStrings->Release();
     gScope = gLocalizedStrings = nullptr;

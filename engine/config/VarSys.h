@@ -163,6 +163,7 @@ public:
     // What a missing localised text gives: the 8 units "<<NULL>>", not terminated.
     static const char16_t mNULLString[8];
     static bool sysInit;
+    static unsigned int sTreeVersion;
 
     // Makes both roots and loads "localize.cfg" when the disc has it. Does nothing when running.
     static void Init();
@@ -188,6 +189,11 @@ public:
 
     // The item at the path in the variable tree, or in the localised texts; null when missing.
     static VarItem* FindVarItem(const char* path, bool localised = false);
+    // Moves on whenever the variable tree may have gained or lost an item (a make, a delete, a
+    // handler's scope, start and shut-down). An item found by path stays the one that path names
+    // while the count stands, so a caller that reads a variable often may keep the pointer and
+    // look it up again only when the count has moved.
+    static unsigned int GetTreeVersion() { return sTreeVersion; }
     // Detaches the item at the path (destroying it and everything under it unless held elsewhere);
     // false when not found.
     static bool DeleteItem(const char* path);

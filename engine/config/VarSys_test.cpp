@@ -267,6 +267,35 @@ TEST_F(VarSysTest, DeleteItemRemovesTheSubtree) {
     EXPECT_NE(VarSys::CreateInteger("d.one.x", 1, 0, 0, 1), nullptr);
 }
 
+// A kept item stays good while the tree's count stands: every change that could make a path name
+// another item, or none, moves it; reading and setting values do not.
+TEST_F(VarSysTest, TheTreeCountMovesWithEveryChangeOfShape) {
+    ASSERT_NE(VarSys::CreateInteger("v.kept", 1, 0, 0, 9), nullptr);
+    struct Step {
+        const char* what;
+        void (*change)();
+        bool moves;
+    };
+    const Step steps[] = {
+        {"find", [] { VarSys::FindVarItem("v.kept"); }, false},
+        {"set", [] { static_cast<VarSys::VarItemInteger*>(VarSys::FindVarItem("v.kept"))->SetInteger(3); },
+         false},
+        {"make", [] { VarSys::CreateInteger("v.other", 1, 0, 0, 9); }, true},
+        {"make a float", [] { VarSys::CreateFloat("w.f", 1.0f, 0, 0.0f, 1.0f); }, true},
+        {"make a string", [] { VarSys::CreateString("w.s", "x", 0); }, true},
+        {"make a command", [] { VarSys::CreateCmd("w.c", 0); }, true},
+        {"handler's scope", [] { VarSys::RegisterHandler("h.scope", Other, 0); }, true},
+        {"delete", [] { VarSys::DeleteItem("v.kept"); }, true},
+        {"shut down", [] { VarSys::Done(); }, true},
+        {"start", [] { VarSys::Init(); }, true},
+    };
+    for (const Step& step : steps) {
+        const unsigned int before = VarSys::GetTreeVersion();
+        step.change();
+        EXPECT_EQ(VarSys::GetTreeVersion() != before, step.moves) << step.what;
+    }
+}
+
 TEST_F(VarSysTest, HandlerMayDeleteTheTriggeredItem) {
     VarSys::RegisterHandler(
         "gone", [](unsigned int) { VarSys::DeleteItem("gone.cmd"); }, 0);

@@ -120,7 +120,9 @@ void KedoCamera::BeginScene() {
     mCurPriority = 0xFFFFFFFFu;
     Q().next = Pool().GetFirst();
     GetSortArray().Clear();
-    KedoTxLight::SetCamera(this);
+    // The lights in view are kept for choosing the lights of what is drawn; a run that draws
+    // nothing never chooses.
+    if (KedoVideo::Drawing()) KedoTxLight::SetCamera(this);
 }
 
 void KedoCamera::FreeAll() {

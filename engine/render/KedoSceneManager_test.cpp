@@ -7,14 +7,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "engine/core/KedoCRC.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/NullVideo.h"
 #include "engine/scene/objects/KedoGeometry.h"
+#include "engine/scene/objects/KedoMeshGeometry.h"
 #include "engine/scene/objects/KedoSegment.h"
 #include "engine/scene/objects/SceneFakes_test.h"
 #include "engine/scene/scenemanager/SceneHooks.h"
@@ -534,6 +537,64 @@ TEST_F(SceneManagerTest, AnEmitterMadeOpaqueDrawsNothing) {
         EXPECT_NE(line.rfind("queue ", 0), 0u) << line;
         EXPECT_NE(line.rfind("draw ", 0), 0u) << line;
     }
+}
+
+// Without drawing, an opaque object whose every node only draws is passed over whole, while an
+// object with something deeper that does more is walked to it with the matrix it gets when drawn,
+// and the terrain is still held back and walked last.
+TEST_F(SceneManagerTest, WithoutDrawingObjectsThatOnlyDrawArePassedOverWhole) {
+    struct DrawingRestored {
+        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+    } restore;
+    auto plain = [&](const char* name, KedoVector3 position, KedoObject* parent) {
+        KedoObject* o = new (false) KedoObject(name);
+        o->SetPosition(position);
+        o->SetRotation(KedoQuaternion(0.0f, 0.6f, 0.0f, 0.8f));
+        if (parent) {
+            o->Attach(parent);
+            o->Release();
+        } else {
+            made.push_back(o);
+        }
+        return o;
+    };
+    KedoObject* meshes = plain("meshes", KedoVector3(0, 0, 200), nullptr);
+    auto* mesh = new (false) KedoMeshGeometry;
+    plain("mesh", KedoVector3(1, 0, 0), meshes)->AttachGeometry(mesh);
+    mesh->Release();
+    KedoObject* carrier = plain("carrier", KedoVector3(0, 0, 300), nullptr);
+    KedoObject* arm = plain("arm", KedoVector3(0, 2, 1), carrier);
+    Thing* inner = new (false) Thing("inner", KedoVector3(3, 0, 0), {1, 1, 1, 0});
+    RecordingGeometry* recording = inner->Draws(kSolid);
+    inner->Attach(arm);
+    inner->Release();
+    KedoObject* ground = plain("ground", KedoVector3(0, 0, 400), nullptr);
+    for (KedoObject* o : {meshes, carrier, ground}) ASSERT_TRUE(manager.Add(o));
+    hooks.terrain = ground;
+    hooks.view = KedoSceneManager::kViewWithoutShadows;
+
+    std::vector<std::string> logs[2];
+    for (int drawn = 1; drawn >= 0; --drawn) {
+        KedoVideo::SetDrawing(drawn != 0);
+        RecordingCamera camera(1000);
+        gLog.clear();
+        manager.Render(&camera, nullptr);
+        logs[drawn] = gLog;
+    }
+    const std::vector<std::string> drawnLog{
+        "props",    "profile meshes", "queue inner opaque", "profile carrier", "profile ground",
+        "soldiers", "flush solid",    "draw inner 0",       "sprites",         "flush"};
+    EXPECT_EQ(logs[1], drawnLog);
+    const std::vector<std::string> undrawnLog{
+        "props",       "queue inner opaque", "profile carrier", "profile ground", "soldiers",
+        "flush solid", "draw inner 0",       "sprites",         "flush"};
+    EXPECT_EQ(logs[0], undrawnLog);
+    ASSERT_EQ(recording->matrices.size(), 2u);
+    EXPECT_EQ(std::memcmp(&recording->matrices[0], &recording->matrices[1], sizeof(KedoMatrix)), 0);
+    const KedoVector3 at = inner->GetWorldPosition(nullptr);
+    EXPECT_NEAR(recording->matrices[0].position.x, at.x, 1e-4f);
+    EXPECT_NEAR(recording->matrices[0].position.y, at.y, 1e-4f);
+    EXPECT_NEAR(recording->matrices[0].position.z, at.z, 1e-4f);
 }
 
 TEST_F(SceneManagerTest, CollectShadowsOffersEveryObjectInTheShadowBox) {

@@ -110,7 +110,8 @@ public:
     // host's --no-gpu) still walks the scene wherever the walk keeps state or takes draws from the
     // shared random generator (emitters' paths, prop placing, units' detail choice), so that the
     // simulation runs exactly as it does on screen; the parts that only feed the picture (mesh
-    // items, particle rebuilds, dust patches, screen quads, subtrees that only draw) are left out.
+    // items, particle rebuilds, dust patches, screen quads, scorch-mark batches, the lights in
+    // view, subtrees that only draw, and whole objects and units that only draw) are left out.
     static void SetDrawing(bool on) { sDrawing = on; }
     static bool Drawing() { return sDrawing; }
 

@@ -158,7 +158,8 @@ void DecalManager::Update(float step) {
 }
 
 void DecalManager::Render(KedoCamera* camera) {
-    if (!mList || !mList->GetFirst() || !camera) return;
+    // The batches are the picture's alone: the marks age in Update, drawn or not.
+    if (!mList || !mList->GetFirst() || !camera || !KedoVideo::Drawing()) return;
     KedoMatrix identity;
     const KedoMatrix* matrices = &identity;
     camera->SetWorldMatrix(1, &matrices);

@@ -31,10 +31,17 @@ constexpr int kViewShowsInvisible = 9;
 constexpr float kInvisibleAlpha = 0.33f;
 
 // The console variable "game.render.geometry" (made by the debug keys, 1 at start): full models are
-// drawn while it is positive.
+// drawn while it is positive. Every object drawn asks, every frame, so the item found is kept until
+// the variable tree changes.
 bool RenderGeometry() {
-    auto* item = static_cast<VarSys::VarItemInteger*>(VarSys::FindVarItem("game.render.geometry"));
-    return item && item->GetType() == VarSys::kInteger && item->GetInteger() > 0;
+    static VarSys::VarItem* item = nullptr;
+    static unsigned int version = 0;
+    if (version != VarSys::GetTreeVersion()) {
+        item = VarSys::FindVarItem("game.render.geometry");
+        version = VarSys::GetTreeVersion();
+    }
+    return item && item->GetType() == VarSys::kInteger &&
+           static_cast<VarSys::VarItemInteger*>(item)->GetInteger() > 0;
 }
 } // namespace
 
@@ -143,6 +150,15 @@ bool GameObject::PowerupWeapon(float seconds, float& timer) {
         if (node == this) break;
     }
     return true;
+}
+
+bool GameObject::OnlyDraws() const {
+    // Exact type: a subclass may draw with effects of its own. Without drawing, this type's own
+    // walk reaches its geometry, its class's low-detail model and sprite, and its children (asked
+    // apart); the distance, fade and ground tint it works out only feed those.
+    if (GetTypeID() != GameObject::rtti || !GeometryOnlyDraws()) return false;
+    const KedoEntity* low = mClass ? mClass->GetLowDetailEntity() : nullptr;
+    return !low || low->SubtreeOnlyDraws();
 }
 
 void GameObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const {

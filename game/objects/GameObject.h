@@ -32,6 +32,8 @@ public:
     // Draws the full model, the low-detail model and the far sprite by the camera's distance,
     // fading between them.
     void RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const override;
+    // True for an object of exactly this type whose geometry and low-detail model only draw.
+    bool OnlyDraws() const override;
 
     virtual void TerrainPlacement() {}
     virtual void TerrainRemove() {}

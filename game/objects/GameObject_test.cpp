@@ -1,7 +1,9 @@
 // Placed objects: drawing by distance with the far models, invisible objects, copies and power-ups.
 #include "game/objects/GameObject.h"
 
+#include "engine/config/VarSys.h"
 #include "engine/render/KedoSpriteCache.h"
+#include "engine/render/KedoVideo.h"
 #include "game/objects/ObjectsFixture_test.h"
 #include "game/objects/Physics.h"
 #include "game/objects/StatusData.h"
@@ -119,6 +121,93 @@ TEST_F(GameObjectTest, AnInvisibleObjectIsSeenFaintlyByItsDriverOnly) {
     EXPECT_NEAR(AlphaOf(full), 0.33f, 1e-6f);
     gameSimWorld->SetPlayer(nullptr, 1);
     obj->Release();
+}
+
+// The full model follows the console variable as it is now, whether the variable was set, deleted
+// or made anew since the last frame.
+TEST_F(GameObjectTest, TheFullModelFollowsTheGeometryVariableAcrossChanges) {
+    GameObjectClass* cls = MakeClass("switch", "[GameObjectClass]\ngeometryName = \"crate.msh\" 100\n");
+    GameObject* obj = Build(cls);
+    const RecordingGeometry* full = Record(obj);
+    auto drawn = [&] {
+        DrawFrom(obj, 10.0f);
+        return AlphaOf(full) >= 0.0f;
+    };
+    auto* item = static_cast<VarSys::VarItemInteger*>(VarSys::FindVarItem("game.render.geometry"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(drawn());
+    item->SetInteger(0);
+    EXPECT_FALSE(drawn());
+    ASSERT_TRUE(VarSys::DeleteItem("game.render.geometry"));
+    EXPECT_FALSE(drawn()); // no variable: no full model
+    VarSys::CreateInteger("game.render.geometry", 1, 0, -1, 1);
+    EXPECT_TRUE(drawn());
+    ASSERT_TRUE(VarSys::DeleteItem("game.render.geometry"));
+    VarSys::CreateFloat("game.render.geometry", 1.0f, 0, -1.0f, 1.0f);
+    EXPECT_FALSE(drawn()); // not an integer
+    obj->Release();
+}
+
+namespace {
+// A game object of a type of its own, which may walk with effects of its own.
+class DerivedObject : public GameObject {
+public:
+    KEDO_TYPE(DerivedObject, GameObject)
+};
+KEDO_TYPE_DEFINE(DerivedObject);
+} // namespace
+
+// A game object only draws while its own geometry and its class's low-detail model only draw; its
+// children are asked apart. A run that draws nothing still reaches, at the drawn alpha, a low-detail
+// model that does more.
+TEST_F(GameObjectTest, OnlyDrawsWhileItsOwnModelsOnlyDraw) {
+    GameObjectClass* plain = MakeClass("plain", "[GameObjectClass]\ngeometryName = \"crate.msh\"\n");
+    GameObjectClass* lod = MakeClass("lodded", "[GameObjectClass]\ngeometryName = \"crate.msh\" 100\n"
+                                               "geometryLOD = \"buggy.msh\"\n");
+    GameObject* meshes = Build(plain);
+    GameObject* recordedChild = Build(plain);
+    Record(recordedChild);
+    GameObject* ownGeometry = Build(plain);
+    auto* own = new (false) RecordingGeometry(&log);
+    ownGeometry->AttachGeometry(own);
+    own->Release();
+    GameObject* lowPlain = Build(lod);
+    GameObject* bare = new (false) GameObject(nullptr);
+    DerivedObject* derived = new (false) DerivedObject;
+
+    struct Case {
+        const char* what;
+        const GameObject* object;
+        bool onlyDraws, subtreeOnlyDraws;
+    };
+    const Case before[] = {
+        {"meshes", meshes, true, true},
+        {"recording child", recordedChild, true, false},
+        {"own recording geometry", ownGeometry, false, false},
+        {"low-detail meshes", lowPlain, true, true},
+        {"bare", bare, true, true},
+        {"subclass", derived, false, false},
+    };
+    for (const Case& c : before) {
+        EXPECT_EQ(c.object->OnlyDraws(), c.onlyDraws) << c.what;
+        EXPECT_EQ(c.object->SubtreeOnlyDraws(), c.subtreeOnlyDraws) << c.what;
+    }
+
+    const RecordingGeometry* low = Record(lod->GetLowDetailEntity());
+    EXPECT_FALSE(lowPlain->OnlyDraws());
+    EXPECT_FALSE(lowPlain->SubtreeOnlyDraws());
+    {
+        struct DrawingRestored {
+            ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+        } restore;
+        KedoVideo::SetDrawing(false);
+        DrawFrom(lowPlain, 95.0f);
+    }
+    EXPECT_NEAR(AlphaOf(low), 0.5f, 1e-4f);
+
+    for (GameObject* o :
+         {meshes, recordedChild, ownGeometry, lowPlain, bare, static_cast<GameObject*>(derived)})
+        o->Release();
 }
 
 TEST_F(GameObjectTest, ACopysEyeNodeIsItsOwnNodeOfTheSameName) {

@@ -119,7 +119,10 @@ void KedoObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned
 bool KedoObject::OnlyDraws() const {
     // Exact types: a subclass may draw with effects of its own.
     const unsigned int type = GetTypeID();
-    if (type != KedoObject::rtti && type != KedoEntity::rtti) return false;
+    return (type == KedoObject::rtti || type == KedoEntity::rtti) && GeometryOnlyDraws();
+}
+
+bool KedoObject::GeometryOnlyDraws() const {
     if (!mGeometry) return true;
     const unsigned int kind = mGeometry->GetTypeID();
     return kind == KedoMeshGeometry::rtti || kind == KedoTransformContraintGeometry::rtti ||

@@ -64,10 +64,13 @@ public:
     // Whether drawing the object changes nothing but the picture: a plain object or entity, of
     // exactly those types, whose geometry (if any) is exactly a mesh, a bone or a skin. Those only
     // queue items and set matrices that the drawing alone reads. Any other type may keep state or
-    // take random draws while it is drawn, so it is walked whether drawn or not.
-    bool OnlyDraws() const;
+    // take random draws while it is drawn, so it is walked whether drawn or not, unless it says
+    // otherwise for its own walk (its children are asked apart).
+    virtual bool OnlyDraws() const;
     // OnlyDraws for the object and every descendant.
     bool SubtreeOnlyDraws() const;
+    // Whether the geometry, if any, is exactly a mesh, a bone or a skin: one that only queues items.
+    bool GeometryOnlyDraws() const;
     virtual void SetDimensions(const KedoVector4&) {}
     // Half sizes x, y, z and a fourth value; (0, 0, 0, 0), shared by all plain objects.
     virtual const KedoVector4& GetDimensions() const;

@@ -57,6 +57,7 @@ struct RenderQuery {
     KedoVideo* video;
     KedoList<KedoObject*>* transparent;
     SceneGameHooks* game;
+    bool drawing;
     // The terrain is drawn after the opaque pass; the last one met wins.
     KedoObject* terrain = nullptr;
     unsigned int terrainFlags = 0;
@@ -75,6 +76,11 @@ bool RenderEntry(const TreeGridObject* filed, void* context) {
     RenderQuery& q = *static_cast<RenderQuery*>(context);
     const auto* entry = static_cast<const SceneManagerObject*>(filed);
     KedoObject* object = entry->GetObject();
+    // Without drawing, an opaque object all of whose walk only draws leaves nothing for the game to
+    // read: not even its visibility is needed. The terrain is held back to be walked last, so it is
+    // always taken.
+    if (!q.drawing && !entry->IsTransparent() && object->SubtreeOnlyDraws() && !q.game->IsTerrain(object))
+        return true;
 
     const KedoCameraSphere visible(object->GetVisTestSphere(nullptr));
     const int visibility = visible.VisibilityTest(q.camera);
@@ -84,7 +90,7 @@ bool RenderEntry(const TreeGridObject* filed, void* context) {
         return true;
     }
 
-    if (q.video && KedoVideo::Drawing()) {
+    if (q.video && q.drawing) {
         // The lights are chosen by the object's own box, not its world one.
         KedoSphere lit;
         lit = object->GetObjectMatrix();
@@ -232,7 +238,7 @@ bool KedoSceneManager::Render(KedoCamera* camera, KedoVideo* video) {
 
     // Opaque pass: what the query meets is drawn or queued, the terrain held back, the transparent
     // objects listed.
-    RenderQuery query{camera, video, &mTransparent, &game};
+    RenderQuery query{camera, video, &mTransparent, &game, KedoVideo::Drawing()};
     KedoVector3 min, max;
     GetRenderBox(*camera, min, max);
     mGrid.Get(min, max, RenderEntry, &query);
