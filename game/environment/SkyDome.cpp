@@ -171,6 +171,12 @@ KedoVector3 SkyDome::LightAt(const KedoVector3& p) {
 }
 
 void SkyDome::SplitColor(float sum, int& diffuse, int& specular) {
+    // A light at an infinite angle sums to NaN, which has no integer value: it gives black, as the
+    // conversion of NaN to a byte does on the console and the PC alike.
+    if (std::isnan(sum)) {
+        diffuse = specular = 0;
+        return;
+    }
     const float k = std::clamp(sum, 0.0f, 1.0f);
     diffuse = int(255.0f * k);
     specular = int(255.0f * std::clamp(0.5f * (sum - k), 0.0f, 1.0f));
