@@ -2,6 +2,8 @@
 #include "engine/render/NullSegment.h"
 
 #include <cstring>
+#include <sanitizer/asan_interface.h>
+#include <utility>
 
 #include "engine/core/KedoAllocator.h"
 #include "engine/scene/surfaces/KedoMaterial.h"
@@ -18,6 +20,47 @@ bool HasStreamCounts(int primitive) {
 int ElementCount(const KedoStridedArray& stream, int primitive, int vertexCount) {
     if (!stream.data || stream.components <= 0) return 0;
     return HasStreamCounts(primitive) ? stream.count : vertexCount;
+}
+
+// The copies of a large segment (a full field of stars is over a megabyte) are not handed back to
+// the system when the segment goes: the largest such block freed waits for the next segment that
+// fits in it, so that a layer built again for every world (or every fuzz input) neither maps nor
+// faults in fresh pages. One block at most, still a live block of the engine heap (charged there
+// like any copy); while it waits it is poisoned for the address sanitizer, so that a stale pointer
+// into a freed segment's copies is still caught, and a segment that takes it for fewer bytes
+// leaves the rest poisoned.
+constexpr uint32_t kSpareFrom = 64 * 1024;
+uint8_t* gSpare = nullptr;
+uint32_t gSpareBytes = 0;
+
+// The spare and its size, when it holds `bytes` and is still a block of the heap (a heap made again
+// has freed it); else null.
+uint8_t* TakeSpare(uint32_t bytes, uint32_t* size) {
+    if (!gSpare || bytes < kSpareFrom || bytes > gSpareBytes) return nullptr;
+    uint8_t* block = std::exchange(gSpare, nullptr);
+    const void* start = nullptr;
+    uint32_t held = 0;
+    if (!host::os::FindBlock(block, &start, &held) || start != block || held != gSpareBytes) return nullptr;
+    ASAN_UNPOISON_MEMORY_REGION(block, bytes);
+    *size = held;
+    return block;
+}
+
+// Frees a block of `bytes`, or keeps it as the spare when it is large and larger than the spare.
+void DropBlock(uint8_t* block, uint32_t bytes) {
+    if (!block) return;
+    if (bytes < kSpareFrom || (gSpare && bytes <= gSpareBytes)) {
+        KedoFree(block);
+        return;
+    }
+    if (gSpare) {
+        const void* start = nullptr;
+        uint32_t held = 0;
+        if (host::os::FindBlock(gSpare, &start, &held) && start == gSpare) KedoFree(gSpare);
+    }
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+    gSpare = block;
+    gSpareBytes = bytes;
 }
 
 } // namespace
@@ -41,8 +84,9 @@ void NullSegment::AttachMaterial(KedoMaterial* material) {
 }
 
 void NullSegment::FreeCopies() {
-    KedoFree(mCopies);
+    DropBlock(mCopies, mCopiesBytes);
     mCopies = nullptr;
+    mCopiesBytes = 0;
     mVertices = nullptr;
     mIndices = nullptr;
 }
@@ -61,7 +105,11 @@ void NullSegment::SetVertexData(const KedoVertexRecord& record, int vertexCount,
         words += unsigned(ElementCount(s, mPrimitive, mVertexCount)) * unsigned(s.components);
     // One block for both copies: the streams, then the indices.
     const uint64_t bytes = uint64_t(words) * 4 + uint64_t(mIndexCount) * 2;
-    if (bytes && bytes <= UINT32_MAX) mCopies = static_cast<uint8_t*>(KedoMalloc(unsigned(bytes)));
+    if (bytes && bytes <= UINT32_MAX) {
+        mCopies = TakeSpare(uint32_t(bytes), &mCopiesBytes);
+        if (!mCopies && (mCopies = static_cast<uint8_t*>(KedoMalloc(unsigned(bytes)))))
+            mCopiesBytes = uint32_t(bytes);
+    }
     if (!mCopies) mIndexCount = 0;
     if (words && mCopies) mVertices = reinterpret_cast<uint32_t*>(mCopies);
 

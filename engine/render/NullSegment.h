@@ -66,6 +66,7 @@ private:
     int mIndexCount = 0;
     KedoVertexRecord mRecord = {};
     uint8_t* mCopies = nullptr; // the one block holding both copies
+    uint32_t mCopiesBytes = 0;  // its size, which may exceed what the copies take
     uint32_t* mVertices = nullptr;
     uint16_t* mIndices = nullptr;
     bool mProcedural = false;

@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "engine/core/KedoStartup.h"
 #include "engine/render/NullVideo.h"
@@ -44,6 +48,27 @@ struct Source {
 
 const float* Stream(KedoSegment& s, int stream) {
     return static_cast<const float*>(s.AppLock()->streams[stream].data);
+}
+
+// Points with positions (3 floats each) numbered from `first`: large counts make copies big
+// enough for the device to keep their block when the segment goes.
+KedoSegment* Points(NullVideo& video, int count, float first) {
+    std::vector<float> positions(size_t(count) * 3);
+    for (size_t i = 0; i < positions.size(); ++i) positions[i] = first + float(i);
+    KedoSegmenData d = {};
+    d.primitive = 1;
+    d.vertexCount = count;
+    d.vertices.vertexSize = 3;
+    d.vertices.streams[KEDO_STREAM_POSITION] = {positions.data(), 3, 3, count};
+    return video.CreateSegment(d);
+}
+
+// Whether the segment's positions are first, first + 1, ... throughout.
+bool HoldsPoints(KedoSegment& s, int count, float first) {
+    const float* p = Stream(s, KEDO_STREAM_POSITION);
+    for (size_t i = 0; i < size_t(count) * 3; ++i)
+        if (p[i] != first + float(i)) return false;
+    return true;
 }
 
 // The reader's requests on the null device, with the scene library's cloth for cloth models.
@@ -117,6 +142,45 @@ TEST_F(NullSegmentTest, ProceduralUpdatesTakePositionsAndNormalsThroughTheIndice
     for (int i = 0; i < 9; ++i) EXPECT_EQ(n[i], expectN[i]) << i;
     procedural->Release();
     segment->Release();
+}
+
+TEST_F(NullSegmentTest, ALargeCopyIsKeptForTheNextSegmentButNeverShared) {
+    // Bigger than anything else here makes, so its block becomes the kept one.
+    constexpr int kBig = 200000, kSmaller = 100000;
+    KedoSegment* first = Points(video, kBig, 1.0f);
+    const float* firstBlock = Stream(*first, KEDO_STREAM_POSITION);
+    first->Release();
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(firstBlock)) << "a kept block reads as live";
+#endif
+
+    // The next large segment that fits takes the kept block, with its own data in it.
+    KedoSegment* second = Points(video, kSmaller, 5.0f);
+    EXPECT_EQ(Stream(*second, KEDO_STREAM_POSITION), firstBlock);
+    EXPECT_TRUE(HoldsPoints(*second, kSmaller, 5.0f));
+#if defined(__SANITIZE_ADDRESS__)
+    // Past its copies the block stays closed.
+    EXPECT_TRUE(__asan_address_is_poisoned(firstBlock + size_t(kSmaller) * 3));
+#endif
+
+    // While it is taken, another segment gets a block of its own, and one too large for the kept
+    // block too.
+    KedoSegment* third = Points(video, kSmaller, 7.0f);
+    KedoSegment* larger = Points(video, 2 * kBig, 9.0f);
+    EXPECT_NE(Stream(*third, KEDO_STREAM_POSITION), firstBlock);
+    EXPECT_NE(Stream(*larger, KEDO_STREAM_POSITION), firstBlock);
+    EXPECT_TRUE(HoldsPoints(*second, kSmaller, 5.0f));
+    EXPECT_TRUE(HoldsPoints(*third, kSmaller, 7.0f));
+    EXPECT_TRUE(HoldsPoints(*larger, 2 * kBig, 9.0f));
+    second->Release();
+    third->Release();
+    larger->Release();
+
+    // Small segments never take it.
+    KedoSegment* small = Points(video, 10, 3.0f);
+    EXPECT_NE(Stream(*small, KEDO_STREAM_POSITION), firstBlock);
+    EXPECT_TRUE(HoldsPoints(*small, 10, 3.0f));
+    small->Release();
 }
 
 TEST_F(NullSegmentTest, AStaticSegmentStopsOnAProceduralUpdate) {

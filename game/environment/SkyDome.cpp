@@ -171,6 +171,12 @@ KedoVector3 SkyDome::LightAt(const KedoVector3& p) {
 }
 
 void SkyDome::SplitColor(float sum, int& diffuse, int& specular) {
+    // A light at an infinite angle sums to NaN, which has no integer value: it gives black, as the
+    // conversion of NaN to a byte does on the console and the PC alike.
+    if (std::isnan(sum)) {
+        diffuse = specular = 0;
+        return;
+    }
     const float k = std::clamp(sum, 0.0f, 1.0f);
     diffuse = int(255.0f * k);
     specular = int(255.0f * std::clamp(0.5f * (sum - k), 0.0f, 1.0f));
@@ -179,8 +185,7 @@ void SkyDome::SplitColor(float sum, int& diffuse, int& specular) {
 void SkyDome_AddSegment(KedoMaterial* material, int quadrant, int lower) {
     const bool full = skyInfo.enableBits & SKY_ENABLE_FULLSPHERE;
     const bool textured = material && material->GetSurface(0);
-    SkyPatch::Vertex v[SkyPatch::kVertices];
-    SkyPatch::Vertices(quadrant, lower != 0, skyDomeInfo.angle, full ? 0.5f : 1.0f, v);
+    const float vScale = full ? 0.5f : 1.0f;
     DomeColours& memo = domeColours;
     if (std::memcmp(memo.ambient, skyDomeInfo.ambient, sizeof memo.ambient) != 0 ||
         std::memcmp(memo.lights, skyDomeInfo.lights, sizeof memo.lights) != 0) {
@@ -191,11 +196,13 @@ void SkyDome_AddSegment(KedoMaterial* material, int quadrant, int lower) {
     // The positions, and so the colours, are those of the quadrant's ring of the half.
     const int half = lower != 0 ? 1 : 0, q = quadrant & 3;
     if (!memo.made[half][q]) {
+        SkyPatch::Vertex v[SkyPatch::kVertices];
+        SkyPatch::Vertices(quadrant, lower != 0, skyDomeInfo.angle, vScale, v);
         MakeColours(v, memo.diffuse[half][q], memo.specular[half][q]);
         memo.made[half][q] = true;
     }
-    SkyPatch::AddSegment(KedoCamera::mVideo, DomeGeom, material, v, memo.diffuse[half][q],
-                         memo.specular[half][q], textured);
+    SkyPatch::AddSegment(KedoCamera::mVideo, DomeGeom, material, quadrant, lower != 0, skyDomeInfo.angle,
+                         vScale, memo.diffuse[half][q], memo.specular[half][q], textured);
 }
 
 int SkyDome::Build() {

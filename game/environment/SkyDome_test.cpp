@@ -141,7 +141,8 @@ TEST(SkyDomeTest, LightAboveFullBrightnessGoesHalfIntoSpecular) {
     struct Case {
         float sum;
         int diffuse, specular;
-    } cases[] = {{1.6f, 255, 76}, {1.0f, 255, 0}, {0.5f, 127, 0}, {-0.2f, 0, 0}, {3.5f, 255, 255}};
+    } cases[] = {{1.6f, 255, 76},  {1.0f, 255, 0},       {0.5f, 127, 0},    {-0.2f, 0, 0},
+                 {3.5f, 255, 255}, {INFINITY, 255, 255}, {-INFINITY, 0, 0}, {std::nanf(""), 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sum);
         int d, s;

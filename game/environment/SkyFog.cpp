@@ -43,8 +43,7 @@ FogColours fogColours;
 
 void AddSegment(KedoVideo* video, KedoMaterial* material, int quadrant, bool lower, bool textured) {
     const bool full = skyInfo.enableBits & SKY_ENABLE_FULLSPHERE;
-    SkyPatch::Vertex v[SkyPatch::kVertices];
-    SkyPatch::Vertices(quadrant, lower, skyFogInfo.angle, full ? 0.5f : 1.0f, v);
+    const float vScale = full ? 0.5f : 1.0f;
     const KedoColor fog = skyInfo.fogColor;
     FogColours& memo = fogColours;
     if (std::memcmp(&memo.fog, &fog, sizeof fog) != 0 ||
@@ -55,11 +54,14 @@ void AddSegment(KedoVideo* video, KedoMaterial* material, int quadrant, bool low
     }
     KedoColor* colours = memo.colours[lower ? 1 : 0];
     if (!memo.made[lower ? 1 : 0]) {
+        SkyPatch::Vertex v[SkyPatch::kVertices];
+        SkyPatch::Vertices(quadrant, lower, skyFogInfo.angle, vScale, v);
         for (int i = 0; i < SkyPatch::kVertices; ++i)
             colours[i] = KedoColor(fog.r, fog.g, fog.b, uint8_t(SkyFog::Alpha(v[i].elevation, fog.a)));
         memo.made[lower ? 1 : 0] = true;
     }
-    SkyPatch::AddSegment(video, FogGeom, material, v, colours, nullptr, textured);
+    SkyPatch::AddSegment(video, FogGeom, material, quadrant, lower, skyFogInfo.angle, vScale, colours,
+                         nullptr, textured);
 }
 
 } // namespace

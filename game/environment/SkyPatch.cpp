@@ -45,6 +45,8 @@ struct Ring {
 
 struct RingTable {
     Ring rings[2][4][SkyPatch::kVertices - 1];
+    // Every vertex's position, the pole's first, packed as the device takes them.
+    float positions[2][4][SkyPatch::kVertices * 3];
     RingTable() {
         for (int half = 0; half < 2; ++half) {
             const bool lower = half != 0;
@@ -64,22 +66,44 @@ struct RingTable {
                         out[i++] = Ring{std::sin(phi) * ce, std::sin(e), std::cos(phi) * ce, a, t, e};
                     }
                 }
+                float* p = positions[half][quadrant];
+                p[0] = 0.0f;
+                p[1] = pole;
+                p[2] = 0.0f;
+                for (int v = 1; v < SkyPatch::kVertices; ++v) {
+                    p[3 * v] = out[v - 1].x;
+                    p[3 * v + 1] = out[v - 1].y;
+                    p[3 * v + 2] = out[v - 1].z;
+                }
             }
         }
     }
 };
 
+const RingTable& Table() {
+    static const RingTable table;
+    return table;
+}
+
+// The pole's texture coordinates, then each ring vertex's: shared by Vertices and AddSegment, so
+// that both work them out alike.
+float PoleU(int quadrant, float angle) {
+    return float(quadrant) * 0.25f + 0.125f + angle;
+}
+
+float RingU(const Ring& g, float angle) {
+    return 0.25f * g.a + angle;
+}
+
 } // namespace
 
 void SkyPatch::Vertices(int quadrant, bool lower, float angle, float vScale, Vertex* out) {
-    static const RingTable table;
     const float pole = lower ? -1.0f : 1.0f;
-    const float q = float(quadrant);
-    out[0] = Vertex{0.0f, pole, 0.0f, q * 0.25f + 0.125f + angle, vScale * (1.0f - pole), pole * kHalfPi};
-    const Ring* rings = table.rings[lower ? 1 : 0][quadrant & 3];
+    out[0] = Vertex{0.0f, pole, 0.0f, PoleU(quadrant, angle), vScale * (1.0f - pole), pole * kHalfPi};
+    const Ring* rings = Table().rings[lower ? 1 : 0][quadrant & 3];
     for (int i = 1; i < kVertices; ++i) {
         const Ring& g = rings[i - 1];
-        out[i] = Vertex{g.x, g.y, g.z, 0.25f * g.a + angle, vScale * (1.0f - g.t), g.e};
+        out[i] = Vertex{g.x, g.y, g.z, RingU(g, angle), vScale * (1.0f - g.t), g.e};
     }
 }
 
@@ -88,18 +112,24 @@ const uint16_t* SkyPatch::Indices() {
     return table.values;
 }
 
-bool SkyPatch::AddSegment(KedoVideo* video, KedoGeometry* geometry, KedoMaterial* material,
-                          const Vertex* vertices, const KedoColor* diffuse, const KedoColor* specular,
-                          bool textured) {
+bool SkyPatch::AddSegment(KedoVideo* video, KedoGeometry* geometry, KedoMaterial* material, int quadrant,
+                          bool lower, float angle, float vScale, const KedoColor* diffuse,
+                          const KedoColor* specular, bool textured) {
     if (!video || !geometry) return false;
-    float positions[kVertices * 3];
+    const RingTable& table = Table();
+    const int half = lower ? 1 : 0;
+    // The device copies the streams: the shape's positions are handed over as the table holds them.
+    auto* positions = const_cast<float*>(table.positions[half][quadrant & 3]);
     float uvs[kVertices * 2];
-    for (int i = 0; i < kVertices; ++i) {
-        positions[3 * i] = vertices[i].x;
-        positions[3 * i + 1] = vertices[i].y;
-        positions[3 * i + 2] = vertices[i].z;
-        uvs[2 * i] = vertices[i].u;
-        uvs[2 * i + 1] = vertices[i].v;
+    if (textured) {
+        const float pole = lower ? -1.0f : 1.0f;
+        uvs[0] = PoleU(quadrant, angle);
+        uvs[1] = vScale * (1.0f - pole);
+        const Ring* rings = table.rings[half][quadrant & 3];
+        for (int i = 1; i < kVertices; ++i) {
+            uvs[2 * i] = RingU(rings[i - 1], angle);
+            uvs[2 * i + 1] = vScale * (1.0f - rings[i - 1].t);
+        }
     }
     KedoSegmenData data{};
     data.material = material;

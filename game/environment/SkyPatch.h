@@ -32,12 +32,13 @@ public:
     static void Vertices(int quadrant, bool lower, float angle, float vScale, Vertex* out);
     // The triangle list shared by every patch.
     static const uint16_t* Indices();
-    // Makes the patch's segment (positions, diffuse and optional specular colours, texture
-    // coordinates when textured) and adds it to the geometry; false when the device made none.
     // Where a dome-like layer is drawn for a camera: the unit sphere scaled to the visibility
     // range about the camera's world position.
     static KedoMatrix Placement(KedoCamera* camera);
-    static bool AddSegment(KedoVideo* video, KedoGeometry* geometry, KedoMaterial* material,
-                           const Vertex* vertices, const KedoColor* diffuse, const KedoColor* specular,
-                           bool textured);
+    // Makes the segment of the patch that Vertices describes for the same quadrant, half, angle and
+    // vScale (positions, diffuse and optional specular colours, one per vertex, texture coordinates
+    // when textured) and adds it to the geometry; false when the device made none.
+    static bool AddSegment(KedoVideo* video, KedoGeometry* geometry, KedoMaterial* material, int quadrant,
+                           bool lower, float angle, float vScale, const KedoColor* diffuse,
+                           const KedoColor* specular, bool textured);
 };

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <math.h>
 #include <vector>
 
 SkyPointsInfo skyPointsInfo{KedoColor(255, 255, 255, 255), 0, 0};
@@ -94,21 +95,25 @@ void SkyPointsClass::Build() {
     KedoColor palette[kLevels];
     for (int k = 0; k < kLevels; ++k) palette[k] = Level(skyPointsInfo.color, k);
     // Every element is written below; only growth needs new room.
-    if (mPositions.size() < size_t(n) * 3) mPositions.resize(size_t(n) * 3);
+    if (mPositions.size() < size_t(n)) mPositions.resize(size_t(n));
     if (mIndices.size() < size_t(n) * 2) mIndices.resize(size_t(n) * 2);
-    float* positions = mPositions.data();
+    Point* positions = mPositions.data();
     uint16_t* indices = mIndices.data();
+    uint16_t* levels = indices + n; // the second index block: each star's brightness level
     constexpr float kHalfPi = 1.5707964f;
     for (int i = 0; i < n; ++i) {
         // asin of a uniform draw spreads the stars evenly over the quarter-sphere's area.
         const float e = std::asin(KedoRandFloat());
         const float a = kHalfPi * KedoRandFloat();
-        const float ce = std::cos(e);
-        positions[3 * size_t(i)] = std::sin(a) * ce;
-        positions[3 * size_t(i) + 1] = std::sin(e);
-        positions[3 * size_t(i) + 2] = std::cos(a) * ce;
-        indices[size_t(i)] = uint16_t(i);
-        indices[size_t(n + i)] = uint16_t(KedoRand() & 31u);
+        // Sine and cosine of one angle in one call: the C library gives the same values as its two
+        // calls apart (every float from 0 to a right angle checked), and g++ makes this call of
+        // such a pair in any case.
+        float se, ce, sa, ca;
+        sincosf(e, &se, &ce);
+        sincosf(a, &sa, &ca);
+        positions[i] = Point{sa * ce, se, ca * ce};
+        indices[i] = uint16_t(i);
+        levels[i] = uint16_t(KedoRand() & 31u);
     }
     KedoSegmenData data{};
     data.material = material;
@@ -118,7 +123,7 @@ void SkyPointsClass::Build() {
     data.indices = indices;
     data.vertices.format = KEDO_FORMAT_DIFFUSE;
     data.vertices.vertexSize = 4;
-    data.vertices.streams[KEDO_STREAM_POSITION] = {positions, 3, 3, n};
+    data.vertices.streams[KEDO_STREAM_POSITION] = {&positions->x, 3, 3, n};
     data.vertices.streams[KEDO_STREAM_DIFFUSE] = {palette, 1, 1, kLevels};
     if (KedoSegment* segment = video ? video->CreateSegment(data) : nullptr) {
         mGeometry->AddSegment(segment);

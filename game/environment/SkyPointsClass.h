@@ -41,9 +41,14 @@ public:
 
 private:
     KedoMeshGeometry* mGeometry = nullptr;
+    // One star's place, packed as the device takes positions.
+    struct Point {
+        float x, y, z;
+    };
+    static_assert(sizeof(Point) == 3 * sizeof(float));
     // What a build hands the video device, kept from one build to the next: the device copies it,
     // and a full sky is over a megabyte.
-    std::vector<float> mPositions;
+    std::vector<Point> mPositions;
     std::vector<uint16_t> mIndices;
 };
 
