@@ -243,13 +243,12 @@ void StartupTargets(benchmark::State& state) {
 }
 BENCHMARK(StartupTargets)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Our own share of the peak resident memory on the offscreen context: the game's peak over 300
-// frames less the peak of the graphics demo that only opens the context and draws one frame (the
-// driver's own), each the median of three runs, against the 80 MiB target (`x_target` at most 1
-// meets it).
-void OwnPeakMemory(benchmark::State& state) {
+// Our own share of the peak resident memory: the game's peak less the peak of the graphics demo
+// that only opens the offscreen context and draws one frame (the driver's own), each the median of
+// three runs, against the 80 MiB target (`x_target` at most 1 meets it). The driver keeps compiled
+// shaders in its disk cache: a first run after the cache is emptied peaks higher than these.
+void OursAgainstDriver(benchmark::State& state, const std::vector<std::string>& game) {
     constexpr double kTargetMiB = 80;
-    const std::vector<std::string> game = GameArgs({"--headless", "--frames", "300"});
     const std::vector<std::string> driver = {KEDO_GXDEMO, "--headless", "--frames", "1"};
     std::vector<double> gamePeak, driverPeak, seconds;
     for (auto _ : state) {
@@ -269,7 +268,26 @@ void OwnPeakMemory(benchmark::State& state) {
     state.counters["ours_MiB"] = ours;
     state.counters["x_target"] = ours / kTargetMiB;
 }
+
+// 300 frames of the demo world.
+void OwnPeakMemory(benchmark::State& state) {
+    OursAgainstDriver(state, GameArgs({"--headless", "--frames", "300"}));
+}
 BENCHMARK(OwnPeakMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A player's longer run: 3600 frames of the demo world (arg 0), and the same driven along the demo
+// drive's pad script (arg 1), which visits more of the world and so builds more shader programs;
+// each ends with a screenshot, written to a scratch file.
+void LongPeakMemory(benchmark::State& state) {
+    const bool drive = state.range(0) != 0;
+    const std::string shot = Scratch(drive ? "drive" : "long");
+    std::vector<std::string> options = {"--headless", "--frames", "3600", "--screenshot", "3600:" + shot};
+    if (drive) options.insert(options.end(), {"--pad-script", KEDO_DRIVE_PAD});
+    OursAgainstDriver(state, GameArgs(options));
+    std::remove(shot.c_str());
+    state.SetLabel(drive ? "the demo drive, 3600 frames" : "3600 frames");
+}
+BENCHMARK(LongPeakMemory)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Peak resident memory of 600 frames on the offscreen context (the picture goes to a scratch
 // file), and of the graphics demo drawing one frame there: what the driver takes by itself.

@@ -2,6 +2,7 @@
 #include "host/gx/ShaderCache.h"
 
 #include "host/gx/GLProgram.h"
+#include "host/os/HeapPages.h"
 #include "host/os/OS.h"
 
 #include <string>
@@ -53,6 +54,11 @@ ShaderProgram& ShaderCache::Get(const ShaderKey& key, AlphaFail alphaFail, Matri
     ShaderSources sources = GenerateShader(key, alphaFail, matrices);
     std::string log;
     p.program = LinkProgram(sources.vertex, sources.fragment, log);
+    // Compiling and linking leave the driver's working memory freed in small pieces among the
+    // program's lasting blocks, where the trim of the heap's top never reaches. Given back now,
+    // before the program's first draw builds its rasteriser code into the same heap (trimming
+    // once a frame instead leaves the peak as it was). A program is built once.
+    host::os::ReturnFreeHeapPages();
     if (!p.program)
         host::os::Report("gx: cannot build a program for this combiner setting: %s\n", log.c_str());
     else

@@ -1,4 +1,4 @@
-// Making the C heap's first pages present in one request.
+// Making the C heap's first pages present in one request, and giving free pages back.
 #include "host/os/HeapPages.h"
 
 #include <sys/mman.h>
@@ -37,6 +37,12 @@ void MakeHeapPresent(uint32_t bytes) {
     std::free(block);
 #else
     (void)bytes;
+#endif
+}
+
+void ReturnFreeHeapPages() {
+#if defined(__GLIBC__) && !defined(KEDO_SANITIZED_HEAP)
+    malloc_trim(0);
 #endif
 }
 

@@ -12,4 +12,10 @@ namespace host::os {
 // early, before other threads run; it does nothing under a sanitizer or where the host cannot.
 void MakeHeapPresent(uint32_t bytes);
 
+// Gives the pages of the C heap's free blocks back to the host, wherever they lie. Worth it after
+// a burst of short-lived allocations scattered among lasting ones (which the trim of the heap's
+// top never reaches); the pages come back one fault at a time when the heap grows into them
+// again, so not for every frame. Does nothing under a sanitizer or where the host cannot.
+void ReturnFreeHeapPages();
+
 } // namespace host::os
