@@ -116,8 +116,8 @@ bool OutOfReach(const KedoVector3& c, float reach, const PhysicsQueries::RayHitC
 }
 
 // Both ends of a segment in the object's frame, as GetLocalPosition gives each. An object at the top
-// of its hierarchy (as nearly every filed one is) has its rotation built once for the two, in
-// GetLocalPosition's own arithmetic: (p - position) unrotated.
+// of its hierarchy (as nearly every filed one is) is taken straight into its own frame, in
+// GetLocalPosition's own arithmetic: (p - position) unrotated by the object matrix's kept rows.
 inline void SegmentIntoFrame(const KedoObject* o, const KedoVector3& a, const KedoVector3& b,
                              KedoVector3& localA, KedoVector3& localB) {
     if (o->GetParent()) {
@@ -125,7 +125,7 @@ inline void SegmentIntoFrame(const KedoObject* o, const KedoVector3& a, const Ke
         localB = o->GetLocalPosition(b);
         return;
     }
-    const KedoMatrix rotation(o->GetRotation(), KedoVector3(0.0f, 0.0f, 0.0f));
+    const KedoMatrix rotation = o->GetObjectMatrix();
     localA = rotation.UnrotateVector(KedoVector4(a - o->GetPosition(), 1.0f));
     localB = rotation.UnrotateVector(KedoVector4(b - o->GetPosition(), 1.0f));
 }
