@@ -20,6 +20,7 @@
 #include "host/gx/GLContext.h"
 #include "host/gx/GLDrawState.h"
 #include "host/gx/GLFrameBuffer.h"
+#include "host/gx/GLHeldFrames.h"
 #include "host/gx/GLPng.h"
 #include "host/gx/GLTextureCache.h"
 #include "host/gx/GXBackend.h"
@@ -310,9 +311,20 @@ private:
     std::size_t capacity_ = 0;
 };
 
+// Waiting for its context: a headless display started while the offscreen context is still being
+// made goes on without it until something must be drawn or read. Draws into a frame whose picture
+// nobody will see are held, and a display copy that nobody will see and that clears its source
+// drops them, keeping only what the clear leaves (GLHeldFrames). Anything else (a wanted draw or
+// copy, a texture copy, a peek or poke, a texture invalidation that a held draw reads, a frame
+// too large to hold) takes the context, makes the GL objects and replays what was kept before it
+// goes on: every picture and read-back is the one the back end would have made with the context
+// from the start.
 class GLBackendImpl final : public Backend {
 public:
     bool Start(std::string& error);
+    // Starts waiting for the context made ahead; the buffers will have the size they would have
+    // now.
+    void StartWaiting();
     void Stop();
 
     void Draw(const DrawCall& call) override;
@@ -323,12 +335,19 @@ public:
     void Flush() override { FlushBatch(); }
     void DrawDone() override { FlushBatch(); }
     void InvalidateTexAll() override {
+        // Init calls this and restarts the state's serial numbers: forget the ones seen.
+        if (!Usable(held_.HoldsDraws())) {
+            lastSerial_ = 0;
+            return;
+        }
         FlushBatch();
         textures_.InvalidateAll();
-        // Init calls this and restarts the state's serial numbers: forget the ones seen.
         lastSerial_ = 0;
     }
     void InvalidateTexRange(const void* addr, uint32_t bytes) override {
+        // Nothing is cached before the context is taken; held draws must read the texels they
+        // were given, before they change.
+        if (!Usable(held_.HeldSample(addr, bytes))) return;
         FlushBatch();
         textures_.InvalidateRange(addr, bytes);
     }
@@ -340,6 +359,14 @@ public:
     bool Grab(std::vector<uint32_t>& rgba, int& width, int& height);
 
 private:
+    enum class Life { Live, Waiting, Failed };
+    // Creates the GL objects on the current context.
+    bool MakeObjects(std::string& error);
+    // Live: true. Waiting: with `need`, takes the context and replays (true unless that fails),
+    // else false. Failed: false.
+    bool Usable(bool need);
+    bool GoLive();
+
     void Setup(const DrawCall& call, MatrixSource matrices);
     void DrawRecorded(const DrawCall& call, BatchKind kind, uint8_t pos, const uint8_t tex[8]);
     void OpenRecordBatch(const DrawCall& call, BatchKind kind);
@@ -355,6 +382,10 @@ private:
         }
     }
     void ClearSource(const uint16_t rect[4], const State& state);
+
+    Life life_ = Life::Live;
+    int efbWidth_ = 0, efbHeight_ = 0;
+    GLHeldFrames held_;
 
     GLFrameBuffer fb_;
     GLTextureCache textures_;
@@ -432,10 +463,48 @@ bool PictureWanted() {
 }
 
 bool GLBackendImpl::Start(std::string& error) {
+    StartWaiting();
+    life_ = Life::Live;
+    return MakeObjects(error);
+}
+
+void GLBackendImpl::StartWaiting() {
     const host::vi::RenderModeObj& mode = host::vi::GetRenderMode();
-    int width = std::max<int>(mode.fbWidth, 640);
-    int height = std::max<int>(mode.efbHeight, 480);
-    if (!fb_.Create(width, height)) {
+    efbWidth_ = std::max<int>(mode.fbWidth, 640);
+    efbHeight_ = std::max<int>(mode.efbHeight, 480);
+    held_.SetBuffer(efbWidth_, efbHeight_);
+    life_ = Life::Waiting;
+}
+
+bool GLBackendImpl::Usable(bool need) {
+    if (life_ == Life::Live) return true;
+    return need && life_ == Life::Waiting && GoLive();
+}
+
+bool GLBackendImpl::GoLive() {
+    std::string error;
+    if (!GLContext::Create(GLContext::Kind::Headless, error) || !MakeObjects(error)) {
+        // As with a display that never started: nothing is drawn, and a screenshot asked for fails.
+        host::os::Report("gx: no offscreen display (%s); nothing is drawn\n", error.c_str());
+        life_ = Life::Failed;
+        held_.Reset();
+        return false;
+    }
+    life_ = Life::Live;
+    held_.Replay(
+        [this](const GLHeldFrames::Clear& c) {
+            fb_.ClearRect(c.rect[0], c.rect[1], c.rect[2], c.rect[3], c.rgba, c.depth, c.keepAlphaOpaque);
+        },
+        [this](const DrawCall& call) { Draw(call); },
+        [this](const void* texels, uint32_t bytes) { InvalidateTexRange(texels, bytes); });
+    return true;
+}
+
+bool GLBackendImpl::MakeObjects(std::string& error) {
+    const int width = efbWidth_, height = efbHeight_;
+    // Pictures numbered while waiting keep their numbers.
+    fb_.Resize(width, height);
+    if (!fb_.Fbo()) {
         error = "the embedded frame buffer cannot be created";
         return false;
     }
@@ -489,6 +558,9 @@ bool GLBackendImpl::Start(std::string& error) {
 }
 
 void GLBackendImpl::Stop() {
+    held_.Reset();
+    // Never live: no GL object was made, and no context may be current.
+    if (life_ != Life::Live) return;
     shaders_.Clear();
     textures_.Destroy();
     fb_.Destroy();
@@ -508,6 +580,8 @@ void GLBackendImpl::Draw(const DrawCall& call) {
     if (!call.state || !call.key || !call.vertices || call.count == 0) return;
     BatchKind kind = KindOf(call.primitive);
     if (kind == BatchKind::None) return;
+    if (life_ == Life::Waiting && !PictureWanted() && held_.Hold(call)) return;
+    if (!Usable(true)) return;
     uint8_t pos = 0, tex[8];
     if (SharedMatrixRows(call, pos, tex)) return DrawRecorded(call, kind, pos, tex);
     if (batchMatrices_ != MatrixSource::Uniforms || batchKind_ != kind || batchSerial_ != call.serial ||
@@ -629,6 +703,7 @@ void GLBackendImpl::AppendRecord(const State& s, uint8_t pos, const uint8_t tex[
 }
 
 void GLBackendImpl::FlushBatch() {
+    if (life_ != Life::Live) return;
     if (!batchIndices_.empty() && batchDrawable_ && batchMatrices_ == MatrixSource::Records) {
         glBindVertexArray(recVao_);
         recVbo_.Write(packed_.data(), packed_.size());
@@ -730,6 +805,25 @@ void GLBackendImpl::CopyDisp(void* dest, bool clear, const State& state) {
     if (!dest) return;
     static const uint8_t kNoFilter[7] = {0, 0, 21, 22, 21, 0, 0};
     const uint16_t* src = state.dispCopySrc;
+    if (life_ == Life::Failed) return;
+    if (life_ == Life::Waiting) {
+        if (clear && !PictureWanted()) {
+            GLHeldFrames::Clear c;
+            std::copy(src, src + 4, c.rect);
+            const Color& colour = state.copyClearColor;
+            c.rgba[0] = colour.r / 255.0f;
+            c.rgba[1] = colour.g / 255.0f;
+            c.rgba[2] = colour.b / 255.0f;
+            c.rgba[3] = colour.a / 255.0f;
+            c.depth = float(state.copyClearZ & 0xFFFFFF) / float(0xFFFFFF);
+            c.keepAlphaOpaque = !FormatHasAlpha(state.pixelFmt);
+            if (held_.DropFrame(c)) {
+                fb_.CopyToPicture(dest, 0, 0, 0, 0, 0, kNoFilter, 1.0f, false);
+                return;
+            }
+        }
+        if (!GoLive()) return;
+    }
     float scale = state.dispCopyYScale > 0.0f ? state.dispCopyYScale : 1.0f;
     int lines = int(std::lround(src[3] * scale));
     if (state.dispCopyDstHeight) lines = std::min<int>(lines, state.dispCopyDstHeight);
@@ -743,7 +837,7 @@ void GLBackendImpl::CopyDisp(void* dest, bool clear, const State& state) {
 
 void GLBackendImpl::CopyTex(void* dest, bool clear, const State& state) {
     FlushBatch();
-    if (!dest) return;
+    if (!dest || !Usable(true)) return;
     const uint16_t* src = state.texCopySrc;
     int bits[4];
     GLFrameBuffer::CopyMode mode = CopyModeOf(state.texCopyFormat, bits);
@@ -757,6 +851,7 @@ void GLBackendImpl::CopyTex(void* dest, bool clear, const State& state) {
 }
 
 uint32_t GLBackendImpl::PeekARGB(uint16_t x, uint16_t y) {
+    if (!Usable(true)) return 0xFF000000u; // as the null back end: opaque black
     FlushBatch();
     if (x >= fb_.Width() || y >= fb_.Height()) return 0;
     if (!peekValid_) {
@@ -772,6 +867,7 @@ uint32_t GLBackendImpl::PeekARGB(uint16_t x, uint16_t y) {
 }
 
 void GLBackendImpl::PokeARGB(uint16_t x, uint16_t y, uint32_t argb) {
+    if (!Usable(true)) return;
     FlushBatch();
     fb_.Poke(x, y, argb);
     peekValid_ = false;
@@ -860,7 +956,7 @@ void GLBackendImpl::KeepShown() {
 }
 
 bool GLBackendImpl::Grab(std::vector<uint32_t>& rgba, int& width, int& height) {
-    if (!havePicture_) return false;
+    if (!havePicture_ || life_ != Life::Live) return false;
     GLFrameBuffer::Picture p;
     if (shownKept_) {
         p.texture = presented_;
@@ -919,9 +1015,14 @@ bool StartDisplay(Display display, std::string& error) {
     if (display == Display::None) return true;
     KeepLargeBlocksOnHeap();
     auto kind = display == Display::Window ? GLContext::Kind::Window : GLContext::Kind::Headless;
-    if (!GLContext::Create(kind, error)) return false;
     auto gl = std::make_unique<GLBackendImpl>();
-    if (!gl->Start(error)) {
+    if (kind == GLContext::Kind::Headless && GLContext::MadeAhead()) {
+        // The context is taken when the first thing must be drawn: the program goes on with its
+        // start-up while the driver starts, and frames nobody sees may never need it.
+        gl->StartWaiting();
+    } else if (!GLContext::Create(kind, error)) {
+        return false;
+    } else if (!gl->Start(error)) {
         gl->Stop();
         GLContext::Destroy();
         return false;

@@ -18,9 +18,11 @@ bool DisplayAvailable();
 
 // Creates the context, installs the OpenGL back end (or the null one for None) and registers the
 // presenter with the video interface. False with a message when the context cannot be made; the
-// null back end is installed then. Calling it again first stops the running display. A window
-// is watched by a person: once it is open, time is the host's wall clock (retraces at the
-// television's rate); every other display keeps the time mode as it was.
+// null back end is installed then. Headless with a context being made ahead, the context is taken
+// when the first thing must be drawn or read, and a failure to make it is reported then (nothing
+// is drawn, and a screenshot asked for is not written). Calling it again first stops the running display. A
+// window is watched by a person: once it is open, time is the host's wall clock (retraces at the television's
+// rate); every other display keeps the time mode as it was.
 bool StartDisplay(Display display, std::string& error);
 
 // Starts making the offscreen context ahead, on a thread of its own, for a program that knows it

@@ -874,6 +874,74 @@ TEST_F(GLAheadPixelTest, TheContextMadeAheadDrawsOnTheThreadThatStartsTheDisplay
     EXPECT_EQ(Peek(15, 15), 0xFF00005Au);
 }
 
+// A display started while its context is still being made, whose pictures only go to screenshots:
+// frames nobody sees are not drawn until something must be, and what they leave in the embedded
+// frame buffer is then exactly what drawing them would have left.
+class GLWaitingPixelTest : public GLPixelTest {
+protected:
+    static void SetUpTestSuite() {}
+    void SetUp() override {
+        host::os::Init();
+        host::vi::Init();
+        PrepareHeadlessDisplay();
+        std::string error;
+        started_ = StartDisplay(Display::Headless, error);
+        noContext_ = error;
+        DrawPicturesOnlyForScreenshots(true);
+        GLPixelTest::SetUp();
+    }
+    void TearDown() override { StopDisplay(); }
+
+    // One frame as the game ends it: a display copy of the top 448 lines that clears them.
+    void EndFrame(Color clear) {
+        SetCopyClear(clear, 0xFFFFFF);
+        SetDispCopySrc(0, 0, 640, 448);
+        SetDispCopyDst(640, 448);
+        CopyDisp(scratch_, true);
+    }
+};
+
+TEST_F(GLWaitingPixelTest, FramesNobodySawLeaveWhatDrawingThemWould) {
+    // Each frame draws over the whole screen and one line past the copied ones, as the loading
+    // screen's backdrop does; the last frame's colour stays on that line.
+    const Color colours[3] = {{200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255}};
+    for (const Color& c : colours) {
+        DrawRect(0, 0, 640, 449, c);
+        DrawRect(100, 100, 200, 120, Color{255, 255, 255, 255});
+        EndFrame(Color{0, 0, 90, 255});
+    }
+    // A peek needs the buffer itself.
+    auto rgb = [](uint32_t argb) { return argb & 0xFFFFFFu; };
+    EXPECT_EQ(rgb(Peek(320, 448)), 0x0000C8u);
+    EXPECT_EQ(rgb(Peek(150, 110)), 0x00005Au); // cleared by the last copy
+    EXPECT_EQ(rgb(Peek(320, 447)), 0x00005Au);
+    EXPECT_EQ(rgb(Peek(320, 449)), 0u); // never drawn on: the first clear's black
+}
+
+TEST_F(GLWaitingPixelTest, AFrameNobodySawKeepsTheTexelsItWasDrawnWith) {
+    UseTexCoords();
+    alignas(32) static std::vector<uint8_t> image =
+        EncodeRGBA8(4, 4, std::vector<Color>(16, Color{10, 60, 110, 255}));
+    TexObj obj;
+    LoadTexture(obj, image.data(), 4, 4, TexFormat::RGBA8, TEXMAP0);
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR_NULL);
+    SetTevOp(TEVSTAGE0, REPLACE);
+    DrawTexRect(0, 440, 640, 452, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    EndFrame(Color{0, 0, 0, 255});
+    // The game writes the next picture into the same memory once the frame is done.
+    const std::vector<uint8_t> next = EncodeRGBA8(4, 4, std::vector<Color>(16, Color{250, 250, 250, 255}));
+    std::copy(next.begin(), next.end(), image.begin());
+    host::os::DCFlushRange(image.data(), uint32_t(image.size()));
+    uint32_t c = Peek(320, 450);
+    EXPECT_EQ(R(c), 10);
+    EXPECT_EQ(G(c), 60);
+    EXPECT_EQ(B(c), 110);
+    EXPECT_EQ(Peek(320, 445) & 0xFFFFFFu, 0u);
+    // Drawn now, the new texels.
+    DrawTexRect(0, 0, 16, 16, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    EXPECT_EQ(R(Peek(8, 8)), 250);
+}
+
 TEST(GLDisplayNone, KeepsStateAndDrawsNothing) {
     std::string error;
     ASSERT_TRUE(StartDisplay(Display::None, error));

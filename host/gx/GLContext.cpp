@@ -252,6 +252,10 @@ void GLContext::PrepareHeadless() {
     g_ahead.worker = std::thread(MakeAhead);
 }
 
+bool GLContext::MadeAhead() {
+    return g_ahead.pending;
+}
+
 void GLContext::Destroy() {
     ReleaseAll();
     ReleaseAhead();

@@ -21,6 +21,8 @@ public:
     // its own, which stays until Destroy, so that the first program the game builds does not pay
     // for it. Does nothing when a context exists or is already being made.
     static void PrepareHeadless();
+    // Whether an offscreen context made ahead (or its failure) waits to be taken by Create.
+    static bool MadeAhead();
     static void Destroy();
     static bool Exists();
     static Kind CurrentKind();

@@ -282,14 +282,15 @@ void GLFrameBuffer::CopyToTexture(int srcX, int srcY, int srcW, int srcH, bool b
 
 void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int srcW, int srcH, int dstHeight,
                                   const uint8_t vfilter[7], float gamma, bool draw) {
+    Picture& picture = pictures_[address];
+    picture.generation = nextGeneration_++;
+    // Numbering alone touches no GL object, so it also serves before the buffers exist.
+    if (!draw) return;
     srcX = std::clamp(srcX, 0, width_ - 1);
     srcY = std::clamp(srcY, 0, height_ - 1);
     srcW = std::clamp(srcW, 1, width_ - srcX);
     srcH = std::clamp(srcH, 1, height_ - srcY);
     dstHeight = std::clamp(dstHeight, 1, 1024);
-    Picture& picture = pictures_[address];
-    picture.generation = nextGeneration_++;
-    if (!draw) return;
     // Built at the first picture drawn: headless, most runs draw none, and a shader build is a
     // large part of the software rasteriser's start.
     const float invGamma = gamma > 0.0f ? 1.0f / gamma : 1.0f;

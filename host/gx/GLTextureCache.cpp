@@ -83,6 +83,16 @@ uint64_t Digest(const void* data, uint32_t bytes) {
 
 } // namespace
 
+uint32_t GLTextureCache::ImageBytes(const TexObj& obj, uint32_t& readable) {
+    readable = 0;
+    const TexFormatInfo* info = GetTexFormatInfo(obj.format);
+    if (!obj.image || obj.width == 0 || obj.height == 0 || !info || !info->decodable) return 0;
+    TexMipLevel last = GetTexMipLevel(obj.width, obj.height, obj.format, LevelCount(obj) - 1);
+    const uint32_t bytes = last.offset + last.bytes;
+    readable = ReadableBytes(obj.image, bytes);
+    return bytes;
+}
+
 void GLTextureCache::Create() {
     glGenTextures(1, &blank_);
     glBindTexture(GL_TEXTURE_2D, blank_);

@@ -37,6 +37,11 @@ public:
     void InvalidateAll();
     void InvalidateRange(const void* address, uint32_t bytes);
 
+    // The bytes a bind of `obj` decodes from its image (every level it samples), and how many of
+    // them its memory holds (fewer when the image runs past its heap block); 0 and 0 for an object
+    // that binds the blank texel whatever its image holds.
+    static uint32_t ImageBytes(const TexObj& obj, uint32_t& readable);
+
     std::size_t DecodedCount() const { return decoded_.size(); }
     // Images decoded since Create, a diagnostic of redundant uploads.
     uint64_t DecodeCount() const { return decodes_; }
