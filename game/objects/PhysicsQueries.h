@@ -52,7 +52,8 @@ public:
     // grid's walk would visit are tested in the walk's order. A segment too long for the index to pay
     // walks the grid.
     static float RayHit(const PhysicsManagerIndex& index, const TreeGrid& grid, const KedoObject* ignore,
-                        KedoObject** hit, const KedoVector3& start, const KedoVector3& end, KedoVector3& normal);
+                        KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
+                        KedoVector3& normal);
     // Whether some object's shape is crossed.
     static bool RayTest(const TreeGrid& grid, const KedoObject* ignore, const KedoVector3& start,
                         const KedoVector3& end);

@@ -183,7 +183,7 @@ private:
     static constexpr int kMemoEntries = 8;
     struct MemoKey {
         uint32_t phase = 0, scale = 0; // the floats' bits
-        int first = 0, count = -1;      // count -1: empty
+        int first = 0, count = -1;     // count -1: empty
     };
     mutable MemoKey mMemoKeys[kMemoEntries];
     mutable std::unique_ptr<SampledPose[]> mMemo; // kMemoEntries runs of mMemoSets poses

@@ -28,7 +28,8 @@ void KedoEffectorChannel::SetFrame(float phase) {
     // leaves the poses past its last set as they are.
     const int count = mPoses.GetCount() < mAnimation->GetCount() ? mPoses.GetCount() : mAnimation->GetCount();
     const int first = mAnimation->GetRootMotion() ? 1 : 0;
-    if (const KedoAnimation::SampledPose* kept = mAnimation->FindSamples(mPhase, mPositionScale, first, count)) {
+    if (const KedoAnimation::SampledPose* kept =
+            mAnimation->FindSamples(mPhase, mPositionScale, first, count)) {
         for (int i = first; i < count; ++i) {
             mPoses[i].rotation = kept[i].rotation;
             mPoses[i].position = kept[i].position;

@@ -575,16 +575,36 @@ TEST(KedoObject, ObjectMatrixFollowsEveryWayOfPlacingTheObject) {
         std::function<KedoObject*()> place;
     } steps[] = {
         {"as constructed", [&] { return object; }},
-        {"turned", [&] { object->SetRotation(RandomRotation(rng)); return object; }},
-        {"moved", [&] { object->SetPosition(RandomVector(rng, 5.0f)); return object; }},
-        {"turned again", [&] { object->SetRotation(RandomRotation(rng)); return object; }},
+        {"turned",
+         [&] {
+             object->SetRotation(RandomRotation(rng));
+             return object;
+         }},
+        {"moved",
+         [&] {
+             object->SetPosition(RandomVector(rng, 5.0f));
+             return object;
+         }},
+        {"turned again",
+         [&] {
+             object->SetRotation(RandomRotation(rng));
+             return object;
+         }},
         {"given a matrix",
          [&] {
              object->SetObjectMatrix(KedoMatrix(RandomRotation(rng), RandomVector(rng, 5.0f)));
              return object;
          }},
-        {"scaled", [&] { object->Scale(2.5f); return object; }},
-        {"given a mesh's placement", [&] { object->AddMesh(source); return object; }},
+        {"scaled",
+         [&] {
+             object->Scale(2.5f);
+             return object;
+         }},
+        {"given a mesh's placement",
+         [&] {
+             object->AddMesh(source);
+             return object;
+         }},
         {"duplicated", [&] { return copy = object->Duplicate(false); }},
     };
     for (const auto& step : steps) {
