@@ -75,14 +75,18 @@ bool IsOrdnance(const KedoObject* o) {
 
 // A recipient whose square of half-size overlaps the query's. The square comes first: it reads
 // only the record and the object's position, and both tests only turn a candidate away.
-bool InRange(const TreeGridObject* filed, RangeContext& context) {
-    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
-    KedoObject* o = record->GetObject();
+// Whether the record's square overlaps the query's and its object takes part.
+bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
+    const KedoObject* o = record->GetObject();
     const KedoVector3& p = o->GetPosition();
     const float g = record->gridRadius;
-    if (p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
-        p.z - g <= context.max.z && Receives(o, context.excluded))
-        context.out[context.count++] = o;
+    return p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
+           p.z - g <= context.max.z && Receives(o, context.excluded);
+}
+
+bool InRange(const TreeGridObject* filed, RangeContext& context) {
+    const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+    if (Overlaps(record, context)) context.out[context.count++] = record->GetObject();
     return context.count < context.capacity;
 }
 
@@ -341,12 +345,8 @@ int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const Tr
     WalkOrdered found;
     bool full = false;
     index.Walk(cells, [&](const PhysicsManagerObject* record) {
-        KedoObject* o = record->GetObject();
-        const KedoVector3& p = o->GetPosition();
-        const float g = record->gridRadius;
-        if (p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
-            p.z - g <= context.max.z && Receives(o, excluded) && record->IsFiled() &&
-            grid.Visits(span, record->GetCell()) && !found.Add(grid, record))
+        if (Overlaps(record, context) && record->IsFiled() && grid.Visits(span, record->GetCell()) &&
+            !found.Add(grid, record))
             full = true;
     });
     if (full) return GetObjectsInRange(grid, excluded, centre, radius, out, capacity);
