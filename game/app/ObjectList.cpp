@@ -1,5 +1,7 @@
 #include "game/app/ObjectList.h"
 
+#include <algorithm>
+
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoJournal.h"
 #include "game/app/EventTrace.h"
@@ -11,13 +13,22 @@ ObjectList::~ObjectList() {
 
 bool ObjectList::Add(GameObject* obj) {
     KedoValue::Record(obj->GetNameCRC(), KedoValue::kTurnExtra);
-    if (!Insert(obj, obj->GetSeqNo())) return false;
+    const unsigned int seq = obj->GetSeqNo();
+    if (!Insert(obj, seq)) return false;
     obj->AddRef();
+    if (seq < kTableLimit) {
+        if (seq >= table.size()) table.resize(std::min<std::size_t>(std::max<std::size_t>(seq + 1, table.size() * 2), kTableLimit), nullptr);
+        table[seq] = obj;
+    }
     EventTrace::Build(*obj);
     return true;
 }
 
 GameObject* ObjectList::FindSequence(unsigned int seq) const {
+    if (seq < kTableLimit) {
+        GameObject* obj = seq < table.size() ? table[seq] : nullptr;
+        return obj && obj->IsLive() ? obj : nullptr;
+    }
     KedoTreeNode* node = Find(seq);
     if (!node || !node->GetValue()->IsLive()) return nullptr;
     return node->GetValue();
@@ -38,6 +49,8 @@ void ObjectList::Reap(KedoTreeNode* node) {
     GameObject* obj = node->GetValue();
     // Only the dead are reaped as an event; emptying the registry between missions is not one.
     if (!obj->IsLive()) EventTrace::Remove(*obj);
+    const unsigned int seq = node->GetKey();
+    if (seq < table.size()) table[seq] = nullptr;
     Remove(node);
     obj->Release();
 }

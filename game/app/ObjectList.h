@@ -1,7 +1,14 @@
 // The registry of the game objects that take part in the simulation, keyed by sequence number.
 // It hands out sequence numbers (objects and teams draw from one counter, so a number names
 // exactly one of them) and drops dead objects once per lock-step turn.
+//
+// Beside the tree, a table indexed by sequence number holds every registered object whose number
+// is below kTableLimit, so that the per-frame look-ups of handles (AI targets, shot owners) read one
+// entry instead of walking the tree. Invariant: table[seq] is the registered object numbered seq,
+// or null; entries are set by Add and cleared by Reap, the only ways in and out of the registry.
 #pragma once
+
+#include <vector>
 
 #include "engine/core/KedoTree.h"
 
@@ -11,6 +18,8 @@ class ObjectList : public KedoVisTree<GameObject*, unsigned int> {
 public:
     // Objects examined per turn once the registry holds this many or more.
     static constexpr int kSweep = 16;
+    // Numbers from here on (a world file may name any) are found through the tree alone.
+    static constexpr unsigned int kTableLimit = 1u << 20;
 
     ObjectList() = default;
     ~ObjectList() override;
@@ -35,7 +44,15 @@ public:
     unsigned int TakeSequence() { return nextSequence++; }
 
 private:
+    using Tree = KedoVisTree<GameObject*, unsigned int>;
+    // Objects enter and leave through Add and Reap only, which keep the table.
+    using Tree::Insert;
+    using Tree::Remove;
+    using Tree::RemoveSubTree;
+
     void Reap(KedoTreeNode* node);
+
+    std::vector<GameObject*> table;
 
     KedoTreeNode* cursor = nullptr;
     unsigned int nextSequence = 1;

@@ -117,3 +117,39 @@ TEST_F(ObjectListTest, SequenceNumbersSurviveRemoveAll) {
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetNextSequence(), 3u);
 }
+
+// Numbers from every range the look-up serves: small, sparse, either side of the table's limit and
+// the largest. Each is found while registered, not once reaped, and a newcomer given a reaped
+// number is found in its place.
+TEST_F(ObjectListTest, FindsByAnyNumberAndForgetsTheReaped) {
+    const unsigned numbers[] = {1u, 2u, 901u, ObjectList::kTableLimit - 1, ObjectList::kTableLimit,
+                                0xFFFFFFFFu};
+    std::vector<GameObject*> placed;
+    for (unsigned seq : numbers) {
+        auto* o = new (true) GameObject;
+        o->SetSeqNo(seq);
+        ASSERT_TRUE(list.Add(o));
+        placed.push_back(o);
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(list.FindSequence(numbers[i]), placed[i]) << i;
+    EXPECT_EQ(list.FindSequence(3), nullptr);
+    EXPECT_EQ(list.FindSequence(ObjectList::kTableLimit + 1), nullptr);
+
+    for (GameObject* o : placed) o->Kill();
+    list.Simulate(); // a small registry: every dead object goes
+    EXPECT_EQ(list.GetCount(), 0);
+    std::vector<GameObject*> newcomers;
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        EXPECT_EQ(list.FindSequence(numbers[i]), nullptr) << i;
+        auto* o = new (true) GameObject;
+        o->SetSeqNo(numbers[i]);
+        ASSERT_TRUE(list.Add(o));
+        newcomers.push_back(o);
+    }
+    for (std::size_t i = 0; i < newcomers.size(); ++i)
+        EXPECT_EQ(list.FindSequence(numbers[i]), newcomers[i]) << i;
+    list.RemoveAll();
+    for (std::size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(list.FindSequence(numbers[i]), nullptr) << i;
+    for (GameObject* o : placed) o->Release();
+    for (GameObject* o : newcomers) o->Release();
+}

@@ -10,11 +10,6 @@
 
 namespace host::audio {
 
-AudioState& S() {
-    static AudioState state;
-    return state;
-}
-
 uint8_t* AramBytes() {
     AudioState& s = S();
     if (!s.aram) {

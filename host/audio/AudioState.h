@@ -31,7 +31,7 @@ struct Channel {
     int32_t span = 127;
     int32_t fader = 0;
     // The two output gains these settings give, worked out (powers, sines) when a frame first
-    // needs them after a change: every setter and the sound mode clear gainsKnown.
+    // needs them after a change: a setter that changes a setting and the sound mode clear gainsKnown.
     bool gainsKnown = false;
     float gainL = 0.0f;
     float gainR = 0.0f;
@@ -100,7 +100,11 @@ struct AudioState {
     DtkState* dtk = nullptr;
 };
 
-AudioState& S();
+// The one state, inline: the mixer asks for it several times per voice and frame.
+inline AudioState& S() {
+    static AudioState state;
+    return state;
+}
 uint8_t* AramBytes(); // the 16 MiB, made on first use
 
 // Internal hooks between the files.

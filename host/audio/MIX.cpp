@@ -26,6 +26,14 @@ Channel* ChangeChannelOf(const Voice* voice) {
     return c;
 }
 
+// Sets one setting of the channel. Callers set every voice's settings every frame, mostly to what
+// they were: only a new value makes the gains be worked out again.
+void Change(Channel& c, int32_t& setting, int32_t value) {
+    if (setting == value) return;
+    setting = value;
+    c.gainsKnown = false;
+}
+
 int32_t ClampPan(int32_t pan) {
     return std::clamp(pan, 0, 127);
 }
@@ -100,27 +108,27 @@ void ReleaseChannel(Voice* voice) {
 }
 
 void SetInput(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChangeChannelOf(voice)) c->input = dB10;
+    if (Channel* c = ChannelOf(voice)) Change(*c, c->input, dB10);
 }
 
 void SetAuxA(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChangeChannelOf(voice)) c->auxA = dB10;
+    if (Channel* c = ChannelOf(voice)) Change(*c, c->auxA, dB10);
 }
 
 void SetAuxB(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChangeChannelOf(voice)) c->auxB = dB10;
+    if (Channel* c = ChannelOf(voice)) Change(*c, c->auxB, dB10);
 }
 
 void SetPan(Voice* voice, int32_t pan) {
-    if (Channel* c = ChangeChannelOf(voice)) c->pan = ClampPan(pan);
+    if (Channel* c = ChannelOf(voice)) Change(*c, c->pan, ClampPan(pan));
 }
 
 void SetSPan(Voice* voice, int32_t span) {
-    if (Channel* c = ChangeChannelOf(voice)) c->span = ClampPan(span);
+    if (Channel* c = ChannelOf(voice)) Change(*c, c->span, ClampPan(span));
 }
 
 void SetFader(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChangeChannelOf(voice)) c->fader = dB10;
+    if (Channel* c = ChannelOf(voice)) Change(*c, c->fader, dB10);
 }
 
 int32_t GetInput(const Voice* voice) {

@@ -62,26 +62,35 @@ bool SoundBuffer::Ready() {
     return GetCompleteVal() > 1.0f;
 }
 
-float SoundBuffer::GetPrio() {
+static_assert(SoundEngine::kListeners <= 4, "ListenerPositions holds every listener");
+
+SoundBuffer::ListenerPositions SoundBuffer::ListenerPositions::Gather() {
+    ListenerPositions listeners;
+    if (SoundEngine* engine = SoundEngine::sInstance) {
+        for (int i = 0; i < SoundEngine::kListeners; ++i)
+            if (Listener* listener = engine->GetListener(i)) listeners.at[listeners.count++] = listener->GetPos();
+    }
+    return listeners;
+}
+
+float SoundBuffer::GetPrio(const ListenerPositions& listeners) {
     const float c = GetCompleteVal();
     if (c >= 1.0f) return SoundBufferManager::kFinishedPrio;
     const float c2 = c < 0.0f ? 0.0f : c * c;
     float p;
     if (playType == SOUND_3D) {
         float d2 = -1.0f;
-        if (SoundEngine* engine = SoundEngine::sInstance) {
-            for (int i = 0; i < SoundEngine::kListeners; ++i) {
-                Listener* listener = engine->GetListener(i);
-                if (!listener) continue;
-                const KedoVector3 r = listener->GetPos() - position;
-                const float dd = DotProduct(r, r);
-                if (d2 < 0.0f || dd < d2) d2 = dd;
-            }
+        for (int i = 0; i < listeners.count; ++i) {
+            const KedoVector3 r = listeners.at[i] - position;
+            const float dd = DotProduct(r, r);
+            if (d2 < 0.0f || dd < d2) d2 = dd;
         }
         const float d = d2 < 0.0f ? 0.0f : std::sqrt(d2);
         const float x = d - range;
         if (x > 450.0f) return SoundBufferManager::kFinishedPrio;
-        p = std::fmin(-x, -0.2f) * (1.0f + c2);
+        // The lesser of -x and -0.2, and -0.2 when x is not a number.
+        const float near = -x < -0.2f ? -x : -0.2f;
+        p = near * (1.0f + c2);
         if (p < -10000.0f) p = -10000.0f;
     } else {
         p = 1.0f - c2;
@@ -176,6 +185,7 @@ void SoundBufferManager::Update() {
     SoundBufferManager& m = *mInstance;
     m.time = float(KedoTime::GetSysClock()) / 1000.0f;
 
+    const SoundBuffer::ListenerPositions listeners = SoundBuffer::ListenerPositions::Gather();
     SoundBuffer* best = nullptr;
     float bestPrio = 0.0f;
     for (SoundBuffer* x = m.waiting; x;) {
@@ -184,7 +194,7 @@ void SoundBufferManager::Update() {
             Unlink(m.waiting, x);
             x->Release();
         } else {
-            const float p = x->GetPrio();
+            const float p = x->GetPrio(listeners);
             if (p > -1000.0f && (!best || p > bestPrio)) {
                 best = x;
                 bestPrio = p;
@@ -200,7 +210,7 @@ void SoundBufferManager::Update() {
             SoundBuffer* victim = nullptr;
             float lowest = 0.0f;
             for (SoundBuffer* x = m.active; x; x = x->next) {
-                const float p = x->GetPrio();
+                const float p = x->GetPrio(listeners);
                 if (!victim || p < lowest) {
                     victim = x;
                     lowest = p;

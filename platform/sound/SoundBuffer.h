@@ -32,7 +32,18 @@ public:
     virtual bool Ready();
     // -1 looping; else 0 at the start, 1 at the end of the chosen sample.
     virtual float GetCompleteVal();
-    virtual float GetPrio();
+    // Where the listeners stand, as GetPrio measures a positioned buffer's distance from them:
+    // gathered once for a walk over many buffers (the listeners do not move during it).
+    struct ListenerPositions {
+        int count = 0;
+        KedoVector3 at[4];
+        static ListenerPositions Gather();
+    };
+    // The rank of the buffer for a voice: kFinishedPrio once it has played out or is out of
+    // earshot; a flat sound's falls as it plays, a positioned one's with its distance beyond its
+    // range from the nearest listener.
+    float GetPrio() { return GetPrio(ListenerPositions::Gather()); }
+    float GetPrio(const ListenerPositions& listeners);
     virtual void SetPosition(const KedoVector3& v, SoundUpdateType type) = 0;
     virtual void SetVelocity(const KedoVector3& v, SoundUpdateType type) = 0;
     virtual void SetupParameters(SoundUpdateType type) = 0;
