@@ -484,9 +484,12 @@ void HoverPhysics::UpdateSounds() {
     }
     const KedoVector3 v = GetVelocity();
     const float speed = std::sqrt(DotProduct(v, v));
+    // The engine and move sounds follow the craft to one place.
+    SoundObject::Place place;
+    if (mSounds[kEngine] || mSounds[kMove]) place = SoundObject::PlaceOf(GetOwner());
     if (SoundObject* engine = mSounds[kEngine]) {
         engine->EnsurePlaying();
-        engine->Update();
+        engine->UpdateAt(place);
         engine->SetPitch(mTuning.engineSpeedCoefficient * speed + mTuning.engineIdlePitch);
         engine->Set3DOverride(owner && owner->GetCameraIndex() >= 0 &&
                               ViewManager::GetCurrentView() != kViewCinematic);
@@ -499,7 +502,7 @@ void HoverPhysics::UpdateSounds() {
         } else {
             move->Kill();
         }
-        move->Update();
+        move->UpdateAt(place);
     }
     if (mTuning.velocBoost > 0.0f) UpdateBoostSounds();
 }

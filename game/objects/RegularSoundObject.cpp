@@ -25,10 +25,11 @@ void RegularSoundObject::Restart(bool looping) {
     if (mController) mController->Set3DOverride(m3DOverride);
 }
 
-void RegularSoundObject::Follow() {
+void RegularSoundObject::Follow(const Place* place) {
     if (!mController || !mOwner) return;
-    mController->SetPosition(mOwner->GetWorldPosition());
-    mController->SetVelocity(mOwner->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f)));
+    const Place here = place && place->of == mOwner ? *place : PlaceOf(mOwner);
+    mController->SetPosition(here.position);
+    mController->SetVelocity(here.velocity);
 }
 
 void RegularSoundObject::Kill() {
@@ -51,6 +52,14 @@ void RegularSoundObject::EnsurePlaying() {
 }
 
 void RegularSoundObject::Update() {
+    Step(nullptr);
+}
+
+void RegularSoundObject::UpdateAt(const Place& place) {
+    Step(&place);
+}
+
+void RegularSoundObject::Step(const Place* place) {
     if (!mController) return;
     if (!mController->IsPlaying()) {
         if (mLooping) {
@@ -66,7 +75,7 @@ void RegularSoundObject::Update() {
         Restart(true);
         return;
     }
-    Follow();
+    Follow(place);
 }
 
 void RegularSoundObject::Stop() {

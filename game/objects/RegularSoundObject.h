@@ -17,6 +17,7 @@ public:
     SoundObject* CreateClone(KedoObject* owner) override;
     void EnsurePlaying() override;
     void Update() override;
+    void UpdateAt(const Place& place) override;
     void SetPitch(float pitch) override;
     // Starts the sound with the looping flag; the float is not used.
     void Play(bool looping, float) override;
@@ -31,7 +32,9 @@ private:
     void DropController();
     // Starts the sound with the current override state and the 3D override.
     void Restart(bool looping);
-    void Follow();
+    // The step of Update, following the owner to the given place when it is the owner's.
+    void Step(const Place* place);
+    void Follow(const Place* place = nullptr);
 
     bool mLooping = false;
     KedoObject* mOwner; // not counted: the owner's physics holds this object

@@ -21,10 +21,12 @@ namespace {
 
 using classtest::MakeClass;
 
-// A playing sound whose end the test decides.
+// A playing sound whose end the test decides, over a buffer that keeps where it was put.
 class TestController : public SoundController3D {
 public:
-    TestController() : SoundController3D(nullptr) {}
+    TestController() : SoundController3D(new soundtest::FakeBuffer(nullptr, SOUND_3D)) {
+        GetBuffer()->Release(); // the controller's reference is the only one
+    }
     bool IsPlaying() override { return playing; }
     void Stop() override { playing = false; }
     bool Play(float) override {
@@ -289,4 +291,41 @@ TEST_F(SoundClassTest, APhysicsWithoutASoundObjectUpdatesNothing) {
     p->Kill();
     EXPECT_TRUE(gStarts.empty());
     o->Release();
+}
+
+namespace {
+
+testing::AssertionResult At(const KedoVector3& v, float x, float y, float z) {
+    if (v.x == x && v.y == y && v.z == z) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "at (" << v.x << ", " << v.y << ", " << v.z << ")";
+}
+
+} // namespace
+
+// A place worked out for the owner is followed as given; one worked out for another object is not
+// the owner's, and the sound works out its own.
+TEST_F(SoundClassTest, ASoundFollowsOnlyItsOwnersPlace) {
+    SoundClass* entry = Entry("[Physics]\nhum = \"engine\"\n", "hum");
+    GameObject* owner = Build(MakeClass("hummer", "[GameObjectClass]\n"), {3, 4, 5});
+    GameObject* other = Build(MakeClass("bystander", "[GameObjectClass]\n"), {7, 8, 9});
+    SoundObject* sound = entry->Instance(*owner->GetClass(), owner);
+    sound->EnsurePlaying();
+    ASSERT_NE(Last(), nullptr);
+    const SoundBuffer* buffer = Last()->GetBuffer();
+
+    sound->UpdateAt(SoundObject::PlaceOf(other));
+    EXPECT_TRUE(At(buffer->GetPosition(), 3, 4, 5));
+    SoundObject::Place given = SoundObject::PlaceOf(owner);
+    given.position = KedoVector3(100, 0, 0);
+    given.velocity = KedoVector3(0, 0, -2);
+    sound->UpdateAt(given);
+    EXPECT_TRUE(At(buffer->GetPosition(), 100, 0, 0));
+    EXPECT_TRUE(At(buffer->GetVelocity(), 0, 0, -2));
+    sound->Update();
+    EXPECT_TRUE(At(buffer->GetPosition(), 3, 4, 5));
+    EXPECT_TRUE(At(buffer->GetVelocity(), 0, 0, 0));
+    sound->Release();
+    entry->Release();
+    owner->Release();
+    other->Release();
 }

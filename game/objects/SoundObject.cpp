@@ -16,6 +16,16 @@ SoundObject::~SoundObject() {
     if (mClass) mClass->Release();
 }
 
+SoundObject::Place SoundObject::PlaceOf(const KedoObject* owner) {
+    Place place;
+    place.of = owner;
+    if (owner) {
+        place.position = owner->GetWorldPosition();
+        place.velocity = owner->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f));
+    }
+    return place;
+}
+
 bool SoundObject::OwnerOverride(const KedoObject* owner) {
     const auto* object = KedoCast<GameObject>(owner);
     return object && (object->GetObjectFlags() & OBJECT_FLAG_SOUND_OVERRIDE) != 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/KedoUnknown.h"
+#include "engine/core/KedoVector.h"
 
 class KedoObject;
 class Sound;
@@ -25,6 +26,16 @@ public:
     virtual void EnsurePlaying() = 0;
     // One simulation step: follows the owner, restarts or ends finished sounds.
     virtual void Update() = 0;
+    // Where an object is and how it moves, as its sounds follow it.
+    struct Place {
+        const KedoObject* of = nullptr;
+        KedoVector3 position{0.0f, 0.0f, 0.0f};
+        KedoVector3 velocity{0.0f, 0.0f, 0.0f};
+    };
+    static Place PlaceOf(const KedoObject* owner);
+    // Update with the owner's place worked out once by a caller that updates several sounds of one
+    // object; a sound that follows another object, or none, works out its own.
+    virtual void UpdateAt(const Place&) { Update(); }
     virtual void SetPitch(float pitch) = 0;
     virtual void Play(bool looping, float volume) = 0;
     virtual void Stop() = 0;

@@ -10,7 +10,7 @@
 
 namespace host::audio {
 
-uint8_t* AramBytes() {
+uint8_t* MakeAramBytes() {
     AudioState& s = S();
     if (!s.aram) {
         s.aram.reset(static_cast<uint8_t*>(std::calloc(ar::kSize, 1)));

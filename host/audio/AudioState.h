@@ -105,7 +105,12 @@ inline AudioState& S() {
     static AudioState state;
     return state;
 }
-uint8_t* AramBytes(); // the 16 MiB, made on first use
+uint8_t* MakeAramBytes(); // AR.cpp
+// The 16 MiB, made on first use.
+inline uint8_t* AramBytes() {
+    AudioState& s = S();
+    return s.aram ? s.aram.get() : MakeAramBytes();
+}
 
 // Internal hooks between the files.
 void RegisterPolling();     // AX.cpp: the mixer's and the transfer queue's poll sources
@@ -113,7 +118,14 @@ void PollTransfers();       // ARQ.cpp
 void PollOutput();          // Output.cpp
 void ResetOutputForTests(); // Output.cpp
 void ResetDtkForTests();    // DTK.cpp
-void ChannelTargetGains(int voiceIndex, float& left, float& right); // MIX.cpp
+void WorkOutChannelGains(Channel& channel); // MIX.cpp: fills gainL, gainR; sets gainsKnown
+// The gains a voice's channel settings ask for, worked out once after each change.
+inline void ChannelTargetGains(int voiceIndex, float& left, float& right) {
+    Channel& c = S().channels[std::size_t(voiceIndex)];
+    if (!c.gainsKnown) WorkOutChannelGains(c);
+    left = c.gainL;
+    right = c.gainR;
+}
 // VoiceMix.cpp: one running voice's frame, mixed into the accumulators or only stepped through.
 void MixVoice(int voiceIndex, float* left, float* right);
 void SkipVoice(int voiceIndex);

@@ -65,14 +65,9 @@ void WorkOutGains(const Channel& c, float& left, float& right) {
 
 } // namespace
 
-void ChannelTargetGains(int voiceIndex, float& left, float& right) {
-    Channel& c = S().channels[std::size_t(voiceIndex)];
-    if (!c.gainsKnown) {
-        WorkOutGains(c, c.gainL, c.gainR);
-        c.gainsKnown = true;
-    }
-    left = c.gainL;
-    right = c.gainR;
+void WorkOutChannelGains(Channel& c) {
+    WorkOutGains(c, c.gainL, c.gainR);
+    c.gainsKnown = true;
 }
 
 } // namespace host::audio

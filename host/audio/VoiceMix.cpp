@@ -287,7 +287,7 @@ uint64_t Read(Cursor& c, const Voice& v, int16_t last[2], uint64_t count) {
 }
 
 // `volume` after `n` samples of the frame's ramp, each step clamped to 0..1.0 as the mix does.
-int32_t Ramp(int32_t volume, int32_t delta, uint64_t n) {
+inline int32_t Ramp(int32_t volume, int32_t delta, uint64_t n) {
     if (n == 0) return volume;
     // The first step brings any start into range; from there the steps go one way until a bound.
     volume = std::clamp(volume + delta, 0, 0x8000);

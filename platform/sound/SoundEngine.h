@@ -55,24 +55,23 @@ private:
 };
 
 // One of the four 3D listeners, one per player. Disabled at creation; positioned at the origin
-// looking along +z with +y up until the game sets it.
+// looking along +z with +y up until the game sets it. Plain accessors: every positioned sound
+// reads each listener every frame.
 class Listener {
 public:
     Listener() = default;
-    virtual ~Listener() = default;
-    virtual void SetGeo(const KedoVector3& position, const KedoVector3& front, const KedoVector3& up);
-    virtual void SetVelocity(const KedoVector3& velocity) { mVelocity = velocity; }
-    virtual void SetDopplerFactor(float factor) { mDopplerFactor = factor; }
-    virtual void SetRollOffFactor(float factor) { mRollOffFactor = factor; }
-    virtual const KedoVector3& GetPos() const { return mPosition; }
-    virtual const KedoVector3& GetFront() const { return mFront; }
-    virtual const KedoVector3& GetUp() const { return mUp; }
-    virtual const KedoVector3& GetVel() const { return mVelocity; }
-    virtual float GetDopplerFactor() const { return mDopplerFactor; }
-    virtual float GetRollOffFactor() const { return mRollOffFactor; }
-    virtual void Enable(bool enable) { mEnabled = enable; }
-    virtual bool Enabled() const { return mEnabled; }
-    virtual void Update() {}
+    void SetGeo(const KedoVector3& position, const KedoVector3& front, const KedoVector3& up);
+    void SetVelocity(const KedoVector3& velocity) { mVelocity = velocity; }
+    void SetDopplerFactor(float factor) { mDopplerFactor = factor; }
+    void SetRollOffFactor(float factor) { mRollOffFactor = factor; }
+    const KedoVector3& GetPos() const { return mPosition; }
+    const KedoVector3& GetFront() const { return mFront; }
+    const KedoVector3& GetUp() const { return mUp; }
+    const KedoVector3& GetVel() const { return mVelocity; }
+    float GetDopplerFactor() const { return mDopplerFactor; }
+    float GetRollOffFactor() const { return mRollOffFactor; }
+    void Enable(bool enable) { mEnabled = enable; }
+    bool Enabled() const { return mEnabled; }
 
 private:
     bool mEnabled = false;
