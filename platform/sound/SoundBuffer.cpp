@@ -1,6 +1,8 @@
 #include "platform/sound/SoundBuffer.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/KedoTime.h"
 #include "host/os/OS.h"
@@ -19,6 +21,13 @@ void DefaultRetraceWait() {
 }
 
 SoundBufferManager::RetraceWait retraceWait = DefaultRetraceWait;
+
+// Bit for bit: a nearest distance taken twice from one position is the one taken once.
+bool SameBits(const KedoVector3& a, const KedoVector3& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
 
 } // namespace
 
@@ -68,13 +77,17 @@ SoundBuffer::ListenerPositions SoundBuffer::ListenerPositions::Gather() {
     ListenerPositions listeners;
     if (SoundEngine* engine = SoundEngine::sInstance) {
         for (int i = 0; i < SoundEngine::kListeners; ++i)
-            if (Listener* listener = engine->GetListener(i)) listeners.at[listeners.count++] = listener->GetPos();
+            if (Listener* listener = engine->GetListener(i)) {
+                const KedoVector3& at = listener->GetPos();
+                bool known = false;
+                for (int j = 0; j < listeners.count && !known; ++j) known = SameBits(listeners.at[j], at);
+                if (!known) listeners.at[listeners.count++] = at;
+            }
     }
     return listeners;
 }
 
-float SoundBuffer::GetPrio(const ListenerPositions& listeners) {
-    const float c = GetCompleteVal();
+float SoundBuffer::GetPrio(const ListenerPositions& listeners, float c) {
     if (c >= 1.0f) return SoundBufferManager::kFinishedPrio;
     const float c2 = c < 0.0f ? 0.0f : c * c;
     float p;
@@ -190,11 +203,12 @@ void SoundBufferManager::Update() {
     float bestPrio = 0.0f;
     for (SoundBuffer* x = m.waiting; x;) {
         SoundBuffer* next = x->next;
-        if (x->GetCompleteVal() > 1.0f) {
+        const float complete = x->GetCompleteVal();
+        if (complete > 1.0f) {
             Unlink(m.waiting, x);
             x->Release();
         } else {
-            const float p = x->GetPrio(listeners);
+            const float p = x->GetPrio(listeners, complete);
             if (p > -1000.0f && (!best || p > bestPrio)) {
                 best = x;
                 bestPrio = p;

@@ -33,7 +33,8 @@ public:
     // -1 looping; else 0 at the start, 1 at the end of the chosen sample.
     virtual float GetCompleteVal();
     // Where the listeners stand, as GetPrio measures a positioned buffer's distance from them:
-    // gathered once for a walk over many buffers (the listeners do not move during it).
+    // gathered once for a walk over many buffers (the listeners do not move during it). A position
+    // that another listener already has is kept once: the nearest distance is the same.
     struct ListenerPositions {
         int count = 0;
         KedoVector3 at[4];
@@ -43,7 +44,9 @@ public:
     // earshot; a flat sound's falls as it plays, a positioned one's with its distance beyond its
     // range from the nearest listener.
     float GetPrio() { return GetPrio(ListenerPositions::Gather()); }
-    float GetPrio(const ListenerPositions& listeners);
+    float GetPrio(const ListenerPositions& listeners) { return GetPrio(listeners, GetCompleteVal()); }
+    // The same for the GetCompleteVal the caller already has.
+    float GetPrio(const ListenerPositions& listeners, float complete);
     virtual void SetPosition(const KedoVector3& v, SoundUpdateType type) = 0;
     virtual void SetVelocity(const KedoVector3& v, SoundUpdateType type) = 0;
     virtual void SetupParameters(SoundUpdateType type) = 0;

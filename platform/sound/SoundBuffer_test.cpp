@@ -80,6 +80,37 @@ TEST_F(SoundBufferTest, PriorityOfUnpositionedAndPositionedBuffers) {
     EXPECT_NEAR(inside->GetPrio(), -0.25f, 1e-4f);
 }
 
+// A positioned buffer ranks by its distance from the nearest listener, enabled or not; listeners
+// that share a position are measured once, which changes no rank.
+TEST_F(SoundBufferTest, PriorityIsMeasuredFromTheNearestListener) {
+    struct Case {
+        KedoVector3 listeners[4];
+        KedoVector3 buffer;
+        int positions; // distinct listener positions
+        float prio;    // -(distance - range), at most -0.2, for range 20 and priority 1
+    };
+    const KedoVector3 o(0, 0, 0);
+    const Case cases[] = {
+        {{o, o, o, o}, {0, 0, 120}, 1, -100.0f},
+        {{{0, 0, 100}, o, o, o}, {0, 0, 150}, 2, -30.0f},
+        // The nearest comes after a repeated position.
+        {{{0, 0, 100}, {0, 0, 100}, {0, 0, 170}, o}, {0, 0, 200}, 3, -10.0f},
+        {{{0, 0, 100}, {0, 0, 100}, {0, 0, 170}, o}, {0, 0, 110}, 3, -0.2f},
+        // Minus and plus zero are different bits but the same distance.
+        {{{-0.0f, 0, 0}, o, o, o}, {0, 0, 60}, 2, -40.0f},
+    };
+    freeVoices = 8;
+    for (const Case& c : cases) {
+        for (int i = 0; i < 4; ++i) engine->GetListener(i)->SetGeo(c.listeners[i], {0, 0, 1}, {0, 1, 0});
+        FakeBuffer* b = Start3D("p10", c.buffer, 20.0f);
+        const SoundBuffer::ListenerPositions gathered = SoundBuffer::ListenerPositions::Gather();
+        EXPECT_EQ(gathered.count, c.positions) << c.buffer.z;
+        EXPECT_FLOAT_EQ(b->GetPrio(gathered), c.prio) << c.buffer.z;
+        EXPECT_FLOAT_EQ(b->GetPrio(), c.prio) << c.buffer.z;
+        b->Stop();
+    }
+}
+
 TEST_F(SoundBufferTest, FarPositionedBufferNeverGetsAVoiceAndExpires) {
     freeVoices = 0;
     FakeBuffer* b = Start3D("short", {0, 0, 520}, 20.0f);
