@@ -288,26 +288,33 @@ void SoundBufferGC::Update3D() {
         return;
     }
     SoundEngine* engine = SoundEngine::sInstance;
+    // The nearest enabled listener, else the first; with the offset to it and its distance.
     Listener* nearest = nullptr;
-    float best = 0.0f;
+    KedoVector3 r(0.0f, 0.0f, 0.0f);
+    float d = 0.0f;
     for (int i = 0; engine && i < SoundEngine::kListeners; ++i) {
         Listener* l = engine->GetListener(i);
         if (!l || !l->Enabled()) continue;
-        const KedoVector3 r = l->GetPos() - position;
-        const float d = std::sqrt(DotProduct(r, r));
-        if (!nearest || d < best) {
+        const KedoVector3 offset = l->GetPos() - position;
+        const float distance = std::sqrt(DotProduct(offset, offset));
+        if (!nearest || distance < d) {
             nearest = l;
-            best = d;
+            r = offset;
+            d = distance;
         }
     }
-    if (!nearest && engine) nearest = engine->GetListener(0);
+    if (!nearest && engine) {
+        nearest = engine->GetListener(0);
+        if (nearest) {
+            r = nearest->GetPos() - position;
+            d = std::sqrt(DotProduct(r, r));
+        }
+    }
     if (!nearest) {
         attenuation = 1.0f;
         doppler = 1.0f;
         return;
     }
-    const KedoVector3 r = nearest->GetPos() - position;
-    float d = std::sqrt(DotProduct(r, r));
     const SoundDesc* desc = sound ? sound->GetDesc() : nullptr;
     const float rollOff = desc ? desc->rollOff : 1.0f;
     attenuation = (d > range && range > 0.0f) ? 1.0f / (1.0f + (d - range) * rollOff / range) : 1.0f;
