@@ -17,7 +17,10 @@ bool ObjectList::Add(GameObject* obj) {
     if (!Insert(obj, seq)) return false;
     obj->AddRef();
     if (seq < kTableLimit) {
-        if (seq >= table.size()) table.resize(std::min<std::size_t>(std::max<std::size_t>(seq + 1, table.size() * 2), kTableLimit), nullptr);
+        if (seq >= table.size()) {
+            const std::size_t grown = std::max<std::size_t>(seq + 1, table.size() * 2);
+            table.resize(std::min<std::size_t>(grown, kTableLimit), nullptr);
+        }
         table[seq] = obj;
     }
     EventTrace::Build(*obj);

@@ -122,7 +122,7 @@ TEST_F(ObjectListTest, SequenceNumbersSurviveRemoveAll) {
 // the largest. Each is found while registered, not once reaped, and a newcomer given a reaped
 // number is found in its place.
 TEST_F(ObjectListTest, FindsByAnyNumberAndForgetsTheReaped) {
-    const unsigned numbers[] = {1u, 2u, 901u, ObjectList::kTableLimit - 1, ObjectList::kTableLimit,
+    const unsigned numbers[] = {1u,         2u, 901u, ObjectList::kTableLimit - 1, ObjectList::kTableLimit,
                                 0xFFFFFFFFu};
     std::vector<GameObject*> placed;
     for (unsigned seq : numbers) {
