@@ -14,6 +14,7 @@
 class KedoAnimation;
 class KedoEffectorChannel;
 class KedoEffectorPose;
+class KedoSkeletonEndEffectorNode;
 class Sound;
 
 class WalkerPhysics : public CraftPhysics {
@@ -167,6 +168,12 @@ private:
                       float weight, float rate, float startWeight, float dt);
     void FadeChannel(KedoEffectorChannel& channel, float dt);
     void PlaceFoot(int slot, const KedoMatrix& body, const KedoVector3& dimensions);
+    // Whether the node a foot's placement writes is read by nothing but the picture: a leaf that
+    // only draws, of a solve that writes no other node, named by nothing the class looks up.
+    bool FootOnlyDrawn(int slot, const KedoSkeletonEndEffectorNode& effector);
+    // Whether the class names the node for something else (a mount, a fire or eye point, an
+    // effect), or it bears a hard point's name.
+    static bool NamedByClass(const WalkerClass& cls, const KedoObject& node);
     void Footfall(const KedoVector3& at, bool onTerrain);
 
     HoverPhysics::UserRequest mUser;
@@ -191,6 +198,9 @@ private:
     KedoEffectorChannel* mChannels[kChannels] = {};
     float mRestFootHeights[kMaxLegs] = {};
     unsigned char mPlanted[kMaxLegs] = {1, 1, 1, 1, 1, 1, 1, 1};
+    // Per foot, once its node has been looked at: kNamed or kUnnamed (NamedByClass).
+    enum : unsigned char { kNotLooked, kNamed, kUnnamed };
+    unsigned char mFootNamed[kMaxLegs] = {};
     KedoVector3 mCommanded{0.0f, 0.0f, 0.0f};
     float mSavedTopSpeed = 0.0f;
     int mFootfalls = 0;

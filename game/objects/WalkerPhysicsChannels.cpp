@@ -5,6 +5,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoRand.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "game/app/GameWorlds.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 const char* const WalkerPhysics::kChannelNames[kChannels] = {"Base", "Idle",   "Turn", "Side", "Walk",
                                                              "Aim",  "Weapon", "Hit",  "User"};
@@ -189,6 +191,35 @@ void WalkerPhysics::MeasureRestHeights(const WalkerClass& cls) {
             mRestFootHeights[i] = height(mFootPoses[i]);
     }
     set.SelectAnimation(nullptr, geometryScale);
+}
+
+bool WalkerPhysics::NamedByClass(const WalkerClass& cls, const KedoObject& node) {
+    using C = CraftClass;
+    // Hard points and their kin are found by name, some under an "hp_" name no class lists
+    // (target points, effect points).
+    const char* name = node.GetName();
+    if (name && std::strncmp(name, "hp_", 3) == 0) return true;
+    const unsigned int crc = node.GetNameCRC();
+    if (crc == 0) return false;
+    auto in = [crc](const unsigned int* names, int count) {
+        for (int i = 0; i < count; ++i)
+            if (names[i] == crc) return true;
+        return false;
+    };
+    if (crc == cls.eyePoint || crc == cls.damageEffectNode) return true;
+    if (in(cls.weaponHardpoints, C::kMaxWeapons) || in(cls.turretNodes, C::kMaxTurrets) ||
+        in(cls.turretAnimNodes, C::kMaxTurrets) || in(cls.turretAimNodes, C::kMaxTurrets) ||
+        in(cls.recoilNodes, C::kMaxRecoils) || in(cls.controlNodes, C::kMaxControls) ||
+        in(cls.antennaNodes, C::kMaxAntennas))
+        return true;
+    for (int w = 0; w < C::kMaxWeapons; ++w)
+        if (in(cls.weaponFirePoints[w], C::kMaxFirePoints) || in(cls.weaponAnimNodes[w], C::kMaxFirePoints))
+            return true;
+    for (int i = 0; i < GameObjectClass::kMaxEffects; ++i)
+        if (cls.GetEffectNode(i) == crc) return true;
+    for (int i = 0; i < GameObjectClass::kMaxFlares; ++i)
+        if (cls.GetFlareNode(i) == crc) return true;
+    return false;
 }
 
 void WalkerPhysics::UpdateAnimations(float dt) {
@@ -395,6 +426,13 @@ void WalkerPhysics::PlaceFoot(int slot, const KedoMatrix& M, const KedoVector3& 
     const float h = legs->GetLocalPosition(Fw).y - mRestFootHeights[slot];
     const bool was = mPlanted[slot] != 0;
     const bool now = FootPlanted(h, was, D.y);
+    // Without drawing, the ray below serves a touchdown's sound alone: the foot's node it moves,
+    // until the next pose is solved, and the terrain-shadow mark, until the next step, feed only the
+    // picture.
+    if (!(!was && now) && !KedoVideo::Drawing() && FootOnlyDrawn(slot, *effector)) {
+        mPlanted[slot] = now ? 1 : 0;
+        return;
+    }
 
     // Down from the body's height along its up axis, to half again the body's half height below.
     const KedoVector3 u = V3(M.up);
@@ -420,6 +458,18 @@ void WalkerPhysics::PlaceFoot(int slot, const KedoMatrix& M, const KedoVector3& 
     }
     if (!was && now) Footfall(Fw, onTerrain);
     mPlanted[slot] = now ? 1 : 0;
+}
+
+bool WalkerPhysics::FootOnlyDrawn(int slot, const KedoSkeletonEndEffectorNode& effector) {
+    // A double link also turns the node's parent, which has at least this node below it.
+    const KedoObject* node = effector.object;
+    if (effector.kind == KedoSkeletonEndEffectorNode::kDoubleLink || !node) return false;
+    // The node and the class stay; what hangs below the node may not, so that is asked each time.
+    if (mFootNamed[slot] == kNotLooked) {
+        const auto* cls = static_cast<const WalkerClass*>(GetClass());
+        mFootNamed[slot] = !cls || NamedByClass(*cls, *node) ? kNamed : kUnnamed;
+    }
+    return mFootNamed[slot] == kUnnamed && !node->GetChildNode() && node->OnlyDraws();
 }
 
 void WalkerPhysics::Footfall(const KedoVector3& at, bool onTerrain) {

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoRand.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
@@ -460,4 +464,94 @@ TEST_F(WalkerPhysicsTest, WithoutSideStepsTheLegsTurnTowardsTheTravel) {
         Step(p);
     }
     EXPECT_NEAR(yaw(), 0.0f, 0.01f);
+}
+
+// Without drawing, a foot's node is left as the pose put it: the ground ray that would move it is
+// cast only for a touchdown, whose sound still hears the ground. The walk itself (the body, the
+// planted feet, the footfalls and their sounds) is the same as with drawing, step for step. A foot
+// whose node more than draws (something hangs below it, the class names it, it bears a hard
+// point's name) is placed as always.
+TEST_F(WalkerPhysicsTest, WithoutDrawingOnlyTouchdownsCastTheFootRay) {
+    Ground(KedoVector3(0.0f, 0.0f, 0.0f), 1.0f, true);
+    ScriptFeature::mStepTerrainSound = SoundEngine::GetSound("clank", false, true);
+    const std::string figure =
+        "[GameObjectClass]\nclassLabel = \"walker\"\ngeometryName = \"figure.msh\"\n%s"
+        "[Physics]\nvelocForward = 1.4\nstepSound = \"thud\"\nlegEff1 = \"leg_l\"\nfootEff1 = \"foot_l\"\n"
+        "legEff2 = \"leg_r\"\nfootEff2 = \"foot_r\"\n"
+        "[Animations]\nanimBasePose = \"idle\"\nanimStand = \"idle\"\nanimWalk = \"walk\"\n";
+    auto make = [&](const char* name, const std::string& extra) {
+        std::string text = figure;
+        text.replace(text.find("%s"), 2, extra);
+        return KedoCast<WalkerClass>(classtest::MakeClass(name, text, gWalkerClass));
+    };
+    auto foot = [](WalkerPhysics* p) { return p->GetFootPose(0)->effector->object; };
+    const struct {
+        const char* what;
+        bool elided;
+        std::string extra;
+        std::function<void(WalkerPhysics*)> change;
+    } cases[] = {
+        {"a plain foot", true, "", [](WalkerPhysics*) {}},
+        {"something below the foot", false, "",
+         [&](WalkerPhysics* p) {
+             auto* below = new (true) KedoObject("toe");
+             below->Attach(foot(p));
+             below->Release();
+         }},
+        {"the class's eye point", false, "eyePoint = \"foot_l\"\n", [](WalkerPhysics*) {}},
+        {"a hard point's name", false, "", [&](WalkerPhysics* p) { foot(p)->SetName("hp_target_1"); }},
+    };
+    struct State {
+        KedoVector3 body, foot;
+        bool planted[2];
+        int footfalls;
+        const Sound* sound;
+    };
+    auto state = [&](WalkerPhysics* p) {
+        return State{p->GetOwner()->GetPosition(),
+                     foot(p)->GetPosition(),
+                     {p->IsPlanted(0), p->IsPlanted(1)},
+                     p->GetFootfalls(),
+                     p->GetLastFootfallSound()};
+    };
+    auto same = [](const KedoVector3& a, const KedoVector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    constexpr int kSteps = 240;
+    for (const auto& c : cases) {
+        // The same walk twice from the same start, with drawing and then without; the first walker
+        // is then put far away.
+        WalkerClass* cls = make(c.what, c.extra);
+        std::vector<State> drawn;
+        for (const bool drawing : {true, false}) {
+            WalkerPhysics* p = Walker(cls);
+            c.change(p);
+            KedoVideo::SetDrawing(drawing);
+            int moved = 0;
+            for (int i = 0; i < kSteps; ++i) {
+                Push(p, 0, 1.0f);
+                Step(p);
+                const State now = state(p);
+                if (drawing) {
+                    drawn.push_back(now);
+                    continue;
+                }
+                const State& then = drawn[size_t(i)];
+                ASSERT_TRUE(same(now.body, then.body)) << c.what << " step " << i;
+                ASSERT_EQ(now.planted[0], then.planted[0]) << c.what << " step " << i;
+                ASSERT_EQ(now.planted[1], then.planted[1]) << c.what << " step " << i;
+                ASSERT_EQ(now.footfalls, then.footfalls) << c.what << " step " << i;
+                ASSERT_EQ(now.sound, then.sound) << c.what << " step " << i;
+                moved += !same(now.foot, then.foot);
+            }
+            KedoVideo::SetDrawing(true);
+            p->GetOwner()->SetPosition(KedoVector3(0.0f, 1.0f, drawing ? 80.0f : -80.0f));
+            if (drawing) continue;
+            EXPECT_GE(drawn.back().footfalls, 2) << c.what;
+            EXPECT_EQ(drawn.back().sound, ScriptFeature::mStepTerrainSound) << c.what;
+            // Where the foot was not left as posed, the drawn walk put it on the ground.
+            if (c.elided)
+                EXPECT_GT(moved, 0) << c.what;
+            else
+                EXPECT_EQ(moved, 0) << c.what;
+        }
+    }
 }

@@ -305,6 +305,7 @@ KedoAnimation::SampledPose* KedoAnimation::KeepSamples(float phase, float scale,
 }
 
 void KedoAnimation::KeysChanged() {
+    ++mKeysVersion;
     for (MemoKey& key : mMemoKeys) key = MemoKey();
 }
 

@@ -173,6 +173,9 @@ public:
     // Forgets the remembered samples. Whoever edits the keys of an animation that may already
     // have been sampled calls it.
     void KeysChanged();
+    // Counts the calls of KeysChanged: whoever keeps samples of the animation outside it keeps
+    // them with the count they were taken at.
+    uint32_t GetKeysVersion() const { return mKeysVersion; }
 
 private:
     static bool sBatchOpen;
@@ -189,6 +192,7 @@ private:
     mutable std::unique_ptr<SampledPose[]> mMemo; // kMemoEntries runs of mMemoSets poses
     mutable int mMemoSets = 0;
     mutable int mMemoNext = 0;
+    uint32_t mKeysVersion = 0;
 
     uint32_t mModeFlag = 1;
     int mFrameCount = 0;

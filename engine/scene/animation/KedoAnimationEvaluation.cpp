@@ -1,7 +1,9 @@
 // Animation evaluation: the channels' pose and root sampling, event firing over an advance, the
 // entry point into another animation and the flattening of root motion.
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoEffectorChannel.h"
@@ -65,6 +67,33 @@ void KedoEffectorChannel::SetRootFrame(float phase, KedoQuaternion& rotation, Ke
     position = position * mPositionScale;
     if (KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(quantised, mPositionScale, 0, 1))
         *keep = {rotation, position};
+}
+
+namespace {
+
+uint32_t Bits(float v) {
+    return std::bit_cast<uint32_t>(v);
+}
+
+} // namespace
+
+void KedoEffectorChannel::RootFrameFrom(float phase, KedoQuaternion& rotation, KedoVector3& position) const {
+    const RootSample& kept = mLastRoot;
+    if (kept.animation && kept.animation == mAnimation && kept.keys == mAnimation->GetKeysVersion() &&
+        kept.phase == Bits(QuantisePhase(phase)) && kept.scale == Bits(mPositionScale)) {
+        rotation = kept.rotation;
+        position = kept.position;
+        return;
+    }
+    SetRootFrame(phase, rotation, position);
+}
+
+void KedoEffectorChannel::KeepRootFrame(float phase, const KedoQuaternion& rotation,
+                                        const KedoVector3& position) {
+    if (!mAnimation) return;
+    mLastRoot = {
+        mAnimation, mAnimation->GetKeysVersion(), Bits(QuantisePhase(phase)), Bits(mPositionScale), rotation,
+        position};
 }
 
 // An advance covers the event ticks after a up to b; an event s..e covers the ticks after s up to

@@ -40,6 +40,7 @@ float KedoEffectorChannel::QuantisePhase(float phase) {
 
 void KedoEffectorChannel::SelectAnimation(KedoAnimation* animation, float scale) {
     mAnimation = animation;
+    mLastRoot = RootSample();
     if (!animation) return;
     mPositionScale = scale;
     mRate = animation->GetRate();
@@ -88,8 +89,9 @@ bool KedoEffectorChannel::AdvanceTime(float dt) {
     if (mAnimation->GetRootMotion()) {
         KedoQuaternion r0, r1;
         KedoVector3 p0, p1;
-        SetRootFrame(oldPhase, r0, p0);
+        RootFrameFrom(oldPhase, r0, p0);
         SetRootFrame(np, r1, p1);
+        KeepRootFrame(np, r1, p1);
         KedoVector3 delta;
         KedoQuaternion turn;
         if (np >= 1.0f) {

@@ -11,6 +11,8 @@
 // there (KedoAnimationEvaluation.cpp); QuantisePhase below is the phase rule both apply.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/KedoArray.h"
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoVector.h"
@@ -80,6 +82,22 @@ public:
     KedoAnimation* GetAnimation() const { return mAnimation; }
 
 private:
+    // The root set's sample at the phase the last advance ended on, which is where the next one
+    // starts: an animation with root motion then samples its root once an advance, not twice.
+    // Kept for the animation, key version and position scale it was taken with; any choice of
+    // animation forgets it.
+    struct RootSample {
+        const KedoAnimation* animation = nullptr;
+        uint32_t keys = 0;
+        uint32_t phase = 0, scale = 0; // the floats' bits
+        KedoQuaternion rotation;
+        KedoVector3 position{0.0f, 0.0f, 0.0f};
+    };
+    // SetRootFrame, taken from the kept sample when it is the one asked for.
+    void RootFrameFrom(float phase, KedoQuaternion& rotation, KedoVector3& position) const;
+    // Remembers SetRootFrame's answer at phase.
+    void KeepRootFrame(float phase, const KedoQuaternion& rotation, const KedoVector3& position);
+
     KedoArray<KedoEffectorPose> mPoses;
     unsigned int mId;
     KedoVector3 mRootPositionDelta{0.0f, 0.0f, 0.0f};
@@ -89,4 +107,5 @@ private:
     float mRate = 0.0f;
     unsigned int mPlays = kUnlimitedPlays;
     KedoAnimation* mAnimation = nullptr;
+    RootSample mLastRoot;
 };

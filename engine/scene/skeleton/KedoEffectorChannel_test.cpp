@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "engine/core/KedoMatrix.h"
@@ -360,4 +361,64 @@ TEST_F(ChannelTest, SharedSamplesMatchFreshSamplesForEveryChannel) {
     expectFresh(big, "after an edit");
     EXPECT_GT(big.GetPose(1).position.x, 0.0f);
     small->Release();
+}
+
+// An advance with root motion starts from the root's sample where the last one ended; whatever
+// moved the channel or changed the keys in between must show in the next delta exactly as a
+// channel freshly put at that phase gives it.
+TEST_F(ChannelTest, RootMotionStartsFromWhereTheChannelIsNow) {
+    auto root = [](float turn) {
+        return animtest::Bone{"root", [](int f) { return KedoVector3(float(f), 0.5f * float(f * f), 0.0f); },
+                              [=](int f) { return TurnZ(turn * float(f)); }};
+    };
+    KedoAnimation* a = Animation(10, 10.0f, {root(0.1f), {"arm"}});
+    KedoAnimation* b = Animation(10, 10.0f, {root(-0.3f), {"arm"}});
+    a->SetRootMotion(1);
+    b->SetRootMotion(1);
+    KedoSkeleton* other = Load(File("SKL2", {{"root"}, {"arm"}}));
+    KedoEffectorChannel& c = Primary();
+    KedoEffectorChannel& fresh = other->GetPrimaryChannel();
+    c.SelectAnimation(a, 1.0f);
+    const struct {
+        const char* what;
+        std::function<void()> between;
+    } cases[] = {
+        {"one advance after another", [] {}},
+        {"again", [] {}},
+        {"a jump of the phase", [&] { c.SetFrame(0.55f); }},
+        {"the keys flattened", [&] { a->RemoveRootYawAndTrans(nullptr); }},
+        {"another animation at the same phase",
+         [&] {
+             const float phase = c.GetPhase();
+             c.SelectAnimation(b, 1.0f);
+             c.SetFrame(phase);
+         }},
+        {"another position scale",
+         [&] {
+             const float phase = c.GetPhase();
+             c.SelectAnimation(b, 2.5f);
+             c.SetFrame(phase);
+         }},
+        {"across the wrap", [&] { c.SetFrame(0.95f); }},
+        {"after the wrap", [] {}},
+    };
+    for (const auto& step : cases) {
+        step.between();
+        fresh.SelectAnimation(c.GetAnimation(), c.GetPositionScale());
+        fresh.SetFrame(c.GetPhase());
+        ASSERT_TRUE(c.AdvanceTime(0.07f)) << step.what;
+        ASSERT_TRUE(fresh.AdvanceTime(0.07f)) << step.what;
+        EXPECT_EQ(std::memcmp(&c.GetRootPositionDelta(), &fresh.GetRootPositionDelta(), sizeof(KedoVector3)),
+                  0)
+            << step.what;
+        EXPECT_EQ(
+            std::memcmp(&c.GetRootRotationDelta(), &fresh.GetRootRotationDelta(), sizeof(KedoQuaternion)), 0)
+            << step.what;
+    }
+    // The flattened animation turns and moves its root no more.
+    c.SelectAnimation(a, 1.0f);
+    ASSERT_TRUE(c.AdvanceTime(0.07f));
+    EXPECT_EQ(c.GetRootPositionDelta().x, 0.0f);
+    EXPECT_EQ(c.GetRootRotationDelta().z, 0.0f);
+    other->Release();
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/core/CountingAllocator_test.h"
@@ -285,3 +287,51 @@ TEST_F(MultiChannel, CopyReopensEveryChannelWithItsState) {
 }
 
 } // namespace
+
+// A first channel at full weight blends onto its own pose; the result must be exactly what the
+// general blend gives, for poses near unit length, off it (normalised), far off it (the spherical
+// path), with negative zeros, and with non-finite parts; and a second channel still blends on top.
+TEST_F(MultiChannel, FullWeightBaseGivesTheGeneralBlendBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        KedoVector3 p;
+        KedoQuaternion q;
+    } cases[] = {
+        {"unit", {1.0f, -2.0f, 3.5f}, TurnZ(0.7)},
+        {"slightly long: normalised", {0.25f, 0.0f, -1.0f}, {0.0f, 0.0f, 0.6f, 0.8002f}},
+        {"within the tolerance: kept", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.6f, 0.80003f}},
+        {"short: the spherical path", {1.0f, 1.0f, 1.0f}, {0.1f, 0.2f, 0.3f, 0.5f}},
+        {"negative zeros", {-0.0f, 0.0f, -0.0f}, {-0.0f, -0.0f, 0.0f, -1.0f}},
+        {"infinite", {inf, 1.0f, -inf}, {inf, 0.0f, 0.0f, 1.0f}},
+        {"not a number", {nan, 0.0f, 1.0f}, {0.0f, nan, 0.0f, 1.0f}},
+    };
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const auto& c : cases) {
+        for (const float second : {-1.0f, 0.0f, 0.4f}) {
+            KedoMultiChannelSkeleton* s = new (false) KedoMultiChannelSkeleton(*skeleton);
+            KedoEffectorChannel* base = s->OpenChannel(1);
+            Pose(base, c.p, c.q, 1.0f);
+            const KedoVector3 other(2.0f, -1.0f, 0.5f);
+            const KedoQuaternion turn = TurnX(0.3);
+            if (second >= 0.0f) Pose(s->OpenChannel(2), other, turn, second);
+            s->MixChannels();
+            // The blend as written for any channel: the base pose onto itself at weight 1, then the
+            // second at its weight.
+            const float one = 1.0f;
+            KedoVector3 p = c.p * (1.0f - one) + c.p * one;
+            KedoQuaternion q = Interpolate(c.q, c.q, one);
+            if (second >= 0.0f) {
+                p = p * (1.0f - second) + other * second;
+                q = Interpolate(q, turn, second);
+            }
+            for (int i = 0; i < 2; ++i) {
+                const KedoEffectorPose& pose = s->GetPrimaryChannel().GetPose(i);
+                EXPECT_TRUE(same(pose.position, p)) << c.what << ", second channel " << second;
+                EXPECT_TRUE(same(pose.rotation, q)) << c.what << ", second channel " << second;
+            }
+            s->Release();
+        }
+    }
+}

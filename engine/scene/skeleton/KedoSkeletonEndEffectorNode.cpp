@@ -2,6 +2,7 @@
 #include "engine/scene/skeleton/KedoSkeletonEndEffectorNode.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoTrig.h"
@@ -22,6 +23,11 @@ KedoQuaternion AimAt(const KedoVector3& p) {
     return {-sb * sa, sb * ca, cb * sa, cb * ca};
 }
 
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 // A turn by angle about the z axis.
 KedoQuaternion TurnZ(float angle) {
     return {0.0f, 0.0f, Kedo_sin(angle / 2.0f), Kedo_cos(angle / 2.0f)};
@@ -31,8 +37,11 @@ KedoQuaternion TurnZ(float angle) {
 
 void KedoSkeletonEndEffectorNode::SolveFreeNode(const KedoEffectorPose& pose) const {
     if (!object) return;
-    object->SetRotation(pose.rotation);
-    object->SetPosition(pose.position);
+    // A pose part that holds still is not written again: setting the same rotation would only work
+    // the same matrix rows out once more. A position watcher is told of every write, as always.
+    if (!SameBits(object->GetRotation(), pose.rotation)) object->SetRotation(pose.rotation);
+    if (!SameBits(object->GetPosition(), pose.position) || object->GetPositionWatcher())
+        object->SetPosition(pose.position);
 }
 
 void KedoSkeletonEndEffectorNode::SolveSingleLinkNode(const KedoEffectorPose& pose) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/KedoMatrix.h"
 #include "engine/scene/skeleton/KedoEffectorPose.h"
@@ -174,3 +175,46 @@ TEST(KedoSkeletonEndEffectorNode, DefaultsToAnUnboundFreeEffector) {
 }
 
 } // namespace
+
+namespace {
+
+struct CountingWatcher : KedoObject::PositionWatcher {
+    int told = 0;
+    void PositionChanged(KedoObject*) override { ++told; }
+};
+
+} // namespace
+
+// Solving a free node again with the same pose leaves it exactly as it was; a change of sign of a
+// zero is a change; a position watcher hears of every solve, moved or not.
+TEST_F(EffectorSolve, FreeNodeSolvedAgainKeepsItsPlacementAndTellsItsWatcher) {
+    CountingWatcher watcher;
+    node->SetPositionWatcher(&watcher);
+    const KedoQuaternion q(0.0f, 0.6f, 0.0f, 0.8f);
+    const struct {
+        const char* what;
+        KedoVector3 p;
+        KedoQuaternion q;
+    } steps[] = {
+        {"first", {1.0f, 2.0f, 3.0f}, q},
+        {"same again", {1.0f, 2.0f, 3.0f}, q},
+        {"negative zero", {-0.0f, 2.0f, 3.0f}, {-0.0f, 0.6f, 0.0f, 0.8f}},
+        {"positive zero again", {0.0f, 2.0f, 3.0f}, q},
+        {"moved", {1.0f, 2.5f, 3.0f}, TurnZ(0.4)},
+    };
+    int solves = 0;
+    for (const auto& step : steps) {
+        pose.position = step.p;
+        pose.rotation = step.q;
+        effector.SolveFreeNode(pose);
+        ++solves;
+        EXPECT_EQ(std::memcmp(&node->GetPosition(), &step.p, sizeof step.p), 0) << step.what;
+        EXPECT_EQ(std::memcmp(&node->GetRotation(), &step.q, sizeof step.q), 0) << step.what;
+        // The node's matrix rows follow its rotation.
+        const KedoMatrix rows = node->GetObjectMatrix();
+        const KedoMatrix want(step.q, step.p);
+        EXPECT_EQ(std::memcmp(&rows, &want, sizeof rows), 0) << step.what;
+        EXPECT_EQ(watcher.told, solves) << step.what;
+    }
+    node->SetPositionWatcher(nullptr);
+}
