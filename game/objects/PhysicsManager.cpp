@@ -65,11 +65,10 @@ PhysicsManager::~PhysicsManager() {
 }
 
 PhysicsManagerObject* PhysicsManager::Find(const KedoObject* object) const {
-    // An object has one record at most, so the cache answers as the walk would.
+    // An object has one record at most, so the cache answers as the list would.
     if (lastObj && lastObj->GetObject() == object) return lastObj;
-    for (auto* n = mObjects.GetFirst(); n; n = n->GetNext())
-        if (n->GetValue()->GetObject() == object) return n->GetValue();
-    return nullptr;
+    const auto found = mByObject.find(object);
+    return found != mByObject.end() ? found->second : nullptr;
 }
 
 bool PhysicsManager::Add(GameObject* object) {
@@ -106,6 +105,7 @@ bool PhysicsManager::Add(GameObject* object) {
     }
     mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
     mIndex->Add(record);
+    mByObject.emplace(object, record);
     lastObj = record;
     return true;
 }
@@ -113,6 +113,7 @@ bool PhysicsManager::Add(GameObject* object) {
 void PhysicsManager::Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* node, bool kill) {
     PhysicsManagerObject* record = node->GetValue();
     mObjects.Remove(node);
+    mByObject.erase(record->GetObject());
     mTreeGrid->ReleaseId(record);
     mIndex->Remove(record);
     if (lastObj == record) lastObj = nullptr;
@@ -121,6 +122,7 @@ void PhysicsManager::Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* n
 }
 
 bool PhysicsManager::Remove(KedoObject* object) {
+    if (!Find(object)) return false;
     for (auto* n = mObjects.GetFirst(); n; n = n->GetNext()) {
         if (n->GetValue()->GetObject() != object) continue;
         Unregister(n, false);
@@ -197,8 +199,7 @@ bool PhysicsManager::SnapOnto(KedoObject* object, KedoObject* target) {
 }
 
 void PhysicsManager::SetFrozenFlag(KedoObject* object, bool frozen) {
-    for (auto* n = mObjects.GetFirst(); n; n = n->GetNext())
-        if (n->GetValue()->GetObject() == object) n->GetValue()->frozen = frozen;
+    if (PhysicsManagerObject* record = Find(object)) record->frozen = frozen;
 }
 
 bool PhysicsManager::GetFrozenFlag(const KedoObject* object) const {

@@ -9,8 +9,10 @@
 // Invariants: every record in the list holds a grid id, is filed in the grid and is listed in the
 // index by its object's present position; an object has at
 // most one record (a second Add is refused); the one-entry look-up cache never names a record that
-// has left the list.
+// has left the list; the records by object name exactly the records of the list.
 #pragma once
+
+#include <unordered_map>
 
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoMatrix.h"
@@ -142,6 +144,9 @@ private:
     void Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* node, bool kill);
 
     KedoSimList<PhysicsManagerObject*> mObjects;
+    // The record of every object in the list, so that a look-up (every Add asks whether the object
+    // is already in) does not walk a list of hundreds of shots and props.
+    std::unordered_map<const KedoObject*, PhysicsManagerObject*> mByObject;
     TreeGrid* mTreeGrid;
     PhysicsManagerIndex* mIndex;
     PhysicsManagerObject* lastObj = nullptr;

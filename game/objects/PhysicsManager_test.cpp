@@ -224,6 +224,40 @@ TEST_F(PhysicsManagerTest, TheLookUpCacheForgetsRemovedRecords) {
     EXPECT_EQ(manager->GetLastObj(), nullptr);
 }
 
+TEST_F(PhysicsManagerTest, EveryWayOutOfTheListForgetsTheObject) {
+    // Found through the look-up, not the one-entry cache, which names the last added.
+    GameObject* a = Add("a", {0, 0, 10});
+    GameObject* b = Add("b", {20, 0, 10});
+    GameObject* c = Add("c", {40, 0, 10});
+    const PhysicsManagerObject* recordA = manager->Find(a);
+    ASSERT_NE(recordA, nullptr);
+    EXPECT_EQ(recordA->GetObject(), a);
+    EXPECT_EQ(manager->Find(b)->GetObject(), b);
+    manager->SetFrozenFlag(a, true);
+    EXPECT_TRUE(manager->GetFrozenFlag(a));
+    EXPECT_FALSE(manager->GetFrozenFlag(b));
+
+    // Removed, dead at a step, or swept away with everything: never found again, and may come back.
+    EXPECT_TRUE(manager->Remove(a));
+    b->Kill();
+    manager->Update(kTick);
+    for (GameObject* gone : {a, b}) {
+        EXPECT_EQ(manager->Find(gone), nullptr);
+        EXPECT_FALSE(manager->Contains(gone));
+        EXPECT_FALSE(manager->Remove(gone));
+    }
+    EXPECT_TRUE(manager->GetFrozenFlag(a)); // as for any object without a record
+    EXPECT_TRUE(manager->Add(a));
+    EXPECT_FALSE(manager->GetFrozenFlag(a)); // a new record
+    EXPECT_EQ(manager->Find(c)->GetObject(), c);
+    manager->RemoveAll();
+    EXPECT_EQ(manager->Find(a), nullptr);
+    EXPECT_EQ(manager->Find(c), nullptr);
+    EXPECT_TRUE(manager->Add(c));
+    EXPECT_EQ(manager->Find(c)->GetObject(), c);
+    EXPECT_EQ(manager->GetCount(), 1);
+}
+
 TEST_F(PhysicsManagerTest, ShapelessObjectsUseTheirDimensionsAndOnlyMove) {
     GameObject* o = Add("o", {0, 0, 10}, {30, 0, 0}, {0, 2, 1});
     const PhysicsManagerObject* record = manager->Find(o);

@@ -179,12 +179,12 @@ void OrdnancePhysics::ApplyKinematics(float dt) {
             const KedoMatrix world = mEffectNode->GetWorldMatrix();
             mEffectObject->SetObjectMatrix(world);
         } else {
-            mEffectObject->SetRotation(object->GetRotation());
+            mEffectObject->CopyRotation(*object);
             mEffectObject->SetPosition(object->GetPosition());
         }
     }
     if (mLightObject) {
-        mLightObject->SetRotation(object->GetRotation());
+        mLightObject->CopyRotation(*object);
         mLightObject->SetPosition(object->GetPosition());
     }
 }

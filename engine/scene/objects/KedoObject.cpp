@@ -208,7 +208,7 @@ KedoVector3 KedoObject::GetWorldDirection(const KedoVector3& dir, const KedoObje
 KedoVector3 KedoObject::GetWorldVelocity(const KedoVector3& point, const KedoObject* relativeTo) const {
     KedoVector3 v(0.0f, 0.0f, 0.0f);
     KedoVector3 p = point;
-    for (const KedoObject* node = this; node && node != relativeTo; node = node->GetParent()) {
+    for (const KedoObject* node = this; node && node != relativeTo;) {
         const KedoMatrix m = node->GetObjectMatrix();
         const KedoTransform* body = node->mTransform;
         // Spin about the node's own origin, in its own frame; then carried into the parent's frame,
@@ -216,7 +216,9 @@ KedoVector3 KedoObject::GetWorldVelocity(const KedoVector3& point, const KedoObj
         if (body) v = v + CrossProduct(body->GetOmega(), p);
         v = m.RotateVector(KedoVector4(v, 0.0f));
         if (body) v = v + body->GetVelocity();
-        p = m.TransformVector(KedoVector4(p, 1.0f));
+        node = node->GetParent();
+        // The point is carried up only for a node above that spins it.
+        if (node && node != relativeTo) p = m.TransformVector(KedoVector4(p, 1.0f));
     }
     return v;
 }

@@ -106,6 +106,12 @@ public:
         mTurn = TurnOf(q);
         PlacementChanged();
     }
+    // SetRotation(from.GetRotation()) without working the rows out again: they are from's.
+    void CopyRotation(const KedoObject& from) {
+        mRotation = from.mRotation;
+        mTurn = from.mTurn;
+        PlacementChanged();
+    }
     const KedoVector3& GetPosition() const { return mPosition; }
     void SetPosition(const KedoVector3& p) {
         mPosition = p;

@@ -590,6 +590,17 @@ TEST(KedoObject, ObjectMatrixFollowsEveryWayOfPlacingTheObject) {
              object->SetRotation(RandomRotation(rng));
              return object;
          }},
+        {"given another's rotation",
+         [&] {
+             const KedoVector3 before = object->GetPosition();
+             object->CopyRotation(*source);
+             const KedoQuaternion& q = object->GetRotation();
+             const KedoQuaternion& from = source->GetRotation();
+             EXPECT_EQ(std::memcmp(&q, &from, sizeof q), 0);
+             const KedoVector3& after = object->GetPosition();
+             EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0);
+             return object;
+         }},
         {"given a matrix",
          [&] {
              object->SetObjectMatrix(KedoMatrix(RandomRotation(rng), RandomVector(rng, 5.0f)));
