@@ -1,6 +1,7 @@
 #include "game/environment/PropCluster.h"
 
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/PropGenerator.h"
@@ -18,6 +19,8 @@ void PropCluster::ReleaseLayer(Layer& layer) {
     for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++) (*it)->Release();
     layer.props.RemoveAll();
     layer.needsFill = 1;
+    layer.settled = 0;
+    layer.mayCollide = 0;
 }
 
 void PropCluster::Init(unsigned char id, const KedoSphere& sphere) {
@@ -61,6 +64,7 @@ void PropCluster::Render(KedoCamera* camera, const KedoMatrix& world, unsigned i
 
 void PropCluster::RenderAtDepth(KedoCamera* camera, float depth) const {
     if (depth <= -mRadius) return;
+    const bool drawing = KedoVideo::Drawing();
     for (int i = 0; i < kLayers; ++i) {
         Layer& layer = mLayers[i];
         const float reach = PropGenerator::GetLayerMaxDist(i);
@@ -68,11 +72,22 @@ void PropCluster::RenderAtDepth(KedoCamera* camera, float depth) const {
             if (layer.needsFill) {
                 PropGenerator::AddObjectsFromClusterIndex(mCell, i, layer.props);
                 if (layer.props.GetCount() != 0) layer.needsFill = 0;
+                layer.settled = 0;
+                layer.mayCollide = 0;
+                for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++)
+                    if ((*it)->MayCollide()) layer.mayCollide = 1;
             }
             if (layer.props.GetCount() == 0) continue;
             mInUse = 1;
-            for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++)
+            // Without drawing, a prop's Render only sets it up; a layer whose props all are (or
+            // never will be) has nothing left to visit.
+            if (!drawing && layer.settled) continue;
+            bool settled = !drawing;
+            for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++) {
                 (*it)->Render(camera, depth - mRadius);
+                settled = settled && (*it)->Settled();
+            }
+            if (!drawing) layer.settled = settled ? 1 : 0;
         } else if (depth > 1.05f * reach + mRadius) {
             ReleaseLayer(layer);
         }
@@ -86,6 +101,7 @@ void PropCluster::AddCollisionObjects(TopInList<PropObject*, float>& list, const
     const float reach = mRadius + radius;
     if (cx * cx + cz * cz > reach * reach) return;
     for (const Layer& layer : mLayers) {
+        if (!layer.mayCollide) continue;
         for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++) {
             PropObject* prop = *it;
             if (!prop->GetCollisionObject()) continue;

@@ -47,8 +47,13 @@ public:
     const KedoVisList<PropObject*>& GetProps(int layer) const { return mLayers[layer].props; }
 
 private:
+    // Invariants: while settled, every prop of the layer is Settled, so a walk that draws nothing
+    // has no prop to visit; while !mayCollide, no prop of the layer MayCollide. Both are worked out
+    // again whenever the list changes.
     struct Layer {
         unsigned char needsFill = 1;
+        unsigned char settled = 0;
+        unsigned char mayCollide = 0;
         KedoVisList<PropObject*> props;
     };
     static void ReleaseLayer(Layer& layer);

@@ -311,3 +311,60 @@ TEST_F(PropTest, PropsArePlacedAlikeDrawnOrNot) {
         EXPECT_EQ(placed[0][size_t(i)].z, placed[1][size_t(i)].z) << i;
     }
 }
+
+// Without drawing, a layer all of whose props are set up is not visited again; one with a prop
+// still too far to be set up is, until the camera comes near enough, and a layer filled anew is
+// visited from the start. Proxies are found in a layer that mixes models with and without a shape.
+TEST_F(PropTest, PropsFarthestFromTheirReachAreSetUpWhenNearedWithoutDrawing) {
+    struct DrawingRestored {
+        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+    } restore;
+    KedoVideo::SetDrawing(false);
+    auto* shape = new (false) KedoSphereCollision(nullptr);
+    const KedoMatrix eye = LookingNorth(64, 0);
+    PropCluster* cluster = StartShapedCluster(shape, eye);
+    ASSERT_NE(cluster, nullptr);
+    auto* near = new PropModelMesh; // no shape, set up only within 50 m
+    near->mMaxDist = 50.0f;
+    PropGenerator::GetLayer(0).AddModel(near);
+    PropGenerator::GetLayer(0).NormaliseFrequencies();
+    const float r = cluster->GetRadius();
+
+    struct Step {
+        const char* what;
+        float depth;
+        bool nearSetUp;
+    } steps[] = {
+        {"filled, the near model out of its reach", r + 100.0f, false},
+        {"visited again at that depth", r + 100.0f, false},
+        {"neared", r + 10.0f, true},
+        {"visited again once all are set up", r + 10.0f, true},
+        {"dropped far beyond", 1.0e6f, true},
+        {"filled anew near", r + 10.0f, true},
+    };
+    for (const Step& s : steps) {
+        cluster->RenderAtDepth(nullptr, s.depth);
+        if (s.depth > 1.0e5f) {
+            EXPECT_EQ(cluster->GetPropCount(0), 0) << s.what;
+            continue;
+        }
+        int shaped = 0, nearCount = 0;
+        for (auto it = KedoVisList<PropObject*>::Iterator(cluster->GetProps(0)); it; it++) {
+            const auto* prop = static_cast<const PropObjectMesh*>(*it);
+            if (prop->GetModel() == near) {
+                ++nearCount;
+                EXPECT_EQ(prop->IsSetUp(), s.nearSetUp) << s.what;
+            } else {
+                ++shaped;
+                EXPECT_TRUE(prop->IsSetUp()) << s.what;
+            }
+        }
+        ASSERT_GT(nearCount, 0) << s.what;
+        ASSERT_GT(shaped, 0) << s.what;
+        PropGenerator::UpdateView(eye);
+        ASSERT_EQ(PropGenerator::ActiveCollisionObjects(), PropGenerator::kCollisionObjects) << s.what;
+        for (int i = 0; i < PropGenerator::kCollisionObjects; ++i)
+            EXPECT_EQ(PropGenerator::GetCollisionObject(i)->GetCollision(), shape) << s.what;
+    }
+    cluster->DeleteObjects();
+}

@@ -18,8 +18,14 @@ public:
     virtual float GetDist() const { return 0.0f; }
     // Gives the prop back to its pool.
     virtual void Release() {}
+    // Whether Render has nothing left to do in a run that draws nothing: the prop is set up, or
+    // never will be. It stays so until the prop goes back to its pool.
+    virtual bool Settled() const { return true; }
     // The shape the collision proxies borrow; none unless the prop's model has one.
     virtual KedoCollision* GetCollisionObject() const { return nullptr; }
+    // Whether GetCollisionObject can ever give a shape (once set up); fixed while the prop is out of
+    // its pool.
+    virtual bool MayCollide() const { return false; }
     virtual const KedoVector3& GetPos() const {
         static const KedoVector3 kNowhere(-10000.0f, 0.0f, -10000.0f);
         return kNowhere;
