@@ -15,6 +15,7 @@
 #include "engine/scene/collision/KedoCollision.h"
 #include "game/objects/PropCollisionObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -312,9 +313,10 @@ TEST_F(PropTest, PropsArePlacedAlikeDrawnOrNot) {
     }
 }
 
-// Without drawing, a layer all of whose props are set up is not visited again; one with a prop
-// still too far to be set up is, until the camera comes near enough, and a layer filled anew is
-// visited from the start. Proxies are found in a layer that mixes models with and without a shape.
+// Without drawing, a layer is not visited again at a depth it was already visited at, but it is
+// once the camera comes nearer, setting up the props whose reach was too short before; a layer
+// filled anew is visited from the start. The proxies sit on the 15 props nearest the camera among
+// those set up, the newly set up ones included.
 TEST_F(PropTest, PropsFarthestFromTheirReachAreSetUpWhenNearedWithoutDrawing) {
     struct DrawingRestored {
         ~DrawingRestored() { KedoVideo::SetDrawing(true); }
@@ -324,7 +326,8 @@ TEST_F(PropTest, PropsFarthestFromTheirReachAreSetUpWhenNearedWithoutDrawing) {
     const KedoMatrix eye = LookingNorth(64, 0);
     PropCluster* cluster = StartShapedCluster(shape, eye);
     ASSERT_NE(cluster, nullptr);
-    auto* near = new PropModelMesh; // no shape, set up only within 50 m
+    auto* nearShape = new (false) KedoSphereCollision(nullptr);
+    auto* near = proptest::ShapedModel(nearShape); // set up only within 50 m
     near->mMaxDist = 50.0f;
     PropGenerator::GetLayer(0).AddModel(near);
     PropGenerator::GetLayer(0).NormaliseFrequencies();
@@ -349,6 +352,8 @@ TEST_F(PropTest, PropsFarthestFromTheirReachAreSetUpWhenNearedWithoutDrawing) {
             continue;
         }
         int shaped = 0, nearCount = 0;
+        auto fromEye = [](const KedoVector3& p) { return (p.x - 64) * (p.x - 64) + p.z * p.z; };
+        std::vector<float> setUp;
         for (auto it = KedoVisList<PropObject*>::Iterator(cluster->GetProps(0)); it; it++) {
             const auto* prop = static_cast<const PropObjectMesh*>(*it);
             if (prop->GetModel() == near) {
@@ -358,13 +363,25 @@ TEST_F(PropTest, PropsFarthestFromTheirReachAreSetUpWhenNearedWithoutDrawing) {
                 ++shaped;
                 EXPECT_TRUE(prop->IsSetUp()) << s.what;
             }
+            if (prop->IsSetUp()) setUp.push_back(fromEye(prop->GetPos()));
         }
         ASSERT_GT(nearCount, 0) << s.what;
-        ASSERT_GT(shaped, 0) << s.what;
+        ASSERT_GT(shaped, PropGenerator::kCollisionObjects) << s.what;
+        std::sort(setUp.begin(), setUp.end());
+        setUp.resize(PropGenerator::kCollisionObjects);
         PropGenerator::UpdateView(eye);
         ASSERT_EQ(PropGenerator::ActiveCollisionObjects(), PropGenerator::kCollisionObjects) << s.what;
-        for (int i = 0; i < PropGenerator::kCollisionObjects; ++i)
-            EXPECT_EQ(PropGenerator::GetCollisionObject(i)->GetCollision(), shape) << s.what;
+        std::vector<float> proxies;
+        int onNear = 0;
+        for (int i = 0; i < PropGenerator::kCollisionObjects; ++i) {
+            const PropCollisionObject* proxy = PropGenerator::GetCollisionObject(i);
+            proxies.push_back(fromEye(proxy->GetPosition()));
+            onNear += proxy->GetCollision() == nearShape;
+        }
+        std::sort(proxies.begin(), proxies.end());
+        EXPECT_EQ(proxies, setUp) << s.what;
+        if (!s.nearSetUp) EXPECT_EQ(onNear, 0) << s.what;
+        else EXPECT_GT(onNear, 0) << s.what; // about half the props are of the near model
     }
     cluster->DeleteObjects();
 }

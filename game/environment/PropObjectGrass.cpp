@@ -92,10 +92,6 @@ bool PropObjectGrass::Setup() {
     return true;
 }
 
-bool PropObjectGrass::Settled() const {
-    return mFailed || !mModel || !mModel->mMaterial || !mNeedsSetup;
-}
-
 void PropObjectGrass::Render(KedoCamera* camera, float depth) {
     // A model whose textures did not both load has no material: nothing of it is drawn.
     if (mFailed || !mModel || !mModel->mMaterial || depth >= mModel->mMaxDist) return;

@@ -28,7 +28,6 @@ public:
     float GetDist() const override;
     void Release() override;
     const KedoVector3& GetPos() const override { return mPos; }
-    bool Settled() const override;
 
     // Lays the square on the ground; false when the ground is too steep or too uneven under it.
     bool Setup();

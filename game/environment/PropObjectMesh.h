@@ -22,7 +22,6 @@ public:
     void Render(KedoCamera* camera, float depth) override;
     float GetDist() const override;
     void Release() override;
-    bool Settled() const override { return !mModel || mSetUp; }
     KedoCollision* GetCollisionObject() const override;
     bool MayCollide() const override;
     const KedoVector3& GetPos() const override { return mMatrix.position; }
