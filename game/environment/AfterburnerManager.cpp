@@ -168,8 +168,8 @@ void AfterburnerManager::Render(KedoCamera* camera) {
     const KedoVector3 front = camera->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
     // Without drawing, cones that only draw do nothing when walked (and the render colour is put
     // back below); the flare's random draw stays.
-    const bool skipCones = !KedoVideo::Drawing() && OnlyDraws(m_outerConeMesh) && OnlyDraws(m_innerConeMesh) &&
-                           OnlyDraws(m_coneFlareMesh);
+    const bool skipCones = !KedoVideo::Drawing() && OnlyDraws(m_outerConeMesh) &&
+                           OnlyDraws(m_innerConeMesh) && OnlyDraws(m_coneFlareMesh);
     for (int i = 0; i < m_numAfterburnerObjects; ++i) {
         const AfterburnerObject& record = m_afterburnerObjects[i];
         for (int k = 0; k < record.count; ++k) {

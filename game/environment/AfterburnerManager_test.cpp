@@ -3,9 +3,9 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoRand.h"
+#include "engine/core/KedoStartup.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
-#include "engine/core/KedoStartup.h"
 #include "engine/scene/objects/KedoObject.h"
 
 #include <gtest/gtest.h>

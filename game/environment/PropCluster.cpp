@@ -87,7 +87,8 @@ void PropCluster::RenderAtDepth(KedoCamera* camera, float depth) const {
             // visited as near has nothing left to do.
             const float nearest = depth - mRadius;
             if (!drawing && nearest >= layer.visitedDepth) continue;
-            for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++) (*it)->Render(camera, nearest);
+            for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++)
+                (*it)->Render(camera, nearest);
             layer.visitedDepth = std::min(layer.visitedDepth, nearest);
             layer.collidersKnown = 0;
         } else if (depth > 1.05f * reach + mRadius) {

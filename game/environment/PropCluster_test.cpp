@@ -380,8 +380,10 @@ TEST_F(PropTest, PropsFarthestFromTheirReachAreSetUpWhenNearedWithoutDrawing) {
         }
         std::sort(proxies.begin(), proxies.end());
         EXPECT_EQ(proxies, setUp) << s.what;
-        if (!s.nearSetUp) EXPECT_EQ(onNear, 0) << s.what;
-        else EXPECT_GT(onNear, 0) << s.what; // about half the props are of the near model
+        if (!s.nearSetUp)
+            EXPECT_EQ(onNear, 0) << s.what;
+        else
+            EXPECT_GT(onNear, 0) << s.what; // about half the props are of the near model
     }
     cluster->DeleteObjects();
 }

@@ -453,7 +453,9 @@ class BorrowingObject : public KedoObject {
 public:
     KEDO_TYPE(BorrowingObject, KedoObject)
     using KedoObject::KedoObject;
-    bool OnlyDraws() const override { return GeometryOnlyDraws() && (!model || model->SubtreeOnlyDrawsForOthers()); }
+    bool OnlyDraws() const override {
+        return GeometryOnlyDraws() && (!model || model->SubtreeOnlyDrawsForOthers());
+    }
     void SetModel(const KedoObject* m) {
         model = m;
         KindChanged();
@@ -498,7 +500,8 @@ TEST(KedoObject, KeptSubtreeAnswerFollowsEveryChangeOfWhatItReads) {
     KedoObject* walked = nullptr;
 
     auto checkAll = [&](const std::string& step) {
-        std::vector<const KedoObject*> nodes = {root, mesh, leaf, lone, model, modelPart, otherModel, spare, borrower};
+        std::vector<const KedoObject*> nodes = {root,      mesh,       leaf,  lone,    model,
+                                                modelPart, otherModel, spare, borrower};
         for (const KedoObject* o : {doer, walked})
             if (o) nodes.push_back(o);
         for (const KedoObject* o : nodes)
