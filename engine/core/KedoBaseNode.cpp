@@ -65,16 +65,20 @@ void KedoBaseNode::Attach(KedoBaseNode* parent) {
     while (*link) link = &(*link)->mSibling;
     *link = this;
     AddRef();
+    parent->ChildrenChanged();
 }
 
 void KedoBaseNode::Detach() {
     if (!mParent) return;
-    KedoBaseNode** link = &mParent->mChild;
+    KedoBaseNode* parent = mParent;
+    KedoBaseNode** link = &parent->mChild;
     while (*link && *link != this) link = &(*link)->mSibling;
     if (*link) *link = mSibling;
     mParent = nullptr;
     PlacementChanged();
     mSibling = nullptr;
+    // Told before the release, which may destroy this node.
+    parent->ChildrenChanged();
     Release();
 }
 

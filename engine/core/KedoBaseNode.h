@@ -60,6 +60,10 @@ public:
     static void PlacementChanged() { ++sPlacementStamp; }
 
 protected:
+    // Told on the parent after a child is linked to it or unlinked from it (not while the parent
+    // itself is being destroyed), for kinds that keep an answer about their whole subtree.
+    virtual void ChildrenChanged() {}
+
     KedoBaseNode* mParent = nullptr; // holds no reference
     KedoBaseNode* mChild = nullptr;
     KedoBaseNode* mSibling = nullptr;

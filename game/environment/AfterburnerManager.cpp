@@ -3,6 +3,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoRand.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/mesh/KedoEntity.h"
 #include "engine/scene/objects/KedoGeometry.h"
 #include "engine/scene/objects/KedoSegment.h"
@@ -52,6 +53,11 @@ void DrawCone(KedoEntity* mesh, KedoCamera* camera, const KedoMatrix& m, const K
     if (!mesh) return;
     KedoCamera::mRenderColor = colour;
     mesh->RenderAll(camera, m, 0x84);
+}
+
+// A missing cone is not drawn at all.
+bool OnlyDraws(const KedoEntity* mesh) {
+    return !mesh || mesh->SubtreeOnlyDraws();
 }
 
 } // namespace
@@ -160,12 +166,20 @@ void AfterburnerManager::Render(KedoCamera* camera) {
     if (!m_enable || !camera) return;
     const KedoColorValue kept = KedoCamera::mRenderColor;
     const KedoVector3 front = camera->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
+    // Without drawing, cones that only draw do nothing when walked (and the render colour is put
+    // back below); the flare's random draw stays.
+    const bool skipCones = !KedoVideo::Drawing() && OnlyDraws(m_outerConeMesh) &&
+                           OnlyDraws(m_innerConeMesh) && OnlyDraws(m_coneFlareMesh);
     for (int i = 0; i < m_numAfterburnerObjects; ++i) {
         const AfterburnerObject& record = m_afterburnerObjects[i];
         for (int k = 0; k < record.count; ++k) {
             const BurnerDef& burner = record.burners[k];
             if (!burner.active || !burner.node) continue;
             const KedoMatrix w = burner.node->GetWorldMatrix();
+            if (skipCones) {
+                if (FlareFacing(w.front, front) > 0.0f) KedoRandFloat();
+                continue;
+            }
             const KedoMatrix cone = ConeMatrix(burner.size, burner.size, -burner.length, 0.02f, w);
             DrawCone(m_outerConeMesh, camera, cone, burner.outer);
             DrawCone(m_innerConeMesh, camera, cone, burner.inner);

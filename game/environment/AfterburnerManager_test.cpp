@@ -2,7 +2,10 @@
 #include "game/environment/AfterburnerManager.h"
 
 #include "engine/core/KedoCRC.h"
+#include "engine/core/KedoRand.h"
 #include "engine/core/KedoStartup.h"
+#include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/objects/KedoObject.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +130,40 @@ TEST_F(AfterburnerTest, StillCraftShowNoFlame) {
             EXPECT_LT(record.burners[k].length, base + 0.2f) << c.speed;
         }
     }
+}
+
+// The flare's flicker is a random draw, taken only for a burner that faces the camera; a run that
+// draws nothing takes the same draws.
+TEST_F(AfterburnerTest, FlaresDrawTheSameRandomNumbersDrawnOrNot) {
+    struct DrawingRestored {
+        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+    } restore;
+    KedoObject* craft = Craft({"exhaust_o1", "exhaust_b1", "exhaust_o2"});
+    // Exhausts point along their node's z: the camera looks along +z, so only a node turned about
+    // y by a half turn points back at it.
+    auto* away = static_cast<KedoObject*>(craft->Find(CalcStrCRC("exhaust_o1", 0)));
+    auto* back = static_cast<KedoObject*>(craft->Find(CalcStrCRC("exhaust_b1", 0)));
+    auto* aside = static_cast<KedoObject*>(craft->Find(CalcStrCRC("exhaust_o2", 0)));
+    ASSERT_TRUE(away && back && aside);
+    back->SetRotation(KedoQuaternion(0.0f, 1.0f, 0.0f, 0.0f));
+    aside->SetRotation(KedoQuaternion(0.0f, std::sqrt(0.5f), 0.0f, std::sqrt(0.5f)));
+    ASSERT_TRUE(AfterburnerManager::AddObject(craft));
+    motion[craft] = {50.0f, 1.0f};
+    AfterburnerManager::Update(1.0f / 30.0f);
+    auto* camera = new (false) KedoCamera(640, 480, 1.0f, 1000.0f, 1.5707964f, 1.0f);
+
+    KedoSeed(77);
+    KedoRandFloat(); // the one burner that faces the camera
+    const unsigned int expected = KedoRand();
+    for (bool drawn : {true, false}) {
+        KedoVideo::SetDrawing(drawn);
+        const KedoColorValue colour = KedoCamera::mRenderColor;
+        KedoSeed(77);
+        AfterburnerManager::Render(camera);
+        EXPECT_EQ(KedoRand(), expected) << drawn;
+        EXPECT_EQ(KedoCamera::mRenderColor.a, colour.a) << drawn;
+    }
+    camera->Release();
 }
 
 TEST(AfterburnerFormulaTest, FlameLengthAndFlareFacing) {

@@ -257,6 +257,11 @@ void ParticleEmitterObject::RenderAll(KedoCamera* camera, const KedoMatrix&, uns
     const float d = Length(mVisCentre - camera->GetWorldPosition());
     mCommitInterval = ParticleEmitterDesc::sNumScreens > 1 ? kSplitScreenCommitInterval
                                                            : std::clamp(0.0005f * d, 0.03f, 0.9f);
+    // The particles are rebuilt for every draw from the path and their own table of numbers, and
+    // nothing of them outlives the draw: without drawing, the path's head, the commit interval and
+    // the frame stamp above are all the game keeps of this walk. The sizes, detail and alpha below
+    // are read by the drawing of particles alone, and the alpha is back at 1 after every walk.
+    if (!KedoVideo::Drawing()) return;
     gMinParticleSize = std::max(0.0075f * d, 0.0001f);
     gMinParticleFadeSizeAspect = 1.0f / (3.0f * gMinParticleSize);
 
@@ -284,10 +289,7 @@ void ParticleEmitterObject::RenderAll(KedoCamera* camera, const KedoMatrix&, uns
     }
     gEmitterTime = mAge;
     gParticleRenderAlpha = mIntensity * alpha;
-    // The particles are rebuilt for every draw from the path and their own table of numbers, and
-    // nothing of them outlives the draw: without drawing, the path's head, the commit interval and
-    // the frame stamp above are all the game keeps of this walk.
-    if (gParticleRenderAlpha > 0.0f && KedoVideo::Drawing()) {
+    if (gParticleRenderAlpha > 0.0f) {
         if (sDisplayBoundingBox) {
             KedoSphere box;
             box.position = KedoVector4(mVisCentre.x, mVisCentre.y, mVisCentre.z, 1.0f);

@@ -1,10 +1,13 @@
 #include "game/environment/PropCluster.h"
 
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/PropGenerator.h"
 #include "game/environment/PropObject.h"
+
+#include <algorithm>
 
 KEDO_TYPE_DEFINE(PropCluster);
 
@@ -18,6 +21,9 @@ void PropCluster::ReleaseLayer(Layer& layer) {
     for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++) (*it)->Release();
     layer.props.RemoveAll();
     layer.needsFill = 1;
+    layer.mayCollide = 0;
+    layer.collidersKnown = 0;
+    layer.visitedDepth = kNotVisited;
 }
 
 void PropCluster::Init(unsigned char id, const KedoSphere& sphere) {
@@ -61,6 +67,7 @@ void PropCluster::Render(KedoCamera* camera, const KedoMatrix& world, unsigned i
 
 void PropCluster::RenderAtDepth(KedoCamera* camera, float depth) const {
     if (depth <= -mRadius) return;
+    const bool drawing = KedoVideo::Drawing();
     for (int i = 0; i < kLayers; ++i) {
         Layer& layer = mLayers[i];
         const float reach = PropGenerator::GetLayerMaxDist(i);
@@ -68,11 +75,22 @@ void PropCluster::RenderAtDepth(KedoCamera* camera, float depth) const {
             if (layer.needsFill) {
                 PropGenerator::AddObjectsFromClusterIndex(mCell, i, layer.props);
                 if (layer.props.GetCount() != 0) layer.needsFill = 0;
+                layer.visitedDepth = kNotVisited;
+                layer.mayCollide = 0;
+                layer.collidersKnown = 0;
+                for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++)
+                    if ((*it)->MayCollide()) layer.mayCollide = 1;
             }
             if (layer.props.GetCount() == 0) continue;
             mInUse = 1;
+            // Without drawing, a prop's Render only sets it up within its reach: a layer already
+            // visited as near has nothing left to do.
+            const float nearest = depth - mRadius;
+            if (!drawing && nearest >= layer.visitedDepth) continue;
             for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++)
-                (*it)->Render(camera, depth - mRadius);
+                (*it)->Render(camera, nearest);
+            layer.visitedDepth = std::min(layer.visitedDepth, nearest);
+            layer.collidersKnown = 0;
         } else if (depth > 1.05f * reach + mRadius) {
             ReleaseLayer(layer);
         }
@@ -85,15 +103,25 @@ void PropCluster::AddCollisionObjects(TopInList<PropObject*, float>& list, const
     const float cx = p.x - centre.x, cz = p.z - centre.z;
     const float reach = mRadius + radius;
     if (cx * cx + cz * cz > reach * reach) return;
-    for (const Layer& layer : mLayers) {
-        for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++) {
-            PropObject* prop = *it;
-            if (!prop->GetCollisionObject()) continue;
-            const KedoVector3& q = prop->GetPos();
-            const float dx = q.x - centre.x, dz = q.z - centre.z;
+    for (Layer& layer : mLayers) {
+        if (!layer.mayCollide) continue;
+        if (!layer.collidersKnown) FindColliders(layer);
+        for (const Collider& c : layer.colliders) {
+            const float dx = c.x - centre.x, dz = c.z - centre.z;
             if (dx * dx + dz * dz >= radius * radius) continue;
-            const float ex = q.x - camera.x, ez = q.z - camera.z;
-            list.Offer(prop, -(ex * ex + ez * ez));
+            const float ex = c.x - camera.x, ez = c.z - camera.z;
+            list.Offer(c.prop, -(ex * ex + ez * ez));
         }
     }
+}
+
+void PropCluster::FindColliders(Layer& layer) {
+    layer.colliders.clear();
+    for (auto it = KedoVisList<PropObject*>::Iterator(layer.props); it; it++) {
+        PropObject* prop = *it;
+        if (!prop->GetCollisionObject()) continue;
+        const KedoVector3& q = prop->GetPos();
+        layer.colliders.push_back({prop, q.x, q.z});
+    }
+    layer.collidersKnown = 1;
 }

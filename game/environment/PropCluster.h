@@ -3,6 +3,9 @@
 // drops a layer again once the camera is well beyond that layer's distance.
 #pragma once
 
+#include <limits>
+#include <vector>
+
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoSphere.h"
 #include "engine/scene/mesh/KedoEntity.h"
@@ -47,10 +50,26 @@ public:
     const KedoVisList<PropObject*>& GetProps(int layer) const { return mLayers[layer].props; }
 
 private:
+    // A prop with a collision shape and its ground position.
+    struct Collider {
+        PropObject* prop;
+        float x, z;
+    };
+    // Invariants: every prop of the layer has been rendered at visitedDepth or nearer (infinity
+    // when none has), so a walk that draws nothing has no prop to visit at a depth no smaller; while
+    // !mayCollide, no prop of the layer MayCollide; while collidersKnown, colliders holds the props
+    // whose GetCollisionObject is not null, in list order (a prop gets its shape only when rendered,
+    // so every visit forgets them). All start again whenever the list changes.
+    static constexpr float kNotVisited = std::numeric_limits<float>::infinity();
     struct Layer {
         unsigned char needsFill = 1;
+        unsigned char mayCollide = 0;
+        unsigned char collidersKnown = 0;
+        float visitedDepth = kNotVisited;
         KedoVisList<PropObject*> props;
+        std::vector<Collider> colliders;
     };
+    static void FindColliders(Layer& layer);
     static void ReleaseLayer(Layer& layer);
 
     mutable Layer mLayers[kLayers];

@@ -15,6 +15,7 @@
 #include "engine/scene/collision/KedoCollision.h"
 #include "game/objects/PropCollisionObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -310,4 +311,79 @@ TEST_F(PropTest, PropsArePlacedAlikeDrawnOrNot) {
         EXPECT_EQ(placed[0][size_t(i)].y, placed[1][size_t(i)].y) << i;
         EXPECT_EQ(placed[0][size_t(i)].z, placed[1][size_t(i)].z) << i;
     }
+}
+
+// Without drawing, a layer is not visited again at a depth it was already visited at, but it is
+// once the camera comes nearer, setting up the props whose reach was too short before; a layer
+// filled anew is visited from the start. The proxies sit on the 15 props nearest the camera among
+// those set up, the newly set up ones included.
+TEST_F(PropTest, PropsFarthestFromTheirReachAreSetUpWhenNearedWithoutDrawing) {
+    struct DrawingRestored {
+        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+    } restore;
+    KedoVideo::SetDrawing(false);
+    auto* shape = new (false) KedoSphereCollision(nullptr);
+    const KedoMatrix eye = LookingNorth(64, 0);
+    PropCluster* cluster = StartShapedCluster(shape, eye);
+    ASSERT_NE(cluster, nullptr);
+    auto* nearShape = new (false) KedoSphereCollision(nullptr);
+    auto* near = proptest::ShapedModel(nearShape); // set up only within 50 m
+    near->mMaxDist = 50.0f;
+    PropGenerator::GetLayer(0).AddModel(near);
+    PropGenerator::GetLayer(0).NormaliseFrequencies();
+    const float r = cluster->GetRadius();
+
+    struct Step {
+        const char* what;
+        float depth;
+        bool nearSetUp;
+    } steps[] = {
+        {"filled, the near model out of its reach", r + 100.0f, false},
+        {"visited again at that depth", r + 100.0f, false},
+        {"neared", r + 10.0f, true},
+        {"visited again once all are set up", r + 10.0f, true},
+        {"dropped far beyond", 1.0e6f, true},
+        {"filled anew near", r + 10.0f, true},
+    };
+    for (const Step& s : steps) {
+        cluster->RenderAtDepth(nullptr, s.depth);
+        if (s.depth > 1.0e5f) {
+            EXPECT_EQ(cluster->GetPropCount(0), 0) << s.what;
+            continue;
+        }
+        int shaped = 0, nearCount = 0;
+        auto fromEye = [](const KedoVector3& p) { return (p.x - 64) * (p.x - 64) + p.z * p.z; };
+        std::vector<float> setUp;
+        for (auto it = KedoVisList<PropObject*>::Iterator(cluster->GetProps(0)); it; it++) {
+            const auto* prop = static_cast<const PropObjectMesh*>(*it);
+            if (prop->GetModel() == near) {
+                ++nearCount;
+                EXPECT_EQ(prop->IsSetUp(), s.nearSetUp) << s.what;
+            } else {
+                ++shaped;
+                EXPECT_TRUE(prop->IsSetUp()) << s.what;
+            }
+            if (prop->IsSetUp()) setUp.push_back(fromEye(prop->GetPos()));
+        }
+        ASSERT_GT(nearCount, 0) << s.what;
+        ASSERT_GT(shaped, PropGenerator::kCollisionObjects) << s.what;
+        std::sort(setUp.begin(), setUp.end());
+        setUp.resize(PropGenerator::kCollisionObjects);
+        PropGenerator::UpdateView(eye);
+        ASSERT_EQ(PropGenerator::ActiveCollisionObjects(), PropGenerator::kCollisionObjects) << s.what;
+        std::vector<float> proxies;
+        int onNear = 0;
+        for (int i = 0; i < PropGenerator::kCollisionObjects; ++i) {
+            const PropCollisionObject* proxy = PropGenerator::GetCollisionObject(i);
+            proxies.push_back(fromEye(proxy->GetPosition()));
+            onNear += proxy->GetCollision() == nearShape;
+        }
+        std::sort(proxies.begin(), proxies.end());
+        EXPECT_EQ(proxies, setUp) << s.what;
+        if (!s.nearSetUp)
+            EXPECT_EQ(onNear, 0) << s.what;
+        else
+            EXPECT_GT(onNear, 0) << s.what; // about half the props are of the near model
+    }
+    cluster->DeleteObjects();
 }

@@ -60,6 +60,10 @@ KedoCollision* PropObjectMesh::GetCollisionObject() const {
     return mSetUp && mModel ? mModel->mCollision : nullptr;
 }
 
+bool PropObjectMesh::MayCollide() const {
+    return mModel && mModel->mCollision;
+}
+
 void PropObjectMesh::Setup() {
     const float x = mMatrix.position.x, z = mMatrix.position.z;
     float y = 0.0f;

@@ -23,6 +23,7 @@ public:
     float GetDist() const override;
     void Release() override;
     KedoCollision* GetCollisionObject() const override;
+    bool MayCollide() const override;
     const KedoVector3& GetPos() const override { return mMatrix.position; }
     const KedoMatrix& GetMatrix() const override { return mMatrix; }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
 #include "game/objects/ChunkClusterObject.h"
 #include "game/objects/ChunkModel.h"
 
@@ -69,11 +70,18 @@ bool ChunkCluster::Update(float dt) {
 void ChunkCluster::Render(KedoCamera* camera, const KedoMatrix&, unsigned int) const {
     mVisibilityTimer = kVisibleTime;
     mDrawn = 1;
+    const bool drawing = KedoVideo::Drawing();
     for (auto* node = mPieces.GetFirst(); node; node = node->GetNext()) {
         const ChunkClusterObject* piece = node->GetValue();
         if (piece->life <= 0.0f) continue;
         const KedoObject* mesh = piece->model ? piece->model->GetModel() : nullptr;
         if (!mesh) continue;
+        // Without drawing, a model that only draws does nothing when walked: all that is left of
+        // the piece is the render alpha it leaves at 1.
+        if (!drawing && mesh->SubtreeOnlyDraws()) {
+            KedoCamera::mRenderColor.a = 1.0f;
+            continue;
+        }
         if (piece->life < kFadeTime) KedoCamera::mRenderColor.a = 0.5f * piece->life;
         KedoMatrix m(piece->orientation, piece->position);
         for (int r = 0; r < 3; ++r) {

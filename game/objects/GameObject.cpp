@@ -158,7 +158,7 @@ bool GameObject::OnlyDraws() const {
     // apart); the distance, fade and ground tint it works out only feed those.
     if (GetTypeID() != GameObject::rtti || !GeometryOnlyDraws()) return false;
     const KedoEntity* low = mClass ? mClass->GetLowDetailEntity() : nullptr;
-    return !low || low->SubtreeOnlyDraws();
+    return !low || low->SubtreeOnlyDrawsForOthers();
 }
 
 void GameObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const {

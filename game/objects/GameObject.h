@@ -69,7 +69,10 @@ public:
     KedoObject* GetEyeNode() const { return mEyeNode; }
     void SetEyeNode(KedoObject* node) { mEyeNode = node; }
     GameObjectClass* GetClass() const { return mClass; }
-    void SetClass(GameObjectClass* cls) { mClass = cls; }
+    void SetClass(GameObjectClass* cls) {
+        mClass = cls;
+        KindChanged();
+    }
     int GetCategory() const { return mCategory; }
     void SetCategory(int category) { mCategory = category; }
     unsigned int GetObjectFlags() const { return mObjectFlags; }

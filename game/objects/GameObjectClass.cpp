@@ -383,6 +383,8 @@ void GameObjectClass::LoadGeometry(const KedoFile& file) {
                               &mLowDetailValue) > 0) {
         Drop(mLowDetailEntity);
         mLowDetailEntity = UseMesh(lod, meshScale);
+        // The objects of this class that took the old model's answer in cannot be found from here.
+        KedoObject::AllKindsChanged();
         KedoObject* lowChild = mLowDetailEntity ? mLowDetailEntity->GetChild() : nullptr;
         KedoObject* mainChild = mMeshEntity ? mMeshEntity->GetChild() : nullptr;
         if (lowChild && mainChild) lowChild->SetObjectMatrix(mainChild->GetWorldMatrix(mMeshEntity));

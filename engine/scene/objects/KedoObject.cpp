@@ -86,7 +86,8 @@ KedoObject::KedoObject(const KedoObject& source)
 }
 
 KedoObject::~KedoObject() {
-    AttachGeometry(nullptr);
+    // Not AttachGeometry: the ancestors may be going too, and no answer of theirs is asked again.
+    AttachObject(&mGeometry, nullptr);
     AttachTransform(nullptr);
 }
 
@@ -130,10 +131,28 @@ bool KedoObject::GeometryOnlyDraws() const {
 }
 
 bool KedoObject::SubtreeOnlyDraws() const {
-    if (!OnlyDraws()) return false;
-    for (const KedoObject* child = GetChild(); child; child = child->GetSibling())
-        if (!child->SubtreeOnlyDraws()) return false;
-    return true;
+    if (mDrawsKnown && mDrawsGeneration == sKindGeneration) return mSubtreeDraws;
+    bool only = OnlyDraws();
+    for (const KedoObject* child = GetChild(); only && child; child = child->GetSibling())
+        only = child->SubtreeOnlyDraws();
+    mSubtreeDraws = only;
+    mDrawsGeneration = sKindGeneration;
+    mDrawsKnown = true;
+    return only;
+}
+
+bool KedoObject::SubtreeOnlyDrawsForOthers() const {
+    mDrawsForOthers = true;
+    return SubtreeOnlyDraws();
+}
+
+void KedoObject::KindChanged() {
+    bool forOthers = false;
+    for (KedoObject* node = this; node; node = node->GetParent()) {
+        node->mDrawsKnown = false;
+        forOthers = forOthers || node->mDrawsForOthers;
+    }
+    if (forOthers) AllKindsChanged();
 }
 
 void KedoObject::Scale(float s) {
@@ -256,6 +275,7 @@ void KedoObject::SetObjectMatrix(const KedoMatrix& m) {
 
 void KedoObject::AttachGeometry(KedoGeometry* geometry) {
     AttachObject(&mGeometry, geometry);
+    KindChanged();
 }
 
 void KedoObject::AttachTransform(KedoTransform* transform) {

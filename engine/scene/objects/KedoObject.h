@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/KedoColor.h"
 #include "engine/core/KedoMatrix.h"
@@ -67,8 +68,16 @@ public:
     // take random draws while it is drawn, so it is walked whether drawn or not, unless it says
     // otherwise for its own walk (its children are asked apart).
     virtual bool OnlyDraws() const;
-    // OnlyDraws for the object and every descendant.
+    // OnlyDraws for the object and every descendant. The answer is kept on the object (see
+    // KindChanged below for what forgets it).
     bool SubtreeOnlyDraws() const;
+    // SubtreeOnlyDraws of a tree whose answer another object's OnlyDraws takes in (a class's model
+    // that is not one of its descendants): a change anywhere in this tree then makes every kept
+    // answer be worked out again, since those that took it in cannot be found from here.
+    bool SubtreeOnlyDrawsForOthers() const;
+    // Forgets every kept SubtreeOnlyDraws answer, for a change of what OnlyDraws reads that cannot
+    // be traced to the objects whose answers took it in.
+    static void AllKindsChanged() { ++sKindGeneration; }
     // Whether the geometry, if any, is exactly a mesh, a bone or a skin: one that only queues items.
     bool GeometryOnlyDraws() const;
     virtual void SetDimensions(const KedoVector4&) {}
@@ -157,6 +166,12 @@ public:
     static void operator delete(void* block, bool side) noexcept;
 
 protected:
+    // What this object's OnlyDraws reads of the object itself changed: its answer and its
+    // ancestors' are forgotten. Attaching a geometry and linking or unlinking a child call it; a
+    // subclass whose OnlyDraws reads more calls it when that changes.
+    void KindChanged();
+    void ChildrenChanged() override { KindChanged(); }
+
     KedoGeometry* mGeometry = nullptr;
     KedoTransform* mTransform = nullptr;
 
@@ -184,6 +199,17 @@ private:
     }
 
     PositionWatcher* mPositionWatcher = nullptr;
+
+    // The kept SubtreeOnlyDraws answer. Invariant: while mDrawsKnown and mDrawsGeneration equals
+    // sKindGeneration, mSubtreeDraws is what SubtreeOnlyDraws would work out now. Every change of
+    // what it reads forgets it here and up the parent chain (KindChanged), or everywhere at once
+    // (AllKindsChanged). A copy starts without an answer.
+    static inline uint32_t sKindGeneration = 0;
+    mutable uint32_t mDrawsGeneration = 0;
+    mutable bool mDrawsKnown = false;
+    mutable bool mSubtreeDraws = false;
+    // Another object's OnlyDraws took this tree's answer in (SubtreeOnlyDrawsForOthers).
+    mutable bool mDrawsForOthers = false;
 };
 
 namespace InternalObject {

@@ -447,6 +447,150 @@ TEST(KedoObject, RenderAllWithoutDrawingReachesWhatDoesMoreThanDraw) {
     root->Release();
 }
 
+// An object whose own answer takes in another tree's, as a game object takes in its class's
+// low-detail model, which is not one of its descendants.
+class BorrowingObject : public KedoObject {
+public:
+    KEDO_TYPE(BorrowingObject, KedoObject)
+    using KedoObject::KedoObject;
+    bool OnlyDraws() const override {
+        return GeometryOnlyDraws() && (!model || model->SubtreeOnlyDrawsForOthers());
+    }
+    void SetModel(const KedoObject* m) {
+        model = m;
+        KindChanged();
+    }
+    const KedoObject* model = nullptr;
+};
+KEDO_TYPE_DEFINE(BorrowingObject);
+
+// SubtreeOnlyDraws worked out afresh from the rule: the object and every descendant only draw.
+bool FreshSubtreeOnlyDraws(const KedoObject* object) {
+    if (!object->OnlyDraws()) return false;
+    for (const KedoObject* child = object->GetChild(); child; child = child->GetSibling())
+        if (!FreshSubtreeOnlyDraws(child)) return false;
+    return true;
+}
+
+// The answer kept on each object follows every way a tree changes what it reads: a child linked or
+// unlinked at any depth, a node put in another's place, children copied in, a geometry of another
+// kind, a borrowed tree changed, a borrowing object pointed at another tree. Every answer is asked
+// before each change, so a kept one that was not forgotten shows.
+TEST(KedoObject, KeptSubtreeAnswerFollowsEveryChangeOfWhatItReads) {
+    KedoObject* root = Make("root");
+    KedoObject* mesh = Make("mesh", root);
+    KedoObject* leaf = Make("leaf", mesh);
+    KedoObject* lone = Make("lone", root);
+    KedoObject* model = Make("model");
+    KedoObject* modelPart = Make("modelPart", model);
+    KedoObject* otherModel = Make("otherModel");
+    KedoObject* spare = Make("spare");
+    auto* borrower = new (false) BorrowingObject("borrower");
+    borrower->Attach(lone);
+    borrower->Release();
+    borrower->SetModel(model);
+    auto attachGeometry = [](KedoObject* o, KedoGeometry* g) {
+        o->AttachGeometry(g);
+        if (g) g->Release();
+    };
+    auto recording = [] { return new (false) RecordingGeometry; };
+    auto meshGeometry = [] { return new (false) KedoMeshGeometry; };
+    attachGeometry(mesh, meshGeometry());
+    KedoObject* doer = nullptr; // a plain object whose geometry is moved between kinds
+    KedoObject* walked = nullptr;
+
+    auto checkAll = [&](const std::string& step) {
+        std::vector<const KedoObject*> nodes = {root,      mesh,       leaf,  lone,    model,
+                                                modelPart, otherModel, spare, borrower};
+        for (const KedoObject* o : {doer, walked})
+            if (o) nodes.push_back(o);
+        for (const KedoObject* o : nodes)
+            EXPECT_EQ(o->SubtreeOnlyDraws(), FreshSubtreeOnlyDraws(o)) << step << ": " << o->GetName();
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool rootOnlyDraws;
+    } steps[] = {
+        {"start", [] {}, true},
+        {"a doing child linked two levels down",
+         [&] {
+             doer = Make("doer", leaf);
+             attachGeometry(doer, recording());
+         },
+         false},
+        {"its geometry made a mesh", [&] { attachGeometry(doer, meshGeometry()); }, true},
+        {"its geometry made a recording again", [&] { attachGeometry(doer, recording()); }, false},
+        {"unlinked, kept alive",
+         [&] {
+             doer->AddRef();
+             doer->Detach();
+         },
+         true},
+        {"linked under a tree that is not in this one",
+         [&] {
+             doer->Attach(spare);
+             doer->Release();
+         },
+         true},
+        {"that tree put in the leaf's place",
+         [&] {
+             leaf->AddRef();
+             leaf->ReplaceNode(spare);
+         },
+         false},
+        {"the doer's geometry taken away", [&] { attachGeometry(doer, nullptr); }, true},
+        {"a walked subclass linked at the top",
+         [&] {
+             walked = new (false) WalkedObject("walked");
+             walked->Attach(root);
+         },
+         false},
+        {"and unlinked", [&] { walked->Detach(); }, true},
+        {"the borrowed model's part given a doing geometry", [&] { attachGeometry(modelPart, recording()); },
+         false},
+        {"the borrower pointed at another model", [&] { borrower->SetModel(otherModel); }, true},
+        {"the old model's part made a mesh", [&] { attachGeometry(modelPart, meshGeometry()); }, true},
+        {"a doing child linked under the new model",
+         [&] { attachGeometry(Make("otherPart", otherModel), recording()); }, false},
+        {"the borrower pointed back", [&] { borrower->SetModel(model); }, true},
+        {"children with a doing grandchild copied in by AddMesh",
+         [&] {
+             KedoObject* holder = Make("holder");
+             attachGeometry(Make("deeper", Make("inner", holder)), recording());
+             mesh->AddMesh(holder);
+             holder->Release();
+         },
+         false},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        checkAll(step.what);
+        EXPECT_EQ(root->SubtreeOnlyDraws(), step.rootOnlyDraws) << step.what;
+    }
+
+    // A copy keeps answers of its own: a change in it is not one in the source, nor the reverse.
+    KedoObject* copy = root->Duplicate(false);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->SubtreeOnlyDraws());
+    auto* copiedDeeper = static_cast<KedoObject*>(copy->Find(CalcStrCRC("deeper", 0)));
+    ASSERT_NE(copiedDeeper, nullptr);
+    attachGeometry(copiedDeeper, meshGeometry());
+    EXPECT_TRUE(copy->SubtreeOnlyDraws());
+    EXPECT_FALSE(root->SubtreeOnlyDraws());
+    attachGeometry(copiedDeeper, recording());
+    auto* deeper = static_cast<KedoObject*>(root->Find(CalcStrCRC("deeper", 0)));
+    ASSERT_NE(deeper, nullptr);
+    attachGeometry(deeper, meshGeometry());
+    EXPECT_TRUE(root->SubtreeOnlyDraws());
+    EXPECT_FALSE(copy->SubtreeOnlyDraws());
+
+    copy->Release();
+    walked->Release();
+    for (KedoObject* o : {root, leaf, model, otherModel, spare}) o->Release();
+}
+
 TEST(KedoObject, ScaleScalesTheSubtreeAboutTheObjectOrigin) {
     SizedObject* root = new (false) SizedObject("root");
     root->SetPosition({1.0f, 2.0f, 3.0f});
