@@ -15,13 +15,6 @@ MessagePort::~MessagePort() {
     std::free(mBuffer);
 }
 
-bool MessagePort::PushObj(unsigned int channel, KedoRef* object) {
-    if (!object) return Push(channel, Value(0), false);
-    bool ok = Push(channel, reinterpret_cast<Value>(object), true);
-    if (ok) object->AddRef();
-    return ok;
-}
-
 MessagePort::Value MessagePort::TakeObject(Value value) {
     auto* object = reinterpret_cast<KedoRef*>(value);
     // A killed object is never handed out.

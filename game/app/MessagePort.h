@@ -3,11 +3,12 @@
 // object that travels through it until the message is read or flushed.
 #pragma once
 
+#include "engine/core/KedoRef.h"
+
 #include <bit>
 #include <cstdint>
 
 class KedoObject;
-class KedoRef;
 class KedoUnknown;
 
 enum PORT_TYPE : int {
@@ -76,7 +77,12 @@ public:
 
     bool Push(unsigned int channel, float value) { return Push(channel, FromFloat(value), false); }
     // Takes one reference on a non-null object only when the push succeeded.
-    bool PushObj(unsigned int channel, KedoRef* object);
+    bool PushObj(unsigned int channel, KedoRef* object) {
+        if (!object) return Push(channel, Value(0), false);
+        const bool ok = Push(channel, reinterpret_cast<Value>(object), true);
+        if (ok) object->AddRef();
+        return ok;
+    }
 
     KedoUnknown* GetOwner() const { return mOwner; }
     KedoObject* GetObject() const { return mObject; }
