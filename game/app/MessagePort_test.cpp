@@ -119,3 +119,44 @@ TEST_F(MessagePortTest, FlushAndDestructionReleaseQueuedObjects) {
     a->Release();
     b->Release();
 }
+
+TEST_F(MessagePortTest, ARunOfMessagesQueuesWhatFitsAsSinglePushesWould) {
+    // Runs that fit, that fill the port exactly, that overflow it from part-way, and that meet a
+    // full port; the ring wraps during the runs.
+    struct Case {
+        int before, run, queued;
+    };
+    const Case cases[] = {{0, 3, 3}, {1, 4, 4}, {3, 3, 2}, {5, 3, 0}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        MessagePort port(nullptr, nullptr, PORT_PHYSICS, 5);
+        unsigned ch = 0;
+        MessagePort::Value v = 0;
+        // Two pushed and popped first, so that the runs start part-way round the ring.
+        port.Push(9, MessagePort::Value(9), false);
+        port.Push(9, MessagePort::Value(9), false);
+        port.Pop(ch, v);
+        port.Pop(ch, v);
+        for (int i = 0; i < c.before; ++i) port.Push(20, MessagePort::Value(i), false);
+        auto* obj = new (true) Thing;
+        const MessagePort::Message run[] = {MessagePort::Plain(1, 0.25f), MessagePort::Object(13, obj),
+                                            MessagePort::Object(13, nullptr), MessagePort::Plain(5, MessagePort::Value(1))};
+        EXPECT_EQ(port.PushAll(run, c.run), c.queued) << c.before << " " << c.run;
+        EXPECT_EQ(port.GetCount(), c.before + c.queued);
+        EXPECT_EQ(obj->GetRefCount(), c.queued >= 2 ? 2 : 1); // a reference only when queued
+        for (int i = 0; i < c.before; ++i) {
+            ASSERT_TRUE(port.Pop(ch, v));
+            EXPECT_EQ(ch, 20u);
+        }
+        const unsigned channels[] = {1, 13, 13, 5};
+        const MessagePort::Value values[] = {MessagePort::FromFloat(0.25f), reinterpret_cast<MessagePort::Value>(obj),
+                                             0, 1};
+        for (int i = 0; i < c.queued; ++i) {
+            ASSERT_TRUE(port.Pop(ch, v));
+            EXPECT_EQ(ch, channels[i]);
+            EXPECT_EQ(v, values[i]);
+        }
+        EXPECT_FALSE(port.Pop(ch, v));
+        EXPECT_EQ(obj->GetRefCount(), 1);
+        obj->Release();
+    }
+}
