@@ -109,9 +109,10 @@ GameObject* gGetClosestEnemy(Rv_Controller* controller) {
     const int count = manager->GetObjectsInRange(me, mine, range, gFound, kEnemySearch);
     GameObject* best = nullptr;
     float bestSq = 0.0f;
+    const int team = me->GetTeam();
     for (int i = 0; i < count; ++i) {
         GameObject* other = KedoCast<GameObject>(gFound[i]);
-        if (!other || !IsMyEnemy(me, other) || !controller->IsEnemySuitable(other)) continue;
+        if (!other || !IsMyEnemy(team, other->GetTeam()) || !controller->IsEnemySuitable(other)) continue;
         const float d = gDistSqXZ(other->GetWorldPosition(), mine);
         if (!best || d < bestSq) best = other, bestSq = d;
     }
