@@ -22,8 +22,6 @@
 #include "game/objects/Physics.h"
 #include "game/weapons/WeaponPhysics.h"
 
-#include <iterator>
-
 KEDO_TYPE_DEFINE(Rv_Controller);
 
 Rv_Controller::QueueFlagFunction Rv_Controller::sGetQueueFlag = nullptr;
@@ -317,29 +315,8 @@ void Rv_Controller::Update(float dt) {
 
 void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
     if (target && !target->IsLive()) target = nullptr;
-    using M = MessagePort;
+    const bool hero = IsHero(GetPhysics());
     auto* object = static_cast<KedoRef*>(target);
-    // Every kind of port gets the same messages each turn, so each kind's run is made once.
-    const M::Message physics[] = {
-        M::Plain(0, throttle),
-        M::Plain(1, strafe),
-        M::Plain(2, pitch),
-        M::Plain(3, steer),
-        M::Plain(5, Flag(firePrimary)),
-        M::Plain(6, Flag(fireSecondary)),
-        M::Plain(7, Flag(fireSpecialTrigger)),
-        M::Plain(8, Flag(deploy)),
-        M::Object(13, object),
-    };
-    const M::Message heroWeapon[] = {M::Object(13, object), M::Plain(14, M::Value(packedAim))};
-    const M::Message weapon[] = {
-        M::Plain(5, Flag(firePrimary)),        M::Plain(6, Flag(fireSecondary)),
-        M::Plain(7, Flag(fireSpecialTrigger)), M::Object(13, object),
-        M::Plain(14, M::Value(packedAim)),
-    };
-    const M::Message turret[] = {M::Plain(8, Flag(firePrimary || fireSecondary || fireSpecialTrigger)),
-                                 M::Object(13, object)};
-    int hero = -1; // asked at the first weapon port
     for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
         MessagePort* port = node->GetValue();
         switch (port->GetType()) {
@@ -347,17 +324,28 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
             port->PushObj(13, object);
             break;
         case PORT_PHYSICS:
-            port->PushAll(physics, int(std::size(physics)));
+            port->Push(0, throttle);
+            port->Push(1, strafe);
+            port->Push(2, pitch);
+            port->Push(3, steer);
+            port->Push(5, Flag(firePrimary), false);
+            port->Push(6, Flag(fireSecondary), false);
+            port->Push(7, Flag(fireSpecialTrigger), false);
+            port->Push(8, Flag(deploy), false);
+            port->PushObj(13, object);
             break;
         case PORT_WEAPON:
-            if (hero < 0) hero = IsHero(GetPhysics()) ? 1 : 0;
-            if (hero)
-                port->PushAll(heroWeapon, int(std::size(heroWeapon)));
-            else
-                port->PushAll(weapon, int(std::size(weapon)));
+            if (!hero) {
+                port->Push(5, Flag(firePrimary), false);
+                port->Push(6, Flag(fireSecondary), false);
+                port->Push(7, Flag(fireSpecialTrigger), false);
+            }
+            port->PushObj(13, object);
+            port->Push(14, MessagePort::Value(packedAim), false);
             break;
         case PORT_TURRET:
-            port->PushAll(turret, int(std::size(turret)));
+            port->Push(8, Flag(firePrimary || fireSecondary || fireSpecialTrigger), false);
+            port->PushObj(13, object);
             break;
         case PORT_RECOIL:
             break;

@@ -15,22 +15,6 @@ MessagePort::~MessagePort() {
     std::free(mBuffer);
 }
 
-int MessagePort::PushAll(const Message* messages, int count) {
-    const int room = mBuffer ? mCapacity - mCount : 0;
-    const int n = count < room ? count : room;
-    for (int i = 0; i < n; ++i) {
-        if (mCount == 0) {
-            mHead = mTail = mBuffer;
-        } else {
-            mTail = Advance(mTail);
-        }
-        *mTail = messages[i];
-        ++mCount;
-        if (messages[i].tag & kObjectFlag) reinterpret_cast<KedoRef*>(messages[i].value)->AddRef();
-    }
-    return n < 0 ? 0 : n;
-}
-
 MessagePort::Value MessagePort::TakeObject(Value value) {
     auto* object = reinterpret_cast<KedoRef*>(value);
     // A killed object is never handed out.

@@ -32,14 +32,6 @@ public:
         Value value;
     };
 
-    static Message Plain(unsigned int channel, Value value) { return {uint8_t(channel & kChannelMask), value}; }
-    static Message Plain(unsigned int channel, float value) { return Plain(channel, FromFloat(value)); }
-    // A null object goes as a plain 0.
-    static Message Object(unsigned int channel, KedoRef* object) {
-        return object ? Message{uint8_t((channel & kChannelMask) | kObjectFlag), reinterpret_cast<Value>(object)}
-                      : Plain(channel, Value(0));
-    }
-
     static Value FromFloat(float f) { return std::bit_cast<uint32_t>(f); }
     static float ToFloat(Value v) { return std::bit_cast<float>(uint32_t(v)); }
 
@@ -62,9 +54,6 @@ public:
         ++mCount;
         return true;
     }
-    // The messages in order, as many as there is room for (the rest are lost, as single pushes
-    // would be); each object message queued takes a reference on its object. The count queued.
-    int PushAll(const Message* messages, int count);
     // An object message whose object was killed while queued pops as 0.
     bool Pop(unsigned int& channel, Value& value) {
         if (mCount == 0) return false;
