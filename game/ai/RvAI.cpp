@@ -25,7 +25,6 @@ void gResetAlliances() {
     gSetEnemies(1, 2);
 }
 
-
 void gSetEnemies(int a, int b) {
     Set(a, b, kEnemy);
     Set(b, a, kEnemy);

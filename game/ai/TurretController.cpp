@@ -159,7 +159,8 @@ KedoObject* TurretController::FindInterest() const {
     for (int i = 0; i < count; ++i) {
         KedoObject* candidate = gCandidates[i];
         const GameObject* other = KedoCast<GameObject>(candidate);
-        if (!other || (other->GetObjectFlags() & OBJECT_FLAG_INVISIBLE) != 0 || !IsMyEnemy(team, other->GetTeam()))
+        if (!other || (other->GetObjectFlags() & OBJECT_FLAG_INVISIBLE) != 0 ||
+            !IsMyEnemy(team, other->GetTeam()))
             continue;
         const KedoVector3 position = candidate->GetWorldPosition();
         const KedoVector3 d = position - p0;
