@@ -48,9 +48,40 @@ float gDistSqXZ(const KedoVector3& a, const KedoVector3& b) {
     return dx * dx + dz * dz;
 }
 
+namespace {
+
+// The objects gGetPointer found within the open lookup scope, by the low bits of their handles;
+// an entry of an earlier scope (another epoch) is empty.
+struct FoundObject {
+    unsigned int epoch = 0;
+    int handle = 0;
+    GameObject* object = nullptr;
+};
+constexpr int kFoundSlots = 16;
+FoundObject gFoundObjects[kFoundSlots];
+int gLookupDepth = 0;
+unsigned int gLookupEpoch = 0;
+
+} // namespace
+
+AiLookupScope::AiLookupScope() {
+    if (gLookupDepth++ == 0) ++gLookupEpoch;
+}
+
+AiLookupScope::~AiLookupScope() {
+    if (--gLookupDepth == 0) ++gLookupEpoch;
+}
+
 GameObject* gGetPointer(int handle) {
     if (handle == 0 || !gameSimWorld) return nullptr;
-    GameObject* object = gameSimWorld->GetObjectList().FindSequence(unsigned(handle));
+    FoundObject* slot = gLookupDepth > 0 ? &gFoundObjects[unsigned(handle) % kFoundSlots] : nullptr;
+    GameObject* object = nullptr;
+    if (slot && slot->epoch == gLookupEpoch && slot->handle == handle) {
+        object = slot->object->IsLive() ? slot->object : nullptr;
+    } else {
+        object = gameSimWorld->GetObjectList().FindSequence(unsigned(handle));
+        if (slot && object) *slot = FoundObject{gLookupEpoch, handle, object};
+    }
     return object && object->GetPhysics() ? object : nullptr;
 }
 
@@ -78,9 +109,10 @@ GameObject* gGetClosestEnemy(Rv_Controller* controller) {
     const int count = manager->GetObjectsInRange(me, mine, range, gFound, kEnemySearch);
     GameObject* best = nullptr;
     float bestSq = 0.0f;
+    const int team = me->GetTeam();
     for (int i = 0; i < count; ++i) {
         GameObject* other = KedoCast<GameObject>(gFound[i]);
-        if (!other || !IsMyEnemy(me, other) || !controller->IsEnemySuitable(other)) continue;
+        if (!other || !IsMyEnemy(team, other->GetTeam()) || !controller->IsEnemySuitable(other)) continue;
         const float d = gDistSqXZ(other->GetWorldPosition(), mine);
         if (!best || d < bestSq) best = other, bestSq = d;
     }

@@ -25,7 +25,8 @@ constexpr float kSteadyRate = 0.17453292f;
 
 float gCalculateLockOn(KedoObject* shooter, KedoObject* target, KedoObject** lockObj, float* lockTime) {
     const float now = Now();
-    if (target && shooter) {
+    // How fast the target crosses the line of sight matters only to a lock already held on it.
+    if (target && shooter && lockObj && *lockObj == target) {
         const KedoVector3 v = target->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f));
         KedoVector3 n = shooter->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
         const float nLength = Length(n);
@@ -33,7 +34,7 @@ float gCalculateLockOn(KedoObject* shooter, KedoObject* target, KedoObject** loc
         const KedoVector3 across = v - n * DotProduct(n, v);
         const float d = std::max(Length(target->GetWorldPosition() - shooter->GetWorldPosition()), 0.0001f);
         const float rate = Length(across) / d;
-        if (lockObj && *lockObj == target && rate < kSteadyRate) {
+        if (rate < kSteadyRate) {
             const float held = now - (lockTime ? *lockTime : now);
             return std::clamp(1.0f - 0.2f * held, 0.4f, 1.0f);
         }

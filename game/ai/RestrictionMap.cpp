@@ -1,5 +1,6 @@
 #include "game/ai/RestrictionMap.h"
 
+#include <array>
 #include <cstring>
 
 uint8_t RestrictionMap::sMap[RestrictionMap::kBytes];
@@ -15,12 +16,19 @@ void RestrictionMap::Init(const unsigned char* layer) {
     mCellSizeAspect = 0.125f;
     std::memset(sMap, 0, sizeof sMap);
     if (!layer) return;
-    for (int i = 0; i < kWidth; ++i) {
-        for (int j = 0; j < kWidth; ++j) {
-            if ((layer[i * 256 + j / 4] >> (6 - 2 * (j % 4))) & 1)
-                sMap[i * 128 + j / 8] |= uint8_t(0x80u >> (j % 8));
+    // A layer byte holds four cells, a map byte eight: each pair of layer bytes makes one map byte,
+    // the first byte's four low field bits giving its high nibble.
+    static const auto kNibble = [] {
+        std::array<uint8_t, 256> table{};
+        for (int b = 0; b < 256; ++b) {
+            for (int k = 0; k < 4; ++k) {
+                if ((b >> (6 - 2 * k)) & 1) table[size_t(b)] |= uint8_t(0x8u >> k);
+            }
         }
-    }
+        return table;
+    }();
+    for (int n = 0; n < kBytes; ++n)
+        sMap[n] = uint8_t((kNibble[layer[2 * n]] << 4) | kNibble[layer[2 * n + 1]]);
 }
 
 void RestrictionMap::Reset() {

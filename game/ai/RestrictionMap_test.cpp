@@ -60,6 +60,28 @@ TEST_F(RestrictionMapTest, FieldValuesOneAndThreeRestrict) {
     EXPECT_FALSE(RestrictionMap::GetCellRestriction(4.0f, 8.0f * 513 - 4092.0f + 4.0f));
 }
 
+TEST_F(RestrictionMapTest, EveryCellOfAMixedLayerReadsItsOwnField) {
+    // Every field value at every position within a layer byte, and every bit position of a map
+    // byte, in rows and columns across the whole map.
+    std::vector<unsigned char> layer(RestrictionMap::kLayerBytes, 0);
+    unsigned state = 12345u;
+    for (unsigned char& b : layer) {
+        state = state * 1103515245u + 12345u;
+        b = (unsigned char)(state >> 16);
+    }
+    RestrictionMap::Init(layer.data());
+    int restricted = 0;
+    for (int i = 0; i < RestrictionMap::kWidth; i += 7) {
+        for (int j = 0; j < RestrictionMap::kWidth; ++j) {
+            const bool want = (layer[size_t(i * 256 + j / 4)] >> (6 - 2 * (j % 4))) & 1;
+            const float x = 8.0f * float(i) - 4092.0f + 4.0f, z = 8.0f * float(j) - 4092.0f + 4.0f;
+            ASSERT_EQ(RestrictionMap::GetCellRestriction(x, z), want) << i << ", " << j;
+            restricted += want ? 1 : 0;
+        }
+    }
+    EXPECT_GT(restricted, 0);
+}
+
 TEST_F(RestrictionMapTest, BeforeAnyMapNothingIsRestricted) {
     RestrictionMap::Reset();
     EXPECT_FALSE(RestrictionMap::GetCellRestriction(0.0f, 0.0f));

@@ -1,15 +1,15 @@
 #include "game/ai/RvAI.h"
 
-namespace {
+int gTeamAlliances[kTeamCount][kTeamCount];
 
-int sTeamAlliances[kTeamCount][kTeamCount];
+namespace {
 
 bool InTable(int team) {
     return team >= 0 && team < kTeamCount;
 }
 
 void Set(int a, int b, int value) {
-    if (InTable(a) && InTable(b)) sTeamAlliances[a][b] = value;
+    if (InTable(a) && InTable(b)) gTeamAlliances[a][b] = value;
 }
 
 struct InitialTable {
@@ -20,13 +20,9 @@ struct InitialTable {
 
 void gResetAlliances() {
     for (int a = 0; a < kTeamCount; ++a) {
-        for (int b = 0; b < kTeamCount; ++b) sTeamAlliances[a][b] = a == b ? kFriend : kNeutral;
+        for (int b = 0; b < kTeamCount; ++b) gTeamAlliances[a][b] = a == b ? kFriend : kNeutral;
     }
     gSetEnemies(1, 2);
-}
-
-int GetAffiliation(int teamA, int teamB) {
-    return InTable(teamA) && InTable(teamB) ? sTeamAlliances[teamA][teamB] : kNeutral;
 }
 
 void gSetEnemies(int a, int b) {

@@ -16,8 +16,15 @@ enum Affiliation : int { kNeutral = 0, kFriend = 1, kEnemy = 2 };
 // table every mission starts with.
 void gResetAlliances();
 
-// How team a treats team b.
-int GetAffiliation(int teamA, int teamB);
+// The table itself, for the inline reads; written only through the setters below.
+extern int gTeamAlliances[kTeamCount][kTeamCount];
+
+// How team a treats team b. Asked of every candidate of every enemy search, hence inline.
+inline int GetAffiliation(int teamA, int teamB) {
+    return unsigned(teamA) < unsigned(kTeamCount) && unsigned(teamB) < unsigned(kTeamCount)
+               ? gTeamAlliances[teamA][teamB]
+               : kNeutral;
+}
 inline int GetAffiliation(const GameObject* a, const GameObject* b) {
     return a && b ? GetAffiliation(a->GetTeam(), b->GetTeam()) : kNeutral;
 }

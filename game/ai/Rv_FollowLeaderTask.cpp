@@ -144,7 +144,7 @@ void Rv_FollowLeaderTask::DoState() {
             nextSubState = TASK_GOTO;
             slideBlocked = false;
         } else {
-            DoSlide();
+            DoSlide(leader, slot);
         }
         break;
     case TASK_GOTO:
@@ -164,7 +164,7 @@ void Rv_FollowLeaderTask::DoState() {
             nextSubState = TASK_SLIDE;
             return;
         }
-        DoFormation();
+        DoFormation(ctrl, leader, slot);
         break;
     default:
         break;
@@ -172,11 +172,7 @@ void Rv_FollowLeaderTask::DoState() {
     if (aimed) attack.Fire();
 }
 
-void Rv_FollowLeaderTask::DoSlide() {
-    FormationFlockCtrl* ctrl = nullptr;
-    GameObject* leader = nullptr;
-    KedoVector3 slot{0.0f, 0.0f, 0.0f};
-    if (!Resolve(ctrl, leader, slot)) return;
+void Rv_FollowLeaderTask::DoSlide(GameObject* leader, const KedoVector3& slot) {
     GameObject* me = GetMe();
     const KedoVector3 mine = me->GetWorldPosition();
     const KedoVector3 t(slot.x - mine.x, 0.0f, slot.z - mine.z);
@@ -196,11 +192,7 @@ void Rv_FollowLeaderTask::DoSlide() {
                                       owner->steer);
 }
 
-void Rv_FollowLeaderTask::DoFormation() {
-    FormationFlockCtrl* ctrl = nullptr;
-    GameObject* leader = nullptr;
-    KedoVector3 slot{0.0f, 0.0f, 0.0f};
-    if (!Resolve(ctrl, leader, slot)) return;
+void Rv_FollowLeaderTask::DoFormation(FormationFlockCtrl* ctrl, GameObject* leader, const KedoVector3& slot) {
     GameObject* me = GetMe();
     const KedoVector3 mine = me->GetWorldPosition();
     const KedoVector3 d(slot.x - mine.x, 0.0f, slot.z - mine.z);

@@ -43,8 +43,9 @@ protected:
     void InitState() override;
     void CleanState() override;
     void DoState() override;
-    void DoSlide();
-    void DoFormation();
+    // Both steer toward the slot and leader (and flock controller) that Resolve found this update.
+    void DoSlide(GameObject* leader, const KedoVector3& slot);
+    void DoFormation(FormationFlockCtrl* ctrl, GameObject* leader, const KedoVector3& slot);
 
 private:
     // The unit's flock controller, leader and slot; false when the unit is in no formation flock.

@@ -155,10 +155,13 @@ KedoObject* TurretController::FindInterest() const {
     // the best so far in list order: both choose the same enemy.
     Scored scored[kMaxCandidates];
     int n = 0;
+    const int team = unit->GetTeam();
     for (int i = 0; i < count; ++i) {
         KedoObject* candidate = gCandidates[i];
         const GameObject* other = KedoCast<GameObject>(candidate);
-        if (!other || IsInvisible(other) || !IsMyEnemy(unit, other)) continue;
+        if (!other || (other->GetObjectFlags() & OBJECT_FLAG_INVISIBLE) != 0 ||
+            !IsMyEnemy(team, other->GetTeam()))
+            continue;
         const KedoVector3 position = candidate->GetWorldPosition();
         const KedoVector3 d = position - p0;
         const float distSq = DotProduct(d, d);
@@ -169,9 +172,16 @@ KedoObject* TurretController::FindInterest() const {
         if (!(score > kNoScore)) continue;
         scored[n++] = {candidate, position, local, score};
     }
-    std::stable_sort(scored, scored + n, [](const Scored& a, const Scored& b) { return a.score > b.score; });
-    for (int i = 0; i < n; ++i) {
-        const Scored& c = scored[i];
+    // Most searches end at the first or second enemy asked, so the next best is picked out each
+    // time instead of sorting them all.
+    for (int left = n; left > 0; --left) {
+        int best = 0;
+        for (int i = 1; i < left; ++i) {
+            if (scored[i].score > scored[best].score) best = i;
+        }
+        const Scored c = scored[best];
+        // The rest keep their order, so that of equal scores the first listed still comes first.
+        for (int i = best; i + 1 < left; ++i) scored[i] = scored[i + 1];
         const float yaw = std::atan2(c.direction.x, c.direction.z);
         const float pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, -c.direction.y)));
         if (!(yaw > desc.values[TurretControllerDesc::kMinYaw] &&

@@ -3,10 +3,12 @@
 // object that travels through it until the message is read or flushed.
 #pragma once
 
+#include "engine/core/KedoRef.h"
+
+#include <bit>
 #include <cstdint>
 
 class KedoObject;
-class KedoRef;
 class KedoUnknown;
 
 enum PORT_TYPE : int {
@@ -30,24 +32,57 @@ public:
         Value value;
     };
 
-    static Value FromFloat(float f);
-    static float ToFloat(Value v);
+    static Value FromFloat(float f) { return std::bit_cast<uint32_t>(f); }
+    static float ToFloat(Value v) { return std::bit_cast<float>(uint32_t(v)); }
 
     MessagePort(KedoUnknown* owner, KedoObject* object, PORT_TYPE type, int capacity);
     MessagePort(const MessagePort&) = delete;
     MessagePort& operator=(const MessagePort&) = delete;
     virtual ~MessagePort();
 
-    // False (and nothing queued, no reference taken) when the port is full.
-    virtual bool Push(unsigned int channel, Value value, bool isObject);
+    // False (and nothing queued, no reference taken) when the port is full. Every unit's controls
+    // travel through here each turn, so the plain cases are inline.
+    bool Push(unsigned int channel, Value value, bool isObject) {
+        if (mCount == mCapacity || !mBuffer) return false;
+        if (mCount == 0) {
+            mHead = mTail = mBuffer;
+        } else {
+            mTail = Advance(mTail);
+        }
+        mTail->tag = uint8_t((channel & kChannelMask) | (isObject ? kObjectFlag : 0));
+        mTail->value = value;
+        ++mCount;
+        return true;
+    }
     // An object message whose object was killed while queued pops as 0.
-    virtual bool Pop(unsigned int& channel, Value& value);
-    virtual bool Peek(unsigned int& channel, Value& value) const;
-    virtual void Flush();
+    bool Pop(unsigned int& channel, Value& value) {
+        if (mCount == 0) return false;
+        const Message* m = mHead;
+        channel = m->tag & kChannelMask;
+        value = (m->tag & kObjectFlag) ? TakeObject(m->value) : m->value;
+        if (--mCount == 0) {
+            mHead = mTail = nullptr;
+        } else {
+            mHead = Advance(mHead);
+        }
+        return true;
+    }
+    bool Peek(unsigned int& channel, Value& value) const {
+        if (mCount == 0) return false;
+        channel = mHead->tag & kChannelMask;
+        value = mHead->value;
+        return true;
+    }
+    void Flush();
 
-    bool Push(unsigned int channel, float value);
+    bool Push(unsigned int channel, float value) { return Push(channel, FromFloat(value), false); }
     // Takes one reference on a non-null object only when the push succeeded.
-    bool PushObj(unsigned int channel, KedoRef* object);
+    bool PushObj(unsigned int channel, KedoRef* object) {
+        if (!object) return Push(channel, Value(0), false);
+        const bool ok = Push(channel, reinterpret_cast<Value>(object), true);
+        if (ok) object->AddRef();
+        return ok;
+    }
 
     KedoUnknown* GetOwner() const { return mOwner; }
     KedoObject* GetObject() const { return mObject; }
@@ -59,7 +94,12 @@ public:
     const Message* GetBuffer() const { return mBuffer; }
 
 private:
+    static constexpr uint8_t kObjectFlag = 0x80;
+    static constexpr uint8_t kChannelMask = 0x7F;
+
     Message* Advance(Message* m) const { return m + 1 == mBuffer + mCapacity ? mBuffer : m + 1; }
+    // The value an object message pops as; the port's reference is returned.
+    static Value TakeObject(Value object);
 
     KedoUnknown* mOwner;
     KedoObject* mObject;
