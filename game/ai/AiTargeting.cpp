@@ -48,40 +48,9 @@ float gDistSqXZ(const KedoVector3& a, const KedoVector3& b) {
     return dx * dx + dz * dz;
 }
 
-namespace {
-
-// The objects gGetPointer found within the open lookup scope, by the low bits of their handles;
-// an entry of an earlier scope (another epoch) is empty.
-struct FoundObject {
-    unsigned int epoch = 0;
-    int handle = 0;
-    GameObject* object = nullptr;
-};
-constexpr int kFoundSlots = 16;
-FoundObject gFoundObjects[kFoundSlots];
-int gLookupDepth = 0;
-unsigned int gLookupEpoch = 0;
-
-} // namespace
-
-AiLookupScope::AiLookupScope() {
-    if (gLookupDepth++ == 0) ++gLookupEpoch;
-}
-
-AiLookupScope::~AiLookupScope() {
-    if (--gLookupDepth == 0) ++gLookupEpoch;
-}
-
 GameObject* gGetPointer(int handle) {
     if (handle == 0 || !gameSimWorld) return nullptr;
-    FoundObject* slot = gLookupDepth > 0 ? &gFoundObjects[unsigned(handle) % kFoundSlots] : nullptr;
-    GameObject* object = nullptr;
-    if (slot && slot->epoch == gLookupEpoch && slot->handle == handle) {
-        object = slot->object->IsLive() ? slot->object : nullptr;
-    } else {
-        object = gameSimWorld->GetObjectList().FindSequence(unsigned(handle));
-        if (slot && object) *slot = FoundObject{gLookupEpoch, handle, object};
-    }
+    GameObject* object = gameSimWorld->GetObjectList().FindSequence(unsigned(handle));
     return object && object->GetPhysics() ? object : nullptr;
 }
 

@@ -21,17 +21,6 @@ GameObject* gGetPointer(int handle);
 // An object's handle, 0 for null.
 int gGetHandle(const GameObject* object);
 
-// While one is open, gGetPointer remembers the objects it found. Only the per-turn sweep of the
-// object list drops (and frees) objects, and it never runs within a unit's update, so an object
-// found there stays the one its handle names until the scope closes; whether it still lives and
-// has physics is asked again at every lookup. Scopes nest.
-class AiLookupScope {
-public:
-    AiLookupScope();
-    ~AiLookupScope();
-    AiLookupScope(const AiLookupScope&) = delete;
-    AiLookupScope& operator=(const AiLookupScope&) = delete;
-};
 // The team registered under the number, or null.
 Team* gGetTeamPointer(int number);
 // The team of the object's group, or null.

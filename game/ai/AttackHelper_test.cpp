@@ -247,40 +247,23 @@ TEST_F(TargetingTest, UnarmedUnitsAndOrdersNamingNothingDoNoHarm) {
 
 namespace {
 
-TEST_F(TargetingTest, HandlesLookedUpWithinAScopeStillAnswerForKillsAndLostPhysics) {
+TEST_F(TargetingTest, HandlesAnswerOnlyForLiveObjectsWithPhysics) {
     GameObject* a = Unit(2, {0, 0, 50});
-    GameObject* b = Unit(2, {0, 0, 60});
-    // Handles 16 apart share a remembered slot.
-    sequence = b->GetSeqNo() + 15;
     GameObject* c = Unit(2, {0, 0, 70});
-    const int ha = gGetHandle(a), hb = gGetHandle(b), hc = gGetHandle(c);
-    ASSERT_EQ(hc, hb + 16);
-    {
-        const AiLookupScope scope;
-        EXPECT_EQ(gGetPointer(ha), a);
-        EXPECT_EQ(gGetPointer(hb), b);
-        EXPECT_EQ(gGetPointer(hc), c);
-        EXPECT_EQ(gGetPointer(hb), b); // after its slot was taken by another handle
-        EXPECT_EQ(gGetPointer(hb + 1000), nullptr);
-        a->Kill();
-        EXPECT_EQ(gGetPointer(ha), nullptr); // killed since it was found
-        {
-            const AiLookupScope inner;
-            EXPECT_EQ(gGetPointer(hc), c);
-        }
-        EXPECT_EQ(gGetPointer(hc), c); // the outer scope is still open
-        KedoTransform* physics = c->GetTransform();
-        physics->AddRef();
-        c->AttachTransform(nullptr);
-        EXPECT_EQ(gGetPointer(hc), nullptr); // lost its physics
-        c->AttachTransform(physics);
-        physics->Release();
-        EXPECT_EQ(gGetPointer(hc), c);
-    }
-    // Outside any scope every lookup asks the object list.
-    EXPECT_EQ(gGetPointer(hb), b);
-    EXPECT_EQ(gGetPointer(ha), nullptr);
+    const int ha = gGetHandle(a), hc = gGetHandle(c);
+    EXPECT_EQ(gGetPointer(ha), a);
+    EXPECT_EQ(gGetPointer(hc), c);
+    EXPECT_EQ(gGetPointer(hc + 1000), nullptr);
     EXPECT_EQ(gGetPointer(0), nullptr);
+    a->Kill();
+    EXPECT_EQ(gGetPointer(ha), nullptr);
+    KedoTransform* physics = c->GetTransform();
+    physics->AddRef();
+    c->AttachTransform(nullptr);
+    EXPECT_EQ(gGetPointer(hc), nullptr);
+    c->AttachTransform(physics);
+    physics->Release();
+    EXPECT_EQ(gGetPointer(hc), c);
 }
 
 } // namespace

@@ -265,7 +265,6 @@ void Rv_Controller::TakeOrder() {
 }
 
 void Rv_Controller::Update(float dt) {
-    const AiLookupScope lookups;
     step = dt;
     if (firstUpdate) FirstUpdate();
     CopyVehicleControls();
