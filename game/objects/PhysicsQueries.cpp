@@ -230,8 +230,9 @@ PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* igno
                               std::min(start.z, end.z) - margin);
     context.high = KedoVector3(std::max(start.x, end.x) + margin, std::max(start.y, end.y) + margin,
                                std::max(start.z, end.z) + margin);
-    context.bounded =
-        Finite(start) && Finite(end) && std::isfinite(length) && Finite(context.low) && Finite(context.high);
+    // A finite length needs finite ends: an infinite coordinate makes the difference infinite or not
+    // a number.
+    context.bounded = std::isfinite(length) && Finite(context.low) && Finite(context.high);
     return context;
 }
 

@@ -167,12 +167,14 @@ bool TreeGrid::Visits(const Span& span, int32_t cell) const {
     // Most objects sit on the finest level: look from there up.
     int32_t k = mLevelCount - 1;
     while (cell < mLevels[k].firstCell) --k;
-    const int32_t n = mLevels[k].cellsPerSide;
+    // A level's side is 2^k cells; the walk's range on it is the span's, shifted to the level, with
+    // a cell of margin. Row and column lie within the level, so the walk's clamping to it changes
+    // nothing here.
     const int32_t shift = mLevelCount - 1 - k;
     const int32_t local = cell - mLevels[k].firstCell;
-    const int32_t row = local / n, column = local % n;
-    return row >= std::max((span.z0 >> shift) - 1, 0) && row <= std::min((span.z1 >> shift) + 1, n - 1) &&
-           column >= std::max((span.x0 >> shift) - 1, 0) && column <= std::min((span.x1 >> shift) + 1, n - 1);
+    const int32_t row = local >> k, column = local & ((int32_t(1) << k) - 1);
+    return row >= (span.z0 >> shift) - 1 && row <= (span.z1 >> shift) + 1 && column >= (span.x0 >> shift) - 1 &&
+           column <= (span.x1 >> shift) + 1;
 }
 
 uint64_t TreeGrid::WalkOrder(const TreeGridObject* object) const {
