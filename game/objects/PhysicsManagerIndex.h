@@ -61,13 +61,17 @@ public:
               std::fabs(maxZ) < kHuge))
             return false;
         const float grow = float(mLargestClass) + 1.0f;
-        span = {CellIndex(minX - grow), CellIndex(minZ - grow), CellIndex(maxX + grow), CellIndex(maxZ + grow)};
+        span = {CellIndex(minX - grow), CellIndex(minZ - grow), CellIndex(maxX + grow),
+                CellIndex(maxZ + grow)};
         return (span.x1 - span.x0 + 1) * (span.z1 - span.z0 + 1) <= kMaxQueryCells;
     }
     // Every record of the wide list and of the span's cells, in no useful order.
     template <class Visitor>
     void Walk(const Span& span, Visitor&& visit) const;
 
+    // Counts every listing and unlisting (a record moved to another cell, or its reach class
+    // changed), so that records gathered from the index can tell they are stale.
+    uint32_t GetChanges() const { return mChanges; }
     int32_t GetCount() const { return mCount; }
     int32_t GetWideCount() const { return mWideCount; }
     // The largest reach class of a record in a cell (0 when there is none): no such record's reach
@@ -101,6 +105,7 @@ private:
     // Records of cells per reach class, and the largest class that holds one.
     int32_t mClassCount[int32_t(kNear) + 1] = {};
     int32_t mLargestClass = 0;
+    uint32_t mChanges = 0;
 };
 
 template <class Visitor>

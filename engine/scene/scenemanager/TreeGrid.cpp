@@ -173,8 +173,8 @@ bool TreeGrid::Visits(const Span& span, int32_t cell) const {
     const int32_t shift = mLevelCount - 1 - k;
     const int32_t local = cell - mLevels[k].firstCell;
     const int32_t row = local >> k, column = local & ((int32_t(1) << k) - 1);
-    return row >= (span.z0 >> shift) - 1 && row <= (span.z1 >> shift) + 1 && column >= (span.x0 >> shift) - 1 &&
-           column <= (span.x1 >> shift) + 1;
+    return row >= (span.z0 >> shift) - 1 && row <= (span.z1 >> shift) + 1 &&
+           column >= (span.x0 >> shift) - 1 && column <= (span.x1 >> shift) + 1;
 }
 
 uint64_t TreeGrid::WalkOrder(const TreeGridObject* object) const {
