@@ -25,8 +25,8 @@ TerrainCollision::TerrainCollision(Terrain* terrain) : KedoCollision(terrain), m
     SetName("terrain");
 }
 
-bool TerrainCollision::Hit(const KedoVector3& p0, const KedoVector3& p1, float& t,
-                           KedoVector3& normal) const {
+[[gnu::always_inline]] inline bool TerrainCollision::Hit(const KedoVector3& p0, const KedoVector3& p1,
+                                                         float& t, KedoVector3& normal) const {
     const KedoVector3 direction(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z);
     t = 1.0f;
     if (!mTerrain || !mTerrain->GetIntersection(p0, direction, &t, &normal)) return false;

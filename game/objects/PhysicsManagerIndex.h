@@ -53,7 +53,7 @@ public:
     struct Span {
         int32_t x0, z0, x1, z1;
     };
-    bool GetSpan(float minX, float minZ, float maxX, float maxZ, Span& span) const {
+    [[gnu::always_inline]] bool GetSpan(float minX, float minZ, float maxX, float maxZ, Span& span) const {
         // A unit beyond the reach covers the rounding of every test made against the box; a bound
         // beyond ±1e30 (infinite, or not a number) is not finite enough to be cut into cells.
         constexpr float kHuge = 1e30f;
@@ -82,7 +82,7 @@ private:
     static constexpr int32_t kBuckets = 8192;
     // Clamped onto the edge cells, which keeps the order of coordinates: whatever lies within a box
     // lies within the box's cells. Finite coordinates only.
-    int32_t CellIndex(float coordinate) const {
+    [[gnu::always_inline]] int32_t CellIndex(float coordinate) const {
         const float f = (coordinate - mOrigin) * mInvCell;
         if (!(f > 0.0f)) return 0;
         if (f >= float(mSide)) return mSide - 1;

@@ -107,13 +107,15 @@ bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
 // distance test's long chain of arithmetic. A centre more than |reach| (with a thousandth to spare)
 // outside the box on one axis has that axis's offset alone, however rounded, square to more than
 // reach × reach. NaNs compare false and are left to the distance test.
-inline bool OutsideBox(const KedoVector3& c, float beyond, const KedoVector3& low, const KedoVector3& high) {
+[[gnu::always_inline]] inline bool OutsideBox(const KedoVector3& c, float beyond, const KedoVector3& low,
+                                              const KedoVector3& high) {
     return c.x - high.x > beyond || low.x - c.x > beyond || c.z - high.z > beyond || low.z - c.z > beyond ||
            c.y - high.y > beyond || low.y - c.y > beyond;
 }
 
 // Whether the centre is beyond reach of the segment as cut back to the nearest contact so far.
-bool OutOfReach(const KedoVector3& c, float reach, const PhysicsQueries::RayHitContext& context) {
+[[gnu::always_inline]] inline bool OutOfReach(const KedoVector3& c, float reach,
+                                              const PhysicsQueries::RayHitContext& context) {
     const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
     const KedoVector3 off = c - (context.start + context.direction * along);
     return DotProduct(off, off) > reach * reach;
@@ -122,8 +124,9 @@ bool OutOfReach(const KedoVector3& c, float reach, const PhysicsQueries::RayHitC
 // Both ends of a segment in the object's frame, as GetLocalPosition gives each. An object at the top
 // of its hierarchy (as nearly every filed one is) is taken straight into its own frame, in
 // GetLocalPosition's own arithmetic: (p - position) unrotated by the object matrix's kept rows.
-inline void SegmentIntoFrame(const KedoObject* o, const KedoVector3& a, const KedoVector3& b,
-                             KedoVector3& localA, KedoVector3& localB) {
+[[gnu::always_inline]] inline void SegmentIntoFrame(const KedoObject* o, const KedoVector3& a,
+                                                    const KedoVector3& b, KedoVector3& localA,
+                                                    KedoVector3& localB) {
     if (o->GetParent()) {
         localA = o->GetLocalPosition(a);
         localB = o->GetLocalPosition(b);
@@ -209,9 +212,12 @@ void PhysicsQueries::SegmentBox(const KedoVector3& a, const KedoVector3& b, Kedo
     max = KedoVector3(std::max(a.x, b.x), 0.0f, std::max(a.z, b.z));
 }
 
-PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* ignore, const KedoVector3& start,
-                                                          const KedoVector3& end) {
-    RayHitContext context{};
+namespace {
+
+// BeginRayHit, made in the query that asks for it.
+[[gnu::always_inline]] inline PhysicsQueries::RayHitContext
+Begin(const KedoObject* ignore, const KedoVector3& start, const KedoVector3& end) {
+    PhysicsQueries::RayHitContext context{};
     context.excluded = ignore;
     context.start = start;
     context.direction = KedoVector3(0.0f, 1.0f, 0.0f);
@@ -236,6 +242,13 @@ PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* igno
     return context;
 }
 
+} // namespace
+
+PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* ignore, const KedoVector3& start,
+                                                          const KedoVector3& end) {
+    return Begin(ignore, start, end);
+}
+
 float PhysicsQueries::EndRayHit(const RayHitContext& context, KedoObject** hit, KedoVector3& normal) {
     if (!context.hit) return 1.0f;
     if (hit) *hit = context.hit;
@@ -245,7 +258,7 @@ float PhysicsQueries::EndRayHit(const RayHitContext& context, KedoObject** hit, 
 
 float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,
                              const KedoVector3& start, const KedoVector3& end, KedoVector3& normal) {
-    RayHitContext context = BeginRayHit(ignore, start, end);
+    RayHitContext context = Begin(ignore, start, end);
     KedoVector3 min, max;
     SegmentBox(start, end, min, max);
     if (!context.bounded) {
@@ -270,7 +283,7 @@ float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, Ked
 float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& grid, const KedoObject* ignore,
                              KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
                              KedoVector3& normal) {
-    RayHitContext context = BeginRayHit(ignore, start, end);
+    RayHitContext context = Begin(ignore, start, end);
     PhysicsManagerIndex::Span cells;
     if (!context.bounded ||
         !index.GetSpan(context.low.x, context.low.z, context.high.x, context.high.z, cells))
@@ -338,7 +351,7 @@ void PhysicsQueries::RayBatch::Gather() {
 float PhysicsQueries::RayBatch::RayHit(KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
                                        KedoVector3& normal) {
     if (!mGathered || mIndex.GetChanges() != mIndexChanges || mGrid.GetChanges() != mGridChanges) Gather();
-    RayHitContext context = BeginRayHit(mIgnore, start, end);
+    RayHitContext context = Begin(mIgnore, start, end);
     // Within the area, every record RayHit's walk over the index tests was gathered, and RayHit
     // finds no more records than were gathered.
     if (!mUsable || !context.bounded ||
