@@ -34,7 +34,7 @@ struct RayTestContext {
 };
 
 // Whether a query may report the object: live, not the excluded one, and a collision recipient.
-bool Receives(const KedoObject* o, const KedoObject* excluded) {
+[[gnu::always_inline]] inline bool Receives(const KedoObject* o, const KedoObject* excluded) {
     if (o == excluded || !o->IsLive()) return false;
     const KedoTransform* body = o->GetTransform();
     return body && body->IsCollidable();
@@ -76,7 +76,7 @@ bool IsOrdnance(const KedoObject* o) {
 // A recipient whose square of half-size overlaps the query's. The square comes first: it reads
 // only the record and the object's position, and both tests only turn a candidate away.
 // Whether the record's square overlaps the query's and its object takes part.
-bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
+[[gnu::always_inline]] inline bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
     const KedoObject* o = record->GetObject();
     const KedoVector3& p = o->GetPosition();
     const float g = record->gridRadius;
@@ -84,7 +84,7 @@ bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
            p.z - g <= context.max.z && Receives(o, context.excluded);
 }
 
-bool InRange(const TreeGridObject* filed, RangeContext& context) {
+[[gnu::always_inline]] inline bool InRange(const TreeGridObject* filed, RangeContext& context) {
     const auto* record = static_cast<const PhysicsManagerObject*>(filed);
     if (Overlaps(record, context)) context.out[context.count++] = record->GetObject();
     return context.count < context.capacity;
