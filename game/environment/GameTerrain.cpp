@@ -70,6 +70,7 @@ void GameTerrain::ReleaseTerrain() {
     mFoliage = nullptr;
     mLowBound = kDefaultLowBound;
     mHighBound = kDefaultHighBound;
+    SetHeightTable({});
     if (mTerrain) mTerrain->Release();
     mTerrain = nullptr;
 }
@@ -96,13 +97,7 @@ void GameTerrain::EnableDetail(bool on) {
 int GameTerrain::GetTerY(int x, int z) const {
     // Without a terrain file there are no heights to read.
     if (!mHeightRows) return GetDefaultHeight();
-    const unsigned mask = unsigned(WORLD_SIZE - 1);
-    unsigned ix = unsigned(x + WORLD_OFFSET) & mask;
-    unsigned iz = unsigned(z + WORLD_OFFSET) & mask;
-    const unsigned low = unsigned(mLowBound), high = unsigned(mHighBound);
-    ix = ix < low ? low : ix > high ? high : ix;
-    iz = iz < low ? low : iz > high ? high : iz;
-    return mHeightRows[iz - low][ix - low];
+    return GetHeightTable().GetReader()(x, z);
 }
 
 KedoColor GameTerrain::GetColor(const KedoVector3& position) const {
@@ -139,6 +134,7 @@ bool GameTerrain::LoadMesh(const char* name) {
     mFoliage = map->foliage;
     mLowBound = int(low);
     mHighBound = int(high);
+    SetHeightTable({mHeightRows, mLowBound, mHighBound});
     SetWorldGrid(map->worldSize, map->metersPerGrid, map->heightGranularity);
     SetExtents(map->minX, map->minZ, map->maxX, map->maxZ);
     PropGenerator::Setup(this, mFoliage, name);

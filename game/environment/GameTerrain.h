@@ -32,7 +32,7 @@ public:
     // The stored height of grid vertex (x, z): coordinates wrap around the grid, then clamp to the
     // stored square, so the ground continues flat-edged outside it. The default height when no
     // terrain file is loaded.
-    int GetTerY(int x, int z) const override;
+    int GetTerY(int x, int z) const final;
     using Terrain::GetColor;
     // The renderer terrain's ground colour; the default colour when no terrain file is loaded.
     KedoColor GetColor(const KedoVector3& position) const override;

@@ -140,16 +140,18 @@ bool Terrain::GetHeightAndNormal(float x, float z, float& height, KedoVector3& n
     const int ix = FloorInt(gx), iz = FloorInt(gz);
     const float fx = gx - float(ix), fz = gz - float(iz);
     const float s = HEIGHT_GRANULARITY * GRIDS_PER_METER;
-    const int h00 = GetTerY(ix, iz);
-    const int h11 = GetTerY(ix + 1, iz + 1);
+    const HeightTable::Reader table = mHeightTable.GetReader();
+    auto corner = [this, &table](int cx, int cz) { return table.rows ? table(cx, cz) : GetTerY(cx, cz); };
+    const int h00 = corner(ix, iz);
+    const int h11 = corner(ix + 1, iz + 1);
     float nx, nz;
     // Each cell splits along its (0,0)-(1,1) diagonal; the diagonal belongs to the lower-right half.
     if (fx >= fz) {
-        const int h10 = GetTerY(ix + 1, iz);
+        const int h10 = corner(ix + 1, iz);
         nx = s * float(h00 - h10);
         nz = s * float(h10 - h11);
     } else {
-        const int h01 = GetTerY(ix, iz + 1);
+        const int h01 = corner(ix, iz + 1);
         nx = s * float(h01 - h11);
         nz = s * float(h00 - h01);
     }
@@ -302,10 +304,10 @@ struct GridRay {
     return face(float(h01 - h11), float(h00 - h01), false);
 }
 
-} // namespace
-
-bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direction, float* t,
-                              KedoVector3* normal) const {
+// The cell walk of GetIntersection, reading corner heights through `height` (int(int x, int z)).
+template <class Height>
+bool Intersect(const Height& height, const KedoVector3& start, const KedoVector3& direction, float* t,
+               KedoVector3* normal) {
     const KedoVector3 P(start.x * GRIDS_PER_METER, start.y * GRIDS_PER_METER, start.z * GRIDS_PER_METER);
     const KedoVector3 D(direction.x * GRIDS_PER_METER, direction.y * GRIDS_PER_METER,
                         direction.z * GRIDS_PER_METER);
@@ -331,20 +333,20 @@ bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direc
     // The corner heights of the cell under test. Neighbouring cells share an edge: a step keeps the
     // two corners on it and reads only the two across. The steps are forced inline: called, they
     // would keep the walk's state in memory and build their closures on every call of the walk.
-    int h00 = GetTerY(x, z), h10 = GetTerY(x + 1, z);
-    int h01 = GetTerY(x, z + 1), h11 = GetTerY(x + 1, z + 1);
+    int h00 = height(x, z), h10 = height(x + 1, z);
+    int h01 = height(x, z + 1), h11 = height(x + 1, z + 1);
     auto moveX = [&]() __attribute__((always_inline)) {
         x += stepX;
         if (stepX > 0) {
             h00 = h10;
             h01 = h11;
-            h10 = GetTerY(x + 1, z);
-            h11 = GetTerY(x + 1, z + 1);
+            h10 = height(x + 1, z);
+            h11 = height(x + 1, z + 1);
         } else {
             h10 = h00;
             h11 = h01;
-            h00 = GetTerY(x, z);
-            h01 = GetTerY(x, z + 1);
+            h00 = height(x, z);
+            h01 = height(x, z + 1);
         }
     };
     auto moveZ = [&]() __attribute__((always_inline)) {
@@ -352,13 +354,13 @@ bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direc
         if (stepZ > 0) {
             h00 = h01;
             h10 = h11;
-            h01 = GetTerY(x, z + 1);
-            h11 = GetTerY(x + 1, z + 1);
+            h01 = height(x, z + 1);
+            h11 = height(x + 1, z + 1);
         } else {
             h01 = h00;
             h11 = h10;
-            h00 = GetTerY(x, z);
-            h10 = GetTerY(x + 1, z);
+            h00 = height(x, z);
+            h10 = height(x + 1, z);
         }
     };
     // A line walk over the cells: the error term says when the segment crosses into the next row
@@ -392,6 +394,14 @@ bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direc
         }
     }
     return false;
+}
+
+} // namespace
+
+bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direction, float* t,
+                              KedoVector3* normal) const {
+    if (mHeightTable.rows) return Intersect(mHeightTable.GetReader(), start, direction, t, normal);
+    return Intersect([this](int x, int z) { return GetTerY(x, z); }, start, direction, t, normal);
 }
 
 bool Terrain::PointGridIntersection(int x, int z, const KedoVector3& P, const KedoVector3& D, float* t,

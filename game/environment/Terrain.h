@@ -11,6 +11,7 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoVector.h"
 #include "engine/render/KedoTerrain.h"
+#include "game/environment/WorldGrid.h"
 #include "game/objects/GameObject.h"
 
 class KedoCamera;
@@ -111,7 +112,40 @@ public:
     int GetWireFrame() const { return mWireFrame; }
     void SetWireFrame(int on) { mWireFrame = on; }
 
+    // Heights stored as rows of 16-bit steps over the square [low, high] x [low, high] of array
+    // indices (grid coordinate + WORLD_OFFSET, wrapped to the world size); vertices outside it read
+    // its edge. A terrain whose GetTerY reads such a table (and that GetTerY cannot be overridden)
+    // hands it over, so that the height queries and the ray walk read a cell's corners straight from
+    // it instead of with a call per corner.
+    struct HeightTable {
+        int16_t* const* rows = nullptr; // null: heights come from GetTerY
+        int low = 0, high = -1;
+
+        // Reads the table as GetTerY does, with the world grid of the moment it was made.
+        struct Reader {
+            int16_t* const* rows;
+            unsigned mask, low, high;
+            int offset;
+
+            int operator()(int x, int z) const {
+                unsigned ix = unsigned(x + offset) & mask;
+                unsigned iz = unsigned(z + offset) & mask;
+                ix = ix < low ? low : ix > high ? high : ix;
+                iz = iz < low ? low : iz > high ? high : iz;
+                return rows[iz - low][ix - low];
+            }
+        };
+        Reader GetReader() const {
+            return {rows, unsigned(WORLD_SIZE - 1), unsigned(low), unsigned(high), WORLD_OFFSET};
+        }
+    };
+    const HeightTable& GetHeightTable() const { return mHeightTable; }
+
+protected:
+    void SetHeightTable(const HeightTable& table) { mHeightTable = table; }
+
 private:
+    HeightTable mHeightTable;
     int mDefaultHeight = 0;
     KedoColor mDefaultColor{255, 255, 255, 255};
     mutable KedoMatrix mWaterMatrix; // the water texture's matrix of the slot being drawn

@@ -7,18 +7,32 @@
 
 KEDO_TYPE_DEFINE(TerrainCollision);
 
+namespace {
+
+// int(std::floor(v)) without the library call: exact wherever the integer holds the answer, and
+// the library's own answer elsewhere.
+int FloorToInt(float v) {
+    if (v > -2147483648.0f && v < 2147483648.0f) {
+        const int i = int(v);
+        return float(i) > v ? i - 1 : i;
+    }
+    return int(std::floor(v));
+}
+
+} // namespace
+
 TerrainCollision::TerrainCollision(Terrain* terrain) : KedoCollision(terrain), mTerrain(terrain) {
     SetName("terrain");
 }
 
-bool TerrainCollision::Hit(const KedoVector3& p0, const KedoVector3& p1, float& t,
-                           KedoVector3& normal) const {
+[[gnu::always_inline]] inline bool TerrainCollision::Hit(const KedoVector3& p0, const KedoVector3& p1,
+                                                         float& t, KedoVector3& normal) const {
     const KedoVector3 direction(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z);
     t = 1.0f;
     if (!mTerrain || !mTerrain->GetIntersection(p0, direction, &t, &normal)) return false;
     // The walk stops at the first intersection: a hidden cell there hides whatever lies beyond.
-    const int x = int(std::floor((p0.x + direction.x * t) * GRIDS_PER_METER));
-    const int z = int(std::floor((p0.z + direction.z * t) * GRIDS_PER_METER));
+    const int x = FloorToInt((p0.x + direction.x * t) * GRIDS_PER_METER);
+    const int z = FloorToInt((p0.z + direction.z * t) * GRIDS_PER_METER);
     return mTerrain->GetHidden(x, z) == 0;
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "engine/core/KedoStartup.h"
 #include "game/environment/TerrainTestWorld_test.h"
@@ -11,6 +14,30 @@
 using terraintest::FunctionTerrain;
 
 namespace {
+
+// A terrain that hands its heights over as a table, as the game terrain does: a square of 24 x 24
+// vertices at array indices 500 to 523 (grid coordinates -12 to 11), the rest of the world reading
+// its edges. Nothing is hidden.
+class TableTerrain : public Terrain {
+public:
+    static constexpr int kLow = 500, kHigh = 523, kSide = kHigh - kLow + 1;
+
+    TableTerrain() : Terrain(GameObjectDescriptor("table.ter")) {
+        for (int i = 0; i < kSide; ++i) rows[i] = &heights[i * kSide];
+        SetHeightTable({rows, kLow, kHigh});
+    }
+    int GetHidden(int, int) const override { return 0; }
+    // The stored height of a vertex by the plain rule: wrapped round the world, then clamped onto
+    // the square.
+    int Plain(int x, int z) const {
+        const int ix = std::clamp((x + WORLD_OFFSET) & (WORLD_SIZE - 1), kLow, kHigh);
+        const int iz = std::clamp((z + WORLD_OFFSET) & (WORLD_SIZE - 1), kLow, kHigh);
+        return heights[(iz - kLow) * kSide + (ix - kLow)];
+    }
+
+    int16_t heights[kSide * kSide] = {};
+    int16_t* rows[kSide] = {};
+};
 
 class TerrainRayTest : public testing::Test {
 protected:
@@ -160,4 +187,78 @@ TEST_F(TerrainRayTest, ACellTestTakesNullOutputs) {
         terrain->PointGridIntersection(0, 0, {0.5f, 1.0f, 0.5f}, {0.0f, -2.0f, 0.0f}, nullptr, nullptr));
     EXPECT_FALSE(
         terrain->PointGridIntersection(1, 0, {0.5f, 1.0f, 0.5f}, {0.0f, -2.0f, 0.0f}, nullptr, nullptr));
+}
+
+// The walk and the height query read a table's corners without a call per corner: a terrain that
+// hands over its table answers to the bit as one that gives the same heights through GetTerY, over
+// rays of every kind and points inside and outside the table.
+TEST_F(TerrainRayTest, AHeightTableAnswersAsTheSameHeightsReadOneByOne) {
+    auto* table = new (true) TableTerrain;
+    std::mt19937 random(1216);
+    for (int16_t& h : table->heights) h = int16_t(int(random() % 1200) - 300);
+    terrain->height = [table](int x, int z) { return table->Plain(x, z); };
+    auto uniform = [&random](float lo, float hi) {
+        return lo + (hi - lo) * float(random() >> 8) / 16777216.0f;
+    };
+    auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+    struct Segment {
+        KedoVector3 p0, p1;
+    };
+    std::vector<Segment> segments;
+    for (int i = 0; i < 400; ++i) {
+        // Inside the table, across its edge, and far outside it, where the world wraps.
+        const float reach = i % 4 == 3 ? 6000.0f : i % 4 == 2 ? 140.0f : 90.0f;
+        const KedoVector3 p0(uniform(-reach, reach), uniform(-20, 90), uniform(-reach, reach));
+        // A corner of a cell, exactly.
+        const KedoVector3 corner(8.0f * std::round(p0.x / 8.0f), p0.y, 8.0f * std::round(p0.z / 8.0f));
+        switch (i % 8) {
+        case 0:
+            segments.push_back({p0, p0 - KedoVector3(0, uniform(0, 120), 0)});
+            break; // straight down
+        case 1:
+            segments.push_back({p0, p0});
+            break; // no length
+        case 2:
+            segments.push_back({corner, corner - KedoVector3(0, 200, 0)});
+            break; // down a corner
+        case 3:    // along a cell edge
+            segments.push_back({corner, corner + KedoVector3(0, uniform(-60, 0), uniform(-90, 90))});
+            break;
+        case 4: // a short, steep probe, as a foot or a hover casts
+            segments.push_back({p0, p0 + KedoVector3(uniform(-1, 1), -uniform(2, 40), uniform(-1, 1))});
+            break;
+        case 5: // from a cell's edge across its neighbours
+            segments.push_back(
+                {KedoVector3(corner.x, p0.y, p0.z),
+                 KedoVector3(corner.x + uniform(-30, 30), uniform(-40, 0), p0.z + uniform(-30, 30))});
+            break;
+        default:
+            segments.push_back(
+                {p0, KedoVector3(uniform(-reach, reach), uniform(-40, 40), uniform(-reach, reach))});
+            break;
+        }
+    }
+    int hits = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment& s = segments[i];
+        SCOPED_TRACE(testing::Message() << "segment " << i);
+        KedoVector3 n(9, 9, 9);
+        const float t = table->GetCollision()->RayHit(s.p0, s.p1, n);
+        const float want = Hit(s.p0, s.p1);
+        EXPECT_TRUE(same(t, want)) << t << " " << want;
+        EXPECT_TRUE(same(n.x, normal.x) && same(n.y, normal.y) && same(n.z, normal.z));
+        hits += want < 1.0f;
+
+        float h = 0.0f, wantH = 0.0f;
+        KedoVector3 up, wantUp;
+        table->GetHeightAndNormal(s.p0.x, s.p0.z, h, up);
+        terrain->GetHeightAndNormal(s.p0.x, s.p0.z, wantH, wantUp);
+        EXPECT_TRUE(same(h, wantH)) << h << " " << wantH;
+        EXPECT_TRUE(same(up.x, wantUp.x) && same(up.y, wantUp.y) && same(up.z, wantUp.z));
+    }
+    // The rays met the ground often enough, and missed it often enough, to mean something.
+    EXPECT_GT(hits, int(segments.size()) / 4);
+    EXPECT_LT(hits, int(segments.size()) * 19 / 20);
+    table->Release();
 }

@@ -28,6 +28,13 @@ int32_t PhysicsManagerIndex::CellOf(const PhysicsManagerObject* record) const {
     return CellIndex(p.z) * mSide + CellIndex(p.x);
 }
 
+int32_t PhysicsManagerIndex::ReachClass(const PhysicsManagerObject* record) {
+    // A record of a cell reaches kNear at most (CellOf), and not a number goes to the wide list.
+    const float reach = std::max(record->gridRadius, record->GetRayBeyond());
+    if (!(reach > 0.0f)) return 0;
+    return std::min(int32_t(std::ceil(reach)), int32_t(kNear));
+}
+
 void PhysicsManagerIndex::Link(PhysicsManagerObject* record, int32_t cell) {
     PhysicsManagerObject*& head =
         cell == PhysicsManagerObject::kIndexWide ? mWide : mBuckets[cell & (kBuckets - 1)];
@@ -36,11 +43,20 @@ void PhysicsManagerIndex::Link(PhysicsManagerObject* record, int32_t cell) {
     if (head) head->mIndexPrev = record;
     head = record;
     record->mIndexCell = cell;
-    if (cell == PhysicsManagerObject::kIndexWide) ++mWideCount;
+    ++mChanges;
+    if (cell == PhysicsManagerObject::kIndexWide) {
+        ++mWideCount;
+        return;
+    }
+    const int32_t c = ReachClass(record);
+    record->mIndexClass = c;
+    ++mClassCount[c];
+    mLargestClass = std::max(mLargestClass, c);
 }
 
 void PhysicsManagerIndex::Unlink(PhysicsManagerObject* record) {
     const int32_t cell = record->mIndexCell;
+    ++mChanges;
     if (record->mIndexPrev)
         record->mIndexPrev->mIndexNext = record->mIndexNext;
     else if (cell == PhysicsManagerObject::kIndexWide)
@@ -48,7 +64,11 @@ void PhysicsManagerIndex::Unlink(PhysicsManagerObject* record) {
     else
         mBuckets[cell & (kBuckets - 1)] = record->mIndexNext;
     if (record->mIndexNext) record->mIndexNext->mIndexPrev = record->mIndexPrev;
-    if (cell == PhysicsManagerObject::kIndexWide) --mWideCount;
+    if (cell == PhysicsManagerObject::kIndexWide) {
+        --mWideCount;
+    } else if (--mClassCount[record->mIndexClass] == 0 && record->mIndexClass == mLargestClass) {
+        while (mLargestClass > 0 && mClassCount[mLargestClass] == 0) --mLargestClass;
+    }
     record->mIndexNext = record->mIndexPrev = nullptr;
     record->mIndexCell = PhysicsManagerObject::kIndexOut;
 }
@@ -78,7 +98,9 @@ void PhysicsManagerIndex::Remove(PhysicsManagerObject* record) {
 void PhysicsManagerIndex::Place(PhysicsManagerObject* record) {
     if (record->mIndex != this) return;
     const int32_t cell = CellOf(record);
-    if (cell == record->mIndexCell) return;
+    if (cell == record->mIndexCell &&
+        (cell == PhysicsManagerObject::kIndexWide || ReachClass(record) == record->mIndexClass))
+        return;
     Unlink(record);
     Link(record, cell);
 }

@@ -10,8 +10,11 @@
 // list: the list of the cell of its object's position, or the wide list when its object's position
 // is not finite, its grid radius or ray reach is beyond kNear (or not a number), or its object has
 // another watcher and its moves go untold. Cells are hashed into a fixed table of buckets; a
-// bucket's list may hold records of several cells, each knowing its own. No allocation after
-// construction; links live in the records.
+// bucket's list may hold records of several cells, each knowing its own. Every record of a cell
+// counts in the reach class (its reach rounded up to whole units) it was listed with, and a query's
+// cells grow by the largest class held rather than by kNear: the objects of a battle reach a few
+// units, and a query then reads a few cells instead of a dozen. No allocation after construction;
+// links live in the records.
 #pragma once
 
 #include <algorithm>
@@ -45,34 +48,41 @@ public:
     void Place(PhysicsManagerObject* record);
 
     // The cells whose records may pass a test over the X/Z box [minX, maxX] × [minZ, maxZ] grown by
-    // kNear (and by a unit more for rounding); false when the box is not finite or too wide for
-    // the index to pay.
+    // the reach of every record of a cell (and by a unit more for rounding); false when the box is
+    // not finite or too wide for the index to pay.
     struct Span {
         int32_t x0, z0, x1, z1;
     };
-    bool GetSpan(float minX, float minZ, float maxX, float maxZ, Span& span) const {
+    [[gnu::always_inline]] bool GetSpan(float minX, float minZ, float maxX, float maxZ, Span& span) const {
         // A unit beyond the reach covers the rounding of every test made against the box; a bound
         // beyond ±1e30 (infinite, or not a number) is not finite enough to be cut into cells.
-        constexpr float kGrow = kNear + 1.0f, kHuge = 1e30f;
+        constexpr float kHuge = 1e30f;
         if (!(std::fabs(minX) < kHuge && std::fabs(minZ) < kHuge && std::fabs(maxX) < kHuge &&
               std::fabs(maxZ) < kHuge))
             return false;
-        span = {CellIndex(minX - kGrow), CellIndex(minZ - kGrow), CellIndex(maxX + kGrow),
-                CellIndex(maxZ + kGrow)};
+        const float grow = float(mLargestClass) + 1.0f;
+        span = {CellIndex(minX - grow), CellIndex(minZ - grow), CellIndex(maxX + grow),
+                CellIndex(maxZ + grow)};
         return (span.x1 - span.x0 + 1) * (span.z1 - span.z0 + 1) <= kMaxQueryCells;
     }
     // Every record of the wide list and of the span's cells, in no useful order.
     template <class Visitor>
     void Walk(const Span& span, Visitor&& visit) const;
 
+    // Counts every listing and unlisting (a record moved to another cell, or its reach class
+    // changed), so that records gathered from the index can tell they are stale.
+    uint32_t GetChanges() const { return mChanges; }
     int32_t GetCount() const { return mCount; }
     int32_t GetWideCount() const { return mWideCount; }
+    // The largest reach class of a record in a cell (0 when there is none): no such record's reach
+    // exceeds it.
+    int32_t GetLargestReachClass() const { return mLargestClass; }
 
 private:
     static constexpr int32_t kBuckets = 8192;
     // Clamped onto the edge cells, which keeps the order of coordinates: whatever lies within a box
     // lies within the box's cells. Finite coordinates only.
-    int32_t CellIndex(float coordinate) const {
+    [[gnu::always_inline]] int32_t CellIndex(float coordinate) const {
         const float f = (coordinate - mOrigin) * mInvCell;
         if (!(f > 0.0f)) return 0;
         if (f >= float(mSide)) return mSide - 1;
@@ -80,6 +90,8 @@ private:
     }
     // The cell of the record, or kWide.
     int32_t CellOf(const PhysicsManagerObject* record) const;
+    // The whole units, 0 to kNear, that cover the reach of a record listed in a cell.
+    static int32_t ReachClass(const PhysicsManagerObject* record);
     void Link(PhysicsManagerObject* record, int32_t cell);
     void Unlink(PhysicsManagerObject* record);
 
@@ -90,6 +102,10 @@ private:
     PhysicsManagerObject* mWide = nullptr;
     int32_t mCount = 0;
     int32_t mWideCount = 0;
+    // Records of cells per reach class, and the largest class that holds one.
+    int32_t mClassCount[int32_t(kNear) + 1] = {};
+    int32_t mLargestClass = 0;
+    uint32_t mChanges = 0;
 };
 
 template <class Visitor>

@@ -85,4 +85,5 @@ private:
     PhysicsManagerObject* mIndexNext = nullptr;
     PhysicsManagerObject* mIndexPrev = nullptr;
     int32_t mIndexCell = kIndexOut;
+    int32_t mIndexClass = 0; // the reach class it is counted in while listed in a cell
 };

@@ -34,7 +34,7 @@ struct RayTestContext {
 };
 
 // Whether a query may report the object: live, not the excluded one, and a collision recipient.
-bool Receives(const KedoObject* o, const KedoObject* excluded) {
+[[gnu::always_inline]] inline bool Receives(const KedoObject* o, const KedoObject* excluded) {
     if (o == excluded || !o->IsLive()) return false;
     const KedoTransform* body = o->GetTransform();
     return body && body->IsCollidable();
@@ -76,7 +76,7 @@ bool IsOrdnance(const KedoObject* o) {
 // A recipient whose square of half-size overlaps the query's. The square comes first: it reads
 // only the record and the object's position, and both tests only turn a candidate away.
 // Whether the record's square overlaps the query's and its object takes part.
-bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
+[[gnu::always_inline]] inline bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
     const KedoObject* o = record->GetObject();
     const KedoVector3& p = o->GetPosition();
     const float g = record->gridRadius;
@@ -84,7 +84,7 @@ bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
            p.z - g <= context.max.z && Receives(o, context.excluded);
 }
 
-bool InRange(const TreeGridObject* filed, RangeContext& context) {
+[[gnu::always_inline]] inline bool InRange(const TreeGridObject* filed, RangeContext& context) {
     const auto* record = static_cast<const PhysicsManagerObject*>(filed);
     if (Overlaps(record, context)) context.out[context.count++] = record->GetObject();
     return context.count < context.capacity;
@@ -107,13 +107,15 @@ bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
 // distance test's long chain of arithmetic. A centre more than |reach| (with a thousandth to spare)
 // outside the box on one axis has that axis's offset alone, however rounded, square to more than
 // reach × reach. NaNs compare false and are left to the distance test.
-inline bool OutsideBox(const KedoVector3& c, float beyond, const KedoVector3& low, const KedoVector3& high) {
+[[gnu::always_inline]] inline bool OutsideBox(const KedoVector3& c, float beyond, const KedoVector3& low,
+                                              const KedoVector3& high) {
     return c.x - high.x > beyond || low.x - c.x > beyond || c.z - high.z > beyond || low.z - c.z > beyond ||
            c.y - high.y > beyond || low.y - c.y > beyond;
 }
 
 // Whether the centre is beyond reach of the segment as cut back to the nearest contact so far.
-bool OutOfReach(const KedoVector3& c, float reach, const PhysicsQueries::RayHitContext& context) {
+[[gnu::always_inline]] inline bool OutOfReach(const KedoVector3& c, float reach,
+                                              const PhysicsQueries::RayHitContext& context) {
     const float along = std::clamp(DotProduct(c - context.start, context.direction), 0.0f, context.remaining);
     const KedoVector3 off = c - (context.start + context.direction * along);
     return DotProduct(off, off) > reach * reach;
@@ -122,8 +124,9 @@ bool OutOfReach(const KedoVector3& c, float reach, const PhysicsQueries::RayHitC
 // Both ends of a segment in the object's frame, as GetLocalPosition gives each. An object at the top
 // of its hierarchy (as nearly every filed one is) is taken straight into its own frame, in
 // GetLocalPosition's own arithmetic: (p - position) unrotated by the object matrix's kept rows.
-inline void SegmentIntoFrame(const KedoObject* o, const KedoVector3& a, const KedoVector3& b,
-                             KedoVector3& localA, KedoVector3& localB) {
+[[gnu::always_inline]] inline void SegmentIntoFrame(const KedoObject* o, const KedoVector3& a,
+                                                    const KedoVector3& b, KedoVector3& localA,
+                                                    KedoVector3& localB) {
     if (o->GetParent()) {
         localA = o->GetLocalPosition(a);
         localB = o->GetLocalPosition(b);
@@ -209,9 +212,12 @@ void PhysicsQueries::SegmentBox(const KedoVector3& a, const KedoVector3& b, Kedo
     max = KedoVector3(std::max(a.x, b.x), 0.0f, std::max(a.z, b.z));
 }
 
-PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* ignore, const KedoVector3& start,
-                                                          const KedoVector3& end) {
-    RayHitContext context{};
+namespace {
+
+// BeginRayHit, made in the query that asks for it.
+[[gnu::always_inline]] inline PhysicsQueries::RayHitContext
+Begin(const KedoObject* ignore, const KedoVector3& start, const KedoVector3& end) {
+    PhysicsQueries::RayHitContext context{};
     context.excluded = ignore;
     context.start = start;
     context.direction = KedoVector3(0.0f, 1.0f, 0.0f);
@@ -230,9 +236,17 @@ PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* igno
                               std::min(start.z, end.z) - margin);
     context.high = KedoVector3(std::max(start.x, end.x) + margin, std::max(start.y, end.y) + margin,
                                std::max(start.z, end.z) + margin);
-    context.bounded =
-        Finite(start) && Finite(end) && std::isfinite(length) && Finite(context.low) && Finite(context.high);
+    // A finite length needs finite ends: an infinite coordinate makes the difference infinite or not
+    // a number.
+    context.bounded = std::isfinite(length) && Finite(context.low) && Finite(context.high);
     return context;
+}
+
+} // namespace
+
+PhysicsQueries::RayHitContext PhysicsQueries::BeginRayHit(const KedoObject* ignore, const KedoVector3& start,
+                                                          const KedoVector3& end) {
+    return Begin(ignore, start, end);
 }
 
 float PhysicsQueries::EndRayHit(const RayHitContext& context, KedoObject** hit, KedoVector3& normal) {
@@ -244,7 +258,7 @@ float PhysicsQueries::EndRayHit(const RayHitContext& context, KedoObject** hit, 
 
 float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, KedoObject** hit,
                              const KedoVector3& start, const KedoVector3& end, KedoVector3& normal) {
-    RayHitContext context = BeginRayHit(ignore, start, end);
+    RayHitContext context = Begin(ignore, start, end);
     KedoVector3 min, max;
     SegmentBox(start, end, min, max);
     if (!context.bounded) {
@@ -269,7 +283,7 @@ float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, Ked
 float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& grid, const KedoObject* ignore,
                              KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
                              KedoVector3& normal) {
-    RayHitContext context = BeginRayHit(ignore, start, end);
+    RayHitContext context = Begin(ignore, start, end);
     PhysicsManagerIndex::Span cells;
     if (!context.bounded ||
         !index.GetSpan(context.low.x, context.low.z, context.high.x, context.high.z, cells))
@@ -294,6 +308,66 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     for (int i = 0; i < found.GetCount(); ++i) {
         const PhysicsManagerObject* record = found[i];
         if (OutOfReach(record->GetObject()->GetPosition(), record->GetRayReach(), context)) continue;
+        if (!RayHitNear(record, context)) break;
+    }
+    return EndRayHit(context, hit, normal);
+}
+
+PhysicsQueries::RayBatch::RayBatch(const PhysicsManagerIndex& index, const TreeGrid& grid,
+                                   const KedoObject* ignore, const KedoVector3& min, const KedoVector3& max)
+    : mIndex(index), mGrid(grid), mIgnore(ignore) {
+    // A ray's box is the box of its ends grown by 0.001 + 1e-5 of its coordinates' and length's
+    // sizes (BeginRayHit); the area grows by more than that for every ray that stays in it. An area
+    // that is not finite is never usable.
+    const float size = std::max(Largest(min), Largest(max));
+    const float margin = 0.002f + 4e-5f * size;
+    mMinX = std::min(min.x, max.x) - margin;
+    mMinZ = std::min(min.z, max.z) - margin;
+    mMaxX = std::max(min.x, max.x) + margin;
+    mMaxZ = std::max(min.z, max.z) + margin;
+}
+
+void PhysicsQueries::RayBatch::Gather() {
+    mGathered = true;
+    ++mGatherings;
+    mIndexChanges = mIndex.GetChanges();
+    mGridChanges = mGrid.GetChanges();
+    mCount = 0;
+    PhysicsManagerIndex::Span cells;
+    mUsable = mIndex.GetSpan(mMinX, mMinZ, mMaxX, mMaxZ, cells);
+    if (!mUsable) return;
+    // What RayHit's walk over the index turns away whatever the ray: the asker, and records the
+    // grid does not hold. The rest in the grid's walk order.
+    WalkOrdered found;
+    mIndex.Walk(cells, [&](const PhysicsManagerObject* record) {
+        if (record->GetObject() == mIgnore || !record->IsFiled()) return;
+        if (!found.Add(mGrid, record)) mUsable = false;
+    });
+    if (!mUsable) return;
+    mCount = found.GetCount();
+    for (int i = 0; i < mCount; ++i) mRecords[i] = found[i];
+}
+
+float PhysicsQueries::RayBatch::RayHit(KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
+                                       KedoVector3& normal) {
+    if (!mGathered || mIndex.GetChanges() != mIndexChanges || mGrid.GetChanges() != mGridChanges) Gather();
+    RayHitContext context = Begin(mIgnore, start, end);
+    // Within the area, every record RayHit's walk over the index tests was gathered, and RayHit
+    // finds no more records than were gathered.
+    if (!mUsable || !context.bounded ||
+        !(context.low.x >= mMinX && context.low.z >= mMinZ && context.high.x <= mMaxX &&
+          context.high.z <= mMaxZ))
+        return PhysicsQueries::RayHit(mIndex, mGrid, mIgnore, hit, start, end, normal);
+    KedoVector3 min, max;
+    SegmentBox(start, end, min, max);
+    const TreeGrid::Span span = mGrid.GetSpan(min, max);
+    const KedoVector3 low = context.low, high = context.high;
+    for (int i = 0; i < mCount; ++i) {
+        const PhysicsManagerObject* record = mRecords[i];
+        const KedoVector3& c = record->GetObject()->GetPosition();
+        if (OutsideBox(c, record->GetRayBeyond(), low, high) || !mGrid.Visits(span, record->GetCell()) ||
+            OutOfReach(c, record->GetRayReach(), context))
+            continue;
         if (!RayHitNear(record, context)) break;
     }
     return EndRayHit(context, hit, normal);

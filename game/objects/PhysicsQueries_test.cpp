@@ -3,6 +3,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/scene/scenemanager/TreeGrid.h"
+#include "game/objects/PhysicsManagerIndex.h"
 #include "game/objects/PhysicsWorld_test.h"
 
 #include <gtest/gtest.h>
@@ -506,4 +507,164 @@ TEST_F(PhysicsQueriesTest, AnObjectWhoseMovesAnotherIndexFollowsIsStillFound) {
     ASSERT_TRUE(other.Remove(o));
     ASSERT_TRUE(manager->Remove(o));
     EXPECT_EQ(o->GetPositionWatcher(), nullptr);
+}
+
+// Rays of one asker against one gathering: every answer is the manager's own, to the bit, while
+// the crowd moves within its cells, changes cells, is refiled, grows its reach and dies between
+// rays, and while rays leave the area or start outside it.
+TEST_F(PhysicsQueriesTest, ARayBatchAnswersAsRayHitWhateverHappensBetweenItsRays) {
+    std::mt19937 random(20261217);
+    auto uniform = [&random](float lo, float hi) {
+        return lo + (hi - lo) * float(random() >> 8) / 16777216.0f;
+    };
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 60; ++i) {
+        const KedoVector3 at(uniform(-30, 30), uniform(-2, 2), uniform(-30, 30));
+        const Shape shape =
+            i % 9 == 4 ? Shape{0} : Shape{PhysicsManager::kShapeSphere, uniform(0.3f, 3), uniform(0.3f, 2)};
+        crowd.push_back(Add("crowd", at, {0, 0, 0}, shape));
+    }
+    // A stacked pair: ties in distance are settled by the walk's order.
+    crowd.push_back(AddBox("twin", {2, 0, 2}));
+    crowd.push_back(AddBox("twin", {2, 0, 2}));
+    GameObject* asker = crowd[0];
+    int hits = 0, rays = 0, gatherings = 0;
+    for (int round = 0; round < 40; ++round) {
+        // An asker's area, and now and then one too wide for a gathering.
+        const KedoVector3 centre(uniform(-25, 25), 0, uniform(-25, 25));
+        const float half = round % 10 == 9 ? 200.0f : uniform(0, 6);
+        const KedoVector3 min = centre - KedoVector3(half, 0, half),
+                          max = centre + KedoVector3(half, 0, half);
+        PhysicsQueries::RayBatch batch(manager->GetIndex(), manager->GetTreeGrid(), asker, min, max);
+        for (int i = 0; i < 12; ++i) {
+            switch ((round + i) % 6) {
+            case 1: { // a move within the area, or to another cell
+                GameObject* o = crowd[size_t(random()) % crowd.size()];
+                const float far = i % 2 ? 0.5f : 20.0f;
+                o->SetPosition(o->GetPosition() + KedoVector3(uniform(-far, far), 0, uniform(-far, far)));
+                break;
+            }
+            case 3: { // a refiling
+                GameObject* o = crowd[size_t(random()) % crowd.size()];
+                manager->PhysicsMove(o, o->GetObjectMatrix());
+                break;
+            }
+            case 5: // a reach that grows or shrinks within the index's cells
+                manager->Find(crowd[size_t(random()) % crowd.size()])->SetReachRadius(uniform(0, 12));
+                break;
+            default:
+                break;
+            }
+            if (round == 20 && i == 6) crowd[7]->Kill();
+            const KedoVector3 s(uniform(min.x, max.x), uniform(-4, 4), uniform(min.z, max.z));
+            KedoVector3 e;
+            switch (i % 5) {
+            case 0:
+                e = s - KedoVector3(0, uniform(0, 6), 0);
+                break; // a probe down
+            case 1:
+                e = KedoVector3(uniform(min.x, max.x), uniform(-4, 4), uniform(min.z, max.z));
+                break;
+            case 2:
+                e = s;
+                break; // no length
+            case 3:
+                e = s + KedoVector3(uniform(-40, 40), 0, uniform(-40, 40));
+                break; // out of the area
+            default:
+                e = KedoVector3(2, uniform(-1, 1), 2);
+                break; // at the twins
+            }
+            const KedoVector3 start = i % 7 == 6 ? e : s, end = i % 7 == 6 ? s : e;
+            KedoObject* want = nullptr;
+            KedoObject* got = nullptr;
+            KedoVector3 wantNormal(9, 9, 9), gotNormal(9, 9, 9);
+            const float f = manager->RayHit(asker, &want, start, end, wantNormal);
+            const float g = batch.RayHit(&got, start, end, gotNormal);
+            SCOPED_TRACE(testing::Message() << "round " << round << " ray " << i);
+            EXPECT_EQ(std::memcmp(&f, &g, sizeof f), 0) << f << " " << g;
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(std::memcmp(&wantNormal, &gotNormal, sizeof gotNormal), 0);
+            hits += want != nullptr;
+            ++rays;
+        }
+        gatherings += batch.GetGatherings();
+    }
+    EXPECT_GT(hits, rays / 10);
+    EXPECT_LT(hits, rays * 9 / 10);
+    // Rays between which nothing was listed anew share a gathering.
+    EXPECT_LT(gatherings, rays);
+
+    // Between two rays of one batch: an object comes into the area from far away, leaves it again,
+    // and the twins, which tie, are refiled in the other order.
+    manager->RemoveAll();
+    GameObject* self = AddBox("self", {0, 0, 0});
+    GameObject* visitor = AddBox("visitor", {300, 0, 300});
+    GameObject* first = AddBox("twin", {4, 0, 4});
+    GameObject* second = AddBox("twin", {4, 0, 4});
+    PhysicsQueries::RayBatch batch(manager->GetIndex(), manager->GetTreeGrid(), self, {-6, 0, -6}, {6, 0, 6});
+    auto probe = [&](const KedoVector3& at) {
+        KedoObject* want = nullptr;
+        KedoObject* got = nullptr;
+        KedoVector3 n;
+        const float f = manager->RayHit(self, &want, at + KedoVector3(0, 5, 0), at - KedoVector3(0, 5, 0), n);
+        const float g = batch.RayHit(&got, at + KedoVector3(0, 5, 0), at - KedoVector3(0, 5, 0), n);
+        EXPECT_EQ(f, g);
+        EXPECT_EQ(got, want);
+        return got;
+    };
+    EXPECT_EQ(probe({-3, 0, -3}), nullptr);
+    auto moveTo = [&](GameObject* o, const KedoVector3& at) {
+        o->SetPosition(at);
+        manager->PhysicsMove(o, o->GetObjectMatrix());
+    };
+    moveTo(visitor, {-3, 0, -3});
+    EXPECT_EQ(probe({-3, 0, -3}), visitor);
+    const KedoObject* tie = probe({4, 0, 4});
+    EXPECT_TRUE(tie == first || tie == second);
+    manager->PhysicsMove(tie == first ? second : first, (tie == first ? second : first)->GetObjectMatrix());
+    EXPECT_NE(probe({4, 0, 4}), tie);
+    moveTo(visitor, {300, 0, 300});
+    EXPECT_EQ(probe({-3, 0, -3}), nullptr);
+    // A move the grid is not told of: the object stays filed where it was, near enough for the
+    // ray's walk to meet it, while the index lists it where it now stands.
+    GameObject* drifter = AddBox("drifter", {20, 0, 20});
+    EXPECT_EQ(probe({-3, 0, 3}), nullptr);
+    drifter->SetPosition({-3, 0, 3});
+    EXPECT_EQ(probe({-3, 0, 3}), drifter);
+    EXPECT_EQ(batch.GetGatherings(), 6);
+}
+
+// The index's cells grow by the largest reach listed in a cell: a record whose reach grows is met
+// by queries that the smaller reach kept away, and the growth falls back when it shrinks or leaves.
+TEST_F(PhysicsQueriesTest, TheIndexFollowsTheLargestReachOfItsCells) {
+    const PhysicsManagerIndex& index = manager->GetIndex();
+    GameObject* small = Add("small", {0, 0, 0}, {0, 0, 0}, {PhysicsManager::kShapeSphere, 0.5f, 0.5f});
+    const int smallClass = index.GetLargestReachClass();
+    EXPECT_GE(smallClass, 1);
+    EXPECT_LE(smallClass, 3);
+    // A shapeless object, met where a segment starts once its centre is within reach; the index's
+    // cells are 16 units, and the probe's cell is the next one.
+    GameObject* big = Add("big", {47, 0, 40}, {0, 0, 0}, {0});
+    PhysicsManagerObject* record = manager->Find(big);
+    struct Case {
+        float reach;
+        bool met; // by a probe 11 units beside it
+    };
+    for (const Case& c : {Case{0.5f, false}, Case{12.0f, true}, Case{15.2f, true}, Case{3.0f, false}}) {
+        SCOPED_TRACE(c.reach);
+        record->SetReachRadius(c.reach);
+        EXPECT_GE(index.GetLargestReachClass(), int(std::ceil(c.reach + 0.5f)));
+        KedoObject* hit = nullptr;
+        KedoVector3 normal;
+        const float f = manager->RayHit(nullptr, &hit, {58, 1, 40}, {58, -1, 40}, normal);
+        EXPECT_EQ(hit, c.met ? big : nullptr);
+        EXPECT_EQ(f, c.met ? 0.0f : 1.0f);
+        // A range query's square meets it as the grid radius says, whatever the reach.
+        EXPECT_EQ(InRange(nullptr, {58, 0, 40}, 1, 4), PlainInRange(nullptr, {58, 0, 40}, 1, 4));
+    }
+    ASSERT_TRUE(manager->Remove(big));
+    EXPECT_EQ(index.GetLargestReachClass(), smallClass);
+    ASSERT_TRUE(manager->Remove(small));
+    EXPECT_EQ(index.GetLargestReachClass(), 0);
 }

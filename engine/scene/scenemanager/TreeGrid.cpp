@@ -143,46 +143,6 @@ void TreeGrid::Remove(TreeGridObject* object) {
     object->mCell = -1;
 }
 
-int32_t TreeGrid::FinestIndex(float coordinate) const {
-    // Far beyond any level's width, and still far after every shift a query makes; NaN counts as
-    // far below.
-    constexpr float kFar = 16777216.0f;
-    if (!(coordinate > -kFar)) return -int32_t(kFar);
-    if (coordinate > kFar) return int32_t(kFar);
-    return int32_t(coordinate);
-}
-
-TreeGrid::Span TreeGrid::GetSpan(const KedoVector3& min, const KedoVector3& max) const {
-    const int32_t n = mFinestCellsPerSide;
-    const float scale = float(n) * mInvSize;
-    return {std::max(FinestIndex(scale * (min.x - mOrigin)), 0),
-            std::max(FinestIndex(scale * (min.z - mOrigin)), 0),
-            std::min(FinestIndex(scale * (max.x - mOrigin)), n - 1),
-            std::min(FinestIndex(scale * (max.z - mOrigin)), n - 1)};
-}
-
-bool TreeGrid::Visits(const Span& span, int32_t cell) const {
-    if (cell < 0 || cell >= mCellCount) return false;
-    if (cell < std::min(mCellCount, 5)) return true;
-    // Most objects sit on the finest level: look from there up.
-    int32_t k = mLevelCount - 1;
-    while (cell < mLevels[k].firstCell) --k;
-    const int32_t n = mLevels[k].cellsPerSide;
-    const int32_t shift = mLevelCount - 1 - k;
-    const int32_t local = cell - mLevels[k].firstCell;
-    const int32_t row = local / n, column = local % n;
-    return row >= std::max((span.z0 >> shift) - 1, 0) && row <= std::min((span.z1 >> shift) + 1, n - 1) &&
-           column >= std::max((span.x0 >> shift) - 1, 0) && column <= std::min((span.x1 >> shift) + 1, n - 1);
-}
-
-uint64_t TreeGrid::WalkOrder(const TreeGridObject* object) const {
-    const int32_t cell = object->mCell;
-    // Fewer than 2^19 cells in ten levels, and a level's rank below 16; 2^40 filings outlast any run.
-    constexpr uint64_t kFilingMask = (uint64_t(1) << 40) - 1;
-    const uint64_t rank = cell < std::min(mCellCount, 5) ? 0 : uint64_t(mLevelCount - LevelOf(cell));
-    return (rank << 59) | (uint64_t(cell) << 40) | (kFilingMask - (object->mFiling & kFilingMask));
-}
-
 void TreeGrid::Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const {
     Walk(min, max, [callback, context](const TreeGridObject* o) { return callback(o, context); });
 }

@@ -176,6 +176,48 @@ private:
     int32_t mFiledAtLevel[kMaxLevels] = {};
 };
 
+// The span, membership and order queries are asked for every candidate of a hot query: inline.
+inline int32_t TreeGrid::FinestIndex(float coordinate) const {
+    // Far beyond any level's width, and still far after every shift a query makes; NaN counts as
+    // far below.
+    constexpr float kFar = 16777216.0f;
+    if (!(coordinate > -kFar)) return -int32_t(kFar);
+    if (coordinate > kFar) return int32_t(kFar);
+    return int32_t(coordinate);
+}
+
+inline TreeGrid::Span TreeGrid::GetSpan(const KedoVector3& min, const KedoVector3& max) const {
+    const int32_t n = mFinestCellsPerSide;
+    const float scale = float(n) * mInvSize;
+    return {std::max(FinestIndex(scale * (min.x - mOrigin)), 0),
+            std::max(FinestIndex(scale * (min.z - mOrigin)), 0),
+            std::min(FinestIndex(scale * (max.x - mOrigin)), n - 1),
+            std::min(FinestIndex(scale * (max.z - mOrigin)), n - 1)};
+}
+
+inline bool TreeGrid::Visits(const Span& span, int32_t cell) const {
+    if (cell < 0 || cell >= mCellCount) return false;
+    if (cell < std::min(mCellCount, 5)) return true;
+    // Most objects sit on the finest level: look from there up.
+    const int32_t k = LevelOf(cell);
+    // A level's side is 2^k cells; the walk's range on it is the span's, shifted to the level, with
+    // a cell of margin. Row and column lie within the level, so the walk's clamping to it changes
+    // nothing here.
+    const int32_t shift = mLevelCount - 1 - k;
+    const int32_t local = cell - mLevels[k].firstCell;
+    const int32_t row = local >> k, column = local & ((int32_t(1) << k) - 1);
+    return row >= (span.z0 >> shift) - 1 && row <= (span.z1 >> shift) + 1 &&
+           column >= (span.x0 >> shift) - 1 && column <= (span.x1 >> shift) + 1;
+}
+
+inline uint64_t TreeGrid::WalkOrder(const TreeGridObject* object) const {
+    const int32_t cell = object->mCell;
+    // Fewer than 2^19 cells in ten levels, and a level's rank below 16; 2^40 filings outlast any run.
+    constexpr uint64_t kFilingMask = (uint64_t(1) << 40) - 1;
+    const uint64_t rank = cell < std::min(mCellCount, 5) ? 0 : uint64_t(mLevelCount - LevelOf(cell));
+    return (rank << 59) | (uint64_t(cell) << 40) | (kFilingMask - (object->mFiling & kFilingMask));
+}
+
 template <class Visitor>
 void TreeGrid::Walk(const KedoVector3& min, const KedoVector3& max, Visitor&& visit) const {
     if (mCellCount == 0) return;
