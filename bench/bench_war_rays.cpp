@@ -6,9 +6,9 @@
 //
 // Every benchmark casts, per iteration, one query per unit alive, of the kind the battle asks most:
 // a hover's ground probe (straight down under the unit, a few metres), a shot's step (a few metres
-// along the unit's forward axis), a walker's foot rays (four short probes around the unit, one by
-// one and as one batch), a line of sight to a unit of the other army, a unit's contact range and a
-// turret's interest range. Times are per query (items per second: queries).
+// along the unit's forward axis), a walker's foot rays (four short probes around the unit), a line of
+// sight to a unit of the other army, a unit's contact range and a turret's interest range. Times are per
+// query (items per second: queries).
 #include "bench/WarScript.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/gc/gcVideo.h"
@@ -104,13 +104,12 @@ void LineOfSight(benchmark::State& state) {
     });
 }
 
-// A walker's four foot rays around a unit, one by one or as one batch.
+// A walker's four foot rays around a unit.
 constexpr float kFoot = 1.5f;
 const KedoVector3 kFeet[4] = {
     {kFoot, 0.0f, kFoot}, {-kFoot, 0.0f, kFoot}, {kFoot, 0.0f, -kFoot}, {-kFoot, 0.0f, -kFoot}};
 
 void FootRays(benchmark::State& state) {
-    const bool batched = state.range(0) != 0;
     const std::vector<GameObject*> units = Units();
     PhysicsManager* physics = PhysicsManager::Get();
     int hits = 0;
@@ -119,17 +118,8 @@ void FootRays(benchmark::State& state) {
             const KedoVector3 p = u->GetPosition() + KedoVector3(0.0f, 1.0f, 0.0f);
             KedoObject* hit = nullptr;
             KedoVector3 normal;
-            if (batched) {
-                const KedoVector3 reach(kFoot, 0.0f, kFoot);
-                PhysicsQueries::RayBatch batch(physics->GetIndex(), physics->GetTreeGrid(), u, p - reach,
-                                               p + reach);
-                for (const KedoVector3& f : kFeet)
-                    hits += batch.RayHit(&hit, p + f, p + f - KedoVector3(0.0f, 4.0f, 0.0f), normal) < 1.0f;
-            } else {
-                for (const KedoVector3& f : kFeet)
-                    hits +=
-                        physics->RayHit(u, &hit, p + f, p + f - KedoVector3(0.0f, 4.0f, 0.0f), normal) < 1.0f;
-            }
+            for (const KedoVector3& f : kFeet)
+                hits += physics->RayHit(u, &hit, p + f, p + f - KedoVector3(0.0f, 4.0f, 0.0f), normal) < 1.0f;
         }
     }
     benchmark::DoNotOptimize(hits);
@@ -155,7 +145,7 @@ void RangePerUnit(benchmark::State& state) {
 BENCHMARK(GroundProbe);
 BENCHMARK(ShotStep);
 BENCHMARK(LineOfSight);
-BENCHMARK(FootRays)->Arg(0)->Arg(1);
+BENCHMARK(FootRays);
 // A body's contact range, and a turret's interest range.
 BENCHMARK(RangePerUnit)->Args({6, 64})->Args({150, 128});
 

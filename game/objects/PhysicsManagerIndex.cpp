@@ -43,7 +43,6 @@ void PhysicsManagerIndex::Link(PhysicsManagerObject* record, int32_t cell) {
     if (head) head->mIndexPrev = record;
     head = record;
     record->mIndexCell = cell;
-    ++mChanges;
     if (cell == PhysicsManagerObject::kIndexWide) {
         ++mWideCount;
         return;
@@ -56,7 +55,6 @@ void PhysicsManagerIndex::Link(PhysicsManagerObject* record, int32_t cell) {
 
 void PhysicsManagerIndex::Unlink(PhysicsManagerObject* record) {
     const int32_t cell = record->mIndexCell;
-    ++mChanges;
     if (record->mIndexPrev)
         record->mIndexPrev->mIndexNext = record->mIndexNext;
     else if (cell == PhysicsManagerObject::kIndexWide)

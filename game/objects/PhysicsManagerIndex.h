@@ -69,9 +69,6 @@ public:
     template <class Visitor>
     void Walk(const Span& span, Visitor&& visit) const;
 
-    // Counts every listing and unlisting (a record moved to another cell, or its reach class
-    // changed), so that records gathered from the index can tell they are stale.
-    uint32_t GetChanges() const { return mChanges; }
     int32_t GetCount() const { return mCount; }
     int32_t GetWideCount() const { return mWideCount; }
     // The largest reach class of a record in a cell (0 when there is none): no such record's reach
@@ -105,7 +102,6 @@ private:
     // Records of cells per reach class, and the largest class that holds one.
     int32_t mClassCount[int32_t(kNear) + 1] = {};
     int32_t mLargestClass = 0;
-    uint32_t mChanges = 0;
 };
 
 template <class Visitor>

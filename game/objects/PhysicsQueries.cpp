@@ -313,66 +313,6 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     return EndRayHit(context, hit, normal);
 }
 
-PhysicsQueries::RayBatch::RayBatch(const PhysicsManagerIndex& index, const TreeGrid& grid,
-                                   const KedoObject* ignore, const KedoVector3& min, const KedoVector3& max)
-    : mIndex(index), mGrid(grid), mIgnore(ignore) {
-    // A ray's box is the box of its ends grown by 0.001 + 1e-5 of its coordinates' and length's
-    // sizes (BeginRayHit); the area grows by more than that for every ray that stays in it. An area
-    // that is not finite is never usable.
-    const float size = std::max(Largest(min), Largest(max));
-    const float margin = 0.002f + 4e-5f * size;
-    mMinX = std::min(min.x, max.x) - margin;
-    mMinZ = std::min(min.z, max.z) - margin;
-    mMaxX = std::max(min.x, max.x) + margin;
-    mMaxZ = std::max(min.z, max.z) + margin;
-}
-
-void PhysicsQueries::RayBatch::Gather() {
-    mGathered = true;
-    ++mGatherings;
-    mIndexChanges = mIndex.GetChanges();
-    mGridChanges = mGrid.GetChanges();
-    mCount = 0;
-    PhysicsManagerIndex::Span cells;
-    mUsable = mIndex.GetSpan(mMinX, mMinZ, mMaxX, mMaxZ, cells);
-    if (!mUsable) return;
-    // What RayHit's walk over the index turns away whatever the ray: the asker, and records the
-    // grid does not hold. The rest in the grid's walk order.
-    WalkOrdered found;
-    mIndex.Walk(cells, [&](const PhysicsManagerObject* record) {
-        if (record->GetObject() == mIgnore || !record->IsFiled()) return;
-        if (!found.Add(mGrid, record)) mUsable = false;
-    });
-    if (!mUsable) return;
-    mCount = found.GetCount();
-    for (int i = 0; i < mCount; ++i) mRecords[i] = found[i];
-}
-
-float PhysicsQueries::RayBatch::RayHit(KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
-                                       KedoVector3& normal) {
-    if (!mGathered || mIndex.GetChanges() != mIndexChanges || mGrid.GetChanges() != mGridChanges) Gather();
-    RayHitContext context = Begin(mIgnore, start, end);
-    // Within the area, every record RayHit's walk over the index tests was gathered, and RayHit
-    // finds no more records than were gathered.
-    if (!mUsable || !context.bounded ||
-        !(context.low.x >= mMinX && context.low.z >= mMinZ && context.high.x <= mMaxX &&
-          context.high.z <= mMaxZ))
-        return PhysicsQueries::RayHit(mIndex, mGrid, mIgnore, hit, start, end, normal);
-    KedoVector3 min, max;
-    SegmentBox(start, end, min, max);
-    const TreeGrid::Span span = mGrid.GetSpan(min, max);
-    const KedoVector3 low = context.low, high = context.high;
-    for (int i = 0; i < mCount; ++i) {
-        const PhysicsManagerObject* record = mRecords[i];
-        const KedoVector3& c = record->GetObject()->GetPosition();
-        if (OutsideBox(c, record->GetRayBeyond(), low, high) || !mGrid.Visits(span, record->GetCell()) ||
-            OutOfReach(c, record->GetRayReach(), context))
-            continue;
-        if (!RayHitNear(record, context)) break;
-    }
-    return EndRayHit(context, hit, normal);
-}
-
 bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
     return RayHitStep(filed, *static_cast<RayHitContext*>(data));
 }

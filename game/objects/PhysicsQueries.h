@@ -56,39 +56,6 @@ public:
     static float RayHit(const PhysicsManagerIndex& index, const TreeGrid& grid, const KedoObject* ignore,
                         KedoObject** hit, const KedoVector3& start, const KedoVector3& end,
                         KedoVector3& normal);
-    // Rays of one asker against one gathering of candidates: a hover's ground probes or a walker's
-    // foot rays, cast one after another within a small area in the same step. The records the index
-    // lists within reach of the area are gathered once, in the grid's walk order; each ray then
-    // tests those of them its own walk would test, in that order, and answers to the bit as
-    // RayHit(index, grid, ignore, ...) does at the moment it is asked. A listing, unlisting or
-    // filing between two rays has the next ray gather again; a ray that leaves the area, or an
-    // area too crowded or too wide for one gathering, is answered by RayHit itself.
-    class RayBatch {
-    public:
-        static constexpr int kCapacity = 128;
-
-        // For segments whose ends lie within the X/Z box [min, max] (height is not used).
-        RayBatch(const PhysicsManagerIndex& index, const TreeGrid& grid, const KedoObject* ignore,
-                 const KedoVector3& min, const KedoVector3& max);
-        float RayHit(KedoObject** hit, const KedoVector3& start, const KedoVector3& end, KedoVector3& normal);
-        // How many times the records were gathered (at most once per ray).
-        int GetGatherings() const { return mGatherings; }
-
-    private:
-        void Gather();
-
-        const PhysicsManagerIndex& mIndex;
-        const TreeGrid& mGrid;
-        const KedoObject* mIgnore;
-        float mMinX, mMinZ, mMaxX, mMaxZ; // the area, grown by a margin for the rounding of a ray's box
-        bool mGathered = false;
-        bool mUsable = false; // false: every ray is RayHit's
-        uint32_t mIndexChanges = 0, mGridChanges = 0;
-        int mGatherings = 0;
-        int mCount = 0;
-        const PhysicsManagerObject* mRecords[kCapacity];
-    };
-
     // Whether some object's shape is crossed.
     static bool RayTest(const TreeGrid& grid, const KedoObject* ignore, const KedoVector3& start,
                         const KedoVector3& end);
