@@ -554,6 +554,10 @@ bool GLBackendImpl::MakeObjects(std::string& error) {
     GLint maxTexels = 0;
     glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
     if (maxTexels > 0) maxRecordRows_ = std::size_t(maxTexels);
+    // Texture swaps move into samplers of the programs' own on the units past the record buffer's.
+    GLint units = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    shaders_.SetOwnSamplers(std::clamp(units - kOwnSamplerUnit, 0, 16));
     return true;
 }
 
@@ -764,20 +768,39 @@ void GLBackendImpl::FlushBatch() {
 void GLBackendImpl::Setup(const DrawCall& call, MatrixSource matrices) {
     const State& s = *call.state;
     AlphaFail alphaFail = AlphaFailMode(s);
-    ShaderProgram& program = shaders_.Get(*call.key, alphaFail, matrices);
+    // The maps the key samples; frame-buffer copies read through swaps keep them in the program.
+    bool used[8];
+    UsedMaps(*call.key, used);
+    const TexObj empty;
+    const TexObj* objs[8];
+    const uint8_t swapped = SwappedMaps(*call.key);
+    uint8_t copies = 0;
+    for (int m = 0; m < 8; ++m) {
+        objs[m] = s.texMaps[m].loaded ? &s.texMaps[m].obj : &empty;
+        if ((swapped & (1u << m)) && textures_.HoldsCopy(*objs[m])) copies |= uint8_t(1u << m);
+    }
+    const SelectedProgram& selected = shaders_.Select(*call.key, copies, alphaFail, matrices);
+    ShaderProgram& program = *selected.program;
     batchDrawable_ = program.program != 0;
     if (!batchDrawable_) return;
     fb_.Bind();
     glUseProgram(program.program);
-    // Texture maps the program samples.
-    bool used[8];
-    UsedMaps(*call.key, used);
+    // Every map the key reads sizes its coordinates; the program samples some at their own
+    // units, the others through its own samplers, with the swaps applied to their texels.
     for (int m = 0; m < 8; ++m) {
         texSize_[m][0] = texSize_[m][1] = 1.0f;
         if (!used[m]) continue;
-        TexObj empty;
-        const TexObj& obj = s.texMaps[m].loaded ? s.texMaps[m].obj : empty;
-        textures_.Bind(m, obj, texSize_[m][0], texSize_[m][1]);
+        if (selected.mapUnits & (1u << m)) {
+            textures_.Bind(m, *objs[m], texSize_[m][0], texSize_[m][1]);
+        } else {
+            texSize_[m][0] = std::max<float>(objs[m]->width, 1.0f);
+            texSize_[m][1] = std::max<float>(objs[m]->height, 1.0f);
+        }
+    }
+    for (int n = 0; n < selected.moved.count; ++n) {
+        float w = 0, h = 0;
+        textures_.Bind(kOwnSamplerUnit + n, *objs[selected.moved.map[n] & 7], w, h,
+                       selected.moved.swizzle[n]);
     }
     if (program.texSize >= 0) glUniform2fv(program.texSize, 8, &texSize_[0][0]);
     if (call.serial != lastSerial_ || call.serial == 0) {

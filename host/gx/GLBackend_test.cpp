@@ -282,6 +282,58 @@ TEST_F(GLPixelTest, SwapTablesReorderRasterisedAndTextureColours) {
     EXPECT_EQ(B(c), 10);
 }
 
+// Two stages read one map through different swaps in one draw: the first takes green into every
+// channel, the second adds the texel reordered (blue, red, green, red). Decoded images and
+// frame-buffer copies draw alike.
+TEST_F(GLPixelTest, OneMapReadThroughTwoSwapsInOneDraw) {
+    UseTexCoords();
+    SetNumTevStages(2);
+    SetTevSwapModeTable(TEV_SWAP1, CH_GREEN, CH_GREEN, CH_GREEN, CH_GREEN);
+    SetTevSwapModeTable(TEV_SWAP2, CH_BLUE, CH_RED, CH_GREEN, CH_RED);
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR_NULL);
+    SetTevOp(TEVSTAGE0, REPLACE);
+    SetTevSwapMode(TEVSTAGE0, TEV_SWAP0, TEV_SWAP1);
+    SetTevOrder(TEVSTAGE1, TEXCOORD0, TEXMAP0, COLOR_NULL);
+    SetTevColorIn(TEVSTAGE1, CC_ZERO, CC_TEXC, CC_ONE, CC_CPREV);
+    SetTevColorOp(TEVSTAGE1, TEV_ADD, TB_ZERO, CS_SCALE_1, true, TEVPREV);
+    SetTevAlphaIn(TEVSTAGE1, CA_ZERO, CA_ZERO, CA_ZERO, CA_APREV);
+    SetTevAlphaOp(TEVSTAGE1, TEV_ADD, TB_ZERO, CS_SCALE_1, true, TEVPREV);
+    SetTevSwapMode(TEVSTAGE1, TEV_SWAP0, TEV_SWAP2);
+    const Color texel{60, 30, 10, 255};
+    auto expectRule = [&](uint16_t x, int tolerance, const char* what) {
+        const uint32_t c = Peek(x, 8);
+        EXPECT_NEAR(int(R(c)), texel.g + texel.b, tolerance) << what;
+        EXPECT_NEAR(int(G(c)), texel.g + texel.r, tolerance) << what;
+        EXPECT_NEAR(int(B(c)), texel.g + texel.g, tolerance) << what;
+    };
+
+    alignas(32) static std::vector<uint8_t> image = EncodeRGBA8(4, 4, std::vector<Color>(16, texel));
+    host::os::DCFlushRange(image.data(), uint32_t(image.size()));
+    TexObj obj;
+    LoadTexture(obj, image.data(), 4, 4, TexFormat::RGBA8, TEXMAP0);
+    DrawTexRect(0, 0, 16, 16, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    expectRule(8, 0, "decoded image");
+
+    // The same texel copied from the frame buffer.
+    SetNumTevStages(1);
+    SetTevOrder(TEVSTAGE0, TEXCOORD_NULL, TEXMAP_NULL, COLOR0A0);
+    SetTevOp(TEVSTAGE0, PASSCLR);
+    SetTevSwapMode(TEVSTAGE0, TEV_SWAP0, TEV_SWAP0);
+    DrawTexRect(100, 100, 108, 108, texel, 0, 0, 1, 1);
+    alignas(32) static uint8_t copy[8 * 8 * 4];
+    SetTexCopySrc(100, 100, 8, 8);
+    SetTexCopyDst(8, 8, TexFormat::RGBA8, false);
+    CopyTex(copy, false);
+    SetNumTevStages(2);
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR_NULL);
+    SetTevOp(TEVSTAGE0, REPLACE);
+    SetTevSwapMode(TEVSTAGE0, TEV_SWAP0, TEV_SWAP1);
+    LoadTexture(obj, copy, 8, 8, TexFormat::RGBA8, TEXMAP0);
+    DrawTexRect(16, 0, 32, 16, Color{255, 255, 255, 255}, 0, 0, 1, 1);
+    expectRule(24, 1, "frame-buffer copy");
+    expectRule(8, 0, "decoded image, drawn before");
+}
+
 TEST_F(GLPixelTest, TextureModulatesTheVertexColour) {
     UseTexCoords();
     // Four columns of different texels.
@@ -810,6 +862,34 @@ TEST_F(GLPixelTest, TexGenFromPositionThroughTextureAndPostMatrices) {
     }
 }
 
+// Draws that name different post-transforms share one program that reads its matrices from the
+// draws' records: each still goes through the matrix it names.
+TEST_F(GLPixelTest, DrawsNamingOtherPostMatricesKeepTheirOwn) {
+    std::vector<uint8_t> intensities(32);
+    for (int i = 0; i < 32; ++i) intensities[std::size_t(i)] = uint8_t(20 * (i % 8) + 10);
+    std::vector<uint8_t> image = EncodeI8(8, 4, intensities);
+    TexObj obj;
+    LoadTexture(obj, image.data(), 8, 4, TexFormat::I8, TEXMAP0, REPEAT);
+    Mtx texMtx = {{1.0f / 64, 0, 0, 0}, {0, 1.0f / 32, 0, 0}, {0, 0, 1, 0}};
+    Mtx half = {{0.5f, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    Mtx shift = {{1, 0, 0, 0.25f}, {0, 1, 0, 0}, {0, 0, 1, 0}}; // two texels on
+    LoadTexMtxImm(texMtx, TEXMTX0, MTX2x4);
+    LoadTexMtxImm(half, PTTEXMTX0, MTX3x4);
+    LoadTexMtxImm(shift, PTTEXMTX0 + 15, MTX3x4);
+    SetNumTexGens(1);
+    SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR_NULL);
+    SetTevOp(TEVSTAGE0, REPLACE);
+    SetTexCoordGen2(TEXCOORD0, TG_MTX2x4, TG_POS, TEXMTX0, false, PTTEXMTX0);
+    DrawRect(0, 0, 64, 32, Color{255, 255, 255, 255});
+    SetTexCoordGen2(TEXCOORD0, TG_MTX2x4, TG_POS, TEXMTX0, false, PTTEXMTX0 + 15);
+    DrawRect(0, 32, 64, 64, Color{255, 255, 255, 255});
+    for (int px : {4, 20, 36, 60}) {
+        const int halved = (px / 8) / 2, shifted = (px / 8 + 2) % 8;
+        EXPECT_EQ(int(R(Peek(uint16_t(px), 12))), 20 * halved + 10) << "pixel " << px;
+        EXPECT_EQ(int(R(Peek(uint16_t(px), 44))), 20 * shifted + 10) << "pixel " << px;
+    }
+}
+
 TEST_F(GLPixelTest, MipMappedTextureUsesTheSmallerLevelWhenMinified) {
     UseTexCoords();
     // 8 x 8 RGBA8: level 0 red, level 1 (4 x 4) green, level 2 (2 x 2) blue, level 3 white.
@@ -1146,6 +1226,7 @@ TEST_F(GLPixelTest, EveryKindOfKeyGivesAProgram) {
             st.texMap = next(3) ? next(8) : 0xFF;
             st.channel = channels[next(10)];
             st.kColorSel = next(32), st.kAlphaSel = next(32), st.rasSwap = next(4), st.texSwap = next(4);
+            st.texSampler = next(3) ? 0 : next(17);
             if (next(2)) {
                 st.indStage = next(4), st.indFormat = next(4), st.indBias = next(8),
                 st.indMatrix = indMatrices[next(10)];

@@ -81,6 +81,25 @@ uint64_t Digest(const void* data, uint32_t bytes) {
     return h;
 }
 
+constexpr uint32_t kIdentity = 0x03020100u;
+
+uint32_t PackSwizzle(const uint8_t swizzle[4]) {
+    return uint32_t(swizzle[0] & 3) | uint32_t(swizzle[1] & 3) << 8 | uint32_t(swizzle[2] & 3) << 16 |
+           uint32_t(swizzle[3] & 3) << 24;
+}
+
+// Texels as bytes R, G, B, A in memory order: byte i of each becomes its byte (swizzle >> 8i).
+void Reorder(std::vector<uint32_t>& texels, uint32_t swizzle) {
+    uint8_t from[4];
+    std::memcpy(from, &swizzle, 4);
+    for (uint32_t& t : texels) {
+        uint8_t in[4], out[4];
+        std::memcpy(in, &t, 4);
+        for (int i = 0; i < 4; ++i) out[i] = in[from[i] & 3];
+        std::memcpy(&t, out, 4);
+    }
+}
+
 } // namespace
 
 uint32_t GLTextureCache::ImageBytes(const TexObj& obj, uint32_t& readable) {
@@ -112,7 +131,7 @@ void GLTextureCache::Destroy() {
     blank_ = 0;
 }
 
-GLuint GLTextureCache::Decode(const TexObj& obj, uint32_t levels, uint32_t& bytes) {
+GLuint GLTextureCache::Decode(const TexObj& obj, uint32_t levels, uint32_t swizzle, uint32_t& bytes) {
     TexMipLevel last = GetTexMipLevel(obj.width, obj.height, obj.format, levels - 1);
     bytes = last.offset + last.bytes;
     const auto* src = static_cast<const uint8_t*>(obj.image);
@@ -131,6 +150,7 @@ GLuint GLTextureCache::Decode(const TexObj& obj, uint32_t levels, uint32_t& byte
             glDeleteTextures(1, &texture);
             return 0;
         }
+        if (swizzle != kIdentity) Reorder(rgba, swizzle);
         glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, info.width, info.height, 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, rgba.data());
     }
@@ -153,7 +173,13 @@ void GLTextureCache::ApplySampler(Entry& e, const TexObj& obj) {
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, e.lodBias = obj.lodBias);
 }
 
-void GLTextureCache::Bind(int unit, const TexObj& obj, float& width, float& height) {
+bool GLTextureCache::HoldsCopy(const TexObj& obj) const {
+    auto copy = copies_.find(obj.image);
+    return copy != copies_.end() && copy->second.width == obj.width && copy->second.height == obj.height;
+}
+
+void GLTextureCache::Bind(int unit, const TexObj& obj, float& width, float& height,
+                          const uint8_t swizzle[4]) {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
     width = std::max<float>(obj.width, 1.0f);
     height = std::max<float>(obj.height, 1.0f);
@@ -171,7 +197,8 @@ void GLTextureCache::Bind(int unit, const TexObj& obj, float& width, float& heig
         return;
     }
     uint32_t levels = LevelCount(obj);
-    Key key{obj.image, obj.width, obj.height, uint32_t(obj.format), levels};
+    const uint32_t order = PackSwizzle(swizzle);
+    Key key{obj.image, obj.width, obj.height, uint32_t(obj.format), levels, order};
     auto it = decoded_.find(key);
     if (it != decoded_.end() && it->second.unchecked) {
         Entry& e = it->second;
@@ -186,7 +213,7 @@ void GLTextureCache::Bind(int unit, const TexObj& obj, float& width, float& heig
     if (it == decoded_.end()) {
         if (decoded_.size() >= kMaxDecoded) EvictOldest();
         uint32_t bytes = 0;
-        GLuint texture = Decode(obj, levels, bytes);
+        GLuint texture = Decode(obj, levels, order, bytes);
         if (!texture) {
             // DecodeTexture has reported the refusal; the map samples as zero.
             glBindTexture(GL_TEXTURE_2D, blank_);

@@ -1,5 +1,6 @@
 // GL textures for the texture maps: decoded console images cached by (address, size, format,
-// levels), and frame-buffer copies registered under their destination address.
+// levels, the order of the texels' components), and frame-buffer copies registered under their
+// destination address.
 #pragma once
 
 #include "host/gx/GLApi.h"
@@ -25,8 +26,15 @@ public:
 
     // Binds the texture of a texture map to `unit` with the object's wrap, filter and LOD
     // settings and returns its size in texels; an unusable object (no image, unknown format,
-    // zero size, not decodable) binds a transparent black texel and reports once.
-    void Bind(int unit, const TexObj& obj, float& width, float& height);
+    // zero size, not decodable) binds a transparent black texel and reports once. A swizzle other
+    // than the identity binds the image decoded with its texels' components reordered (output
+    // component i = input component swizzle[i]), an image of its own cached beside the plain one;
+    // frame-buffer copies have no reordered images (HoldsCopy), and bind as they are.
+    static constexpr uint8_t kIdentitySwizzle[4] = {0, 1, 2, 3};
+    void Bind(int unit, const TexObj& obj, float& width, float& height,
+              const uint8_t swizzle[4] = kIdentitySwizzle);
+    // Whether the object binds a frame-buffer copy.
+    bool HoldsCopy(const TexObj& obj) const;
 
     // A copy into `address`: TakeCopy hands out the texture of the previous copy there (0 and
     // 0 x 0 when none) for the copy pass to reuse or resize; PutCopy registers the result, which
@@ -52,9 +60,10 @@ private:
         uint16_t width, height;
         uint32_t format;
         uint32_t levels;
+        uint32_t swizzle; // output component i = input component (swizzle >> 8i) & 3
         bool operator==(const Key& o) const {
             return address == o.address && width == o.width && height == o.height && format == o.format &&
-                   levels == o.levels;
+                   levels == o.levels && swizzle == o.swizzle;
         }
     };
     struct KeyHash {
@@ -62,6 +71,7 @@ private:
             uint64_t h = reinterpret_cast<uintptr_t>(k.address);
             h = h * 1000003u ^ (uint64_t(k.width) << 16 | k.height);
             h = h * 1000003u ^ (uint64_t(k.format) << 8 | k.levels);
+            h = h * 1000003u ^ k.swizzle;
             return std::size_t(h ^ (h >> 29));
         }
     };
@@ -79,7 +89,7 @@ private:
         bool unchecked = false;
     };
 
-    GLuint Decode(const TexObj& obj, uint32_t levels, uint32_t& bytes);
+    GLuint Decode(const TexObj& obj, uint32_t levels, uint32_t swizzle, uint32_t& bytes);
     void ApplySampler(Entry& e, const TexObj& obj);
     void EvictOldest();
 

@@ -1,6 +1,7 @@
 // Building the normalised shader key from the state, and its byte hash.
 #include "host/gx/GXShaderKey.h"
 #include "host/gx/GXState.h"
+#include <algorithm>
 #include <cstring>
 
 namespace host::gx {
@@ -117,6 +118,43 @@ void NormaliseSwaps(ShaderKey& key, const State& state) {
         for (uint8_t c = 0; c < 4; ++c) key.swapTables[t][c] = read[t] ? state.swapTables[t][c] : c;
 }
 
+// Generators nothing reads leave no trace in the picture: their coordinates go to no stage,
+// indirect stage or emboss generator that is read. They become the colour-driven kind, which
+// needs no matrix, so that leftovers of earlier materials in them make no programs of their own.
+void NormaliseUnreadGenerators(ShaderKey& key) {
+    const uint32_t count = std::min<uint32_t>(key.numTexGens, MAX_TEXCOORD);
+    bool read[MAX_TEXCOORD] = {};
+    auto mark = [&](uint32_t coord) {
+        if (coord < count) read[coord] = true;
+    };
+    for (uint32_t n = 0; n < key.numTevStages && n < MAX_TEVSTAGE; ++n) {
+        const TevStageKey& k = key.stages[n];
+        const bool indirect =
+            k.indMatrix != ITM_OFF || k.indAddPrev || k.indWrapS != ITW_OFF || k.indWrapT != ITW_OFF;
+        if ((k.texMap < MAX_TEXMAP && !k.texDisabled) || (indirect && key.numIndStages > 0)) mark(k.texCoord);
+    }
+    for (uint32_t n = 0; n < key.numIndStages && n < MAX_INDTEXSTAGE; ++n) mark(key.indStages[n].texCoord);
+    // An emboss generator starts from an earlier one (a generated coordinate as its source, the
+    // first otherwise); later generators are decided first.
+    for (uint32_t n = count; n-- > 0;) {
+        const TexGenKey& g = key.texGens[n];
+        if (read[n] && g.type >= TG_BUMP0 && g.type <= TG_BUMP7) {
+            const bool generated = g.source >= TG_TEXCOORD0 && g.source <= TG_TEXCOORD6;
+            mark(generated ? g.source - TG_TEXCOORD0 : 0);
+        }
+    }
+    for (uint32_t n = 0; n < count; ++n)
+        if (!read[n]) key.texGens[n] = TexGenKey{TG_SRTG, 0, 0, PTIDENTITY};
+}
+
+const uint8_t kIdentitySwap[4] = {0, 1, 2, 3};
+
+// Whether the stage samples its map through a swap other than the identity.
+bool SwapsItsTexture(const ShaderKey& key, const TevStageKey& k) {
+    return ReadsTexture(k) && k.texMap < MAX_TEXMAP && !k.texDisabled &&
+           std::memcmp(key.swapTables[k.texSwap & 3], kIdentitySwap, 4) != 0;
+}
+
 } // namespace
 
 ShaderKey BuildShaderKey(const State& state) {
@@ -161,11 +199,43 @@ ShaderKey BuildShaderKey(const State& state) {
         k.scaleT = B(s.scaleT);
     }
     NormaliseSwaps(key, state);
+    NormaliseUnreadGenerators(key);
     key.alphaComp0 = B(state.alphaComp0);
     key.alphaComp1 = B(state.alphaComp1);
     key.alphaOp = B(state.alphaOp);
     key.fogType = B(state.fogType);
     return key;
+}
+
+uint8_t SwappedMaps(const ShaderKey& key) {
+    uint8_t maps = 0;
+    for (uint32_t n = 0; n < key.numTevStages && n < MAX_TEVSTAGE; ++n)
+        if (SwapsItsTexture(key, key.stages[n])) maps |= uint8_t(1u << key.stages[n].texMap);
+    return maps;
+}
+
+ShaderKey MoveTextureSwaps(const ShaderKey& key, uint8_t keepMaps, int maxSamplers, MovedSwaps& moved) {
+    ShaderKey out = key;
+    moved = MovedSwaps{};
+    bool read[4] = {};
+    for (uint32_t n = 0; n < key.numTevStages && n < MAX_TEVSTAGE; ++n) {
+        TevStageKey& k = out.stages[n];
+        const bool texture = ReadsTexture(k) && k.texMap < MAX_TEXMAP && !k.texDisabled;
+        const bool rasterised = ReadsRasterised(k) && k.channel <= COLOR1A1;
+        const bool move =
+            SwapsItsTexture(key, k) && !(keepMaps >> k.texMap & 1) && moved.count < std::min(maxSamplers, 16);
+        if (move) {
+            moved.map[moved.count] = k.texMap;
+            std::memcpy(moved.swizzle[moved.count], key.swapTables[k.texSwap & 3], 4);
+            k.texSampler = ++moved.count;
+            k.texSwap = 0;
+        }
+        read[k.texSwap & 3] |= texture && !move;
+        read[k.rasSwap & 3] |= rasterised;
+    }
+    for (uint8_t t = 0; t < 4; ++t)
+        if (!read[t]) std::memcpy(out.swapTables[t], kIdentitySwap, 4);
+    return out;
 }
 
 uint64_t HashShaderKey(const ShaderKey& key) {

@@ -52,7 +52,10 @@ struct TevStageKey {
     uint8_t indUtcLod = 0;   // 0 or 1
     uint8_t indAlpha = 0;    // IndTexAlphaSel
     uint8_t texDisabled = 0; // 0 or 1: texMap sizes the coordinates but is not read
-    uint8_t pad[1] = {};
+    // 0: the stage samples texMap's own unit and applies texSwap in the program. n > 0: the stage
+    // samples the n-th sampler of the program's own (MoveTextureSwaps), whose texture holds texMap's
+    // texels with the swap already applied, and the program swaps nothing. BuildShaderKey leaves 0.
+    uint8_t texSampler = 0;
 };
 
 struct TexGenKey {
@@ -107,11 +110,35 @@ static_assert(std::has_unique_object_representations_v<ShaderKey>);
 // rasterised, the texture swap 0 when no input is the texture, a swap refers to the lowest table
 // holding its order and tables no stage reads are the identity, the indirect settings zero
 // when they do nothing (no matrix, no wrap, no add, no alpha), and a map whose lookup is
-// disabled none (0xFF) in a direct stage, where nothing reads its size.
+// disabled none (0xFF) in a direct stage, where nothing reads its size; a generator within the
+// count whose coordinates nothing reads (no stage that samples or offsets by them, no indirect
+// stage, no emboss generator read in turn) is the colour-driven kind (TG_SRTG, source 0, no
+// normalising, PTIDENTITY).
 ShaderKey BuildShaderKey(const State& state);
 // Hash and equality over the key's bytes.
 uint64_t HashShaderKey(const ShaderKey& key);
 bool operator==(const ShaderKey& a, const ShaderKey& b);
+
+// Texture swaps done by the textures instead of the program. A swap is a fixed reordering of a
+// texel's components, so a texture decoded with its texels reordered reads as the program's swap
+// of the plain one would; programs that differ only in the swaps they apply to their textures
+// (a terrain's layers picking their weight from one channel or another of the same map) then
+// become one. Each moved stage samples a sampler of its own, so that two stages may read one map
+// through different swaps.
+struct MovedSwaps {
+    uint8_t count = 0;           // own samplers, 0-16
+    uint8_t map[16] = {};        // the map the n-th own sampler (texSampler n + 1) reads
+    uint8_t swizzle[16][4] = {}; // its texels' order: output r, g, b, a = input component
+};
+// The key of the program that draws as `key` does with the texture swaps of the stages moved into
+// their own samplers: a stage moves when it reads its map's texture through a swap other than the
+// identity and its map is not in `keepMaps` (bit per map: textures whose texels cannot be
+// reordered, such as frame-buffer copies); at most `maxSamplers` stages move, the first ones.
+// Swap tables no unmoved stage reads become the identity.
+ShaderKey MoveTextureSwaps(const ShaderKey& key, uint8_t keepMaps, int maxSamplers, MovedSwaps& moved);
+// The maps (bit per map) that some stage reads through a swap other than the identity: the only
+// ones whose kind `keepMaps` need tell.
+uint8_t SwappedMaps(const ShaderKey& key);
 
 struct ShaderKeyHash {
     std::size_t operator()(const ShaderKey& key) const {

@@ -270,6 +270,172 @@ TEST_F(GxShaderKeyTest, DisabledLookupKeepsItsMapOnlyWhereTheSizeCounts) {
     EXPECT_TRUE(disabled == Key());
 }
 
+// Two stages read one map's channels through broadcast swaps, as a terrain's layers take their
+// weights from an alpha map, and a third reads another map as it is.
+void TwoChannelsOfOneMap(TevSwapSel first, TevSwapSel second) {
+    SetNumTevStages(3);
+    SetNumTexGens(1);
+    SetNumChans(0);
+    SetTevDirect(TEVSTAGE0);
+    SetTevSwapModeTable(TEV_SWAP1, CH_RED, CH_RED, CH_RED, CH_RED);
+    SetTevSwapModeTable(TEV_SWAP2, CH_GREEN, CH_GREEN, CH_GREEN, CH_GREEN);
+    SetTevSwapModeTable(TEV_SWAP3, CH_BLUE, CH_BLUE, CH_BLUE, CH_BLUE);
+    for (TevStageID s : {TEVSTAGE0, TEVSTAGE1}) {
+        SetTevOrder(s, TEXCOORD0, TEXMAP1, COLOR_NULL);
+        SetTevColorIn(s, CC_CPREV, CC_C1, CC_TEXA, CC_ZERO);
+        SetTevAlphaIn(s, CA_ZERO, CA_ZERO, CA_ZERO, CA_APREV);
+    }
+    SetTevSwapMode(TEVSTAGE0, TEV_SWAP0, first);
+    SetTevSwapMode(TEVSTAGE1, TEV_SWAP0, second);
+    SetTevOrder(TEVSTAGE2, TEXCOORD0, TEXMAP0, COLOR_NULL);
+    SetTevColorIn(TEVSTAGE2, CC_ZERO, CC_CPREV, CC_TEXC, CC_ZERO);
+}
+
+TEST_F(GxShaderKeyTest, TextureSwapsMoveIntoSamplersOfTheirOwn) {
+    TwoChannelsOfOneMap(TEV_SWAP1, TEV_SWAP2);
+    MovedSwaps moved;
+    const ShaderKey k = MoveTextureSwaps(Key(), 0, 16, moved);
+    ASSERT_EQ(moved.count, 2);
+    EXPECT_EQ(moved.map[0], 1);
+    EXPECT_EQ(moved.map[1], 1);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(moved.swizzle[0][c], CH_RED);
+        EXPECT_EQ(moved.swizzle[1][c], CH_GREEN);
+    }
+    EXPECT_EQ(k.stages[0].texSampler, 1);
+    EXPECT_EQ(k.stages[1].texSampler, 2);
+    EXPECT_EQ(k.stages[2].texSampler, 0);
+    EXPECT_EQ(k.stages[0].texMap, 1); // still sizes the stage's coordinates
+    for (const TevStageKey& st : k.stages) EXPECT_EQ(st.texSwap, 0);
+    for (int t = 0; t < 4; ++t)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(k.swapTables[t][c], c) << "table " << t;
+
+    // Other channels, the same order or the same channel twice: one program.
+    for (auto [first, second] : {std::pair{TEV_SWAP3, TEV_SWAP1}, std::pair{TEV_SWAP2, TEV_SWAP2}}) {
+        TwoChannelsOfOneMap(first, second);
+        MovedSwaps other;
+        EXPECT_TRUE(MoveTextureSwaps(Key(), 0, 16, other) == k);
+        EXPECT_EQ(other.count, 2);
+    }
+}
+
+// What stays in the program: swaps of the rasterised colour, of maps whose texels cannot be
+// reordered, of stages past the samplers there are, and of stages that read no texture.
+TEST_F(GxShaderKeyTest, SwapsThatCannotMoveStayInTheProgram) {
+    struct Case {
+        const char* what;
+        void (*apply)();
+        uint8_t keepMaps;
+        int maxSamplers;
+        int moved;
+        bool table1Kept; // the red table stays for a stage that still swaps
+        bool table2Kept; // the green one
+    };
+    const Case cases[] = {
+        {"both move", [] {}, 0, 16, 2, false, false},
+        {"map kept", [] {}, 1u << 1, 16, 0, true, true},
+        {"other map kept", [] {}, 1u << 0, 16, 2, false, false},
+        {"one sampler", [] {}, 0, 1, 1, false, true},
+        {"no samplers", [] {}, 0, 0, 0, true, true},
+        {"identity swaps", [] { SetTevSwapMode(TEVSTAGE0, TEV_SWAP0, TEV_SWAP0); }, 0, 16, 1, false, false},
+        {"rasterised swap shares the table",
+         [] {
+             SetNumChans(1);
+             SetTevOrder(TEVSTAGE1, TEXCOORD0, TEXMAP1, COLOR0A0);
+             SetTevSwapMode(TEVSTAGE1, TEV_SWAP1, TEV_SWAP2);
+             SetTevColorIn(TEVSTAGE1, CC_RASC, CC_C1, CC_TEXA, CC_ZERO);
+         },
+         0, 16, 2, true, false},
+        {"no texture read", [] { SetTevColorIn(TEVSTAGE1, CC_CPREV, CC_C1, CC_KONST, CC_ZERO); }, 0, 16, 1,
+         false, false},
+        {"lookup disabled",
+         [] {
+             SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP1 | TEX_DISABLE, COLOR_NULL);
+             SetTevIndirect(TEVSTAGE0, INDTEXSTAGE0, ITF_8, ITB_NONE, ITM_OFF, ITW_16, ITW_OFF, false, false,
+                            ITBA_OFF);
+         },
+         0, 16, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        TwoChannelsOfOneMap(TEV_SWAP1, TEV_SWAP2);
+        c.apply();
+        const ShaderKey full = Key();
+        MovedSwaps moved;
+        const ShaderKey k = MoveTextureSwaps(full, c.keepMaps, c.maxSamplers, moved);
+        EXPECT_EQ(moved.count, c.moved) << c.what;
+        int samplers = 0, swapping = 0;
+        for (int i = 0; i < k.numTevStages; ++i) {
+            samplers += k.stages[i].texSampler != 0;
+            swapping += k.stages[i].texSampler == 0 && k.stages[i].texSwap != 0;
+            EXPECT_FALSE(k.stages[i].texSampler && k.stages[i].texSwap) << c.what;
+        }
+        EXPECT_EQ(samplers, c.moved) << c.what;
+        EXPECT_EQ(k.swapTables[1][0] == CH_RED && k.swapTables[1][1] == CH_RED, c.table1Kept) << c.what;
+        EXPECT_EQ(k.swapTables[2][0] == CH_GREEN && k.swapTables[2][1] == CH_GREEN, c.table2Kept) << c.what;
+        // Nothing to move leaves the key as it was.
+        if (c.moved == 0) EXPECT_TRUE(k == full) << c.what;
+    }
+}
+
+// A generator's settings count only while something reads its coordinates: a stage that samples
+// or offsets by them, an indirect stage, or an emboss generator read in turn.
+TEST_F(GxShaderKeyTest, GeneratorsNothingReadsLeaveTheKeyAlone) {
+    struct Case {
+        const char* what;
+        void (*reader)(); // makes something read generator 2, or nothing
+        bool read;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a stage without a map", [] { SetTevOrder(TEVSTAGE1, TEXCOORD2, TEXMAP_NULL, COLOR0A0); }, false},
+        {"a stage past the count", [] { SetTevOrder(TEVSTAGE3, TEXCOORD2, TEXMAP1, COLOR_NULL); }, false},
+        {"a stage sampling", [] { SetTevOrder(TEVSTAGE1, TEXCOORD2, TEXMAP1, COLOR_NULL); }, true},
+        {"an indirect stage",
+         [] {
+             SetNumIndStages(1);
+             SetIndTexOrder(INDTEXSTAGE0, TEXCOORD2, TEXMAP2);
+         },
+         true},
+        {"an offset stage without a lookup",
+         [] {
+             SetNumIndStages(1);
+             SetIndTexOrder(INDTEXSTAGE0, TEXCOORD0, TEXMAP2);
+             SetTevOrder(TEVSTAGE1, TEXCOORD2, TEXMAP1 | TEX_DISABLE, COLOR_NULL);
+             SetTevIndirect(TEVSTAGE1, INDTEXSTAGE0, ITF_8, ITB_NONE, ITM_0, ITW_OFF, ITW_OFF, false, false,
+                            ITBA_OFF);
+         },
+         true},
+        {"an emboss generator nothing reads",
+         [] { SetTexCoordGen(TEXCOORD3, TG_BUMP0, TG_TEXCOORD2, IDENTITY); }, false},
+        {"an emboss generator a stage reads",
+         [] {
+             SetTexCoordGen(TEXCOORD3, TG_BUMP0, TG_TEXCOORD2, IDENTITY);
+             SetTevOrder(TEVSTAGE1, TEXCOORD3, TEXMAP1, COLOR_NULL);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SetNumTevStages(2);
+        SetNumTexGens(4);
+        SetNumChans(1);
+        SetTevOrder(TEVSTAGE0, TEXCOORD0, TEXMAP0, COLOR0A0);
+        SetTevOrder(TEVSTAGE1, TEXCOORD1, TEXMAP0, COLOR0A0);
+        c.reader();
+        SetTexCoordGen2(TEXCOORD2, TG_MTX3x4, TG_NRM, TEXMTX1, true, PTTEXMTX0 + 6);
+        const ShaderKey first = Key();
+        SetTexCoordGen2(TEXCOORD2, TG_MTX2x4, TG_POS, TEXMTX3, false, PTIDENTITY);
+        const ShaderKey second = Key();
+        EXPECT_EQ(!(first == second), c.read) << c.what;
+        if (!c.read) {
+            EXPECT_EQ(first.texGens[2].type, TG_SRTG) << c.what;
+            EXPECT_EQ(first.texGens[2].postMtx, PTIDENTITY) << c.what;
+        }
+        // The generators that are read keep their settings.
+        EXPECT_EQ(first.texGens[0].type, TG_MTX2x4) << c.what;
+    }
+}
+
 TEST_F(GxShaderKeyTest, HashSpreadsDistinctKeys) {
     std::unordered_set<uint64_t> hashes;
     std::unordered_set<ShaderKey, ShaderKeyHash> keys;

@@ -41,13 +41,21 @@ void Locate(ShaderProgram& p) {
         GLint loc = glGetUniformLocation(g, name.c_str());
         if (loc >= 0) glUniform1i(loc, i);
     }
+    for (int i = 0; i < 16; ++i) {
+        std::string name = "uOwnTex" + std::to_string(i);
+        GLint loc = glGetUniformLocation(g, name.c_str());
+        if (loc >= 0) glUniform1i(loc, kOwnSamplerUnit + i);
+    }
+}
+
+int Kind(AlphaFail alphaFail, MatrixSource matrices) {
+    return (alphaFail == AlphaFail::Discard ? 0 : 1) + (matrices == MatrixSource::Uniforms ? 0 : 2);
 }
 
 } // namespace
 
 ShaderProgram& ShaderCache::Get(const ShaderKey& key, AlphaFail alphaFail, MatrixSource matrices) {
-    auto& programs =
-        programs_[(alphaFail == AlphaFail::Discard ? 0 : 1) + (matrices == MatrixSource::Uniforms ? 0 : 2)];
+    auto& programs = programs_[Kind(alphaFail, matrices)];
     auto it = programs.find(key);
     if (it != programs.end()) return it->second;
     ShaderProgram& p = programs[key];
@@ -66,6 +74,26 @@ ShaderProgram& ShaderCache::Get(const ShaderKey& key, AlphaFail alphaFail, Matri
     return p;
 }
 
+const SelectedProgram& ShaderCache::Select(const ShaderKey& key, uint8_t keepMaps, AlphaFail alphaFail,
+                                           MatrixSource matrices) {
+    auto& selected = selected_[Kind(alphaFail, matrices)];
+    auto it = selected.find(key);
+    if (it != selected.end() && it->second.keepMaps == keepMaps) return it->second;
+    SelectedProgram& choice = it != selected.end() ? it->second : selected[key];
+    choice.keepMaps = keepMaps;
+    ShaderKey programKey = MoveTextureSwaps(key, keepMaps, ownSamplers_, choice.moved);
+    if (matrices == MatrixSource::Records) ForgetPostMatrixNames(programKey);
+    choice.program = &Get(programKey, alphaFail, matrices);
+    choice.mapUnits = 0;
+    for (int i = 0; i < programKey.numTevStages && i < 16; ++i) {
+        const TevStageKey& st = programKey.stages[i];
+        if (st.texMap < 8 && !st.texSampler) choice.mapUnits |= uint8_t(1u << st.texMap);
+    }
+    for (int i = 0; i < programKey.numIndStages && i < 4; ++i)
+        choice.mapUnits |= uint8_t(1u << (programKey.indStages[i].texMap & 7));
+    return choice;
+}
+
 void ShaderCache::Clear() {
     for (auto& programs : programs_) {
         for (auto& [key, p] : programs) {
@@ -73,6 +101,7 @@ void ShaderCache::Clear() {
         }
         programs.clear();
     }
+    for (auto& selected : selected_) selected.clear();
 }
 
 } // namespace host::gx

@@ -57,7 +57,13 @@ struct RecordLayout {
     int postRow[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };
 RecordLayout MakeRecordLayout(const ShaderKey& key);
+// A program that reads records finds each post-transform in its record (rows the back end fills
+// from the draw's own key), so which matrix a generator names does not change it: every named
+// post-transform becomes the first, for one program where the draws differ only in those names.
+void ForgetPostMatrixNames(ShaderKey& key);
 constexpr int kRecordUnit = 8; // texture unit of uRec, past the eight texture maps
+// Texture units of the stages' own samplers uOwnTex0..15 (TevStageKey::texSampler 1..16), past uRec.
+constexpr int kOwnSamplerUnit = kRecordUnit + 1;
 
 // Vertex attribute locations; the layout of HostVertex is mapped onto them by the back end.
 enum ShaderAttrib : int {
@@ -81,8 +87,8 @@ enum ShaderAttrib : int {
 // uNrm[32] (xyz), uPost[64] (rows of matrix memory), uProj (the console's projection), uViewport (clip-space
 // scale and offset of x and y), lights uLightPos[8], uLightDir[8], uLightA[8] (a0, a1, a2), uLightK[8] (k0,
 // k1, k2), uLightColor[8] (0..1), channel registers uAmb[2], uMat[2] (0..1). Fragment: uTex0..uTex7 (samplers
-// on units 0-7), uTexSize[8] (texels), uReg[4] (PREV, REG0-2 as signed integers), uKonst[4] (0..255),
-// uIndMtx[6] (two rows each: m0, m1, m2, 2^scale), uAlphaRef (ref0, ref1), uFog (start, end, near, far),
-// uFogColor (0..1), uDstAlpha (0..255, or -1 when off).
+// on units 0-7), uOwnTex0..uOwnTex15 (units kOwnSamplerUnit on), uTexSize[8] (texels), uReg[4] (PREV, REG0-2
+// as signed integers), uKonst[4] (0..255), uIndMtx[6] (two rows each: m0, m1, m2, 2^scale), uAlphaRef (ref0,
+// ref1), uFog (start, end, near, far), uFogColor (0..1), uDstAlpha (0..255, or -1 when off).
 
 } // namespace host::gx

@@ -377,6 +377,11 @@ std::string Sampler(int map) {
     return "uTex" + Num(map & 7);
 }
 
+// A stage's own sampler (TevStageKey::texSampler n, unit kOwnSamplerUnit + n - 1).
+std::string OwnSampler(uint8_t n) {
+    return "uOwnTex" + Num((n - 1) & 15);
+}
+
 std::string Coord(const ShaderKey& key, uint8_t texCoord) {
     if (texCoord >= key.numTexGens || texCoord >= 8) return "vec2(0.0)";
     const TexGenKey& g = key.texGens[texCoord];
@@ -436,7 +441,9 @@ std::string Stage(const ShaderKey& key, int i, Ranges& ranges, bool fold) {
         s += "        vec2 uv = " + Coord(key, st.texCoord) + ";\n";
         if (hasMap) s += "        tevcoord = uv * uTexSize[" + Num(st.texMap) + "];\n";
     }
-    if (hasMap)
+    if (hasMap && st.texSampler)
+        s += "        ivec4 tex = to8(texture(" + OwnSampler(st.texSampler) + ", uv));\n";
+    else if (hasMap)
         s += "        ivec4 tex = to8(texture(" + Sampler(st.texMap) + ", uv))" +
              Swizzle(key.swapTables[st.texSwap & 3]) + ";\n";
     else
@@ -489,6 +496,11 @@ std::string GenerateFragmentShader(const ShaderKey& key, AlphaFail alphaFail, Fo
     std::string s = kFragmentHeader;
     for (int i = 0; i < key.numTexGens && i < 8; ++i)
         s += std::string(CoordHasDepth(key, i) ? "in vec3 vTex" : "in vec2 vTex") + Num(i) + ";\n";
+    uint32_t ownSamplers = 0;
+    for (int i = 0; i < key.numTevStages && i < 16; ++i)
+        if (key.stages[i].texSampler) ownSamplers |= 1u << ((key.stages[i].texSampler - 1) & 15);
+    for (uint8_t n = 1; n <= 16; ++n)
+        if (ownSamplers & (1u << (n - 1))) s += "uniform sampler2D " + OwnSampler(n) + ";\n";
     s += "void main() {\n";
     s += "    ivec4 prev = uReg[0], r0 = uReg[1], r1 = uReg[2], r2 = uReg[3];\n";
     s += "    ivec4 ras0 = to8(vClr0), ras1 = to8(vClr1);\n";

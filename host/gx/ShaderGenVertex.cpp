@@ -222,6 +222,11 @@ bool CoordHasDepth(const ShaderKey& key, int i) {
     return false;
 }
 
+void ForgetPostMatrixNames(ShaderKey& key) {
+    for (int i = 0; i < key.numTexGens && i < 8; ++i)
+        if (HasPostMatrix(key.texGens[i])) key.texGens[i].postMtx = PTTEXMTX0;
+}
+
 RecordLayout MakeRecordLayout(const ShaderKey& key) {
     RecordLayout layout;
     for (int i = 0; i < key.numTexGens && i < 8; ++i) {
