@@ -9,22 +9,13 @@
 // along the unit's forward axis), a walker's foot rays (four short probes around the unit), a line of
 // sight to a unit of the other army, a unit's contact range and a turret's interest range. Times are per
 // query (items per second: queries).
-#include "bench/WarScript.h"
-#include "engine/core/KedoStartup.h"
-#include "engine/render/gc/gcVideo.h"
+#include "bench/WarWorld.h"
 #include "game/app/Controller.h"
 #include "game/app/GameWorlds.h"
-#include "game/app/loop/GameMain.h"
-#include "game/app/loop/MissionHandler.h"
-#include "game/missions/ScriptFeature.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/PhysicsQueries.h"
-#include "host/audio/Output.h"
-#include "host/dvd/DVD.h"
-#include "host/gx/GLBackend.h"
 #include "host/os/OS.h"
-#include "host/pad/PAD.h"
 #include "host/vi/VI.h"
 
 #include <benchmark/benchmark.h>
@@ -182,30 +173,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    host::os::Init();
-    if (!host::dvd::Mount(disc.c_str(), "") || host::dvd::FileCount() == 0) {
-        std::fprintf(stderr, "bench_war_rays: cannot read the disc folder '%s'\n", disc.c_str());
-        return 2;
-    }
-    std::string error;
-    host::gx::StartDisplay(host::gx::Display::None, error);
-    KedoVideo::SetDrawing(false);
-    host::os::SetDeterministic(true);
-    host::audio::StartOutput(host::audio::Output::Discard, "", error);
-    host::pad::StartDevices(false);
-    KedoStartup::InitEngine();
-    gcVideo::SetPresentHook(PresentFrame);
-    RunState::SetTurnHook(OnTurn);
-    ScriptFeature::InstallFactory("demoscript", BuildWarScript);
-
-    char program[] = "bench_war_rays";
-    char world[] = "war.wld";
-    char* gameArgs[] = {program, world};
-    const int result = GameMain(2, gameArgs);
-
-    host::pad::StopDevices();
-    host::audio::StopOutput();
-    host::gx::StopDisplay();
+    int result = 0;
+    if (!PlayWarWorld("bench_war_rays", disc.c_str(), PresentFrame, OnTurn, result)) return 2;
     if (!gRan) {
         std::fprintf(stderr, "bench_war_rays: the battle ended before turn %u\n", gTurn);
         return 1;

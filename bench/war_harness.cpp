@@ -14,20 +14,11 @@
 // army. With --checksums every turn's checksum is printed first, as the game prints them. Exit
 // status 0 after a full run, 1 (with a message) when the run ended early, 2 for a bad command line
 // or disc.
-#include "bench/WarScript.h"
-#include "engine/core/KedoStartup.h"
-#include "engine/render/gc/gcVideo.h"
+#include "bench/WarWorld.h"
 #include "game/app/Controller.h"
 #include "game/app/GameWorlds.h"
-#include "game/app/loop/GameMain.h"
-#include "game/app/loop/MissionHandler.h"
-#include "game/missions/ScriptFeature.h"
 #include "game/objects/GameObject.h"
-#include "host/audio/Output.h"
-#include "host/dvd/DVD.h"
-#include "host/gx/GLBackend.h"
 #include "host/os/OS.h"
-#include "host/pad/PAD.h"
 #include "host/vi/VI.h"
 
 #include <charconv>
@@ -107,30 +98,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[3], "--checksums") != 0) return Usage("the only option is --checksums");
         gChecksums = true;
     }
-    host::os::Init();
-    if (!host::dvd::Mount(argv[1], "") || host::dvd::FileCount() == 0) {
-        std::fprintf(stderr, "war_harness: cannot read the disc folder '%s'\n", argv[1]);
-        return 2;
-    }
-    std::string error;
-    host::gx::StartDisplay(host::gx::Display::None, error);
-    KedoVideo::SetDrawing(false);
-    host::os::SetDeterministic(true);
-    host::audio::StartOutput(host::audio::Output::Discard, "", error);
-    host::pad::StartDevices(false);
-    KedoStartup::InitEngine();
-    gcVideo::SetPresentHook(PresentFrame);
-    RunState::SetTurnHook(OnTurn);
-    ScriptFeature::InstallFactory("demoscript", BuildWarScript);
-
-    char program[] = "war_harness";
-    char world[] = "war.wld";
-    char* gameArgs[] = {program, world};
-    int result = GameMain(2, gameArgs);
-
-    host::pad::StopDevices();
-    host::audio::StopOutput();
-    host::gx::StopDisplay();
+    int result = 0;
+    if (!PlayWarWorld("war_harness", argv[1], PresentFrame, OnTurn, result)) return 2;
     if (gLastTurn < gTurnLimit) {
         std::fprintf(stderr, "war_harness: the battle ended after %u of %u turns\n", gLastTurn, gTurnLimit);
         return 1;
