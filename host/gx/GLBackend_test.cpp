@@ -807,14 +807,19 @@ TEST_F(GLLightingTest, SpecularLightUsesTheHalfAngle) {
     });
 }
 
+// An 8 x 4 intensity texture whose columns read 10, 30, ..., 150.
+static std::vector<uint8_t> ColumnRampI8() {
+    std::vector<uint8_t> intensities(32);
+    for (int i = 0; i < 32; ++i) intensities[std::size_t(i)] = uint8_t(20 * (i % 8) + 10);
+    return EncodeI8(8, 4, intensities);
+}
+
 // ---- Indirect ----------------------------------------------------------------------------------
 
 TEST_F(GLPixelTest, IndirectOffsetShiftsTheLookup) {
     UseTexCoords();
     // Main texture: 8 x 4 intensities by column; indirect texture: s offset +2 texels.
-    std::vector<uint8_t> intensities(32);
-    for (int i = 0; i < 32; ++i) intensities[std::size_t(i)] = uint8_t(20 * (i % 8) + 10);
-    std::vector<uint8_t> main = EncodeI8(8, 4, intensities);
+    std::vector<uint8_t> main = ColumnRampI8();
     std::vector<uint8_t> ind = EncodeRGBA8(4, 4, std::vector<Color>(16, Color{0, 128, 128, 130}));
     TexObj mainObj, indObj;
     LoadTexture(mainObj, main.data(), 8, 4, TexFormat::I8, TEXMAP0, REPEAT);
@@ -841,9 +846,7 @@ TEST_F(GLPixelTest, IndirectOffsetShiftsTheLookup) {
 // ---- Texture-coordinate generation, mip-maps, lines ------------------------------------------
 
 TEST_F(GLPixelTest, TexGenFromPositionThroughTextureAndPostMatrices) {
-    std::vector<uint8_t> intensities(32);
-    for (int i = 0; i < 32; ++i) intensities[std::size_t(i)] = uint8_t(20 * (i % 8) + 10);
-    std::vector<uint8_t> image = EncodeI8(8, 4, intensities);
+    std::vector<uint8_t> image = ColumnRampI8();
     TexObj obj;
     LoadTexture(obj, image.data(), 8, 4, TexFormat::I8, TEXMAP0, REPEAT);
     // s = x / 64 from the position; the post-transform then halves s.
@@ -865,9 +868,7 @@ TEST_F(GLPixelTest, TexGenFromPositionThroughTextureAndPostMatrices) {
 // Draws that name different post-transforms share one program that reads its matrices from the
 // draws' records: each still goes through the matrix it names.
 TEST_F(GLPixelTest, DrawsNamingOtherPostMatricesKeepTheirOwn) {
-    std::vector<uint8_t> intensities(32);
-    for (int i = 0; i < 32; ++i) intensities[std::size_t(i)] = uint8_t(20 * (i % 8) + 10);
-    std::vector<uint8_t> image = EncodeI8(8, 4, intensities);
+    std::vector<uint8_t> image = ColumnRampI8();
     TexObj obj;
     LoadTexture(obj, image.data(), 8, 4, TexFormat::I8, TEXMAP0, REPEAT);
     Mtx texMtx = {{1.0f / 64, 0, 0, 0}, {0, 1.0f / 32, 0, 0}, {0, 0, 1, 0}};
