@@ -113,11 +113,11 @@ inline uint8_t* AramBytes() {
 }
 
 // Internal hooks between the files.
-void RegisterPolling();     // AX.cpp: the mixer's and the transfer queue's poll sources
-void PollTransfers();       // ARQ.cpp
-void PollOutput();          // Output.cpp
-void ResetOutputForTests(); // Output.cpp
-void ResetDtkForTests();    // DTK.cpp
+void RegisterPolling();                     // AX.cpp: the mixer's and the transfer queue's poll sources
+void PollTransfers();                       // ARQ.cpp
+void PollOutput();                          // Output.cpp
+void ResetOutputForTests();                 // Output.cpp
+void ResetDtkForTests();                    // DTK.cpp
 void WorkOutChannelGains(Channel& channel); // MIX.cpp: fills gainL, gainR; sets gainsKnown
 // The gains a voice's channel settings ask for, worked out once after each change.
 inline void ChannelTargetGains(int voiceIndex, float& left, float& right) {
