@@ -111,7 +111,8 @@ public:
     // shared random generator (emitters' paths, prop placing, units' detail choice), so that the
     // simulation runs exactly as it does on screen; the parts that only feed the picture (mesh
     // items, particle rebuilds, dust patches, screen quads, scorch-mark batches, the lights in
-    // view, subtrees that only draw, and whole objects and units that only draw) are left out.
+    // view, subtrees that only draw, whole objects and units that only draw, and a walker's plain
+    // feet set on the ground between touchdowns) are left out.
     static void SetDrawing(bool on) { sDrawing = on; }
     static bool Drawing() { return sDrawing; }
 
