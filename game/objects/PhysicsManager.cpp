@@ -68,7 +68,7 @@ PhysicsManagerObject* PhysicsManager::Find(const KedoObject* object) const {
     // An object has one record at most, so the cache answers as the list would.
     if (lastObj && lastObj->GetObject() == object) return lastObj;
     const auto found = mByObject.find(object);
-    return found != mByObject.end() ? found->second : nullptr;
+    return found != mByObject.end() ? found->second->GetValue() : nullptr;
 }
 
 bool PhysicsManager::Add(GameObject* object) {
@@ -105,7 +105,7 @@ bool PhysicsManager::Add(GameObject* object) {
     }
     mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
     mIndex->Add(record);
-    mByObject.emplace(object, record);
+    mByObject.emplace(object, node);
     lastObj = record;
     return true;
 }
@@ -122,13 +122,10 @@ void PhysicsManager::Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* n
 }
 
 bool PhysicsManager::Remove(KedoObject* object) {
-    if (!Find(object)) return false;
-    for (auto* n = mObjects.GetFirst(); n; n = n->GetNext()) {
-        if (n->GetValue()->GetObject() != object) continue;
-        Unregister(n, false);
-        return true;
-    }
-    return false;
+    const auto found = mByObject.find(object);
+    if (found == mByObject.end()) return false;
+    Unregister(found->second, false);
+    return true;
 }
 
 void PhysicsManager::RemoveAll() {

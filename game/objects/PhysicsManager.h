@@ -144,9 +144,9 @@ private:
     void Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* node, bool kill);
 
     KedoSimList<PhysicsManagerObject*> mObjects;
-    // The record of every object in the list, so that a look-up (every Add asks whether the object
-    // is already in) does not walk a list of hundreds of shots and props.
-    std::unordered_map<const KedoObject*, PhysicsManagerObject*> mByObject;
+    // The list node of every object's record, so that a look-up (every Add asks whether the object
+    // is already in) and a removal do not walk a list of hundreds of shots and props.
+    std::unordered_map<const KedoObject*, KedoList<PhysicsManagerObject*>::KedoListNode*> mByObject;
     TreeGrid* mTreeGrid;
     PhysicsManagerIndex* mIndex;
     PhysicsManagerObject* lastObj = nullptr;
