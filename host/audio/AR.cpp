@@ -74,6 +74,8 @@ bool CheckInit() {
 
 uint8_t* Bytes(uint32_t address, uint32_t length) {
     if (address > kSize || length > kSize - address) return nullptr;
+    // What the voices read of it up to now, they read before the caller writes.
+    BringAllUpToDate();
     AudioState& s = S();
     s.aramTouchedFrom = std::min(s.aramTouchedFrom, address);
     s.aramTouchedTo = std::max(s.aramTouchedTo, address + length);

@@ -42,6 +42,23 @@ void PullStreams(float* left, float* right) {
 
 } // namespace
 
+void CatchUpVoice(int voiceIndex) {
+    AudioState& s = S();
+    VoiceMix& m = s.voiceMix[std::size_t(voiceIndex)];
+    const uint64_t owed = s.framesSkipped - m.skippedTo;
+    m.skippedTo = s.framesSkipped;
+    if (owed == 0) return;
+    const Voice& v = s.voices[std::size_t(voiceIndex)];
+    if (v.priority != 0 && v.state == kVoiceRun)
+        SkipVoice(voiceIndex, owed);
+    else
+        m.playedLastFrame = false;
+}
+
+void BringAllUpToDate() {
+    for (int i = 0; i < kVoiceCount; ++i) BringUpToDate(i);
+}
+
 void RegisterPolling() {
     host::os::AddPollSource(PollTransfers);
     host::os::AddPollSource(PollOutput);
@@ -52,7 +69,7 @@ void Init() {
     AramBytes();
     for (int i = 0; i < kVoiceCount; ++i) {
         ResetVoice(s.voices[i], i);
-        s.voiceMix[i] = VoiceMix{};
+        ResetVoiceMix(i);
     }
     s.frameCallback = nullptr;
     s.axMode = kModeStereo;
@@ -61,6 +78,7 @@ void Init() {
 
 void Quit() {
     AudioState& s = S();
+    BringAllUpToDate();
     for (Voice& v : s.voices) v.state = kVoiceStop;
     s.frameCallback = nullptr;
 }
@@ -99,6 +117,7 @@ Voice* AcquireVoice(uint32_t priority, VoiceCallback dropCallback, void* userCon
         }
         if (!chosen) return nullptr;
         // The old owner hears of it before the voice changes hands, with its context intact.
+        BringUpToDate(chosen);
         chosen->state = kVoiceStop;
         if (chosen->dropCallback) {
             bool enabled = host::os::DisableInterrupts();
@@ -108,7 +127,7 @@ Voice* AcquireVoice(uint32_t priority, VoiceCallback dropCallback, void* userCon
     }
     int index = int(chosen->index);
     ResetVoice(*chosen, index);
-    s.voiceMix[index] = VoiceMix{};
+    ResetVoiceMix(index);
     s.channels[index] = Channel{};
     chosen->priority = priority;
     chosen->dropCallback = dropCallback;
@@ -121,7 +140,7 @@ void FreeVoice(Voice* voice) {
     if (!voice || voice->priority == 0) return;
     int index = int(voice->index);
     ResetVoice(*voice, index);
-    S().voiceMix[index] = VoiceMix{};
+    ResetVoiceMix(index);
     S().channels[index] = Channel{};
 }
 
@@ -132,6 +151,7 @@ void SetVoicePriority(Voice* voice, uint32_t priority) {
 
 void SetVoiceState(Voice* voice, uint32_t state) {
     if (!voice) return;
+    BringUpToDate(voice); // a one-shot may have played out in the frames it owes
     VoiceMix& m = S().voiceMix[voice->index];
     if (state == kVoiceRun && voice->state != kVoiceRun) {
         m.playedLastFrame = false;
@@ -142,29 +162,35 @@ void SetVoiceState(Voice* voice, uint32_t state) {
 
 uint32_t GetVoiceState(const Voice* voice) {
     host::os::PollInterrupts();
+    BringUpToDate(voice);
     return voice ? voice->state : kVoiceStop;
 }
 
 void SetVoiceSrcType(Voice* voice, uint32_t type) {
+    BringUpToDate(voice);
     if (voice) voice->srcType = type <= kSrcNone ? type : kSrcLinear;
 }
 
 void SetVoiceAddr(Voice* voice, const VoiceAddr& addr) {
     if (!voice) return;
+    BringUpToDate(voice);
     voice->addr = addr;
     S().voiceMix[voice->index].primed = false;
 }
 
 void SetVoiceAdpcm(Voice* voice, const VoiceAdpcm& adpcm) {
+    BringUpToDate(voice);
     if (voice) voice->adpcm = adpcm;
 }
 
 void SetVoiceAdpcmLoop(Voice* voice, const VoiceAdpcmLoop& loop) {
+    BringUpToDate(voice);
     if (voice) voice->adpcmLoop = loop;
 }
 
 void SetVoiceSrc(Voice* voice, const VoiceSrc& src) {
     if (!voice) return;
+    BringUpToDate(voice);
     // The history belongs to the mixer while the voice is primed.
     int16_t last0 = voice->src.last[0], last1 = voice->src.last[1];
     voice->src = src;
@@ -178,46 +204,57 @@ void SetVoiceSrcRatio(Voice* voice, float ratio) {
     if (!voice) return;
     double fixed = std::isfinite(ratio) ? std::clamp(double(ratio) * 65536.0, 0.0, 4294967295.0) : 65536.0;
     auto value = uint32_t(fixed);
+    const auto hi = uint16_t(value >> 16), lo = uint16_t(value & 0xFFFF);
+    if (hi == voice->src.ratioHi && lo == voice->src.ratioLo) return;
+    BringUpToDate(voice);
     voice->src.ratioHi = uint16_t(value >> 16);
     voice->src.ratioLo = uint16_t(value & 0xFFFF);
 }
 
 void SetVoiceLoop(Voice* voice, uint32_t loopFlag) {
+    BringUpToDate(voice);
     if (voice) voice->addr.loopFlag = loopFlag ? 1 : 0;
 }
 
 void SetVoiceLoopAddr(Voice* voice, uint32_t address) {
+    BringUpToDate(voice);
     if (voice) voice->addr.loopAddress = address;
 }
 
 void SetVoiceEndAddr(Voice* voice, uint32_t address) {
+    BringUpToDate(voice);
     if (voice) voice->addr.endAddress = address;
 }
 
 void SetVoiceCurrentAddr(Voice* voice, uint32_t address) {
     if (!voice) return;
+    BringUpToDate(voice);
     voice->addr.currentAddress = address;
     S().voiceMix[voice->index].primed = false;
 }
 
 uint32_t GetVoiceCurrentAddr(const Voice* voice) {
     host::os::PollInterrupts();
+    BringUpToDate(voice);
     return voice ? voice->addr.currentAddress : 0;
 }
 
 void SetVoiceVe(Voice* voice, uint16_t volume, int16_t delta) {
     if (!voice) return;
+    BringUpToDate(voice);
     voice->volume = std::min<uint16_t>(volume, 0x8000);
     voice->volumeDelta = delta;
 }
 
 Voice* GetVoice(int index) {
     if (index < 0 || index >= kVoiceCount) return nullptr;
+    BringUpToDate(index);
     return &S().voices[index];
 }
 
 void MixFrame(int16_t* out) {
     AudioState& s = S();
+    BringAllUpToDate();
     float left[kFrameSamples] = {};
     float right[kFrameSamples] = {};
     for (int i = 0; i < kVoiceCount; ++i) {
@@ -237,15 +274,8 @@ void MixFrame(int16_t* out) {
 }
 
 void SkipFrame() {
-    AudioState& s = S();
-    for (int i = 0; i < kVoiceCount; ++i) {
-        Voice& v = s.voices[i];
-        if (v.priority != 0 && v.state == kVoiceRun) {
-            SkipVoice(i);
-        } else {
-            s.voiceMix[i].playedLastFrame = false;
-        }
-    }
+    // The voices step through the frame when they are next read or changed.
+    ++S().framesSkipped;
     PullStreams(nullptr, nullptr);
     host::os::PostInterrupt(PostFrameCallback, nullptr);
 }

@@ -81,8 +81,10 @@ struct Voice;
 using VoiceCallback = void (*)(void* voice);
 using FrameCallback = void (*)();
 
-// One hardware voice. Read freely; change through the functions below, which keep the mixer's
-// copy consistent. Positions advance as the mixer consumes samples.
+// One hardware voice. Change it through the functions below, which keep the mixer's copy
+// consistent; read its play state through them too (GetVoiceState, GetVoiceCurrentAddr, GetVoice):
+// behind an output that discards its frames a voice steps through them only when it is next read or
+// changed through them. Positions advance as the mixer consumes samples.
 struct Voice {
     uint32_t index = 0;
     uint32_t priority = 0; // 0 while free
@@ -137,7 +139,7 @@ uint32_t GetVoiceCurrentAddr(const Voice* voice);
 // Volume 0..0x8000 (1.0) and a per-sample ramp applied from the next frame.
 void SetVoiceVe(Voice* voice, uint16_t volume, int16_t delta);
 
-// Every voice, for inspection (tests, the bank tools).
+// Every voice, for inspection (tests, the bank tools), brought up to date.
 Voice* GetVoice(int index);
 
 // ---- Mixing -------------------------------------------------------------------------------------
@@ -149,7 +151,9 @@ void MixFrame(int16_t* out);
 // as MixFrame leaves them (positions, loops and ends, predictor/scale, converter position, volume
 // ramps, stops, the frame callback), but nothing is decoded, interpolated, scaled or summed. An
 // ADPCM voice's history (adpcm.yn1, yn2) and its two interpolation samples (src.last), which only
-// the mix reads, keep the values of the last frame mixed.
+// the mix reads, keep the values of the last frame mixed. The voices take the step when they are
+// next read or changed through the functions above (or a frame is mixed, or auxiliary RAM handed
+// out), all the frames they owe at once, ending exactly where frame-by-frame steps end.
 void SkipFrame();
 
 // Decodes one 8-byte DSP-ADPCM frame into 14 samples, updating the history (yn1, yn2) in place.

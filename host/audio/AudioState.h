@@ -45,6 +45,10 @@ struct VoiceMix {
     bool playedLastFrame = false;
     float gainL = 0.0f; // gains reached at the end of the last frame
     float gainR = 0.0f;
+    // How many of the frames an output that discards them has let pass (AudioState::framesSkipped)
+    // this voice has been stepped through. The rest are stepped through in one go when the voice is
+    // next read or changed.
+    uint64_t skippedTo = 0;
 };
 
 struct StreamSlot {
@@ -82,6 +86,11 @@ struct AudioState {
     std::array<VoiceMix, kVoiceCount> voiceMix;
     std::array<Channel, kVoiceCount> channels;
     uint32_t acquireSerial = 0;
+    // Frames SkipFrame has let pass. Nothing but the voice itself, its channel and auxiliary RAM
+    // decides how a voice steps through a discarded frame, so a voice owes its frames until one of
+    // those is read or changed (every entry that does so first brings the voice up to date):
+    // stepping n frames at once leaves it exactly as n single frames do.
+    uint64_t framesSkipped = 0;
     FrameCallback frameCallback = nullptr;
     uint32_t axMode = kModeStereo;
     uint32_t soundMode = mix::kModeStereo;
@@ -126,8 +135,28 @@ inline void ChannelTargetGains(int voiceIndex, float& left, float& right) {
     left = c.gainL;
     right = c.gainR;
 }
-// VoiceMix.cpp: one running voice's frame, mixed into the accumulators or only stepped through.
+// VoiceMix.cpp: one running voice's frame, mixed into the accumulators; or `frames` frames only
+// stepped through.
 void MixVoice(int voiceIndex, float* left, float* right);
-void SkipVoice(int voiceIndex);
+void SkipVoice(int voiceIndex, uint64_t frames);
+
+// AX.cpp: steps the voice through the discarded frames it owes.
+void CatchUpVoice(int voiceIndex);
+// Brings one voice, or every voice, up to date with the discarded frames before it is read or
+// changed (its settings, its channel's, or auxiliary RAM).
+inline void BringUpToDate(int voiceIndex) {
+    AudioState& s = S();
+    if (s.voiceMix[std::size_t(voiceIndex)].skippedTo != s.framesSkipped) CatchUpVoice(voiceIndex);
+}
+inline void BringUpToDate(const Voice* voice) {
+    if (voice && voice->index < uint32_t(kVoiceCount)) BringUpToDate(int(voice->index));
+}
+void BringAllUpToDate(); // AX.cpp
+// A voice's mixer state as a fresh voice has it, with no frames owed.
+inline void ResetVoiceMix(int voiceIndex) {
+    AudioState& s = S();
+    s.voiceMix[std::size_t(voiceIndex)] = VoiceMix{};
+    s.voiceMix[std::size_t(voiceIndex)].skippedTo = s.framesSkipped;
+}
 
 } // namespace host::audio

@@ -19,17 +19,21 @@ Channel* ChannelOf(const Voice* voice) {
     return &S().channels[voice->index];
 }
 
-// The channel of a voice, for a change of its settings.
+// The channel of a voice, for a change of its settings: the voice first steps through the frames
+// it owes at the old settings.
 Channel* ChangeChannelOf(const Voice* voice) {
+    BringUpToDate(voice);
     Channel* c = ChannelOf(voice);
     if (c) c->gainsKnown = false;
     return c;
 }
 
-// Sets one setting of the channel. Callers set every voice's settings every frame, mostly to what
-// they were: only a new value makes the gains be worked out again.
-void Change(Channel& c, int32_t& setting, int32_t value) {
+// Sets one setting of the voice's channel. Callers set every voice's settings every frame, mostly to
+// what they were: only a new value brings the voice up to date and makes the gains be worked out
+// again.
+void Change(const Voice* voice, Channel& c, int32_t& setting, int32_t value) {
     if (setting == value) return;
+    BringUpToDate(voice);
     setting = value;
     c.gainsKnown = false;
 }
@@ -76,11 +80,13 @@ namespace host::audio::mix {
 
 void Init() {
     AudioState& s = S();
+    BringAllUpToDate();
     for (Channel& c : s.channels) c = Channel{};
     s.soundMode = kModeStereo;
 }
 
 void Quit() {
+    BringAllUpToDate();
     for (Channel& c : S().channels) c = Channel{};
 }
 
@@ -99,31 +105,32 @@ void InitChannel(Voice* voice, uint32_t auxMode, int32_t input, int32_t auxA, in
 }
 
 void ReleaseChannel(Voice* voice) {
+    BringUpToDate(voice);
     if (Channel* c = ChannelOf(voice)) *c = Channel{};
 }
 
 void SetInput(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChannelOf(voice)) Change(*c, c->input, dB10);
+    if (Channel* c = ChannelOf(voice)) Change(voice, *c, c->input, dB10);
 }
 
 void SetAuxA(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChannelOf(voice)) Change(*c, c->auxA, dB10);
+    if (Channel* c = ChannelOf(voice)) Change(voice, *c, c->auxA, dB10);
 }
 
 void SetAuxB(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChannelOf(voice)) Change(*c, c->auxB, dB10);
+    if (Channel* c = ChannelOf(voice)) Change(voice, *c, c->auxB, dB10);
 }
 
 void SetPan(Voice* voice, int32_t pan) {
-    if (Channel* c = ChannelOf(voice)) Change(*c, c->pan, ClampPan(pan));
+    if (Channel* c = ChannelOf(voice)) Change(voice, *c, c->pan, ClampPan(pan));
 }
 
 void SetSPan(Voice* voice, int32_t span) {
-    if (Channel* c = ChannelOf(voice)) Change(*c, c->span, ClampPan(span));
+    if (Channel* c = ChannelOf(voice)) Change(voice, *c, c->span, ClampPan(span));
 }
 
 void SetFader(Voice* voice, int32_t dB10) {
-    if (Channel* c = ChannelOf(voice)) Change(*c, c->fader, dB10);
+    if (Channel* c = ChannelOf(voice)) Change(voice, *c, c->fader, dB10);
 }
 
 int32_t GetInput(const Voice* voice) {
@@ -150,6 +157,7 @@ void UpdateSettings() {}
 
 void SetSoundMode(uint32_t mode) {
     AudioState& s = S();
+    BringAllUpToDate();
     s.soundMode = mode <= kModeDpl2 ? mode : kModeStereo;
     for (Channel& c : s.channels) c.gainsKnown = false;
 }

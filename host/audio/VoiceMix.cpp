@@ -294,11 +294,14 @@ inline int32_t Ramp(int32_t volume, int32_t delta, uint64_t n) {
     return int32_t(std::clamp<int64_t>(int64_t(volume) + int64_t(delta) * int64_t(n - 1), 0, 0x8000));
 }
 
-// The frame of Mix without its samples. The reads of output sample i end at source position
-// frac + (i + 1) * ratio, so a whole frame's reads are counted at once and stepped over in runs;
-// a one-shot that plays out stops after the output sample during whose reads that happened.
+// `frames` frames of Mix without their samples. The reads of output sample i end at source position
+// frac + (i + 1) * ratio, so all the frames' reads are counted at once and stepped over in runs;
+// a one-shot that plays out stops after the output sample during whose reads that happened, and
+// the frames after it leave a stopped voice as it is. Nothing a frame leaves behind but the
+// position, the converter's fraction and the volume feeds the next, and those carry on across
+// frame boundaries as within a frame: n frames stepped at once end where n single frames do.
 template <Kind K>
-void Skip(Voice& v, VoiceMix& m) {
+void Skip(Voice& v, VoiceMix& m, uint64_t frames) {
     if (!m.primed) Prime<K>(v, m);
 
     float targetL, targetR;
@@ -308,7 +311,7 @@ void Skip(Voice& v, VoiceMix& m) {
     const uint64_t ratio = Ratio(v);
     const uint64_t frac = v.src.currentAddressFrac;
     int16_t last[2] = {v.src.last[0], v.src.last[1]};
-    uint64_t samples = kFrameSamples;
+    uint64_t samples = frames * kFrameSamples;
     uint64_t position = frac + samples * ratio;
     const uint64_t done = Read<K>(c, v, last, position >> 16);
     if (c.PlayedOut()) {
@@ -368,17 +371,17 @@ void MixVoice(int voiceIndex, float* left, float* right) {
     }
 }
 
-void SkipVoice(int voiceIndex) {
+void SkipVoice(int voiceIndex, uint64_t frames) {
     AudioState& s = S();
     Voice& v = s.voices[std::size_t(voiceIndex)];
     VoiceMix& m = s.voiceMix[std::size_t(voiceIndex)];
     switch (KindOf(v)) {
     case Kind::Pcm16:
-        return Skip<Kind::Pcm16>(v, m);
+        return Skip<Kind::Pcm16>(v, m, frames);
     case Kind::Pcm8:
-        return Skip<Kind::Pcm8>(v, m);
+        return Skip<Kind::Pcm8>(v, m, frames);
     case Kind::Adpcm:
-        return Skip<Kind::Adpcm>(v, m);
+        return Skip<Kind::Adpcm>(v, m, frames);
     }
 }
 

@@ -101,6 +101,7 @@ void BendPitch() {
 // voices, not the decoded history and interpolation samples, which a discarded mix does not make
 // (only the mix reads them).
 std::string Snapshot() {
+    BringAllUpToDate();
     std::ostringstream o;
     const AudioState& s = S();
     for (int i = 0; i < kVoiceCount; ++i) {
@@ -135,8 +136,10 @@ protected:
         AudioTest::TearDown();
     }
 
-    // Plays one scene through `output` and returns the state after every frame.
-    std::vector<std::string> Play(Output output) {
+    // Plays one scene through `output` and returns the state after every frame; with `lookEvery`,
+    // only after every so many (empty between), so that the voices owe frames until then or until
+    // the scene changes them.
+    std::vector<std::string> Play(Output output, int lookEvery = 1) {
         ResetForTests();
         host::os::ResetForTests();
         host::os::SetDeterministic(true);
@@ -218,7 +221,7 @@ protected:
             }
             host::os::AdvanceTime(host::os::kTimerClock / 200);
             host::os::PollInterrupts();
-            states.push_back(Snapshot());
+            states.push_back((frame + 1) % lookEvery == 0 ? Snapshot() : std::string());
         }
         StopOutput();
         return states;
@@ -239,6 +242,20 @@ TEST_F(DiscardTest, SteppingLeavesEveryVoiceAsMixingDoes) {
     EXPECT_NE(last.find("streams 60 callbacks 60 frames 60"), std::string::npos) << last;
 }
 
+// Voices nobody reads step through the discarded frames they owe in one go, when the scene next
+// changes them or somebody looks: they must end where frame-by-frame mixing leaves them.
+TEST_F(DiscardTest, FramesOwedInOneGoEndWhereMixingEnds) {
+    std::vector<std::string> heard = Play(Output::Wav);
+    for (int every : {2, 7, 60}) {
+        std::vector<std::string> discarded = Play(Output::Discard, every);
+        ASSERT_EQ(heard.size(), discarded.size());
+        for (std::size_t f = 0; f < heard.size(); ++f) {
+            if (discarded[f].empty()) continue;
+            ASSERT_EQ(heard[f], discarded[f]) << "every " << every << " frame " << f;
+        }
+    }
+}
+
 // A one-shot can play out in any output sample of a frame, during any of the reads of that
 // sample; the stop, the converter position and the reads past the end must land where mixing
 // puts them.
@@ -254,8 +271,9 @@ TEST_F(DiscardTest, OneShotsPlayOutWhereMixingStopsThem) {
         {kFormatAdpcm, 14, 1.0f},  {kFormatAdpcm, 15, 1.0f},  {kFormatAdpcm, 300, 2.2f},
     };
     for (const Case& c : cases) {
-        std::vector<std::string> runs[2];
-        for (int skip = 0; skip < 2; ++skip) {
+        // Mixed, skipped and looked at every frame, skipped and looked at only after the last.
+        std::vector<std::string> runs[3];
+        for (int skip = 0; skip < 3; ++skip) {
             ResetForTests();
             ar::Init(nullptr, 0);
             Init();
@@ -272,12 +290,15 @@ TEST_F(DiscardTest, OneShotsPlayOutWhereMixingStopsThem) {
                     SkipFrame();
                 else
                     MixFrame(frame);
-                runs[skip].push_back(Snapshot());
+                if (skip < 2 || f == 11) runs[skip].push_back(Snapshot());
             }
         }
         for (std::size_t f = 0; f < runs[0].size(); ++f)
             ASSERT_EQ(runs[0][f], runs[1][f])
                 << "format " << c.format << " length " << c.length << " ratio " << c.ratio << " frame " << f;
+        ASSERT_EQ(runs[2].size(), 1u);
+        ASSERT_EQ(runs[0].back(), runs[2].back())
+            << "format " << c.format << " length " << c.length << " ratio " << c.ratio << " in one go";
         EXPECT_NE(runs[0].back().find("voice 0 prio 10 state 0"), std::string::npos) << "never played out";
     }
 }
