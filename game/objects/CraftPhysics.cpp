@@ -63,6 +63,7 @@ CraftPhysics::CraftPhysics(KedoObject* owner, const KedoRigidBodyDesc& desc, con
     }
     for (int i = 0; i < CraftClass::kSoundSlots; ++i)
         if (cls.sounds[i]) sounds[i] = cls.sounds[i]->Instance(cls, owner);
+    NoteAntennas();
     AfterburnerManager::AddObject(owner);
 }
 
@@ -79,7 +80,13 @@ CraftPhysics::CraftPhysics(const CraftPhysics& other, KedoObject* owner)
     }
     for (int i = 0; i < CraftClass::kSoundSlots; ++i)
         if (other.sounds[i]) sounds[i] = other.sounds[i]->CreateClone(owner);
+    NoteAntennas();
     AfterburnerManager::AddObject(owner);
+}
+
+void CraftPhysics::NoteAntennas() {
+    hasAntennas = false;
+    for (unsigned int name : antennaNames) hasAntennas = hasAntennas || name != 0;
 }
 
 CraftPhysics::~CraftPhysics() {
@@ -169,7 +176,7 @@ void CraftPhysics::StopGroundEmitter() {
 void CraftPhysics::ApplyKinematics(float dt) {
     Physics::ApplyKinematics(dt);
     KedoObject* owner = GetOwner();
-    if (!owner) return;
+    if (!owner || !hasAntennas) return;
     const float mass = GetMass();
     const KedoVector3 acceleration =
         mass != 0.0f ? GetForce() * (1.0f / mass) : KedoVector3(0.0f, 0.0f, 0.0f);
@@ -264,6 +271,11 @@ void CraftPhysics::PlayCollisionSound(const GameObject* self, const GameObject* 
 void CraftPhysics::UpdateSounds() {
     for (SoundObject* sound : sounds) {
         if (!sound) continue;
+        if (sound->NeverPlays()) {
+            // Never playing, nothing to update: its kill only clears the live bit, once.
+            if (sound->IsLive()) sound->Kill();
+            continue;
+        }
         if (sound->IsPlaying())
             sound->Update();
         else

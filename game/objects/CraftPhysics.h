@@ -69,6 +69,8 @@ private:
     void UpdateGroundEffect();
     void StopGroundEmitter();
     void PlayCollisionSound(const GameObject* self, const GameObject* other, float impulse);
+    // Notes whether any antenna is named: a craft without one has no antenna work a step.
+    void NoteAntennas();
 
     ParticleEmitterDesc* damageEffect = nullptr;    // one reference
     ParticleEmitterObject* damageEmitter = nullptr; // one reference
@@ -80,4 +82,5 @@ private:
     float painThreshold = 3.4028235e38f;
     float painDelay = 3.4028235e38f;
     float lastPainTime = 0.0f;
+    bool hasAntennas = false;
 };

@@ -8,7 +8,7 @@ class EmptySoundObject : public SoundObject {
 public:
     KEDO_TYPE(EmptySoundObject, SoundObject)
 
-    using SoundObject::SoundObject;
+    explicit EmptySoundObject(SoundClass* cls) : SoundObject(cls) { mNeverPlays = true; }
 
     using SoundObject::CreateClone;
     SoundObject* CreateClone(KedoObject*) override { return new EmptySoundObject(mClass); }

@@ -43,6 +43,9 @@ public:
     virtual void Set3DOverride(bool) {}
 
     SoundClass* GetClass() const { return mClass; }
+    // An entry that names no sound: it never plays and its updates do nothing, so a caller that
+    // steps many sounds may pass it by.
+    bool NeverPlays() const { return mNeverPlays; }
     void SetNameCRC(unsigned int crc) { mNameCRC = crc; }
 
     // The owner's sound-range override flag (set by mission scripts on the game object).
@@ -55,4 +58,5 @@ protected:
 
     SoundClass* mClass;
     bool mOverride = false;
+    bool mNeverPlays = false;
 };
