@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 #include "host/audio/AR.h"
 #include "host/audio/AX.h"
@@ -71,21 +72,32 @@ void BM_MixOneSecond64AdpcmVoices(benchmark::State& state) {
 }
 BENCHMARK(BM_MixOneSecond64AdpcmVoices)->Unit(benchmark::kMillisecond);
 
-// What a discarding output costs for the same second: ADPCM is still decoded, PCM is not read.
+// What a discarding output costs for the same second: nothing is decoded or read but the frame
+// headers an ADPCM voice enters. The voices step through the frames they owe when they are read:
+// every voice read after every frame (as often as a game could), or once at the end of the second.
 void BM_SkipOneSecond64Voices(benchmark::State& state) {
     const auto format = uint16_t(state.range(0));
+    const int readEvery = int(state.range(1));
     SetUpVoices(format);
     for (auto _ : state) {
-        for (int f = 0; f < 200; ++f) host::audio::SkipFrame();
+        for (int f = 0; f < 200; ++f) {
+            host::audio::SkipFrame();
+            if ((f + 1) % readEvery == 0)
+                for (int i = 0; i < host::audio::kVoiceCount; ++i)
+                    benchmark::DoNotOptimize(host::audio::GetVoice(i)->addr.currentAddress);
+        }
         state.PauseTiming();
         host::os::PollInterrupts();
         state.ResumeTiming();
     }
-    state.SetLabel(format == host::audio::kFormatAdpcm ? "adpcm" : "pcm16");
+    state.SetLabel(std::string(format == host::audio::kFormatAdpcm ? "adpcm" : "pcm16") + " read every " +
+                   std::to_string(readEvery) + " frames");
 }
 BENCHMARK(BM_SkipOneSecond64Voices)
-    ->Arg(host::audio::kFormatAdpcm)
-    ->Arg(host::audio::kFormatPcm16)
+    ->Args({host::audio::kFormatAdpcm, 1})
+    ->Args({host::audio::kFormatAdpcm, 200})
+    ->Args({host::audio::kFormatPcm16, 1})
+    ->Args({host::audio::kFormatPcm16, 200})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

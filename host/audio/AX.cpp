@@ -47,11 +47,12 @@ void CatchUpVoice(int voiceIndex) {
     VoiceMix& m = s.voiceMix[std::size_t(voiceIndex)];
     const uint64_t owed = s.framesSkipped - m.skippedTo;
     m.skippedTo = s.framesSkipped;
-    if (owed == 0) return;
+    if (owed == 0 && m.readsOwed == 0) return;
     const Voice& v = s.voices[std::size_t(voiceIndex)];
+    // Reads are owed only by a running voice: whatever stops it brings it up to date first.
     if (v.priority != 0 && v.state == kVoiceRun)
         SkipVoice(voiceIndex, owed);
-    else
+    else if (owed != 0)
         m.playedLastFrame = false;
 }
 
@@ -206,7 +207,8 @@ void SetVoiceSrcRatio(Voice* voice, float ratio) {
     auto value = uint32_t(fixed);
     const auto hi = uint16_t(value >> 16), lo = uint16_t(value & 0xFFFF);
     if (hi == voice->src.ratioHi && lo == voice->src.ratioLo) return;
-    BringUpToDate(voice);
+    // The frames owed ran at the old ratio.
+    if (voice->index >= uint32_t(kVoiceCount) || !OweFramesAsReads(int(voice->index))) BringUpToDate(voice);
     voice->src.ratioHi = uint16_t(value >> 16);
     voice->src.ratioLo = uint16_t(value & 0xFFFF);
 }

@@ -49,6 +49,10 @@ struct VoiceMix {
     // this voice has been stepped through. The rest are stepped through in one go when the voice is
     // next read or changed.
     uint64_t skippedTo = 0;
+    // Source reads of frames already stepped through (converter fraction, volume, gains) whose
+    // cursor steps are still to be taken: a looping voice that changes its ratio turns the frames
+    // it owes into these, so as not to walk its position at every change of pitch.
+    uint64_t readsOwed = 0;
 };
 
 struct StreamSlot {
@@ -139,6 +143,9 @@ inline void ChannelTargetGains(int voiceIndex, float& left, float& right) {
 // stepped through.
 void MixVoice(int voiceIndex, float* left, float* right);
 void SkipVoice(int voiceIndex, uint64_t frames);
+// Turns the frames a running looping voice owes into reads owed, with everything else of those
+// frames done; false (nothing done) for a voice that could stop in them or is not primed.
+bool OweFramesAsReads(int voiceIndex);
 
 // AX.cpp: steps the voice through the discarded frames it owes.
 void CatchUpVoice(int voiceIndex);
@@ -146,7 +153,8 @@ void CatchUpVoice(int voiceIndex);
 // changed (its settings, its channel's, or auxiliary RAM).
 inline void BringUpToDate(int voiceIndex) {
     AudioState& s = S();
-    if (s.voiceMix[std::size_t(voiceIndex)].skippedTo != s.framesSkipped) CatchUpVoice(voiceIndex);
+    const VoiceMix& m = s.voiceMix[std::size_t(voiceIndex)];
+    if (m.skippedTo != s.framesSkipped || m.readsOwed != 0) CatchUpVoice(voiceIndex);
 }
 inline void BringUpToDate(const Voice* voice) {
     if (voice && voice->index < uint32_t(kVoiceCount)) BringUpToDate(int(voice->index));

@@ -308,9 +308,14 @@ void Skip(Voice& v, VoiceMix& m, uint64_t frames) {
     ChannelTargetGains(int(v.index), targetL, targetR); // where the next heard frame ramps from
 
     Cursor c(v, m);
+    int16_t last[2] = {v.src.last[0], v.src.last[1]};
+    if (m.readsOwed != 0) {
+        // Reads of frames already stepped through (a looping voice: it cannot play out in them).
+        Read<K>(c, v, last, m.readsOwed);
+        m.readsOwed = 0;
+    }
     const uint64_t ratio = Ratio(v);
     const uint64_t frac = v.src.currentAddressFrac;
-    int16_t last[2] = {v.src.last[0], v.src.last[1]};
     uint64_t samples = frames * kFrameSamples;
     uint64_t position = frac + samples * ratio;
     const uint64_t done = Read<K>(c, v, last, position >> 16);
@@ -369,6 +374,29 @@ void MixVoice(int voiceIndex, float* left, float* right) {
     case Kind::Adpcm:
         return Mix<Kind::Adpcm>(v, m, left, right);
     }
+}
+
+bool OweFramesAsReads(int voiceIndex) {
+    AudioState& s = S();
+    Voice& v = s.voices[std::size_t(voiceIndex)];
+    VoiceMix& m = s.voiceMix[std::size_t(voiceIndex)];
+    const uint64_t frames = s.framesSkipped - m.skippedTo;
+    if (frames == 0) return true;
+    // Only a voice that keeps running through any number of reads: primed, looping, not ended.
+    if (v.priority == 0 || v.state != kVoiceRun || !m.primed || m.ended || v.addr.loopFlag == 0) return false;
+    float targetL, targetR;
+    ChannelTargetGains(voiceIndex, targetL, targetR);
+    // Skip's arithmetic for these frames, the reads left to the cursor's next steps.
+    const uint64_t samples = frames * kFrameSamples;
+    const uint64_t position = uint64_t(v.src.currentAddressFrac) + samples * uint64_t(Ratio(v));
+    m.readsOwed += position >> 16;
+    v.src.currentAddressFrac = uint16_t(position & 0xFFFF);
+    v.volume = uint16_t(Ramp(v.volume, v.volumeDelta, samples));
+    m.gainL = targetL;
+    m.gainR = targetR;
+    m.playedLastFrame = true;
+    m.skippedTo = s.framesSkipped;
+    return true;
 }
 
 void SkipVoice(int voiceIndex, uint64_t frames) {

@@ -90,11 +90,15 @@ std::size_t CountingStream(void*, int16_t* out, std::size_t frames) {
 
 int gFrameCallbacks = 0;
 Voice* gBentVoice = nullptr;
-// As the game's audio-frame callback does, it changes a voice between frames.
+Voice* gBentLoop = nullptr;
+// As the game's audio-frame callback does, it changes voices between frames: one every seventh
+// frame, a looping ADPCM voice every third (its changes meet frames it still owes).
 void BendPitch() {
     ++gFrameCallbacks;
     if (gBentVoice && gFrameCallbacks % 7 == 0)
         SetVoiceSrcRatio(gBentVoice, 0.3f + 0.11f * float(gFrameCallbacks % 13));
+    if (gBentLoop && gFrameCallbacks % 3 == 0)
+        SetVoiceSrcRatio(gBentLoop, 1.1f + 0.37f * float(gFrameCallbacks % 5));
 }
 
 // Every field of every voice and what the mixer keeps for it, one line per voice; but for ADPCM
@@ -131,7 +135,7 @@ class DiscardTest : public testing::AudioTest {
 protected:
     std::string path = "/tmp/host_audio_discard_" + std::to_string(getpid()) + ".wav";
     void TearDown() override {
-        gBentVoice = nullptr;
+        gBentVoice = gBentLoop = nullptr;
         std::remove(path.c_str());
         AudioTest::TearDown();
     }
@@ -176,6 +180,7 @@ protected:
         Voice* headerLoop =
             Start({kFormatAdpcm, true, AdpcmSampleAddress(500), a0 + 16 * 2, AdpcmSampleAddress(530), 0.93f});
         gBentVoice = pcm8Loop;
+        gBentLoop = nullptr; // from frame 8 on
         Voice* late = nullptr;
 
         host::os::PollInterrupts(); // the output's clock starts
@@ -185,6 +190,7 @@ protected:
             case 8:
                 late = Start({kFormatAdpcm, true, AdpcmSampleAddress(40), AdpcmSampleAddress(3),
                               AdpcmSampleAddress(5000), 1.31f, kSrcLinear, 0x2000, 200, 100});
+                gBentLoop = late;
                 break;
             case 12:
                 SetVoiceState(adpcmLoop, kVoiceStop);
