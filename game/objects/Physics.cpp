@@ -52,8 +52,9 @@ void Physics::ApplyDynamics(float dt) {
 }
 
 void Physics::UpdateSounds() {
-    // A physics made without a class entry has no sound object; there is nothing to update.
-    if (!mSound) return;
+    // A physics made without a class entry has no sound object, and one whose entry names no sound
+    // has one that does nothing: there is nothing to update.
+    if (!mSound || mSound->NeverPlays()) return;
     const GameObject* owner = mOwnerObject ? mOwnerObject : KedoCast<GameObject>(GetOwner());
     const bool invisible = owner && (owner->GetObjectFlags() & OBJECT_FLAG_INVISIBLE);
     if (PhysicsManager::sCurrentPrio == 2 && !invisible) {
