@@ -248,9 +248,9 @@ Begin(const KedoObject* ignore, const KedoVector3& start, const KedoVector3& end
                               std::min(start.z, end.z) - margin);
     context.high = KedoVector3(std::max(start.x, end.x) + margin, std::max(start.y, end.y) + margin,
                                std::max(start.z, end.z) + margin);
-    // A finite length needs finite ends: an infinite coordinate makes the difference infinite or not
-    // a number.
-    context.bounded = std::isfinite(length) && Finite(context.low) && Finite(context.high);
+    // A finite box has a finite length: the margin grows with the length, and an infinite or
+    // undefined length would leave the box so too.
+    context.bounded = Finite(context.low) && Finite(context.high);
     return context;
 }
 
