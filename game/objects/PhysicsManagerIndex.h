@@ -80,10 +80,10 @@ private:
     // Clamped onto the edge cells, which keeps the order of coordinates: whatever lies within a box
     // lies within the box's cells. Finite coordinates only.
     [[gnu::always_inline]] int32_t CellIndex(float coordinate) const {
+        // Clamped before the conversion, which truncates as the cells do: the last cell takes
+        // everything from its start on.
         const float f = (coordinate - mOrigin) * mInvCell;
-        if (!(f > 0.0f)) return 0;
-        if (f >= float(mSide)) return mSide - 1;
-        return std::min(int32_t(f), mSide - 1);
+        return int32_t(std::min(std::max(0.0f, f), float(mSide - 1)));
     }
     // The cell of the record, or kWide.
     int32_t CellOf(const PhysicsManagerObject* record) const;

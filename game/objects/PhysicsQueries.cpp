@@ -180,6 +180,18 @@ class WalkOrdered {
 public:
     static constexpr int kCapacity = 128;
 
+    // Taken in the order found, to be put in the walk's order by Order; false when full.
+    bool Append(const PhysicsManagerObject* record) {
+        if (mCount == kCapacity) return false;
+        mRecords[mCount++] = record;
+        return true;
+    }
+    // Puts what Append took into the walk's order, as Add would have.
+    void Order(const TreeGrid& grid) {
+        const int n = mCount;
+        mCount = 0;
+        for (int i = 0; i < n; ++i) Add(grid, mRecords[i]);
+    }
     // False when full.
     bool Add(const TreeGrid& grid, const PhysicsManagerObject* record) {
         if (mCount == kCapacity) return false;
@@ -236,9 +248,9 @@ Begin(const KedoObject* ignore, const KedoVector3& start, const KedoVector3& end
                               std::min(start.z, end.z) - margin);
     context.high = KedoVector3(std::max(start.x, end.x) + margin, std::max(start.y, end.y) + margin,
                                std::max(start.z, end.z) + margin);
-    // A finite length needs finite ends: an infinite coordinate makes the difference infinite or not
-    // a number.
-    context.bounded = std::isfinite(length) && Finite(context.low) && Finite(context.high);
+    // A finite box has a finite length: the margin grows with the length, and an infinite or
+    // undefined length would leave the box so too.
+    context.bounded = Finite(context.low) && Finite(context.high);
     return context;
 }
 
@@ -302,9 +314,17 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
         if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || o == context.excluded ||
             !record->IsFiled() || !grid.Visits(span, record->GetCell()))
             return;
-        if (!found.Add(grid, record)) full = true;
+        if (!found.Append(record)) full = true;
     });
     if (full) return RayHit(grid, ignore, hit, start, end, normal);
+    // A lone candidate needs no place in the walk's order: most rays find only the ground.
+    if (found.GetCount() == 1) {
+        const PhysicsManagerObject* record = found[0];
+        if (!OutOfReach(record->GetObject()->GetPosition(), record->GetRayReach(), context))
+            RayHitNear(record, context);
+        return EndRayHit(context, hit, normal);
+    }
+    found.Order(grid);
     for (int i = 0; i < found.GetCount(); ++i) {
         const PhysicsManagerObject* record = found[i];
         if (OutOfReach(record->GetObject()->GetPosition(), record->GetRayReach(), context)) continue;

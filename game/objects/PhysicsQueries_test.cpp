@@ -542,3 +542,41 @@ TEST_F(PhysicsQueriesTest, TheIndexFollowsTheLargestReachOfItsCells) {
     ASSERT_TRUE(manager->Remove(small));
     EXPECT_EQ(index.GetLargestReachClass(), 0);
 }
+
+// The index's square ends where the grid's area does; whatever stands on its edge or beyond it is
+// listed in its edge cells. Queries there, reaching across the edge and far outside, find what the
+// grid's walk finds.
+TEST_F(PhysicsQueriesTest, QueriesAtAndBeyondTheIndexsEdgeFindWhatTheWalkFinds) {
+    const float edge = PhysicsManager::kWorldHalfSize;
+    const float places[] = {edge - 20.0f, edge - 0.5f, edge, edge + 0.5f, edge + 3.0f, edge + 900.0f};
+    for (const float sign : {1.0f, -1.0f}) {
+        for (const float p : places) {
+            AddBox("on x", {sign * p, 0, 100});
+            AddBox("on z", {-200, 0, sign * p});
+            AddBox("corner", {sign * p, 0, sign * p});
+        }
+    }
+    for (const float sign : {1.0f, -1.0f}) {
+        for (const float p : places) {
+            SCOPED_TRACE(testing::Message() << sign * p);
+            const KedoVector3 centres[] = {{sign * p, 0, 100}, {-200, 0, sign * p}, {sign * p, 0, sign * p}};
+            for (const KedoVector3& c : centres) {
+                const KedoVector3 segments[][2] = {
+                    {c + KedoVector3(0.3f, 5, 0.2f), c + KedoVector3(0.3f, -5, 0.2f)}, // down onto it
+                    {c - KedoVector3(sign * 30, 0, 0), c + KedoVector3(sign * 30, 0, 0)}, // across the edge
+                    {c + KedoVector3(2, 0, 2), c + KedoVector3(2, 0, 9)},                  // beside it
+                };
+                for (const auto& segment : segments) {
+                    const Answer want = PlainRayHit(nullptr, segment[0], segment[1]);
+                    KedoObject* hit = nullptr;
+                    KedoVector3 normal(9, 9, 9);
+                    const float f = manager->RayHit(nullptr, &hit, segment[0], segment[1], normal);
+                    EXPECT_EQ(std::memcmp(&f, &want.fraction, sizeof f), 0) << f << " " << want.fraction;
+                    EXPECT_EQ(hit, want.hit);
+                    EXPECT_EQ(std::memcmp(&normal, &want.normal, sizeof normal), 0);
+                }
+                EXPECT_EQ(InRange(nullptr, c, 1.5f, 10), PlainInRange(nullptr, c, 1.5f, 10));
+            }
+        }
+    }
+}
