@@ -21,6 +21,17 @@ int FloorToInt(float v) {
 
 } // namespace
 
+namespace {
+
+// The bits of sets first..count-1 that fit in a word.
+uint32_t SetRange(int first, int count) {
+    const uint32_t below = count >= 32 ? ~0u : count <= 0 ? 0u : (1u << count) - 1u;
+    const uint32_t before = first >= 32 ? ~0u : first <= 0 ? 0u : (1u << first) - 1u;
+    return below & ~before;
+}
+
+} // namespace
+
 void KedoEffectorChannel::SetFrame(float phase) {
     if (!mAnimation) return;
     mPhase = QuantisePhase(phase);
@@ -30,22 +41,48 @@ void KedoEffectorChannel::SetFrame(float phase) {
     // leaves the poses past its last set as they are.
     const int count = mPoses.GetCount() < mAnimation->GetCount() ? mPoses.GetCount() : mAnimation->GetCount();
     const int first = mAnimation->GetRootMotion() ? 1 : 0;
+    // Unread poses are left out, and owed this sample from now on; one owed from before is owed
+    // this one instead, since the phase has moved.
+    const uint32_t skipped = mUnread & SetRange(first, count);
+    mOwed = skipped;
     if (const KedoAnimation::SampledPose* kept =
-            mAnimation->FindSamples(mPhase, mPositionScale, first, count)) {
+            mAnimation->FindSamples(mPhase, mPositionScale, first, count, skipped)) {
         for (int i = first; i < count; ++i) {
+            if (i < 32 && (skipped >> i & 1u)) continue;
             mPoses[i].rotation = kept[i].rotation;
             mPoses[i].position = kept[i].position;
         }
         return;
     }
-    KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(mPhase, mPositionScale, first, count);
+    KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(mPhase, mPositionScale, first, count, skipped);
+    // The first sampled set's bracket starts the next call; each set starts from the one before.
+    KedoKeyFrameSet::Cursor cursor = mCursor;
+    bool started = false;
     for (int i = first; i < count; ++i) {
+        if (i < 32 && (skipped >> i & 1u)) continue;
         const KedoKeyFrameSet& set = (*mAnimation)[i];
         KedoEffectorPose& pose = mPoses[i];
         KedoVector3 position;
-        set.Sample(f, pose.rotation, position);
+        set.Sample(f, pose.rotation, position, cursor);
+        if (!started) mCursor = cursor, started = true;
         pose.position = position * mPositionScale;
         if (keep) keep[i] = {pose.rotation, pose.position};
+    }
+}
+
+void KedoEffectorChannel::SampleOwed(uint32_t poses) {
+    const uint32_t owed = mOwed & poses;
+    mOwed &= ~poses;
+    if (!owed || !mAnimation) return;
+    // As SetFrame samples them.
+    const float f = mPhase * float(mAnimation->GetFrameCount());
+    const int count = mPoses.GetCount() < mAnimation->GetCount() ? mPoses.GetCount() : mAnimation->GetCount();
+    for (int i = 0; i < count && i < 32; ++i) {
+        if (!(owed >> i & 1u)) continue;
+        KedoEffectorPose& pose = mPoses[i];
+        KedoVector3 position;
+        (*mAnimation)[i].Sample(f, pose.rotation, position, mCursor);
+        pose.position = position * mPositionScale;
     }
 }
 
@@ -63,7 +100,7 @@ void KedoEffectorChannel::SetRootFrame(float phase, KedoQuaternion& rotation, Ke
     }
     const float f = quantised * float(mAnimation->GetFrameCount());
     const KedoKeyFrameSet& root = (*mAnimation)[0];
-    root.Sample(f, rotation, position);
+    root.Sample(f, rotation, position, mRootCursor);
     position = position * mPositionScale;
     if (KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(quantised, mPositionScale, 0, 1))
         *keep = {rotation, position};

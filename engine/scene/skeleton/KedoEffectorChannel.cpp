@@ -19,7 +19,8 @@ KedoQuaternion Conjugate(const KedoQuaternion& q) {
 KedoEffectorChannel::KedoEffectorChannel(const KedoEffectorChannel& source)
     : mId(source.mId), mRootPositionDelta(source.mRootPositionDelta),
       mRootRotationDelta(source.mRootRotationDelta), mPositionScale(source.mPositionScale),
-      mPhase(source.mPhase), mRate(source.mRate), mPlays(source.mPlays), mAnimation(source.mAnimation) {
+      mPhase(source.mPhase), mRate(source.mRate), mPlays(source.mPlays), mAnimation(source.mAnimation),
+      mUnread(source.mUnread), mOwed(source.mOwed) {
     mPoses.SetCount(source.mPoses.GetCount());
     for (int i = 0; i < mPoses.GetCount(); ++i) {
         KedoEffectorPose& pose = mPoses[i];
@@ -38,7 +39,14 @@ float KedoEffectorChannel::QuantisePhase(float phase) {
     return float(unsigned(steps) & 0xFFFFu) / 65536.0f;
 }
 
+void KedoEffectorChannel::SetUnread(uint32_t poses) {
+    if (const uint32_t read = mOwed & ~poses) SampleOwed(read);
+    mUnread = poses;
+}
+
 void KedoEffectorChannel::SelectAnimation(KedoAnimation* animation, float scale) {
+    // What the last animation owes is paid before it goes: a pose the new one has no set for keeps it.
+    if (mOwed) SampleOwed(mOwed);
     mAnimation = animation;
     mLastRoot = RootSample();
     if (!animation) return;

@@ -16,9 +16,8 @@
 #include "engine/core/KedoArray.h"
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoVector.h"
+#include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoEffectorPose.h"
-
-class KedoAnimation;
 
 class KedoEffectorChannel {
 public:
@@ -81,6 +80,16 @@ public:
     void SetPlays(unsigned int plays) { mPlays = plays; }
     KedoAnimation* GetAnimation() const { return mAnimation; }
 
+    // The poses (bit i for pose i, below 32) whose effectors' nodes nothing but the picture reads,
+    // while no picture is made: sampling leaves them as they are, and a multi-channel skeleton
+    // neither blends nor solves them. A pose so left is owed the sample of the animation, phase and
+    // scale it was left at, and gets it before it could be read: when its bit is cleared here, and
+    // before another animation is chosen.
+    uint32_t GetUnread() const { return mUnread; }
+    void SetUnread(uint32_t poses);
+    // Whether pose i holds less than the sample it is owed (see SetUnread).
+    bool IsOwed(int i) const { return i < 32 && (mOwed >> i & 1u) != 0; }
+
 private:
     // The root set's sample at the phase the last advance ended on, which is where the next one
     // starts: an animation with root motion then samples its root once an advance, not twice.
@@ -97,6 +106,8 @@ private:
     void RootFrameFrom(float phase, KedoQuaternion& rotation, KedoVector3& position) const;
     // Remembers SetRootFrame's answer at phase.
     void KeepRootFrame(float phase, const KedoQuaternion& rotation, const KedoVector3& position);
+    // Samples the owed poses of `poses` at the present animation, phase and scale.
+    void SampleOwed(uint32_t poses);
 
     KedoArray<KedoEffectorPose> mPoses;
     unsigned int mId;
@@ -108,4 +119,12 @@ private:
     unsigned int mPlays = kUnlimitedPlays;
     KedoAnimation* mAnimation = nullptr;
     RootSample mLastRoot;
+    uint32_t mUnread = 0;
+    // Invariant: every pose of mOwed is unread, and the animation its sample is owed from is the
+    // present one (so there is one).
+    uint32_t mOwed = 0;
+    // Where this channel's sampling found its keys last: the first sampled set's, and the root
+    // set's. Only speed depends on them.
+    KedoKeyFrameSet::Cursor mCursor;
+    mutable KedoKeyFrameSet::Cursor mRootCursor;
 };

@@ -36,6 +36,8 @@ KedoMultiChannelSkeleton::KedoMultiChannelSkeleton(const KedoMultiChannelSkeleto
         }
         to->SetPlays(from.GetPlays());
         for (int i = 0; i < n; ++i) {
+            // An owed pose holds less than the sample the copy has just taken in its place.
+            if (from.IsOwed(i)) continue;
             to->GetPose(i).position = from.GetPose(i).position;
             to->GetPose(i).rotation = from.GetPose(i).rotation;
         }
@@ -79,5 +81,12 @@ void KedoMultiChannelSkeleton::MixChannels() {
     }
     KedoEffectorChannel& primary = GetPrimaryChannel();
     primary.SetRootDeltas(position, rotation);
-    for (int i = 0; i < primary.GetPoseCount(); ++i) primary.GetPose(i).BlendChannels();
+    const uint32_t unread = primary.GetUnread();
+    for (int i = 0; i < primary.GetPoseCount(); ++i)
+        if (i >= 32 || !(unread >> i & 1u)) primary.GetPose(i).BlendChannels();
+}
+
+void KedoMultiChannelSkeleton::SetUnread(uint32_t poses) {
+    GetPrimaryChannel().SetUnread(poses);
+    for (ChannelList::Iterator it(mChannels); it; it++) (*it).SetUnread(poses);
 }

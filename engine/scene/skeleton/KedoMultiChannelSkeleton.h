@@ -26,8 +26,14 @@ public:
     // The first channel in opening order with the id, or null.
     KedoEffectorChannel* FindChannel(unsigned int id) const;
     // Blends the channels' root deltas into the primary channel's, then every primary pose from
-    // its chain.
+    // its chain, the unread ones left out.
     void MixChannels();
+    // Marks the poses (bit i for effector i, below 32) whose nodes only the picture reads, while
+    // none is made, in the primary channel and every channel (KedoEffectorChannel::SetUnread):
+    // they are then not sampled, blended or solved. Clearing a bit brings the channels' poses up to
+    // date at once; the primary pose and the node follow at the next mix and solve.
+    void SetUnread(uint32_t poses);
+    uint32_t GetUnread() const { return GetPrimaryChannel().GetUnread(); }
 
     const ChannelList& GetChannels() const { return mChannels; }
 

@@ -286,6 +286,87 @@ TEST_F(MultiChannel, CopyReopensEveryChannelWithItsState) {
     anim->Release();
 }
 
+// Unread poses are neither blended nor solved: their nodes stay as they were while the others
+// follow the channels exactly as on a skeleton that reads everything. Once read again, the next
+// mix and solve pose them the same, bit for bit; so does a copy made while they were left.
+TEST_F(MultiChannel, UnreadPosesAreLeftUntilReadAgain) {
+    KedoAnimation* walk = animtest::Make(
+        10, 10.0f,
+        {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.0f); }, [](int f) { return TurnZ(0.1 * f); }},
+         {"arm", [](int f) { return KedoVector3(0.0f, 0.2f * float(f), 1.0f); },
+          [](int f) { return TurnX(-0.15 * f); }}});
+    KedoAnimation* idle = animtest::Make(
+        4, 4.0f, {{"root", [](int) { return KedoVector3(0.0f, 1.0f, 0.0f); }, [](int) { return TurnX(1.0); }},
+                  {"arm", [](int f) { return KedoVector3(0.3f * float(f), 0.0f, 0.0f); },
+                   [](int f) { return TurnZ(0.4 * f); }}});
+    struct Rig {
+        KedoMultiChannelSkeleton* skeleton;
+        KedoObject* tree;
+        KedoEffectorChannel *walk, *idle;
+    };
+    auto rig = [&](KedoMultiChannelSkeleton* s) {
+        KedoObject* tree = Node("figure");
+        Node("arm", Node("root", tree));
+        s->AttachObject(tree);
+        Rig r{s, tree, s->FindChannel(1), s->FindChannel(2)};
+        if (!r.walk) {
+            r.walk = s->OpenChannel(1);
+            r.idle = s->OpenChannel(2);
+            r.walk->SelectAnimation(walk, 1.0f);
+            r.idle->SelectAnimation(idle, 1.0f);
+            for (int i = 0; i < 2; ++i) r.idle->GetPose(i).weight = 0.3f;
+        }
+        return r;
+    };
+    auto step = [](Rig& r, float dt) {
+        r.walk->AdvanceTime(dt);
+        r.idle->AdvanceTime(0.5f * dt);
+        r.skeleton->MixChannels();
+        r.skeleton->SolvePose();
+    };
+    auto node = [](const Rig& r, int i) { return r.skeleton->GetEffector(i).object; };
+    auto same = [&](const Rig& x, const Rig& y, int i) {
+        const KedoObject* a = node(x, i);
+        const KedoObject* b = node(y, i);
+        return std::memcmp(&a->GetRotation(), &b->GetRotation(), sizeof(KedoQuaternion)) == 0 &&
+               std::memcmp(&a->GetPosition(), &b->GetPosition(), sizeof(KedoVector3)) == 0;
+    };
+    Rig all = rig(new (false) KedoMultiChannelSkeleton(*skeleton));
+    Rig left = rig(new (false) KedoMultiChannelSkeleton(*skeleton));
+    step(all, 0.05f);
+    step(left, 0.05f);
+    const KedoQuaternion armTurn = node(left, 1)->GetRotation();
+    left.skeleton->SetUnread(0b10);
+    EXPECT_EQ(left.skeleton->GetUnread(), 0b10u);
+    for (float dt : {0.13f, 0.07f, 0.31f}) {
+        step(all, dt);
+        step(left, dt);
+        EXPECT_TRUE(same(all, left, 0)) << dt;
+        EXPECT_EQ(std::memcmp(&node(left, 1)->GetRotation(), &armTurn, sizeof armTurn), 0) << dt;
+        EXPECT_FALSE(same(all, left, 1)) << dt;
+    }
+    // A copy made now reads everything.
+    Rig copy = rig(new (false) KedoMultiChannelSkeleton(*left.skeleton));
+    Rig copyOfAll = rig(new (false) KedoMultiChannelSkeleton(*all.skeleton));
+    left.skeleton->SetUnread(0);
+    for (float dt : {0.0f, 0.11f}) {
+        step(all, dt);
+        step(left, dt);
+        step(copy, dt);
+        step(copyOfAll, dt);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(same(all, left, i)) << dt << " node " << i;
+            EXPECT_TRUE(same(copyOfAll, copy, i)) << dt << " node " << i;
+        }
+    }
+    for (Rig* r : {&all, &left, &copy, &copyOfAll}) {
+        r->skeleton->Release();
+        r->tree->Release();
+    }
+    walk->Release();
+    idle->Release();
+}
+
 } // namespace
 
 // A first channel at full weight blends onto its own pose; the result must be exactly what the
