@@ -87,22 +87,27 @@ void KedoEffectorChannel::SampleOwed(uint32_t poses) {
 }
 
 void KedoEffectorChannel::SetRootFrame(float phase, KedoQuaternion& rotation, KedoVector3& position) const {
-    if (!mAnimation || mAnimation->GetCount() == 0) {
+    RootFrame(mAnimation, mPositionScale, phase, rotation, position);
+}
+
+void KedoEffectorChannel::RootFrame(const KedoAnimation* animation, float scale, float phase,
+                                    KedoQuaternion& rotation, KedoVector3& position) const {
+    if (!animation || animation->GetCount() == 0) {
         rotation = identityQuaternion;
         position = {0.0f, 0.0f, 0.0f};
         return;
     }
     const float quantised = QuantisePhase(phase);
-    if (const KedoAnimation::SampledPose* kept = mAnimation->FindSamples(quantised, mPositionScale, 0, 1)) {
+    if (const KedoAnimation::SampledPose* kept = animation->FindSamples(quantised, scale, 0, 1)) {
         rotation = kept->rotation;
         position = kept->position;
         return;
     }
-    const float f = quantised * float(mAnimation->GetFrameCount());
-    const KedoKeyFrameSet& root = (*mAnimation)[0];
+    const float f = quantised * float(animation->GetFrameCount());
+    const KedoKeyFrameSet& root = (*animation)[0];
     root.Sample(f, rotation, position, mRootCursor);
-    position = position * mPositionScale;
-    if (KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(quantised, mPositionScale, 0, 1))
+    position = position * scale;
+    if (KedoAnimation::SampledPose* keep = animation->KeepSamples(quantised, scale, 0, 1))
         *keep = {rotation, position};
 }
 
@@ -114,23 +119,22 @@ uint32_t Bits(float v) {
 
 } // namespace
 
-void KedoEffectorChannel::RootFrameFrom(float phase, KedoQuaternion& rotation, KedoVector3& position) const {
+void KedoEffectorChannel::RootFrameFrom(const KedoAnimation* animation, float scale, float phase,
+                                        KedoQuaternion& rotation, KedoVector3& position) const {
     const RootSample& kept = mLastRoot;
-    if (kept.animation && kept.animation == mAnimation && kept.keys == mAnimation->GetKeysVersion() &&
-        kept.phase == Bits(QuantisePhase(phase)) && kept.scale == Bits(mPositionScale)) {
+    if (kept.animation && kept.animation == animation && kept.keys == animation->GetKeysVersion() &&
+        kept.phase == Bits(QuantisePhase(phase)) && kept.scale == Bits(scale)) {
         rotation = kept.rotation;
         position = kept.position;
         return;
     }
-    SetRootFrame(phase, rotation, position);
+    RootFrame(animation, scale, phase, rotation, position);
 }
 
-void KedoEffectorChannel::KeepRootFrame(float phase, const KedoQuaternion& rotation,
-                                        const KedoVector3& position) {
-    if (!mAnimation) return;
-    mLastRoot = {
-        mAnimation, mAnimation->GetKeysVersion(), Bits(QuantisePhase(phase)), Bits(mPositionScale), rotation,
-        position};
+void KedoEffectorChannel::KeepRootFrame(const KedoAnimation* animation, float scale, float phase,
+                                        const KedoQuaternion& rotation, const KedoVector3& position) const {
+    if (!animation) return;
+    mLastRoot = {animation, animation->GetKeysVersion(), Bits(QuantisePhase(phase)), Bits(scale), rotation, position};
 }
 
 // An advance covers the event ticks after a up to b; an event s..e covers the ticks after s up to
@@ -143,6 +147,7 @@ void KedoEffectorChannel::KeepRootFrame(float phase, const KedoQuaternion& rotat
 // leaving a second time).
 void KedoAnimation::TriggerEvent(const KedoObject* root, const KedoEffectorChannel& channel, float fromPhase,
                                  float toPhase) const {
+    if (!mEvents.GetFirst()) return;
     if (toPhase < fromPhase) toPhase = toPhase + 1.0f;
     const float frames = float(mFrameCount);
     const int a = FloorToInt(16384.0f * fromPhase * frames);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/CountingAllocator_test.h"
@@ -365,6 +368,88 @@ TEST_F(MultiChannel, UnreadPosesAreLeftUntilReadAgain) {
     }
     walk->Release();
     idle->Release();
+}
+
+// Root deltas are worked out when first read, from what the advance and the mix kept. Whatever
+// happens to the channels between the mix and the read (another advance, a jump, another
+// animation, new weights, another mix of a channel that was read already) the deltas must be
+// those read at once, bit for bit, for the channels and for the mix.
+TEST_F(MultiChannel, RootDeltasReadLateAreThoseOfTheirAdvanceAndMix) {
+    auto root = [](float step, double turn) {
+        return animtest::Bone{"root", [=](int f) { return KedoVector3(step * float(f), 0.1f * float(f % 3), 0.0f); },
+                              [=](int f) { return TurnZ(turn * f); }};
+    };
+    KedoAnimation* walk = animtest::Make(10, 10.0f, {root(0.5f, 0.05), {"arm"}});
+    KedoAnimation* turn = animtest::Make(6, 12.0f, {root(-0.2f, -0.3), {"arm"}});
+    walk->SetRootMotion(1);
+    turn->SetRootMotion(1);
+    struct Rig {
+        KedoMultiChannelSkeleton* s;
+        KedoEffectorChannel *a, *b;
+    };
+    auto make = [&] {
+        Rig r{new (false) KedoMultiChannelSkeleton(*skeleton), nullptr, nullptr};
+        r.a = r.s->OpenChannel(1);
+        r.b = r.s->OpenChannel(2);
+        r.a->SelectAnimation(walk, 1.0f);
+        r.b->SelectAnimation(turn, 2.0f);
+        r.b->GetPose(0).weight = 0.4f;
+        r.b->GetPose(0).additive = 1;
+        return r;
+    };
+    using Deltas = std::pair<KedoVector3, KedoQuaternion>;
+    auto deltas = [](const KedoEffectorChannel& c) { return Deltas(c.GetRootPositionDelta(), c.GetRootRotationDelta()); };
+    auto same = [](const Deltas& x, const Deltas& y) {
+        return std::memcmp(&x.first, &y.first, sizeof x.first) == 0 &&
+               std::memcmp(&x.second, &y.second, sizeof x.second) == 0;
+    };
+    const struct {
+        const char* what;
+        bool advancesA, advancesB; // only an advance gives a channel new deltas
+        std::function<void(Rig&)> between;
+    } cases[] = {
+        {"nothing", false, false, [](Rig&) {}},
+        {"another advance", true, false, [](Rig& r) { r.a->AdvanceTime(0.2f); }},
+        {"a jump", false, false, [](Rig& r) { r.a->SetFrame(0.9f); }},
+        {"another animation", false, false, [&](Rig& r) { r.a->SelectAnimation(turn, 3.0f); }},
+        {"new weights", false, false,
+         [](Rig& r) {
+             r.b->GetPose(0).weight = 1.0f;
+             r.a->GetPose(0).enabled = 0;
+         }},
+        {"a channel advanced across the wrap, then mixed", false, true,
+         [](Rig& r) {
+             r.b->SetFrame(0.95f);
+             r.b->AdvanceTime(0.1f);
+             r.s->MixChannels();
+         }},
+    };
+    for (const auto& c : cases) {
+        Rig now = make(), late = make();
+        for (float dt : {0.15f, 0.4f}) { // the second advance wraps the walk
+            for (Rig* r : {&now, &late}) {
+                r->a->AdvanceTime(dt);
+                r->b->AdvanceTime(dt);
+                r->s->MixChannels();
+            }
+            const Deltas a = deltas(*now.a), b = deltas(*now.b), mix = deltas(now.s->GetPrimaryChannel());
+            c.between(late);
+            const bool mixedAgain = c.advancesB;
+            if (!mixedAgain) EXPECT_TRUE(same(deltas(late.s->GetPrimaryChannel()), mix)) << c.what << " " << dt;
+            if (!c.advancesA) EXPECT_TRUE(same(deltas(*late.a), a)) << c.what << " " << dt;
+            if (!c.advancesB) EXPECT_TRUE(same(deltas(*late.b), b)) << c.what << " " << dt;
+            // The walk moved: these are not the zero deltas.
+            EXPECT_NE(mix.first.x, 0.0f) << c.what << " " << dt;
+            c.between(now); // keep the two alike for the next step
+            // A mix of a channel read already and one of a channel whose deltas are still owed agree.
+            EXPECT_TRUE(same(deltas(late.s->GetPrimaryChannel()), deltas(now.s->GetPrimaryChannel())))
+                << c.what << " " << dt;
+        }
+        now.s->Release();
+        late.s->Release();
+    }
+    walk->Release();
+    turn->Release();
 }
 
 } // namespace
