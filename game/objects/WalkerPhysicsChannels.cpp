@@ -470,7 +470,8 @@ bool WalkerPhysics::FootOnlyDrawn(int slot, const KedoSkeletonEndEffectorNode& e
         const auto* cls = static_cast<const WalkerClass*>(GetClass());
         mFootNamed[slot] = !cls || NamedByClass(*cls, *node) ? kNamed : kUnnamed;
     }
-    return mFootNamed[slot] == kUnnamed && !node->GetChildNode() && node->OnlyDraws();
+    // For a leaf, the kept answer of its subtree is its own.
+    return mFootNamed[slot] == kUnnamed && !node->GetChildNode() && node->SubtreeOnlyDraws();
 }
 
 void WalkerPhysics::MarkUnreadPoses() {
@@ -498,7 +499,7 @@ void WalkerPhysics::MarkUnreadPoses() {
         for (uint32_t left = mLeafCandidates; left; left &= left - 1) {
             const int i = std::countr_zero(left);
             const KedoObject* node = skeleton->GetEffector(i).object;
-            if (node && !node->GetChildNode() && !node->GetPositionWatcher() && node->OnlyDraws())
+            if (node && !node->GetChildNode() && !node->GetPositionWatcher() && node->SubtreeOnlyDraws())
                 unread |= 1u << i;
         }
     }
