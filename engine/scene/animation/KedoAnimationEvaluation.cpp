@@ -176,12 +176,18 @@ float KedoAnimation::CalculateSingleEntryPoint(float phase, const KedoAnimation*
     // The root set is left out: where the body is matters, not where it stands. Only bones both
     // animations have are compared.
     const int sets = other->GetCount() < GetCount() ? other->GetCount() : GetCount();
+    // This animation's side is the same for every frame of the other: taken once for the first
+    // bones, as it comes for any beyond them.
+    constexpr int kHeld = 64;
+    KedoVector3 here[kHeld];
+    for (int j = 1; j < sets && j < kHeld; ++j) here[j] = (*this)[j].CalcPosition(float(t));
     float best = 1e10f;
     int bestFrame = -1;
     for (int f = 0; f < other->GetFrameCount(); ++f) {
         float cost = 0.0f;
         for (int j = 1; j < sets; ++j) {
-            const KedoVector3 d = (*other)[j].CalcPosition(float(f)) - (*this)[j].CalcPosition(float(t));
+            const KedoVector3 d = (*other)[j].CalcPosition(float(f)) -
+                                  (j < kHeld ? here[j] : (*this)[j].CalcPosition(float(t)));
             cost = cost + (d.x * d.x + d.y * d.y + d.z * d.z);
         }
         if (cost < best) {
