@@ -622,11 +622,14 @@ TEST_F(WalkerPhysicsTest, WithoutDrawingTheArmsAreLeftUntilRead) {
                 }
                 const std::vector<Pose>& then = drawn[size_t(i)];
                 for (int e = 0; e < int(now.size()); ++e) {
-                    const bool left = i < kSteps && ((e == armL && !leftNamed) || (e == armR && !(c.hang && i >= kHang)));
+                    const bool left =
+                        i < kSteps && ((e == armL && !leftNamed) || (e == armR && !(c.hang && i >= kHang)));
                     if (left)
-                        EXPECT_TRUE(same(now[size_t(e)], start[size_t(e)])) << c.what << " step " << i << " node " << e;
+                        EXPECT_TRUE(same(now[size_t(e)], start[size_t(e)]))
+                            << c.what << " step " << i << " node " << e;
                     else
-                        EXPECT_TRUE(same(now[size_t(e)], then[size_t(e)])) << c.what << " step " << i << " node " << e;
+                        EXPECT_TRUE(same(now[size_t(e)], then[size_t(e)]))
+                            << c.what << " step " << i << " node " << e;
                 }
             }
             // The arms did move in the drawn walk.

@@ -179,7 +179,8 @@ public:
     };
     // The samples of sets first..count-1 at a quantised phase and position scale, when they are
     // remembered; null otherwise. The sets of `skipped` (bit i for set i) need not be among them.
-    const SampledPose* FindSamples(float phase, float scale, int first, int count, uint32_t skipped = 0) const;
+    const SampledPose* FindSamples(float phase, float scale, int first, int count,
+                                   uint32_t skipped = 0) const;
     // Room for those samples (indexed by set, the entries below `first` unused), remembered under
     // that key once the caller has filled it, all but the sets of `skipped`; the oldest remembered
     // key makes way. Null when count is 0 or no storage could be had.

@@ -134,7 +134,8 @@ void KedoEffectorChannel::RootFrameFrom(const KedoAnimation* animation, float sc
 void KedoEffectorChannel::KeepRootFrame(const KedoAnimation* animation, float scale, float phase,
                                         const KedoQuaternion& rotation, const KedoVector3& position) const {
     if (!animation) return;
-    mLastRoot = {animation, animation->GetKeysVersion(), Bits(QuantisePhase(phase)), Bits(scale), rotation, position};
+    mLastRoot = {animation, animation->GetKeysVersion(), Bits(QuantisePhase(phase)), Bits(scale), rotation,
+                 position};
 }
 
 // An advance covers the event ticks after a up to b; an event s..e covers the ticks after s up to

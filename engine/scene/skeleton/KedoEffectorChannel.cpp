@@ -113,7 +113,8 @@ void KedoEffectorChannel::WorkOutRootDeltas() const {
     RootMotion(step, mRootPositionDelta, mRootRotationDelta);
 }
 
-void KedoEffectorChannel::RootMotion(const RootStep& step, KedoVector3& position, KedoQuaternion& rotation) const {
+void KedoEffectorChannel::RootMotion(const RootStep& step, KedoVector3& position,
+                                     KedoQuaternion& rotation) const {
     const KedoAnimation* a = step.animation;
     if (!a) {
         position = KedoVector3(0.0f, 0.0f, 0.0f);

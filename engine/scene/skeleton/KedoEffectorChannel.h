@@ -137,8 +137,8 @@ private:
     void RootFrameFrom(const KedoAnimation* animation, float scale, float phase, KedoQuaternion& rotation,
                        KedoVector3& position) const;
     // Remembers RootFrame's answer at phase.
-    void KeepRootFrame(const KedoAnimation* animation, float scale, float phase, const KedoQuaternion& rotation,
-                       const KedoVector3& position) const;
+    void KeepRootFrame(const KedoAnimation* animation, float scale, float phase,
+                       const KedoQuaternion& rotation, const KedoVector3& position) const;
     void SettleRootDeltas() const {
         if (mRootStep.animation || mRootMix) WorkOutRootDeltas();
     }

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <limits>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -293,15 +292,17 @@ TEST_F(MultiChannel, CopyReopensEveryChannelWithItsState) {
 // follow the channels exactly as on a skeleton that reads everything. Once read again, the next
 // mix and solve pose them the same, bit for bit; so does a copy made while they were left.
 TEST_F(MultiChannel, UnreadPosesAreLeftUntilReadAgain) {
-    KedoAnimation* walk = animtest::Make(
-        10, 10.0f,
-        {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.0f); }, [](int f) { return TurnZ(0.1 * f); }},
-         {"arm", [](int f) { return KedoVector3(0.0f, 0.2f * float(f), 1.0f); },
-          [](int f) { return TurnX(-0.15 * f); }}});
+    KedoAnimation* walk =
+        animtest::Make(10, 10.0f,
+                       {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.0f); },
+                         [](int f) { return TurnZ(0.1 * f); }},
+                        {"arm", [](int f) { return KedoVector3(0.0f, 0.2f * float(f), 1.0f); },
+                         [](int f) { return TurnX(-0.15 * f); }}});
     KedoAnimation* idle = animtest::Make(
-        4, 4.0f, {{"root", [](int) { return KedoVector3(0.0f, 1.0f, 0.0f); }, [](int) { return TurnX(1.0); }},
-                  {"arm", [](int f) { return KedoVector3(0.3f * float(f), 0.0f, 0.0f); },
-                   [](int f) { return TurnZ(0.4 * f); }}});
+        4, 4.0f,
+        {{"root", [](int) { return KedoVector3(0.0f, 1.0f, 0.0f); }, [](int) { return TurnX(1.0); }},
+         {"arm", [](int f) { return KedoVector3(0.3f * float(f), 0.0f, 0.0f); },
+          [](int f) { return TurnZ(0.4 * f); }}});
     struct Rig {
         KedoMultiChannelSkeleton* skeleton;
         KedoObject* tree;
@@ -376,7 +377,8 @@ TEST_F(MultiChannel, UnreadPosesAreLeftUntilReadAgain) {
 // those read at once, bit for bit, for the channels and for the mix.
 TEST_F(MultiChannel, RootDeltasReadLateAreThoseOfTheirAdvanceAndMix) {
     auto root = [](float step, double turn) {
-        return animtest::Bone{"root", [=](int f) { return KedoVector3(step * float(f), 0.1f * float(f % 3), 0.0f); },
+        return animtest::Bone{"root",
+                              [=](int f) { return KedoVector3(step * float(f), 0.1f * float(f % 3), 0.0f); },
                               [=](int f) { return TurnZ(turn * f); }};
     };
     KedoAnimation* walk = animtest::Make(10, 10.0f, {root(0.5f, 0.05), {"arm"}});
@@ -398,7 +400,9 @@ TEST_F(MultiChannel, RootDeltasReadLateAreThoseOfTheirAdvanceAndMix) {
         return r;
     };
     using Deltas = std::pair<KedoVector3, KedoQuaternion>;
-    auto deltas = [](const KedoEffectorChannel& c) { return Deltas(c.GetRootPositionDelta(), c.GetRootRotationDelta()); };
+    auto deltas = [](const KedoEffectorChannel& c) {
+        return Deltas(c.GetRootPositionDelta(), c.GetRootRotationDelta());
+    };
     auto same = [](const Deltas& x, const Deltas& y) {
         return std::memcmp(&x.first, &y.first, sizeof x.first) == 0 &&
                std::memcmp(&x.second, &y.second, sizeof x.second) == 0;
@@ -435,7 +439,8 @@ TEST_F(MultiChannel, RootDeltasReadLateAreThoseOfTheirAdvanceAndMix) {
             const Deltas a = deltas(*now.a), b = deltas(*now.b), mix = deltas(now.s->GetPrimaryChannel());
             c.between(late);
             const bool mixedAgain = c.advancesB;
-            if (!mixedAgain) EXPECT_TRUE(same(deltas(late.s->GetPrimaryChannel()), mix)) << c.what << " " << dt;
+            if (!mixedAgain)
+                EXPECT_TRUE(same(deltas(late.s->GetPrimaryChannel()), mix)) << c.what << " " << dt;
             if (!c.advancesA) EXPECT_TRUE(same(deltas(*late.a), a)) << c.what << " " << dt;
             if (!c.advancesB) EXPECT_TRUE(same(deltas(*late.b), b)) << c.what << " " << dt;
             // The walk moved: these are not the zero deltas.
