@@ -335,10 +335,10 @@ TEST_F(ChannelTest, SharedSamplesMatchFreshSamplesForEveryChannel) {
         float bigScale, oneScale, phase;
         bool rootMotion;
     } cases[] = {
-        {"same scale", 1.0f, 1.0f, 0.35f},
-        {"other scale, same phase", 1.0f, 3.0f, 0.35f},
-        {"other phase", 3.0f, 3.0f, 0.6f},
-        {"back to the first", 1.0f, 1.0f, 0.35f},
+        {"same scale", 1.0f, 1.0f, 0.35f, false},
+        {"other scale, same phase", 1.0f, 3.0f, 0.35f, false},
+        {"other phase", 3.0f, 3.0f, 0.6f, false},
+        {"back to the first", 1.0f, 1.0f, 0.35f, false},
         {"root motion at a remembered phase", 1.0f, 1.0f, 0.35f, true},
     };
     for (const auto& c : cases) {
@@ -467,7 +467,9 @@ TEST_F(ChannelTest, UnreadPosesAreOwedTheirSampleUntilRead) {
         s.step(kept);
         for (int i = 0; i < kept.GetPoseCount(); ++i) {
             if (kUnread >> i & 1u) {
-                if (!s.pays) EXPECT_TRUE(same(left.GetPose(i), before[size_t(i)])) << s.what << " pose " << i;
+                if (!s.pays) {
+                    EXPECT_TRUE(same(left.GetPose(i), before[size_t(i)])) << s.what << " pose " << i;
+                }
             } else {
                 EXPECT_TRUE(same(left.GetPose(i), kept.GetPose(i))) << s.what << " pose " << i;
             }

@@ -438,11 +438,14 @@ TEST_F(MultiChannel, RootDeltasReadLateAreThoseOfTheirAdvanceAndMix) {
             }
             const Deltas a = deltas(*now.a), b = deltas(*now.b), mix = deltas(now.s->GetPrimaryChannel());
             c.between(late);
-            const bool mixedAgain = c.advancesB;
-            if (!mixedAgain)
+            // The case that advances b mixes again: the mix's deltas are then new ones.
+            if (!c.advancesB) {
                 EXPECT_TRUE(same(deltas(late.s->GetPrimaryChannel()), mix)) << c.what << " " << dt;
-            if (!c.advancesA) EXPECT_TRUE(same(deltas(*late.a), a)) << c.what << " " << dt;
-            if (!c.advancesB) EXPECT_TRUE(same(deltas(*late.b), b)) << c.what << " " << dt;
+                EXPECT_TRUE(same(deltas(*late.b), b)) << c.what << " " << dt;
+            }
+            if (!c.advancesA) {
+                EXPECT_TRUE(same(deltas(*late.a), a)) << c.what << " " << dt;
+            }
             // The walk moved: these are not the zero deltas.
             EXPECT_NE(mix.first.x, 0.0f) << c.what << " " << dt;
             c.between(now); // keep the two alike for the next step
