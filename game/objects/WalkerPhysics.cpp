@@ -252,6 +252,7 @@ void WalkerPhysics::ApplyDynamics(float dt) {
         const KedoVector3 commanded = mCommanded;
         mCommanded = KedoVector3(0.0f, 0.0f, 0.0f);
         if (t < 1.0f) mCommanded = legs ? legs->GetLocalDirection(v) : body->GetLocalDirection(v);
+        MarkUnreadPoses();
         UpdateAnimations(dt);
         mCommanded = commanded;
     }

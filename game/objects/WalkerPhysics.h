@@ -175,6 +175,10 @@ private:
     // effect), or it bears a hard point's name.
     static bool NamedByClass(const WalkerClass& cls, const KedoObject& node);
     void Footfall(const KedoVector3& at, bool onTerrain);
+    // Tells the skeleton which effectors' poses only the picture reads while nothing is drawn
+    // (KedoMultiChannelSkeleton::SetUnread): free effectors on plain leaves that only draw, that
+    // no foot placement moves or reads and the class names for nothing.
+    void MarkUnreadPoses();
 
     HoverPhysics::UserRequest mUser;
     KedoAnimation* mAnims[WalkerClass::kAnimCount] = {}; // the class's
@@ -201,6 +205,10 @@ private:
     // Per foot, once its node has been looked at: kNamed or kUnnamed (NamedByClass).
     enum : unsigned char { kNotLooked, kNamed, kUnnamed };
     unsigned char mFootNamed[kMaxLegs] = {};
+    // The effectors (below 32) whose poses may go unread while their nodes are plain leaves that
+    // only draw: what decides it depends on the effector's name alone, so it is worked out once.
+    uint32_t mLeafCandidates = 0;
+    bool mLeafCandidatesKnown = false;
     KedoVector3 mCommanded{0.0f, 0.0f, 0.0f};
     float mSavedTopSpeed = 0.0f;
     int mFootfalls = 0;

@@ -16,6 +16,7 @@
 #include "platform/sound/Sound.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -469,7 +470,40 @@ bool WalkerPhysics::FootOnlyDrawn(int slot, const KedoSkeletonEndEffectorNode& e
         const auto* cls = static_cast<const WalkerClass*>(GetClass());
         mFootNamed[slot] = !cls || NamedByClass(*cls, *node) ? kNamed : kUnnamed;
     }
-    return mFootNamed[slot] == kUnnamed && !node->GetChildNode() && node->OnlyDraws();
+    // For a leaf, the kept answer of its subtree is its own.
+    return mFootNamed[slot] == kUnnamed && !node->GetChildNode() && node->SubtreeOnlyDraws();
+}
+
+void WalkerPhysics::MarkUnreadPoses() {
+    if (!skeleton) return;
+    uint32_t unread = 0;
+    if (!KedoVideo::Drawing()) {
+        if (!mLeafCandidatesKnown) {
+            mLeafCandidatesKnown = true;
+            const auto* cls = static_cast<const WalkerClass*>(GetClass());
+            const KedoEffectorChannel& primary = skeleton->GetPrimaryChannel();
+            const int count = std::min(skeleton->GetEffectorCount(), 32);
+            for (int i = 0; cls && i < count && i < primary.GetPoseCount(); ++i) {
+                const KedoSkeletonEndEffectorNode& e = skeleton->GetEffector(i);
+                const KedoEffectorPose* pose = &primary.GetPose(i);
+                bool placed = false;
+                for (int leg = 0; leg < kMaxLegs; ++leg)
+                    placed = placed || mLegPoses[leg] == pose || mFootPoses[leg] == pose;
+                // A free effector writes its own node alone.
+                if (e.kind == KedoSkeletonEndEffectorNode::kFree && pose->effector == &e && e.object &&
+                    !placed && !NamedByClass(*cls, *e.object))
+                    mLeafCandidates |= 1u << i;
+            }
+        }
+        // What hangs below a node, and who watches it, may change.
+        for (uint32_t left = mLeafCandidates; left; left &= left - 1) {
+            const int i = std::countr_zero(left);
+            const KedoObject* node = skeleton->GetEffector(i).object;
+            if (node && !node->GetChildNode() && !node->GetPositionWatcher() && node->SubtreeOnlyDraws())
+                unread |= 1u << i;
+        }
+    }
+    if (unread != skeleton->GetUnread()) skeleton->SetUnread(unread);
 }
 
 void WalkerPhysics::Footfall(const KedoVector3& at, bool onTerrain) {

@@ -555,3 +555,94 @@ TEST_F(WalkerPhysicsTest, WithoutDrawingOnlyTouchdownsCastTheFootRay) {
         }
     }
 }
+
+// Without drawing, the demo figure's head and arms (free effectors on plain leaves that only draw,
+// which no foot placement moves and the class names for nothing) are neither sampled, blended nor
+// solved: their nodes stay as they were while the body, legs and spine are posed as with drawing,
+// bit for bit (the feet between touchdowns have a test of their own). A leaf that comes to be
+// read again (something hung below it), and every node once drawing returns, are posed at the
+// next step exactly as on a walker that always drew.
+TEST_F(WalkerPhysicsTest, WithoutDrawingTheArmsAreLeftUntilRead) {
+    Ground(KedoVector3(0.0f, 0.0f, 0.0f));
+    struct Pose {
+        KedoQuaternion rotation;
+        KedoVector3 position;
+    };
+    auto poses = [](WalkerPhysics* p) {
+        std::vector<Pose> out;
+        const KedoMultiChannelSkeleton* s = p->GetSkeleton();
+        for (int i = 0; i < s->GetEffectorCount(); ++i) {
+            const KedoObject* node = s->GetEffector(i).object;
+            out.push_back({node->GetRotation(), node->GetPosition()});
+        }
+        return out;
+    };
+    auto same = [](const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto index = [](WalkerPhysics* p, const char* name) {
+        const KedoMultiChannelSkeleton* s = p->GetSkeleton();
+        for (int i = 0; i < s->GetEffectorCount(); ++i)
+            if (s->GetEffector(i).nameCRC == CalcStrID(name, 0)) return i;
+        return -1;
+    };
+    constexpr int kSteps = 90, kHang = 40;
+    const struct {
+        const char* what;
+        const char* name;
+        std::string physics;
+        bool hang; // something is hung below arm_r after kHang steps
+    } cases[] = {
+        {"plain arms", "plainarms", "velocForward = 2\n", false},
+        {"an arm the class names", "namedarm", "velocForward = 2\neyePoint = \"arm_l\"\n", false},
+        {"something hung below an arm", "hungarm", "velocForward = 2\n", true},
+    };
+    for (const auto& c : cases) {
+        WalkerClass* cls = Figure(c.physics, c.name);
+        std::vector<std::vector<Pose>> drawn;
+        for (const bool drawing : {true, false}) {
+            WalkerPhysics* p = Walker(cls);
+            const int head = index(p, "head"), armL = index(p, "arm_l"), armR = index(p, "arm_r");
+            const int footL = index(p, "foot_l"), footR = index(p, "foot_r");
+            ASSERT_TRUE(head >= 0 && armL >= 0 && armR >= 0 && footL >= 0 && footR >= 0);
+            const bool leftNamed = c.physics.find("arm_l") != std::string::npos;
+            std::vector<Pose> start = poses(p);
+            for (int i = 0; i <= kSteps; ++i) {
+                if (c.hang && i == kHang) {
+                    auto* below = new (true) KedoObject("hand");
+                    below->Attach(p->GetSkeleton()->GetEffector(armR).object);
+                    below->Release();
+                }
+                // The last step is drawn either way.
+                KedoVideo::SetDrawing(drawing || i == kSteps);
+                Push(p, 0, 1.0f);
+                Push(p, 3, 0.3f);
+                Step(p);
+                KedoVideo::SetDrawing(true);
+                const std::vector<Pose> now = poses(p);
+                if (drawing) {
+                    drawn.push_back(now);
+                    continue;
+                }
+                const std::vector<Pose>& then = drawn[size_t(i)];
+                for (int e = 0; e < int(now.size()); ++e) {
+                    if (i < kSteps && (e == footL || e == footR)) continue;
+                    const bool left = i < kSteps && (e == head || (e == armL && !leftNamed) ||
+                                                     (e == armR && !(c.hang && i >= kHang)));
+                    if (left) {
+                        EXPECT_TRUE(same(now[size_t(e)], start[size_t(e)]))
+                            << c.what << " step " << i << " node " << e;
+                    } else {
+                        EXPECT_TRUE(same(now[size_t(e)], then[size_t(e)]))
+                            << c.what << " step " << i << " node " << e;
+                    }
+                }
+            }
+            // The leaves did move in the drawn walk.
+            if (drawing) {
+                for (int e : {head, armL, armR})
+                    EXPECT_FALSE(same(drawn[kSteps / 2][size_t(e)], start[size_t(e)]))
+                        << c.what << " node " << e;
+            }
+            p->GetOwner()->SetPosition(KedoVector3(0.0f, 1.0f, drawing ? 80.0f : -80.0f));
+        }
+    }
+}

@@ -238,7 +238,9 @@ KedoQuaternion KedoKeyFrameSet::CalcRotation(float frameTime) const {
     return RotationAt(keys, k, u, between);
 }
 
-void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position) const {
+[[gnu::always_inline]] inline void KedoKeyFrameSet::SampleFrom(float frameTime, KedoQuaternion& rotation,
+                                                               KedoVector3& position, int& rotationHint,
+                                                               int& positionHint) const {
     const int frame = KeyFrameAt(frameTime);
     const int rotationCount = rotationKeys.GetCount();
     const int positionCount = positionKeys.GetCount();
@@ -249,7 +251,7 @@ void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVect
         rotation = identityQuaternion;
     } else {
         const KedoRotationKey* keys = rotationKeys.GetArray();
-        between = Bracket(keys, rotationCount, frameTime, frame, mAscending, mRotationHint, k, u);
+        between = Bracket(keys, rotationCount, frameTime, frame, mAscending, rotationHint, k, u);
         rotation = RotationAt(keys, k, u, between);
     }
     if (positionCount == 0) {
@@ -259,8 +261,17 @@ void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVect
     const KedoPositionKey* keys = positionKeys.GetArray();
     // Keys on the same frames bracket the time the same way: the rotation's bracket serves.
     if (!(mSharedFrames && positionCount == rotationCount))
-        between = Bracket(keys, positionCount, frameTime, frame, mAscending, mPositionHint, k, u);
+        between = Bracket(keys, positionCount, frameTime, frame, mAscending, positionHint, k, u);
     position = PositionAt(*this, keys, k, u, between);
+}
+
+void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position) const {
+    SampleFrom(frameTime, rotation, position, mRotationHint, mPositionHint);
+}
+
+void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position,
+                             Cursor& cursor) const {
+    SampleFrom(frameTime, rotation, position, cursor.rotation, cursor.position);
 }
 
 KedoAnimation::KedoAnimation(const char* name) : KedoPagedArray<KedoKeyFrameSet>(1) {
@@ -277,18 +288,20 @@ uint32_t Bits(float v) {
 
 } // namespace
 
-const KedoAnimation::SampledPose* KedoAnimation::FindSamples(float phase, float scale, int first,
-                                                             int count) const {
+const KedoAnimation::SampledPose* KedoAnimation::FindSamples(float phase, float scale, int first, int count,
+                                                             uint32_t skipped) const {
     const uint32_t p = Bits(phase), s = Bits(scale);
     for (int i = 0; i < kMemoEntries; ++i) {
         const MemoKey& key = mMemoKeys[i];
-        if (key.count == count && key.phase == p && key.scale == s && key.first == first)
+        if (key.count == count && key.phase == p && key.scale == s && key.first == first &&
+            (key.skipped & ~skipped) == 0)
             return &mMemo[size_t(i) * size_t(mMemoSets)];
     }
     return nullptr;
 }
 
-KedoAnimation::SampledPose* KedoAnimation::KeepSamples(float phase, float scale, int first, int count) const {
+KedoAnimation::SampledPose* KedoAnimation::KeepSamples(float phase, float scale, int first, int count,
+                                                       uint32_t skipped) const {
     if (count <= 0) return nullptr;
     if (count > mMemoSets) {
         // Sized for every set the animation has now; a skeleton never asks for more than that.
@@ -300,7 +313,7 @@ KedoAnimation::SampledPose* KedoAnimation::KeepSamples(float phase, float scale,
     }
     const int i = mMemoNext;
     mMemoNext = (mMemoNext + 1) % kMemoEntries;
-    mMemoKeys[i] = {Bits(phase), Bits(scale), first, count};
+    mMemoKeys[i] = {Bits(phase), Bits(scale), first, count, skipped};
     return &mMemo[size_t(i) * size_t(mMemoSets)];
 }
 

@@ -74,6 +74,17 @@ public:
     // on the same frames.
     void Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position) const;
 
+    // The key indices a sampler found last, tried first the next time. Only speed depends on them.
+    struct Cursor {
+        int rotation = 0;
+        int position = 0;
+    };
+    // Sample, trying the caller's bracket instead of the set's own and leaving the indices found
+    // in it. Many channels at their own phases sample one set, so the set's own bracket rarely
+    // fits them; a channel's own bracket does, and the sets of one animation mostly share their
+    // key frames, so one cursor carried through them fits each in turn.
+    void Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position, Cursor& cursor) const;
+
     // Whether the key frames were checked strictly ascending when CopyKeyFrameFromSource filled
     // the set; only then may sampling start from the remembered bracket. Keys edited afterwards
     // must keep their frames (RemoveRootYawAndTrans does).
@@ -90,6 +101,9 @@ public:
     float weight = 1.0f;                          // this animation's weight for the bone
 
 private:
+    void SampleFrom(float frameTime, KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
+                    int& positionHint) const;
+
     // Sampling moves forward a little at a time, so the keys around the last sampled time are
     // tried before searching: the index of the last key found of each kind.
     mutable int mRotationHint = 0;
@@ -164,12 +178,13 @@ public:
         KedoVector3 position;
     };
     // The samples of sets first..count-1 at a quantised phase and position scale, when they are
-    // remembered; null otherwise.
-    const SampledPose* FindSamples(float phase, float scale, int first, int count) const;
+    // remembered; null otherwise. The sets of `skipped` (bit i for set i) need not be among them.
+    const SampledPose* FindSamples(float phase, float scale, int first, int count,
+                                   uint32_t skipped = 0) const;
     // Room for those samples (indexed by set, the entries below `first` unused), remembered under
-    // that key once the caller has filled it; the oldest remembered key makes way. Null when
-    // count is 0 or no storage could be had.
-    SampledPose* KeepSamples(float phase, float scale, int first, int count) const;
+    // that key once the caller has filled it, all but the sets of `skipped`; the oldest remembered
+    // key makes way. Null when count is 0 or no storage could be had.
+    SampledPose* KeepSamples(float phase, float scale, int first, int count, uint32_t skipped = 0) const;
     // Forgets the remembered samples. Whoever edits the keys of an animation that may already
     // have been sampled calls it.
     void KeysChanged();
@@ -187,6 +202,7 @@ private:
     struct MemoKey {
         uint32_t phase = 0, scale = 0; // the floats' bits
         int first = 0, count = -1;     // count -1: empty
+        uint32_t skipped = 0;          // the sets left out
     };
     mutable MemoKey mMemoKeys[kMemoEntries];
     mutable std::unique_ptr<SampledPose[]> mMemo; // kMemoEntries runs of mMemoSets poses

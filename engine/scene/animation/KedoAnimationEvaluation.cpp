@@ -21,6 +21,17 @@ int FloorToInt(float v) {
 
 } // namespace
 
+namespace {
+
+// The bits of sets first..count-1 that fit in a word.
+uint32_t SetRange(int first, int count) {
+    const uint32_t below = count >= 32 ? ~0u : count <= 0 ? 0u : (1u << count) - 1u;
+    const uint32_t before = first >= 32 ? ~0u : first <= 0 ? 0u : (1u << first) - 1u;
+    return below & ~before;
+}
+
+} // namespace
+
 void KedoEffectorChannel::SetFrame(float phase) {
     if (!mAnimation) return;
     mPhase = QuantisePhase(phase);
@@ -30,42 +41,73 @@ void KedoEffectorChannel::SetFrame(float phase) {
     // leaves the poses past its last set as they are.
     const int count = mPoses.GetCount() < mAnimation->GetCount() ? mPoses.GetCount() : mAnimation->GetCount();
     const int first = mAnimation->GetRootMotion() ? 1 : 0;
+    // Unread poses are left out, and owed this sample from now on; one owed from before is owed
+    // this one instead, since the phase has moved.
+    const uint32_t skipped = mUnread & SetRange(first, count);
+    mOwed = skipped;
     if (const KedoAnimation::SampledPose* kept =
-            mAnimation->FindSamples(mPhase, mPositionScale, first, count)) {
+            mAnimation->FindSamples(mPhase, mPositionScale, first, count, skipped)) {
         for (int i = first; i < count; ++i) {
+            if (i < 32 && (skipped >> i & 1u)) continue;
             mPoses[i].rotation = kept[i].rotation;
             mPoses[i].position = kept[i].position;
         }
         return;
     }
-    KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(mPhase, mPositionScale, first, count);
+    KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(mPhase, mPositionScale, first, count, skipped);
+    // The first sampled set's bracket starts the next call; each set starts from the one before.
+    KedoKeyFrameSet::Cursor cursor = mCursor;
+    bool started = false;
     for (int i = first; i < count; ++i) {
+        if (i < 32 && (skipped >> i & 1u)) continue;
         const KedoKeyFrameSet& set = (*mAnimation)[i];
         KedoEffectorPose& pose = mPoses[i];
         KedoVector3 position;
-        set.Sample(f, pose.rotation, position);
+        set.Sample(f, pose.rotation, position, cursor);
+        if (!started) mCursor = cursor, started = true;
         pose.position = position * mPositionScale;
         if (keep) keep[i] = {pose.rotation, pose.position};
     }
 }
 
+void KedoEffectorChannel::SampleOwed(uint32_t poses) {
+    const uint32_t owed = mOwed & poses;
+    mOwed &= ~poses;
+    if (!owed || !mAnimation) return;
+    // As SetFrame samples them.
+    const float f = mPhase * float(mAnimation->GetFrameCount());
+    const int count = mPoses.GetCount() < mAnimation->GetCount() ? mPoses.GetCount() : mAnimation->GetCount();
+    for (int i = 0; i < count && i < 32; ++i) {
+        if (!(owed >> i & 1u)) continue;
+        KedoEffectorPose& pose = mPoses[i];
+        KedoVector3 position;
+        (*mAnimation)[i].Sample(f, pose.rotation, position, mCursor);
+        pose.position = position * mPositionScale;
+    }
+}
+
 void KedoEffectorChannel::SetRootFrame(float phase, KedoQuaternion& rotation, KedoVector3& position) const {
-    if (!mAnimation || mAnimation->GetCount() == 0) {
+    RootFrame(mAnimation, mPositionScale, phase, rotation, position);
+}
+
+void KedoEffectorChannel::RootFrame(const KedoAnimation* animation, float scale, float phase,
+                                    KedoQuaternion& rotation, KedoVector3& position) const {
+    if (!animation || animation->GetCount() == 0) {
         rotation = identityQuaternion;
         position = {0.0f, 0.0f, 0.0f};
         return;
     }
     const float quantised = QuantisePhase(phase);
-    if (const KedoAnimation::SampledPose* kept = mAnimation->FindSamples(quantised, mPositionScale, 0, 1)) {
+    if (const KedoAnimation::SampledPose* kept = animation->FindSamples(quantised, scale, 0, 1)) {
         rotation = kept->rotation;
         position = kept->position;
         return;
     }
-    const float f = quantised * float(mAnimation->GetFrameCount());
-    const KedoKeyFrameSet& root = (*mAnimation)[0];
-    root.Sample(f, rotation, position);
-    position = position * mPositionScale;
-    if (KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(quantised, mPositionScale, 0, 1))
+    const float f = quantised * float(animation->GetFrameCount());
+    const KedoKeyFrameSet& root = (*animation)[0];
+    root.Sample(f, rotation, position, mRootCursor);
+    position = position * scale;
+    if (KedoAnimation::SampledPose* keep = animation->KeepSamples(quantised, scale, 0, 1))
         *keep = {rotation, position};
 }
 
@@ -77,23 +119,23 @@ uint32_t Bits(float v) {
 
 } // namespace
 
-void KedoEffectorChannel::RootFrameFrom(float phase, KedoQuaternion& rotation, KedoVector3& position) const {
+void KedoEffectorChannel::RootFrameFrom(const KedoAnimation* animation, float scale, float phase,
+                                        KedoQuaternion& rotation, KedoVector3& position) const {
     const RootSample& kept = mLastRoot;
-    if (kept.animation && kept.animation == mAnimation && kept.keys == mAnimation->GetKeysVersion() &&
-        kept.phase == Bits(QuantisePhase(phase)) && kept.scale == Bits(mPositionScale)) {
+    if (kept.animation && kept.animation == animation && kept.keys == animation->GetKeysVersion() &&
+        kept.phase == Bits(QuantisePhase(phase)) && kept.scale == Bits(scale)) {
         rotation = kept.rotation;
         position = kept.position;
         return;
     }
-    SetRootFrame(phase, rotation, position);
+    RootFrame(animation, scale, phase, rotation, position);
 }
 
-void KedoEffectorChannel::KeepRootFrame(float phase, const KedoQuaternion& rotation,
-                                        const KedoVector3& position) {
-    if (!mAnimation) return;
-    mLastRoot = {
-        mAnimation, mAnimation->GetKeysVersion(), Bits(QuantisePhase(phase)), Bits(mPositionScale), rotation,
-        position};
+void KedoEffectorChannel::KeepRootFrame(const KedoAnimation* animation, float scale, float phase,
+                                        const KedoQuaternion& rotation, const KedoVector3& position) const {
+    if (!animation) return;
+    mLastRoot = {animation, animation->GetKeysVersion(), Bits(QuantisePhase(phase)), Bits(scale), rotation,
+                 position};
 }
 
 // An advance covers the event ticks after a up to b; an event s..e covers the ticks after s up to
@@ -106,6 +148,7 @@ void KedoEffectorChannel::KeepRootFrame(float phase, const KedoQuaternion& rotat
 // leaving a second time).
 void KedoAnimation::TriggerEvent(const KedoObject* root, const KedoEffectorChannel& channel, float fromPhase,
                                  float toPhase) const {
+    if (!mEvents.GetFirst()) return;
     if (toPhase < fromPhase) toPhase = toPhase + 1.0f;
     const float frames = float(mFrameCount);
     const int a = FloorToInt(16384.0f * fromPhase * frames);
@@ -134,12 +177,18 @@ float KedoAnimation::CalculateSingleEntryPoint(float phase, const KedoAnimation*
     // The root set is left out: where the body is matters, not where it stands. Only bones both
     // animations have are compared.
     const int sets = other->GetCount() < GetCount() ? other->GetCount() : GetCount();
+    // This animation's side is the same for every frame of the other: taken once for the first
+    // bones, as it comes for any beyond them.
+    constexpr int kHeld = 64;
+    KedoVector3 here[kHeld];
+    for (int j = 1; j < sets && j < kHeld; ++j) here[j] = (*this)[j].CalcPosition(float(t));
     float best = 1e10f;
     int bestFrame = -1;
     for (int f = 0; f < other->GetFrameCount(); ++f) {
         float cost = 0.0f;
         for (int j = 1; j < sets; ++j) {
-            const KedoVector3 d = (*other)[j].CalcPosition(float(f)) - (*this)[j].CalcPosition(float(t));
+            const KedoVector3 d = (*other)[j].CalcPosition(float(f)) -
+                                  (j < kHeld ? here[j] : (*this)[j].CalcPosition(float(t)));
             cost = cost + (d.x * d.x + d.y * d.y + d.z * d.z);
         }
         if (cost < best) {

@@ -6,6 +6,7 @@
 #include "engine/core/KedoTrig.h"
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "engine/scene/skeleton/KedoSkeletonEndEffectorNode.h"
 
 namespace {
@@ -16,10 +17,12 @@ KedoQuaternion Conjugate(const KedoQuaternion& q) {
 
 } // namespace
 
+// The copy takes the source's deltas worked out: what a mix kept may change before they are read.
 KedoEffectorChannel::KedoEffectorChannel(const KedoEffectorChannel& source)
-    : mId(source.mId), mRootPositionDelta(source.mRootPositionDelta),
-      mRootRotationDelta(source.mRootRotationDelta), mPositionScale(source.mPositionScale),
-      mPhase(source.mPhase), mRate(source.mRate), mPlays(source.mPlays), mAnimation(source.mAnimation) {
+    : mId(source.mId), mRootPositionDelta(source.GetRootPositionDelta()),
+      mRootRotationDelta(source.GetRootRotationDelta()), mPositionScale(source.mPositionScale),
+      mPhase(source.mPhase), mRate(source.mRate), mPlays(source.mPlays), mAnimation(source.mAnimation),
+      mUnread(source.mUnread), mOwed(source.mOwed) {
     mPoses.SetCount(source.mPoses.GetCount());
     for (int i = 0; i < mPoses.GetCount(); ++i) {
         KedoEffectorPose& pose = mPoses[i];
@@ -38,7 +41,14 @@ float KedoEffectorChannel::QuantisePhase(float phase) {
     return float(unsigned(steps) & 0xFFFFu) / 65536.0f;
 }
 
+void KedoEffectorChannel::SetUnread(uint32_t poses) {
+    if (const uint32_t read = mOwed & ~poses) SampleOwed(read);
+    mUnread = poses;
+}
+
 void KedoEffectorChannel::SelectAnimation(KedoAnimation* animation, float scale) {
+    // What the last animation owes is paid before it goes: a pose the new one has no set for keeps it.
+    if (mOwed) SampleOwed(mOwed);
     mAnimation = animation;
     mLastRoot = RootSample();
     if (!animation) return;
@@ -60,8 +70,7 @@ void KedoEffectorChannel::SelectAnimation(KedoAnimation* animation, float scale)
 }
 
 bool KedoEffectorChannel::AdvanceTime(float dt) {
-    mRootPositionDelta = KedoVector3(0.0f, 0.0f, 0.0f);
-    mRootRotationDelta = KedoQuaternion();
+    SetRootDeltas(KedoVector3(0.0f, 0.0f, 0.0f), KedoQuaternion());
     if (mPlays == 0 || !mAnimation) return false;
 
     const float oldPhase = mPhase;
@@ -86,34 +95,56 @@ bool KedoEffectorChannel::AdvanceTime(float dt) {
         if (--mPlays == 0) np = kLastPhase;
     }
 
-    if (mAnimation->GetRootMotion()) {
-        KedoQuaternion r0, r1;
-        KedoVector3 p0, p1;
-        RootFrameFrom(oldPhase, r0, p0);
-        SetRootFrame(np, r1, p1);
-        KeepRootFrame(np, r1, p1);
-        KedoVector3 delta;
-        KedoQuaternion turn;
-        if (np >= 1.0f) {
-            // Wrapped forwards: up to the end of the cycle, then on from its start.
-            KedoQuaternion rE, rS;
-            KedoVector3 pE, pS;
-            SetRootFrame(kLastPhase, rE, pE);
-            SetRootFrame(0.0f, rS, pS);
-            delta = (pE - p0) + (p1 - pS);
-            turn = (r1 * Conjugate(rS)) * (rE * Conjugate(r0));
-        } else {
-            delta = p1 - p0;
-            turn = r1 * Conjugate(r0);
-        }
-        // Into the root's frame at the start of the step: the transpose of r0's turn.
-        const KedoMatrix m(r0, KedoVector3(0.0f, 0.0f, 0.0f));
-        mRootPositionDelta = KedoVector3(delta.x * m(0, 0) + delta.y * m(0, 1) + delta.z * m(0, 2),
-                                         delta.x * m(1, 0) + delta.y * m(1, 1) + delta.z * m(1, 2),
-                                         delta.x * m(2, 0) + delta.y * m(2, 1) + delta.z * m(2, 2));
-        mRootRotationDelta = turn;
-    }
+    if (mAnimation->GetRootMotion()) mRootStep = {mAnimation, oldPhase, np, mPositionScale};
 
     SetFrame(np);
     return true;
+}
+
+void KedoEffectorChannel::WorkOutRootDeltas() const {
+    if (mRootMix) {
+        const KedoMultiChannelSkeleton* mixer = mRootMix;
+        mRootMix = nullptr;
+        mixer->WorkOutRootMix(mRootPositionDelta, mRootRotationDelta);
+        return;
+    }
+    const RootStep step = mRootStep;
+    mRootStep = RootStep();
+    RootMotion(step, mRootPositionDelta, mRootRotationDelta);
+}
+
+void KedoEffectorChannel::RootMotion(const RootStep& step, KedoVector3& position,
+                                     KedoQuaternion& rotation) const {
+    const KedoAnimation* a = step.animation;
+    if (!a) {
+        position = KedoVector3(0.0f, 0.0f, 0.0f);
+        rotation = KedoQuaternion();
+        return;
+    }
+    const float scale = step.scale, np = step.to;
+    KedoQuaternion r0, r1;
+    KedoVector3 p0, p1;
+    RootFrameFrom(a, scale, step.from, r0, p0);
+    RootFrame(a, scale, np, r1, p1);
+    KeepRootFrame(a, scale, np, r1, p1);
+    KedoVector3 delta;
+    KedoQuaternion turn;
+    if (np >= 1.0f) {
+        // Wrapped forwards: up to the end of the cycle, then on from its start.
+        KedoQuaternion rE, rS;
+        KedoVector3 pE, pS;
+        RootFrame(a, scale, kLastPhase, rE, pE);
+        RootFrame(a, scale, 0.0f, rS, pS);
+        delta = (pE - p0) + (p1 - pS);
+        turn = (r1 * Conjugate(rS)) * (rE * Conjugate(r0));
+    } else {
+        delta = p1 - p0;
+        turn = r1 * Conjugate(r0);
+    }
+    // Into the root's frame at the start of the step: the transpose of r0's turn.
+    const KedoMatrix m(r0, KedoVector3(0.0f, 0.0f, 0.0f));
+    position = KedoVector3(delta.x * m(0, 0) + delta.y * m(0, 1) + delta.z * m(0, 2),
+                           delta.x * m(1, 0) + delta.y * m(1, 1) + delta.z * m(1, 2),
+                           delta.x * m(2, 0) + delta.y * m(2, 1) + delta.z * m(2, 2));
+    rotation = turn;
 }

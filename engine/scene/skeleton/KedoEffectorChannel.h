@@ -16,9 +16,10 @@
 #include "engine/core/KedoArray.h"
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoVector.h"
+#include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoEffectorPose.h"
 
-class KedoAnimation;
+class KedoMultiChannelSkeleton;
 
 class KedoEffectorChannel {
 public:
@@ -65,11 +66,37 @@ public:
     void SetId(unsigned int id) { mId = id; }
     // Motion of the root effector over the last AdvanceTime (for the primary channel of a
     // multi-channel skeleton: over the last mix), in the root's frame at the start of the step.
-    const KedoVector3& GetRootPositionDelta() const { return mRootPositionDelta; }
-    const KedoQuaternion& GetRootRotationDelta() const { return mRootRotationDelta; }
+    // Worked out when first asked for, from what the advance or the mix kept: most are never read.
+    const KedoVector3& GetRootPositionDelta() const {
+        SettleRootDeltas();
+        return mRootPositionDelta;
+    }
+    const KedoQuaternion& GetRootRotationDelta() const {
+        SettleRootDeltas();
+        return mRootRotationDelta;
+    }
     void SetRootDeltas(const KedoVector3& position, const KedoQuaternion& rotation) {
+        mRootStep = RootStep();
+        mRootMix = nullptr;
         mRootPositionDelta = position;
         mRootRotationDelta = rotation;
+    }
+    // The root's motion over one advance with root motion: the animation and position scale it
+    // played and the phases it went from and to (unquantised). The deltas of an advance are its
+    // step's motion.
+    struct RootStep {
+        const KedoAnimation* animation = nullptr; // null: no step
+        float from = 0.0f, to = 0.0f, scale = 1.0f;
+    };
+    // The step the deltas are still owed from, if any.
+    const RootStep& GetRootStep() const { return mRootStep; }
+    // A step's motion as AdvanceTime defines it, whenever asked: the same bits as long as the
+    // animation's keys are unchanged.
+    void RootMotion(const RootStep& step, KedoVector3& position, KedoQuaternion& rotation) const;
+    // The deltas become the mix's, which the skeleton works out when first asked for.
+    void SetRootDeltasFromMix(const KedoMultiChannelSkeleton* mixer) {
+        mRootStep = RootStep();
+        mRootMix = mixer;
     }
     float GetPositionScale() const { return mPositionScale; }
     float GetPhase() const { return mPhase; }
@@ -80,6 +107,16 @@ public:
     unsigned int GetPlays() const { return mPlays; }
     void SetPlays(unsigned int plays) { mPlays = plays; }
     KedoAnimation* GetAnimation() const { return mAnimation; }
+
+    // The poses (bit i for pose i, below 32) whose effectors' nodes nothing but the picture reads,
+    // while no picture is made: sampling leaves them as they are, and a multi-channel skeleton
+    // neither blends nor solves them. A pose so left is owed the sample of the animation, phase and
+    // scale it was left at, and gets it before it could be read: when its bit is cleared here, and
+    // before another animation is chosen.
+    uint32_t GetUnread() const { return mUnread; }
+    void SetUnread(uint32_t poses);
+    // Whether pose i holds less than the sample it is owed (see SetUnread).
+    bool IsOwed(int i) const { return i < 32 && (mOwed >> i & 1u) != 0; }
 
 private:
     // The root set's sample at the phase the last advance ended on, which is where the next one
@@ -93,19 +130,41 @@ private:
         KedoQuaternion rotation;
         KedoVector3 position{0.0f, 0.0f, 0.0f};
     };
-    // SetRootFrame, taken from the kept sample when it is the one asked for.
-    void RootFrameFrom(float phase, KedoQuaternion& rotation, KedoVector3& position) const;
-    // Remembers SetRootFrame's answer at phase.
-    void KeepRootFrame(float phase, const KedoQuaternion& rotation, const KedoVector3& position);
+    // SetRootFrame for the animation and position scale given.
+    void RootFrame(const KedoAnimation* animation, float scale, float phase, KedoQuaternion& rotation,
+                   KedoVector3& position) const;
+    // RootFrame, taken from the kept sample when it is the one asked for.
+    void RootFrameFrom(const KedoAnimation* animation, float scale, float phase, KedoQuaternion& rotation,
+                       KedoVector3& position) const;
+    // Remembers RootFrame's answer at phase.
+    void KeepRootFrame(const KedoAnimation* animation, float scale, float phase,
+                       const KedoQuaternion& rotation, const KedoVector3& position) const;
+    void SettleRootDeltas() const {
+        if (mRootStep.animation || mRootMix) WorkOutRootDeltas();
+    }
+    void WorkOutRootDeltas() const;
+    // Samples the owed poses of `poses` at the present animation, phase and scale.
+    void SampleOwed(uint32_t poses);
 
     KedoArray<KedoEffectorPose> mPoses;
     unsigned int mId;
-    KedoVector3 mRootPositionDelta{0.0f, 0.0f, 0.0f};
-    KedoQuaternion mRootRotationDelta;
+    // Invariant: the deltas are worked out unless a step or a mix owes them (never both).
+    mutable KedoVector3 mRootPositionDelta{0.0f, 0.0f, 0.0f};
+    mutable KedoQuaternion mRootRotationDelta;
+    mutable RootStep mRootStep;
+    mutable const KedoMultiChannelSkeleton* mRootMix = nullptr;
     float mPositionScale = 1.0f;
     float mPhase = 0.0f;
     float mRate = 0.0f;
     unsigned int mPlays = kUnlimitedPlays;
     KedoAnimation* mAnimation = nullptr;
-    RootSample mLastRoot;
+    mutable RootSample mLastRoot;
+    uint32_t mUnread = 0;
+    // Invariant: every pose of mOwed is unread, and the animation its sample is owed from is the
+    // present one (so there is one).
+    uint32_t mOwed = 0;
+    // Where this channel's sampling found its keys last: the first sampled set's, and the root
+    // set's. Only speed depends on them.
+    KedoKeyFrameSet::Cursor mCursor;
+    mutable KedoKeyFrameSet::Cursor mRootCursor;
 };

@@ -335,10 +335,10 @@ TEST_F(ChannelTest, SharedSamplesMatchFreshSamplesForEveryChannel) {
         float bigScale, oneScale, phase;
         bool rootMotion;
     } cases[] = {
-        {"same scale", 1.0f, 1.0f, 0.35f},
-        {"other scale, same phase", 1.0f, 3.0f, 0.35f},
-        {"other phase", 3.0f, 3.0f, 0.6f},
-        {"back to the first", 1.0f, 1.0f, 0.35f},
+        {"same scale", 1.0f, 1.0f, 0.35f, false},
+        {"other scale, same phase", 1.0f, 3.0f, 0.35f, false},
+        {"other phase", 3.0f, 3.0f, 0.6f, false},
+        {"back to the first", 1.0f, 1.0f, 0.35f, false},
         {"root motion at a remembered phase", 1.0f, 1.0f, 0.35f, true},
     };
     for (const auto& c : cases) {
@@ -421,4 +421,78 @@ TEST_F(ChannelTest, RootMotionStartsFromWhereTheChannelIsNow) {
     EXPECT_EQ(c.GetRootPositionDelta().x, 0.0f);
     EXPECT_EQ(c.GetRootRotationDelta().z, 0.0f);
     other->Release();
+}
+
+// A channel whose poses are unread leaves them as they are and owes them the sample it skipped:
+// the poses still read match a channel that always samples, bit for bit, whatever the advance,
+// jump or change of animation (one with fewer sets included), and once the poses are read again
+// (or the channel is copied and its copy reads them) every pose does. Partial samples the
+// animation keeps for the unread channel never serve a channel that reads every pose.
+TEST_F(ChannelTest, UnreadPosesAreOwedTheirSampleUntilRead) {
+    auto bone = [](const char* name, float k) {
+        return animtest::Bone{name, [=](int f) { return KedoVector3(k * float(f), 1.0f, -k); },
+                              [=](int f) { return TurnZ(k * float(f)); }};
+    };
+    KedoAnimation* a = Animation(12, 10.0f, {bone("root", 0.1f), bone("arm", 0.3f), bone("hand", -0.2f)});
+    KedoAnimation* b = Animation(8, 10.0f, {bone("root", -0.2f), bone("arm", 0.05f)}); // no hand set
+    KedoSkeleton* keptSkeleton = Load(File("SKL2", {{"root"}, {"arm"}, {"hand"}}));
+    KedoSkeleton* leftSkeleton = Load(File("SKL2", {{"root"}, {"arm"}, {"hand"}}));
+    KedoEffectorChannel& kept = keptSkeleton->GetPrimaryChannel();
+    KedoEffectorChannel& left = leftSkeleton->GetPrimaryChannel();
+    constexpr uint32_t kUnread = 0b110; // arm and hand
+    left.SetUnread(kUnread);
+    auto same = [](const KedoEffectorPose& x, const KedoEffectorPose& y) {
+        return std::memcmp(&x.rotation, &y.rotation, sizeof x.rotation) == 0 &&
+               std::memcmp(&x.position, &y.position, sizeof x.position) == 0;
+    };
+    const struct {
+        const char* what;
+        std::function<void(KedoEffectorChannel&)> step;
+        bool pays; // the unread poses are brought up to date first
+    } steps[] = {
+        {"choose a", [&](KedoEffectorChannel& c) { c.SelectAnimation(a, 1.0f); }, true},
+        {"advance", [](KedoEffectorChannel& c) { c.AdvanceTime(0.13f); }, false},
+        {"advance again", [](KedoEffectorChannel& c) { c.AdvanceTime(0.21f); }, false},
+        {"jump", [](KedoEffectorChannel& c) { c.SetFrame(0.55f); }, false},
+        {"choose b, which has no hand", [&](KedoEffectorChannel& c) { c.SelectAnimation(b, 2.0f); }, true},
+        {"advance b", [](KedoEffectorChannel& c) { c.AdvanceTime(0.3f); }, false},
+        {"back to a at a new scale", [&](KedoEffectorChannel& c) { c.SelectAnimation(a, 0.5f); }, true},
+        {"advance a", [](KedoEffectorChannel& c) { c.AdvanceTime(0.4f); }, false},
+    };
+    for (const auto& s : steps) {
+        std::vector<KedoEffectorPose> before(left.GetPoses().GetArray(),
+                                             left.GetPoses().GetArray() + left.GetPoseCount());
+        // The channel that leaves poses out samples first, so that what it keeps is there to find.
+        s.step(left);
+        s.step(kept);
+        for (int i = 0; i < kept.GetPoseCount(); ++i) {
+            if (kUnread >> i & 1u) {
+                if (!s.pays) {
+                    EXPECT_TRUE(same(left.GetPose(i), before[size_t(i)])) << s.what << " pose " << i;
+                }
+            } else {
+                EXPECT_TRUE(same(left.GetPose(i), kept.GetPose(i))) << s.what << " pose " << i;
+            }
+        }
+        // A copy reading every pose owes nothing.
+        KedoEffectorChannel copy(left);
+        copy.SetUnread(0);
+        for (int i = 0; i < kept.GetPoseCount(); ++i) {
+            EXPECT_TRUE(same(copy.GetPose(i), kept.GetPose(i))) << s.what << " copy, pose " << i;
+            left.GetPose(i).next = nullptr; // the copy dies first
+        }
+    }
+    // The channel that always samples holds the fresh samples, never the partial ones kept.
+    for (int i = 0; i < kept.GetPoseCount(); ++i) {
+        KedoQuaternion q;
+        KedoVector3 p;
+        (*a)[i].Sample(kept.GetPhase() * float(a->GetFrameCount()), q, p);
+        p = p * kept.GetPositionScale();
+        EXPECT_EQ(std::memcmp(&kept.GetPose(i).rotation, &q, sizeof q), 0) << i;
+        EXPECT_EQ(std::memcmp(&kept.GetPose(i).position, &p, sizeof p), 0) << i;
+    }
+    left.SetUnread(0);
+    for (int i = 0; i < kept.GetPoseCount(); ++i) EXPECT_TRUE(same(left.GetPose(i), kept.GetPose(i))) << i;
+    keptSkeleton->Release();
+    leftSkeleton->Release();
 }

@@ -36,6 +36,8 @@ KedoMultiChannelSkeleton::KedoMultiChannelSkeleton(const KedoMultiChannelSkeleto
         }
         to->SetPlays(from.GetPlays());
         for (int i = 0; i < n; ++i) {
+            // An owed pose holds less than the sample the copy has just taken in its place.
+            if (from.IsOwed(i)) continue;
             to->GetPose(i).position = from.GetPose(i).position;
             to->GetPose(i).rotation = from.GetPose(i).rotation;
         }
@@ -60,24 +62,54 @@ KedoEffectorChannel* KedoMultiChannelSkeleton::FindChannel(unsigned int id) cons
 }
 
 void KedoMultiChannelSkeleton::MixChannels() {
-    KedoVector3 position(0.0f, 0.0f, 0.0f);
-    KedoQuaternion rotation;
+    // The root deltas are kept as parts: the weights and modes read now, and each channel's deltas
+    // or the step they are owed from, which stays what it is whatever the channel does next.
+    if (mRootMix.GetCount() < mChannels.GetCount()) mRootMix.SetCount(mChannels.GetCount());
+    int parts = 0;
     for (ChannelList::Iterator it(mChannels); it; it++) {
         const KedoEffectorChannel& channel = *it;
         // The root effector's pose carries the channel's flags and weights for its root motion.
         if (channel.GetPoseCount() == 0) continue;
         const KedoEffectorPose& root = channel.GetPose(0);
         if (!root.enabled) continue;
-        const float w = root.weight * root.animationWeight;
-        if (root.additive) {
-            position = position * (1.0f - w) + (position + channel.GetRootPositionDelta()) * w;
-            rotation = Interpolate(rotation, rotation * channel.GetRootRotationDelta(), w);
-        } else {
-            position = position * (1.0f - w) + channel.GetRootPositionDelta() * w;
-            rotation = Interpolate(rotation, channel.GetRootRotationDelta(), w);
+        RootMixPart& part = mRootMix[parts++];
+        part.channel = &channel;
+        part.weight = root.weight * root.animationWeight;
+        part.additive = root.additive != 0;
+        part.step = channel.GetRootStep();
+        if (!part.step.animation) {
+            part.position = channel.GetRootPositionDelta();
+            part.rotation = channel.GetRootRotationDelta();
         }
     }
+    mRootMixCount = parts;
     KedoEffectorChannel& primary = GetPrimaryChannel();
-    primary.SetRootDeltas(position, rotation);
-    for (int i = 0; i < primary.GetPoseCount(); ++i) primary.GetPose(i).BlendChannels();
+    primary.SetRootDeltasFromMix(this);
+    const uint32_t unread = primary.GetUnread();
+    for (int i = 0; i < primary.GetPoseCount(); ++i)
+        if (i >= 32 || !(unread >> i & 1u)) primary.GetPose(i).BlendChannels();
+}
+
+void KedoMultiChannelSkeleton::WorkOutRootMix(KedoVector3& position, KedoQuaternion& rotation) const {
+    position = KedoVector3(0.0f, 0.0f, 0.0f);
+    rotation = KedoQuaternion();
+    for (int i = 0; i < mRootMixCount; ++i) {
+        const RootMixPart& part = mRootMix[i];
+        KedoVector3 p = part.position;
+        KedoQuaternion q = part.rotation;
+        if (part.step.animation) part.channel->RootMotion(part.step, p, q);
+        const float w = part.weight;
+        if (part.additive) {
+            position = position * (1.0f - w) + (position + p) * w;
+            rotation = Interpolate(rotation, rotation * q, w);
+        } else {
+            position = position * (1.0f - w) + p * w;
+            rotation = Interpolate(rotation, q, w);
+        }
+    }
+}
+
+void KedoMultiChannelSkeleton::SetUnread(uint32_t poses) {
+    GetPrimaryChannel().SetUnread(poses);
+    for (ChannelList::Iterator it(mChannels); it; it++) (*it).SetUnread(poses);
 }

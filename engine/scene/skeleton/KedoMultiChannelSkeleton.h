@@ -25,12 +25,35 @@ public:
     KedoEffectorChannel* OpenChannel(unsigned int id);
     // The first channel in opening order with the id, or null.
     KedoEffectorChannel* FindChannel(unsigned int id) const;
-    // Blends the channels' root deltas into the primary channel's, then every primary pose from
-    // its chain.
+    // Blends the channels' root deltas into the primary channel's (worked out when first read,
+    // from what the mix keeps of the channels), then every primary pose from its chain, the
+    // unread ones left out.
     void MixChannels();
+    // Marks the poses (bit i for effector i, below 32) whose nodes only the picture reads, while
+    // none is made, in the primary channel and every channel (KedoEffectorChannel::SetUnread):
+    // they are then not sampled, blended or solved. Clearing a bit brings the channels' poses up to
+    // date at once; the primary pose and the node follow at the next mix and solve.
+    void SetUnread(uint32_t poses);
+    uint32_t GetUnread() const { return GetPrimaryChannel().GetUnread(); }
 
     const ChannelList& GetChannels() const { return mChannels; }
 
 private:
+    friend class KedoEffectorChannel;
+    // What the last mix read of one enabled channel for the root deltas: its weight and mode, and
+    // its deltas, or the step they are still owed from.
+    struct RootMixPart {
+        const KedoEffectorChannel* channel;
+        float weight;
+        bool additive;
+        KedoEffectorChannel::RootStep step;
+        KedoVector3 position;
+        KedoQuaternion rotation;
+    };
+    // The primary channel's deltas from the last mix's parts, blended as MixChannels defines them.
+    void WorkOutRootMix(KedoVector3& position, KedoQuaternion& rotation) const;
+
     ChannelList mChannels;
+    KedoArray<RootMixPart> mRootMix;
+    int mRootMixCount = 0;
 };

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/CountingAllocator_test.h"
@@ -284,6 +286,178 @@ TEST_F(MultiChannel, CopyReopensEveryChannelWithItsState) {
     EXPECT_EQ(b->GetPose(0).next, nullptr);
     copy->Release();
     anim->Release();
+}
+
+// Unread poses are neither blended nor solved: their nodes stay as they were while the others
+// follow the channels exactly as on a skeleton that reads everything. Once read again, the next
+// mix and solve pose them the same, bit for bit; so does a copy made while they were left.
+TEST_F(MultiChannel, UnreadPosesAreLeftUntilReadAgain) {
+    KedoAnimation* walk =
+        animtest::Make(10, 10.0f,
+                       {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.0f); },
+                         [](int f) { return TurnZ(0.1 * f); }},
+                        {"arm", [](int f) { return KedoVector3(0.0f, 0.2f * float(f), 1.0f); },
+                         [](int f) { return TurnX(-0.15 * f); }}});
+    KedoAnimation* idle = animtest::Make(
+        4, 4.0f,
+        {{"root", [](int) { return KedoVector3(0.0f, 1.0f, 0.0f); }, [](int) { return TurnX(1.0); }},
+         {"arm", [](int f) { return KedoVector3(0.3f * float(f), 0.0f, 0.0f); },
+          [](int f) { return TurnZ(0.4 * f); }}});
+    struct Rig {
+        KedoMultiChannelSkeleton* skeleton;
+        KedoObject* tree;
+        KedoEffectorChannel *walk, *idle;
+    };
+    auto rig = [&](KedoMultiChannelSkeleton* s) {
+        KedoObject* tree = Node("figure");
+        Node("arm", Node("root", tree));
+        s->AttachObject(tree);
+        Rig r{s, tree, s->FindChannel(1), s->FindChannel(2)};
+        if (!r.walk) {
+            r.walk = s->OpenChannel(1);
+            r.idle = s->OpenChannel(2);
+            r.walk->SelectAnimation(walk, 1.0f);
+            r.idle->SelectAnimation(idle, 1.0f);
+            for (int i = 0; i < 2; ++i) r.idle->GetPose(i).weight = 0.3f;
+        }
+        return r;
+    };
+    auto step = [](Rig& r, float dt) {
+        r.walk->AdvanceTime(dt);
+        r.idle->AdvanceTime(0.5f * dt);
+        r.skeleton->MixChannels();
+        r.skeleton->SolvePose();
+    };
+    auto node = [](const Rig& r, int i) { return r.skeleton->GetEffector(i).object; };
+    auto same = [&](const Rig& x, const Rig& y, int i) {
+        const KedoObject* a = node(x, i);
+        const KedoObject* b = node(y, i);
+        return std::memcmp(&a->GetRotation(), &b->GetRotation(), sizeof(KedoQuaternion)) == 0 &&
+               std::memcmp(&a->GetPosition(), &b->GetPosition(), sizeof(KedoVector3)) == 0;
+    };
+    Rig all = rig(new (false) KedoMultiChannelSkeleton(*skeleton));
+    Rig left = rig(new (false) KedoMultiChannelSkeleton(*skeleton));
+    step(all, 0.05f);
+    step(left, 0.05f);
+    const KedoQuaternion armTurn = node(left, 1)->GetRotation();
+    left.skeleton->SetUnread(0b10);
+    EXPECT_EQ(left.skeleton->GetUnread(), 0b10u);
+    for (float dt : {0.13f, 0.07f, 0.31f}) {
+        step(all, dt);
+        step(left, dt);
+        EXPECT_TRUE(same(all, left, 0)) << dt;
+        EXPECT_EQ(std::memcmp(&node(left, 1)->GetRotation(), &armTurn, sizeof armTurn), 0) << dt;
+        EXPECT_FALSE(same(all, left, 1)) << dt;
+    }
+    // A copy made now reads everything.
+    Rig copy = rig(new (false) KedoMultiChannelSkeleton(*left.skeleton));
+    Rig copyOfAll = rig(new (false) KedoMultiChannelSkeleton(*all.skeleton));
+    left.skeleton->SetUnread(0);
+    for (float dt : {0.0f, 0.11f}) {
+        step(all, dt);
+        step(left, dt);
+        step(copy, dt);
+        step(copyOfAll, dt);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(same(all, left, i)) << dt << " node " << i;
+            EXPECT_TRUE(same(copyOfAll, copy, i)) << dt << " node " << i;
+        }
+    }
+    for (Rig* r : {&all, &left, &copy, &copyOfAll}) {
+        r->skeleton->Release();
+        r->tree->Release();
+    }
+    walk->Release();
+    idle->Release();
+}
+
+// Root deltas are worked out when first read, from what the advance and the mix kept. Whatever
+// happens to the channels between the mix and the read (another advance, a jump, another
+// animation, new weights, another mix of a channel that was read already) the deltas must be
+// those read at once, bit for bit, for the channels and for the mix.
+TEST_F(MultiChannel, RootDeltasReadLateAreThoseOfTheirAdvanceAndMix) {
+    auto root = [](float step, double turn) {
+        return animtest::Bone{"root",
+                              [=](int f) { return KedoVector3(step * float(f), 0.1f * float(f % 3), 0.0f); },
+                              [=](int f) { return TurnZ(turn * f); }};
+    };
+    KedoAnimation* walk = animtest::Make(10, 10.0f, {root(0.5f, 0.05), {"arm"}});
+    KedoAnimation* turn = animtest::Make(6, 12.0f, {root(-0.2f, -0.3), {"arm"}});
+    walk->SetRootMotion(1);
+    turn->SetRootMotion(1);
+    struct Rig {
+        KedoMultiChannelSkeleton* s;
+        KedoEffectorChannel *a, *b;
+    };
+    auto make = [&] {
+        Rig r{new (false) KedoMultiChannelSkeleton(*skeleton), nullptr, nullptr};
+        r.a = r.s->OpenChannel(1);
+        r.b = r.s->OpenChannel(2);
+        r.a->SelectAnimation(walk, 1.0f);
+        r.b->SelectAnimation(turn, 2.0f);
+        r.b->GetPose(0).weight = 0.4f;
+        r.b->GetPose(0).additive = 1;
+        return r;
+    };
+    using Deltas = std::pair<KedoVector3, KedoQuaternion>;
+    auto deltas = [](const KedoEffectorChannel& c) {
+        return Deltas(c.GetRootPositionDelta(), c.GetRootRotationDelta());
+    };
+    auto same = [](const Deltas& x, const Deltas& y) {
+        return std::memcmp(&x.first, &y.first, sizeof x.first) == 0 &&
+               std::memcmp(&x.second, &y.second, sizeof x.second) == 0;
+    };
+    const struct {
+        const char* what;
+        bool advancesA, advancesB; // only an advance gives a channel new deltas
+        std::function<void(Rig&)> between;
+    } cases[] = {
+        {"nothing", false, false, [](Rig&) {}},
+        {"another advance", true, false, [](Rig& r) { r.a->AdvanceTime(0.2f); }},
+        {"a jump", false, false, [](Rig& r) { r.a->SetFrame(0.9f); }},
+        {"another animation", false, false, [&](Rig& r) { r.a->SelectAnimation(turn, 3.0f); }},
+        {"new weights", false, false,
+         [](Rig& r) {
+             r.b->GetPose(0).weight = 1.0f;
+             r.a->GetPose(0).enabled = 0;
+         }},
+        {"a channel advanced across the wrap, then mixed", false, true,
+         [](Rig& r) {
+             r.b->SetFrame(0.95f);
+             r.b->AdvanceTime(0.1f);
+             r.s->MixChannels();
+         }},
+    };
+    for (const auto& c : cases) {
+        Rig now = make(), late = make();
+        for (float dt : {0.15f, 0.4f}) { // the second advance wraps the walk
+            for (Rig* r : {&now, &late}) {
+                r->a->AdvanceTime(dt);
+                r->b->AdvanceTime(dt);
+                r->s->MixChannels();
+            }
+            const Deltas a = deltas(*now.a), b = deltas(*now.b), mix = deltas(now.s->GetPrimaryChannel());
+            c.between(late);
+            // The case that advances b mixes again: the mix's deltas are then new ones.
+            if (!c.advancesB) {
+                EXPECT_TRUE(same(deltas(late.s->GetPrimaryChannel()), mix)) << c.what << " " << dt;
+                EXPECT_TRUE(same(deltas(*late.b), b)) << c.what << " " << dt;
+            }
+            if (!c.advancesA) {
+                EXPECT_TRUE(same(deltas(*late.a), a)) << c.what << " " << dt;
+            }
+            // The walk moved: these are not the zero deltas.
+            EXPECT_NE(mix.first.x, 0.0f) << c.what << " " << dt;
+            c.between(now); // keep the two alike for the next step
+            // A mix of a channel read already and one of a channel whose deltas are still owed agree.
+            EXPECT_TRUE(same(deltas(late.s->GetPrimaryChannel()), deltas(now.s->GetPrimaryChannel())))
+                << c.what << " " << dt;
+        }
+        now.s->Release();
+        late.s->Release();
+    }
+    walk->Release();
+    turn->Release();
 }
 
 } // namespace

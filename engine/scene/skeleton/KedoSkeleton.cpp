@@ -169,7 +169,9 @@ KedoSkeletonEndEffectorNode* KedoSkeleton::FindEffectorByNameCRC(unsigned int cr
 }
 
 void KedoSkeleton::SolvePose() {
+    const uint32_t unread = mPrimaryChannel.GetUnread();
     for (int i = 0; i < mPrimaryChannel.GetPoseCount(); ++i) {
+        if (i < 32 && (unread >> i & 1u)) continue;
         const KedoEffectorPose& pose = mPrimaryChannel.GetPose(i);
         const KedoSkeletonEndEffectorNode* e = pose.effector;
         if (!e) continue;

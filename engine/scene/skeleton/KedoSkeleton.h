@@ -39,7 +39,8 @@ public:
     void AttachObject(KedoObject* root);
     // The first effector in file order with that name CRC, or null.
     KedoSkeletonEndEffectorNode* FindEffectorByNameCRC(unsigned int crc) const;
-    // The solve pass: each primary pose through its effector's solver, in effector order.
+    // The solve pass: each primary pose through its effector's solver, in effector order, but for
+    // the primary channel's unread poses (KedoEffectorChannel::SetUnread).
     void SolvePose();
 
     // 0 when the effectors came from a "SKEL" chunk, 1 from "SKL2".
