@@ -82,16 +82,43 @@ KedoObject* AttackHelper::GetSubTarget() const {
 KedoObject* AttackHelper::ChooseSubTarget(GameObject* t) const {
     const GameObject* me = Me();
     const Rv_AiData* ai = gGetAiData(t);
-    KedoObject* best = nullptr;
-    float bestSq = 0.0f;
     const KedoVector3 mine = me->GetWorldPosition();
+    // The nearest point the unit is able to hit (of equal ones the first listed). Each hit test
+    // casts a ray, so the points are asked nearest first and the first that passes is the answer.
+    struct Point {
+        KedoObject* object;
+        float distSq;
+    };
+    Point points[Rv_AiData::kMaxTargetPoints];
+    int n = 0;
+    bool ordered = true;
     for (int i = 0; ai && i < ai->targetCount; ++i) {
         KedoObject* point = ai->targets[i];
-        if (!point || !gAbleToHit(me, point)) continue;
+        if (!point) continue;
         const float d = DistSq3(point->GetCollisionWorldPosition(), mine);
-        if (!best || d < bestSq) best = point, bestSq = d;
+        if (d != d) ordered = false; // NaN has no place in the order: ask in list order
+        points[n++] = {point, d};
     }
-    return best ? best : t;
+    if (!ordered) {
+        KedoObject* best = nullptr;
+        float bestSq = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            if (!gAbleToHit(me, points[i].object)) continue;
+            if (!best || points[i].distSq < bestSq) best = points[i].object, bestSq = points[i].distSq;
+        }
+        return best ? best : t;
+    }
+    for (int left = n; left > 0; --left) {
+        int nearest = 0;
+        for (int i = 1; i < left; ++i) {
+            if (points[i].distSq < points[nearest].distSq) nearest = i;
+        }
+        KedoObject* point = points[nearest].object;
+        if (gAbleToHit(me, point)) return point;
+        // The rest keep their order, so that of equal distances the first listed still comes first.
+        for (int i = nearest; i + 1 < left; ++i) points[i] = points[i + 1];
+    }
+    return t;
 }
 
 void AttackHelper::UpdateTarget() {

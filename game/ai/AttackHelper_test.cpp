@@ -8,6 +8,9 @@
 #include "game/ai/Rv_AttackTask.h"
 #include "game/app/Team.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using aiunittest::AiUnitTest;
@@ -150,6 +153,56 @@ TEST_F(TargetingTest, AnOrderedTargetStaysUntilGoneOrFriendlyAChosenOneIsReplace
         helper.UpdateTarget();
         EXPECT_EQ(helper.GetTarget(), other);
         gun.hittable = true;
+    }
+}
+
+// A gun that cannot hit the objects it is told of.
+class PickyGun : public TestWeaponClass {
+public:
+    PickyGun() : TestWeaponClass("targeting_picky_gun") {}
+    bool AbleToHit(const GameObject*, const KedoObject* target, const KedoVector3&,
+                   const KedoVector3&) const override {
+        return std::find(blocked.begin(), blocked.end(), target) == blocked.end();
+    }
+    std::vector<const KedoObject*> blocked;
+};
+
+TEST_F(TargetingTest, TheSubTargetIsTheNearestPointTheUnitCanHitOfEqualOnesTheFirstListed) {
+    struct Case {
+        const char* what;
+        std::vector<float> distances; // of the target's points, in list order
+        std::vector<int> blocked;     // points the gun cannot hit
+        int expected;                 // the point chosen; -1 for the target itself
+    };
+    const Case cases[] = {
+        {"the nearest, listed last", {90, 70, 50}, {}, 2},
+        {"the nearest is hidden", {90, 70, 50}, {2}, 1},
+        {"equal distances", {60, 60, 80}, {}, 0},
+        {"equal distances, the first hidden", {60, 60, 80}, {0}, 1},
+        {"only the farthest in view", {40, 50, 60}, {0, 1}, 2},
+        {"none in view", {40, 50}, {0, 1}, -1},
+        {"no points", {}, {}, -1},
+    };
+    PickyGun gun;
+    GameObject* me = Armed(1, {0, 0, 0}, &gun);
+    Ctrl(me)->firingRange = 1000.0f;
+    for (const Case& c : cases) {
+        GameObject* enemy = Unit(2, {0, 0, 100});
+        Rv_AiData* ai = gGetAiData(enemy);
+        std::vector<GameObject*> points;
+        for (float d : c.distances) {
+            points.push_back(Make("point", {0, 0, d}));
+            ai->AddTargetPoint(points.back());
+        }
+        gun.blocked.clear();
+        for (int i : c.blocked) gun.blocked.push_back(points[i]);
+        AttackHelper helper(Ctrl(me));
+        helper.SetPermanentTarget(enemy);
+        gameSimWorld->simTime += 10.0f;
+        helper.UpdateTarget();
+        const KedoObject* expected = c.expected < 0 ? enemy : points[c.expected];
+        EXPECT_EQ(helper.GetSubTarget(), expected) << c.what;
+        enemy->Kill();
     }
 }
 

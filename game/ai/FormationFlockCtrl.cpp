@@ -9,9 +9,7 @@ KEDO_TYPE_DEFINE(FormationFlockCtrl);
 
 FormationFlockCtrl::FormationFlockCtrl(Team* team, Formation kind) : TeamController(team), formation(kind) {}
 
-FormationFlockCtrl::~FormationFlockCtrl() {
-    positions.RemoveAll();
-}
+FormationFlockCtrl::~FormationFlockCtrl() = default;
 
 void FormationFlockCtrl::Kill() {
     CmdInfo wait;
@@ -36,16 +34,16 @@ float FormationFlockCtrl::GetFormationSeparation() const {
 }
 
 KedoVector3 FormationFlockCtrl::GetMemberPosition(const GameObject* member) const {
-    if (auto* node = positions.Find(member)) return node->GetValue();
+    if (const Slot* s = FindSlot(member)) return s->position;
     return member ? member->GetWorldPosition() : KedoVector3(0.0f, 0.0f, 0.0f);
 }
 
 bool FormationFlockCtrl::HasMemberPosition(const GameObject* member) const {
-    return positions.Find(member) != nullptr;
+    return FindSlot(member) != nullptr;
 }
 
 void FormationFlockCtrl::StoreMemberPosition(const GameObject* member, const KedoVector3& slot) {
-    if (!positions.Find(member)) positions.Insert(slot, member);
+    if (!FindSlot(member)) positions.push_back({member, slot});
 }
 
 namespace {

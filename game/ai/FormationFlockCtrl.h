@@ -2,10 +2,11 @@
 // steers to, rebuilt by every slot computation of the flock's follow task.
 #pragma once
 
-#include "engine/core/KedoTree.h"
 #include "engine/core/KedoVector.h"
 #include "game/ai/Formation.h"
 #include "game/app/Team.h"
+
+#include <vector>
 
 class FormationFlock;
 
@@ -30,7 +31,7 @@ public:
     // position), and no object answers (0, 0, 0).
     KedoVector3 GetMemberPosition(const GameObject* member) const;
     bool HasMemberPosition(const GameObject* member) const;
-    void ClearMemberPositions() { positions.RemoveAll(); }
+    void ClearMemberPositions() { positions.clear(); }
     // A member already stored keeps its first slot.
     void StoreMemberPosition(const GameObject* member, const KedoVector3& slot);
 
@@ -49,5 +50,18 @@ protected:
     Formation formation;
     float separationFactor = 1.0f;
     int rowWidth = 4;
-    KedoSimTree<KedoVector3, const GameObject*> positions;
+    // Stored slots by member. A flock has few members and they are all rebuilt every slot
+    // computation, so a plain list keeps its room from one to the next and is searched in order.
+    struct Slot {
+        const GameObject* member;
+        KedoVector3 position;
+    };
+    std::vector<Slot> positions;
+
+private:
+    const Slot* FindSlot(const GameObject* member) const {
+        for (const Slot& s : positions)
+            if (s.member == member) return &s;
+        return nullptr;
+    }
 };

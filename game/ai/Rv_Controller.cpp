@@ -117,7 +117,7 @@ void Rv_Controller::ReadClass(const CraftClass& cls) {
     }
 }
 
-GameObject* Rv_Controller::GetMe() const {
+GameObject* Rv_Controller::FindMe() const {
     return KedoCast<GameObject>(GetObject());
 }
 
@@ -265,6 +265,11 @@ void Rv_Controller::TakeOrder() {
 }
 
 void Rv_Controller::Update(float dt) {
+    struct Updating {
+        Rv_Controller& c;
+        explicit Updating(Rv_Controller& c_) : c(c_) { c.updatingMe = c.FindMe(); }
+        ~Updating() { c.updatingMe = nullptr; }
+    } updating(*this);
     step = dt;
     if (firstUpdate) FirstUpdate();
     CopyVehicleControls();
@@ -314,7 +319,8 @@ void Rv_Controller::Update(float dt) {
 
 void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
     if (target && !target->IsLive()) target = nullptr;
-    const bool hero = IsHero(GetPhysics());
+    // Only weapon ports ask whether the unit is the hero.
+    int hero = -1;
     auto* object = static_cast<KedoRef*>(target);
     for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
         MessagePort* port = node->GetValue();
@@ -334,6 +340,7 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
             port->PushObj(13, object);
             break;
         case PORT_WEAPON:
+            if (hero < 0) hero = IsHero(GetPhysics()) ? 1 : 0;
             if (!hero) {
                 port->Push(5, Flag(firePrimary), false);
                 port->Push(6, Flag(fireSecondary), false);

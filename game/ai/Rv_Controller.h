@@ -85,7 +85,8 @@ public:
     virtual bool IsEnemySuitable(const GameObject*) { return true; }
     virtual float GetRangeSqToConsiderEnemies() const { return attackRange; }
 
-    GameObject* GetMe() const;
+    // The unit: asked many times in every update, so during one it is the answer found at its start.
+    GameObject* GetMe() const { return updatingMe ? updatingMe : FindMe(); }
     Physics* GetPhysics() const;
     float GetStep() const { return step; }
 
@@ -169,6 +170,10 @@ protected:
     CmdInfo current;
 
 private:
+    // The unit while Update runs (its object is fixed, and cannot go away during its own update);
+    // null otherwise.
+    GameObject* updatingMe = nullptr;
+    GameObject* FindMe() const;
     void TakeOrder();
     void FirstUpdate();
     void ReadClass(const CraftClass& cls);

@@ -8,6 +8,10 @@
 MessagePort::MessagePort(KedoUnknown* owner, KedoObject* object, PORT_TYPE type, int capacity)
     : mOwner(owner), mObject(object), mType(type), mCapacity(capacity < 1 ? 1 : capacity) {
     mBuffer = static_cast<Message*>(std::calloc(size_t(mCapacity), sizeof(Message)));
+    if (mBuffer) {
+        mEnd = mBuffer + mCapacity;
+        mRoom = mCapacity;
+    }
 }
 
 MessagePort::~MessagePort() {

@@ -43,14 +43,11 @@ public:
     // False (and nothing queued, no reference taken) when the port is full. Every unit's controls
     // travel through here each turn, so the plain cases are inline.
     bool Push(unsigned int channel, Value value, bool isObject) {
-        if (mCount == mCapacity || !mBuffer) return false;
-        if (mCount == 0) {
-            mHead = mTail = mBuffer;
-        } else {
-            mTail = Advance(mTail);
-        }
-        mTail->tag = uint8_t((channel & kChannelMask) | (isObject ? kObjectFlag : 0));
-        mTail->value = value;
+        if (mCount == mRoom) return false;
+        Message* m = mCount == 0 ? (mHead = mBuffer) : Advance(mTail);
+        mTail = m;
+        m->tag = uint8_t((channel & kChannelMask) | (isObject ? kObjectFlag : 0));
+        m->value = value;
         ++mCount;
         return true;
     }
@@ -58,8 +55,9 @@ public:
     bool Pop(unsigned int& channel, Value& value) {
         if (mCount == 0) return false;
         const Message* m = mHead;
-        channel = m->tag & kChannelMask;
-        value = (m->tag & kObjectFlag) ? TakeObject(m->value) : m->value;
+        const uint8_t tag = m->tag;
+        channel = tag & kChannelMask;
+        value = (tag & kObjectFlag) ? TakeObject(m->value) : m->value;
         if (--mCount == 0) {
             mHead = mTail = nullptr;
         } else {
@@ -97,7 +95,7 @@ private:
     static constexpr uint8_t kObjectFlag = 0x80;
     static constexpr uint8_t kChannelMask = 0x7F;
 
-    Message* Advance(Message* m) const { return m + 1 == mBuffer + mCapacity ? mBuffer : m + 1; }
+    Message* Advance(Message* m) const { return m + 1 == mEnd ? mBuffer : m + 1; }
     // The value an object message pops as; the port's reference is returned.
     static Value TakeObject(Value object);
 
@@ -106,6 +104,10 @@ private:
     PORT_TYPE mType;
     int mCapacity;
     Message* mBuffer;
+    // One past the buffer's last slot, and how many messages fit (0 without a buffer): the ring's
+    // bounds as the hot paths compare them.
+    Message* mEnd = nullptr;
+    int mRoom = 0;
     int mCount = 0;
     Message* mHead = nullptr;
     Message* mTail = nullptr;
