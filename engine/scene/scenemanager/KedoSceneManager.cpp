@@ -76,11 +76,10 @@ bool RenderEntry(const TreeGridObject* filed, void* context) {
     RenderQuery& q = *static_cast<RenderQuery*>(context);
     const auto* entry = static_cast<const SceneManagerObject*>(filed);
     KedoObject* object = entry->GetObject();
-    // Without drawing, an opaque object all of whose walk only draws leaves nothing for the game to
-    // read: not even its visibility is needed. The terrain is held back to be walked last, so it is
-    // always taken.
-    if (!q.drawing && !entry->IsTransparent() && object->SubtreeOnlyDraws() && !q.game->IsTerrain(object))
-        return true;
+    // Without drawing, an object all of whose walk only draws leaves nothing for the game to read:
+    // not even its visibility is needed, in either pass. The terrain is held back to be walked last,
+    // so it is always taken.
+    if (!q.drawing && object->SubtreeOnlyDraws() && !q.game->IsTerrain(object)) return true;
 
     const KedoCameraSphere visible(object->GetVisTestSphere(nullptr));
     const int visibility = visible.VisibilityTest(q.camera);
@@ -125,8 +124,8 @@ bool CollectEntry(const TreeGridObject* filed, void* context) {
 
 } // namespace
 
-SceneManagerObject::SceneManagerObject(KedoObject* object, bool transparent)
-    : mObject(object), mTransparent(transparent) {
+SceneManagerObject::SceneManagerObject(KedoObject* object, bool emitter)
+    : mObject(object), mTransparent(emitter), mOrderFree(emitter) {
     mObject->AddRef();
 }
 
@@ -199,7 +198,26 @@ bool KedoSceneManager::SetObjectTransparent(KedoObject* object, bool transparent
     return true;
 }
 
+int32_t KedoSceneManager::GridCellOf(const TreeGrid& grid, const KedoVector3& position, float radius) {
+    const int32_t levels = grid.GetLevelCount();
+    if (levels == 0) return 0;
+    const float inverse = 1.0f / grid.GetSize();
+    const float u = (position.x - grid.GetOrigin()) * inverse;
+    const float v = (position.z - grid.GetOrigin()) * inverse;
+    // Strictly inside; the edge, the outside and NaN all go to the top cell.
+    if (!(u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f)) return 0;
+    // The deepest level whose cells are still larger than the radius (a radius that is not a
+    // number goes to level 0).
+    int32_t k = levels - 1;
+    while (k > 0 && !(grid.GetLevel(k).cellSize > radius)) --k;
+    const TreeGrid::Level& level = grid.GetLevel(k);
+    const int32_t column = int32_t(u * float(level.cellsPerSide));
+    const int32_t row = int32_t(v * float(level.cellsPerSide));
+    return level.firstCell + row * level.cellsPerSide + column;
+}
+
 void KedoSceneManager::Update(float) {
+    const bool drawing = KedoVideo::Drawing();
     // Dead objects are dropped after the walk, each found again by its key: dropping one may
     // destroy it, and its destruction may take others out of the scene.
     KedoTempList<KedoObject*> dead;
@@ -209,8 +227,12 @@ void KedoSceneManager::Update(float) {
         if (!object->IsLive()) {
             dead.Append(object);
         } else if (object->IsProcedural()) {
+            const KedoVector3 position = object->GetVisTestPos();
+            const float radius = GridRadius(*object);
+            if (!drawing && entry->IsOrderFree() && GridCellOf(mGrid, position, radius) == entry->GetCell())
+                continue;
             mGrid.Remove(entry);
-            mGrid.Add(entry, object->GetVisTestPos(), GridRadius(*object));
+            mGrid.Add(entry, position, radius);
         }
     }
     for (KedoTempList<KedoObject*>::Iterator it(dead); it; it++) Remove(*it);
