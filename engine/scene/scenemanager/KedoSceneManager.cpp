@@ -27,6 +27,10 @@ uintptr_t KeyOf(const KedoObject* object) {
     return reinterpret_cast<uintptr_t>(object);
 }
 
+bool KeyBefore(const SceneManagerObject* entry, uintptr_t key) {
+    return KeyOf(entry->GetObject()) < key;
+}
+
 // The grid radius is the larger of the X and Z half sizes: height plays no part in the grid.
 float GridRadius(const KedoObject& object) {
     const KedoVector4& d = object.GetDimensions();
@@ -168,11 +172,15 @@ bool KedoSceneManager::Add(KedoObject* object) {
         entry->Release();
         return false;
     }
+    mInKeyOrder.insert(std::lower_bound(mInKeyOrder.begin(), mInKeyOrder.end(), KeyOf(object), KeyBefore),
+                       entry);
     return true;
 }
 
 void KedoSceneManager::RemoveNode(EntryTree::KedoTreeNode* node) {
     SceneManagerObject* entry = node->GetValue();
+    mInKeyOrder.erase(
+        std::lower_bound(mInKeyOrder.begin(), mInKeyOrder.end(), KeyOf(entry->GetObject()), KeyBefore));
     mGrid.Remove(entry);
     mGrid.ReleaseId(entry);
     // Out of the tree before the entry lets go of the object, whose destruction may call back here.
@@ -247,8 +255,7 @@ void KedoSceneManager::Update(float) {
     // Dead objects are dropped after the walk, each found again by its key: dropping one may
     // destroy it, and its destruction may take others out of the scene.
     KedoTempList<KedoObject*> dead;
-    for (EntryTree::Iterator it(mEntries); it; it++) {
-        SceneManagerObject* entry = *it;
+    for (SceneManagerObject* entry : mInKeyOrder) {
         KedoObject* object = entry->GetObject();
         if (!object->IsLive()) {
             dead.Append(object);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoTree.h"
@@ -124,6 +125,8 @@ private:
     void RemoveNode(EntryTree::KedoTreeNode* node);
 
     EntryTree mEntries;
+    // The same entries in the tree's order (by key), for the update's walk over them all.
+    std::vector<SceneManagerObject*> mInKeyOrder;
     KedoVisList<KedoObject*> mTransparent; // no references held
     TreeGrid mGrid;
 };
