@@ -645,9 +645,7 @@ TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepThe
     };
     // Positions crowd a few cells of 125 near the origin, so that lists are long and moves cross
     // cell edges.
-    auto somewhere = [&] {
-        return KedoVector3(float(next(400)) - 200.0f, 0.0f, float(next(400)) - 200.0f);
-    };
+    auto somewhere = [&] { return KedoVector3(float(next(400)) - 200.0f, 0.0f, float(next(400)) - 200.0f); };
     std::vector<Thing*> live;
     auto add = [&] {
         const bool emitter = next(2) == 0;
@@ -661,12 +659,13 @@ TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepThe
     // The walk of the whole area: each object with its cell.
     auto walk = [](const KedoSceneManager& m, bool emitters) {
         std::vector<std::pair<const KedoObject*, int32_t>> met;
-        auto* out = &met;
-        m.GetGrid().Walk(KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f), [&](const TreeGridObject* o) {
-            const auto* entry = static_cast<const SceneManagerObject*>(o);
-            if (entry->IsOrderFree() == emitters) out->push_back({entry->GetObject(), entry->GetCell()});
-            return true;
-        });
+        m.GetGrid().Walk(KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f),
+                         [&](const TreeGridObject* o) {
+                             const auto* entry = static_cast<const SceneManagerObject*>(o);
+                             if (entry->IsOrderFree() == emitters)
+                                 met.push_back({entry->GetObject(), entry->GetCell()});
+                             return true;
+                         });
         if (emitters) std::sort(met.begin(), met.end());
         return met;
     };
@@ -675,7 +674,9 @@ TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepThe
         for (Thing* o : live) {
             if (!o->IsLive()) continue;
             const uint32_t roll = next(10);
-            if (roll < 6) o->SetPosition(o->GetPosition() + KedoVector3(float(next(21)) - 10.0f, 0, float(next(21)) - 10.0f));
+            if (roll < 6)
+                o->SetPosition(o->GetPosition() +
+                               KedoVector3(float(next(21)) - 10.0f, 0, float(next(21)) - 10.0f));
             if (roll == 6) o->SetProcedural(!o->IsProcedural());
             if (roll == 7 && next(8) == 0) o->Kill();
         }
@@ -698,9 +699,10 @@ TEST(SceneManagerGrid, CellsAreWorkedOutAsTheGridFilesThem) {
                    KedoSceneManager::kGridMinCellSize, 4);
     TreeGrid small(KedoVector3(-10, 0, -30), KedoVector3(30, 0, 10), 8.0f, 4);
     const float nan = std::nanf("");
-    const float edges[] = {-4000.0f, -3999.99f, -125.0f, -0.0f, 0.0f, 1e-30f, 62.5f, 125.0f, 3999.99f, 4000.0f,
-                           4000.01f, -30.0f, -10.0f, 10.0f, 29.99f, 30.0f, nan};
-    const float radii[] = {0.0f, 1.0f, 9.99f, 10.0f, 124.99f, 125.0f, 250.0f, 1000.0f, 5000.0f, 1e9f, -1.0f, nan};
+    const float edges[] = {-4000.0f, -3999.99f, -125.0f, -0.0f,  0.0f,  1e-30f, 62.5f, 125.0f, 3999.99f,
+                           4000.0f,  4000.01f,  -30.0f,  -10.0f, 10.0f, 29.99f, 30.0f, nan};
+    const float radii[] = {0.0f,   1.0f,    9.99f,   10.0f, 124.99f, 125.0f,
+                           250.0f, 1000.0f, 5000.0f, 1e9f,  -1.0f,   nan};
     TreeGridObject probe;
     for (TreeGrid* grid : {&scene, &small}) {
         ASSERT_TRUE(grid->SetId(&probe));
@@ -723,7 +725,8 @@ TEST(SceneManagerGrid, CellsAreWorkedOutAsTheGridFilesThem) {
             const float r = float(i % 300);
             const KedoVector3 p(x, 0, z);
             grid->Add(&probe, p, r);
-            ASSERT_EQ(KedoSceneManager::GridCellOf(*grid, p, r), probe.GetCell()) << x << " " << z << " " << r;
+            ASSERT_EQ(KedoSceneManager::GridCellOf(*grid, p, r), probe.GetCell())
+                << x << " " << z << " " << r;
         }
         grid->ReleaseId(&probe);
         EXPECT_GT(cases, 0);

@@ -239,9 +239,9 @@ TEST_F(EmitterObjectTest, TheHeadTakesTheWorldHeadingBitForBitThroughEveryTurn) 
     // a z of -0 makes rows that equal the identity's by value but not bit for bit.
     const float s = std::sin(0.3f), c = std::cos(0.3f);
     const KedoQuaternion turns[] = {
-        KedoQuaternion(),         KedoQuaternion(),          KedoQuaternion(0.0f, 0.0f, -0.0f, 1.0f),
+        KedoQuaternion(),           KedoQuaternion(),           KedoQuaternion(0.0f, 0.0f, -0.0f, 1.0f),
         KedoQuaternion(s, 0, 0, c), KedoQuaternion(s, 0, 0, c), KedoQuaternion(0, s, 0, c),
-        KedoQuaternion(),         KedoQuaternion(0, s, 0, c),
+        KedoQuaternion(),           KedoQuaternion(0, s, 0, c),
     };
     auto* unit = new (false) KedoObject("unit");
     for (KedoObject* parent : {static_cast<KedoObject*>(nullptr), unit}) {
@@ -256,7 +256,8 @@ TEST_F(EmitterObjectTest, TheHeadTakesTheWorldHeadingBitForBitThroughEveryTurn) 
             const KedoMatrix world = o->GetWorldMatrix(nullptr);
             const KedoQuaternion expected(world);
             const KedoQuaternion& head = o->GetNewestPoint()->rotation;
-            EXPECT_EQ(std::memcmp(&head, &expected, sizeof head), 0) << "step " << step << (parent ? " attached" : "");
+            EXPECT_EQ(std::memcmp(&head, &expected, sizeof head), 0)
+                << "step " << step << (parent ? " attached" : "");
             EXPECT_EQ(o->GetNewestPoint()->position.x, world.position.x) << "step " << step;
             ++step;
         }
