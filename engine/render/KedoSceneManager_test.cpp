@@ -81,6 +81,7 @@ public:
     }
     const KedoVector4& GetDimensions() const override { return mDims; }
     bool IsProcedural() const override { return mProcedural; }
+    void SetProcedural(bool procedural) { mProcedural = procedural; }
 
     // Gives the object a recording geometry queuing under key; returns it.
     RecordingGeometry* Draws(unsigned int key) {
@@ -107,6 +108,15 @@ public:
         if (KedoSceneManager::sRenderTransparentState && !KedoSceneManager::sRenderShadowState)
             Thing::RenderAll(camera, world, flags);
     }
+    // As the game's: a stopped emitter keeps nothing of its walk.
+    bool OnlyDraws() const override { return stopped; }
+    void Stop() {
+        stopped = true;
+        KindChanged();
+    }
+
+private:
+    bool stopped = false;
 };
 KEDO_TYPE_DEFINE(ParticleEmitterObject);
 
@@ -595,6 +605,132 @@ TEST_F(SceneManagerTest, WithoutDrawingObjectsThatOnlyDrawArePassedOverWhole) {
     EXPECT_NEAR(recording->matrices[0].position.x, at.x, 1e-4f);
     EXPECT_NEAR(recording->matrices[0].position.y, at.y, 1e-4f);
     EXPECT_NEAR(recording->matrices[0].position.z, at.z, 1e-4f);
+}
+
+TEST_F(SceneManagerTest, WithoutDrawingAStoppedEmitterIsPassedOver) {
+    struct DrawingRestored {
+        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+    } restore;
+    auto* running = Make<ParticleEmitterObject>("running", KedoVector3(0, 0, 200));
+    auto* stopped = Make<ParticleEmitterObject>("stopped", KedoVector3(0, 0, 300));
+    running->Draws(1);
+    stopped->Draws(2);
+    stopped->Stop();
+    ASSERT_TRUE(manager.Add(running));
+    ASSERT_TRUE(manager.Add(stopped));
+    hooks.view = KedoSceneManager::kViewWithoutShadows;
+    for (int drawn = 1; drawn >= 0; --drawn) {
+        KedoVideo::SetDrawing(drawn != 0);
+        RecordingCamera camera(1000);
+        gLog.clear();
+        manager.Render(&camera, nullptr);
+        const bool walked = std::find(gLog.begin(), gLog.end(), "queue stopped transparent") != gLog.end();
+        EXPECT_EQ(walked, drawn != 0);
+        EXPECT_NE(std::find(gLog.begin(), gLog.end(), "queue running transparent"), gLog.end()) << drawn;
+    }
+}
+
+// The walk's order, drawn or not: every object but the emitters in the same order in the same
+// cells, and each emitter in the same cell, over frames of objects moving, turning procedural and
+// back, being added, dying and changing cell.
+TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepTheirOrder) {
+    struct DrawingRestored {
+        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+    } restore;
+    KedoSceneManager undrawn{false, 32, 8192};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    // Positions crowd a few cells of 125 near the origin, so that lists are long and moves cross
+    // cell edges.
+    auto somewhere = [&] { return KedoVector3(float(next(400)) - 200.0f, 0.0f, float(next(400)) - 200.0f); };
+    std::vector<Thing*> live;
+    auto add = [&] {
+        const bool emitter = next(2) == 0;
+        const KedoVector4 dims{float(1 + next(5)), 1, 1, 0};
+        Thing* o = emitter ? Make<ParticleEmitterObject>("e", somewhere(), dims, true)
+                           : Make("t", somewhere(), dims, next(4) != 0);
+        ASSERT_TRUE(manager.Add(o));
+        ASSERT_TRUE(undrawn.Add(o));
+        live.push_back(o);
+    };
+    // The walk of the whole area: each object with its cell.
+    auto walk = [](const KedoSceneManager& m, bool emitters) {
+        std::vector<std::pair<const KedoObject*, int32_t>> met;
+        m.GetGrid().Walk(KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f),
+                         [&](const TreeGridObject* o) {
+                             const auto* entry = static_cast<const SceneManagerObject*>(o);
+                             if (entry->IsOrderFree() == emitters)
+                                 met.push_back({entry->GetObject(), entry->GetCell()});
+                             return true;
+                         });
+        if (emitters) std::sort(met.begin(), met.end());
+        return met;
+    };
+    for (int i = 0; i < 60; ++i) add();
+    for (int frame = 0; frame < 40; ++frame) {
+        for (Thing* o : live) {
+            if (!o->IsLive()) continue;
+            const uint32_t roll = next(10);
+            if (roll < 6)
+                o->SetPosition(o->GetPosition() +
+                               KedoVector3(float(next(21)) - 10.0f, 0, float(next(21)) - 10.0f));
+            if (roll == 6) o->SetProcedural(!o->IsProcedural());
+            if (roll == 7 && next(8) == 0) o->Kill();
+        }
+        for (int i = 0; i < 3; ++i) add();
+        KedoVideo::SetDrawing(true);
+        manager.Update(0.016f);
+        KedoVideo::SetDrawing(false);
+        undrawn.Update(0.016f);
+        ASSERT_EQ(walk(manager, false), walk(undrawn, false)) << "frame " << frame;
+        ASSERT_EQ(walk(manager, true), walk(undrawn, true)) << "frame " << frame;
+    }
+    undrawn.RemoveAll();
+}
+
+TEST(SceneManagerGrid, CellsAreWorkedOutAsTheGridFilesThem) {
+    // The scene's grid and a small one of three levels; positions on and off cell edges, on and
+    // off the area's edge, not numbers; radii on and off level sizes.
+    TreeGrid scene(KedoVector3(-KedoSceneManager::kGridExtent, 0, -KedoSceneManager::kGridExtent),
+                   KedoVector3(KedoSceneManager::kGridExtent, 0, KedoSceneManager::kGridExtent),
+                   KedoSceneManager::kGridMinCellSize, 4);
+    TreeGrid small(KedoVector3(-10, 0, -30), KedoVector3(30, 0, 10), 8.0f, 4);
+    const float nan = std::nanf("");
+    const float edges[] = {-4000.0f, -3999.99f, -125.0f, -0.0f,  0.0f,  1e-30f, 62.5f, 125.0f, 3999.99f,
+                           4000.0f,  4000.01f,  -30.0f,  -10.0f, 10.0f, 29.99f, 30.0f, nan};
+    const float radii[] = {0.0f,   1.0f,    9.99f,   10.0f, 124.99f, 125.0f,
+                           250.0f, 1000.0f, 5000.0f, 1e9f,  -1.0f,   nan};
+    TreeGridObject probe;
+    for (TreeGrid* grid : {&scene, &small}) {
+        ASSERT_TRUE(grid->SetId(&probe));
+        int cases = 0;
+        for (float x : edges)
+            for (float z : edges)
+                for (float r : radii) {
+                    const KedoVector3 p(x, 0, z);
+                    grid->Add(&probe, p, r);
+                    ASSERT_EQ(KedoSceneManager::GridCellOf(*grid, p, r), probe.GetCell())
+                        << x << " " << z << " " << r;
+                    ++cases;
+                }
+        uint32_t seed = 7;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const float x = float(int32_t(seed >> 4) % 90000) * 0.1f - 4500.0f;
+            seed = seed * 1664525u + 1013904223u;
+            const float z = float(int32_t(seed >> 4) % 90000) * 0.1f - 4500.0f;
+            const float r = float(i % 300);
+            const KedoVector3 p(x, 0, z);
+            grid->Add(&probe, p, r);
+            ASSERT_EQ(KedoSceneManager::GridCellOf(*grid, p, r), probe.GetCell())
+                << x << " " << z << " " << r;
+        }
+        grid->ReleaseId(&probe);
+        EXPECT_GT(cases, 0);
+    }
 }
 
 TEST_F(SceneManagerTest, CollectShadowsOffersEveryObjectInTheShadowBox) {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 KEDO_TYPE_DEFINE(ParticleEmitterObject);
 
@@ -28,13 +30,32 @@ float Length(const KedoVector3& v) {
     return std::sqrt(DotProduct(v, v));
 }
 
-void WorldTransform(const KedoObject& object, KedoQuaternion& q, KedoVector3& p) {
-    const KedoMatrix world = object.GetWorldMatrix(nullptr);
-    q = KedoQuaternion(world);
-    p = KedoVector3(world.position.x, world.position.y, world.position.z);
+bool SameBits(const KedoVector4& a, const KedoVector4& b) {
+    uint64_t x[2], y[2];
+    static_assert(sizeof(x) == sizeof(KedoVector4));
+    std::memcpy(x, &a, sizeof(x));
+    std::memcpy(y, &b, sizeof(y));
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
 }
 
 } // namespace
+
+void ParticleEmitterObject::WorldTransform(KedoQuaternion& q, KedoVector3& p) const {
+    // Without a parent the world matrix is the object's own, whose rotation rows are kept.
+    const KedoMatrix world = GetParent() ? GetWorldMatrix(nullptr) : GetObjectMatrix();
+    // The quaternion is made from the rotation rows alone; rows equal to the last bit for bit make
+    // the same one (a comparison of values would take -0 for 0).
+    if (!mTurnKnown || !SameBits(world.right, mTurnRows[0]) || !SameBits(world.up, mTurnRows[1]) ||
+        !SameBits(world.front, mTurnRows[2])) {
+        mTurnQuaternion = KedoQuaternion(world);
+        mTurnRows[0] = world.right;
+        mTurnRows[1] = world.up;
+        mTurnRows[2] = world.front;
+        mTurnKnown = true;
+    }
+    q = mTurnQuaternion;
+    p = KedoVector3(world.position.x, world.position.y, world.position.z);
+}
 
 ParticleEmitterObject::ParticleEmitterObject(ParticleEmitterDesc* desc, const KedoQuaternion& q,
                                              const KedoVector3& p)
@@ -74,7 +95,7 @@ bool ParticleEmitterObject::RegisterFirstMatrix() {
     if (mNewestPoint) return true;
     KedoQuaternion q;
     KedoVector3 p;
-    WorldTransform(*this, q, p);
+    WorldTransform(q, p);
     mNewestPoint = EmitterPoint::Get(q, p, 0.0f);
     if (!mNewestPoint) return false;
     // A recycled point still carries its last user's values.
@@ -88,7 +109,7 @@ void ParticleEmitterObject::RegisterStep(float t, bool) {
     if (!mNewestPoint && !RegisterFirstMatrix()) return;
     KedoQuaternion q;
     KedoVector3 p;
-    WorldTransform(*this, q, p);
+    WorldTransform(q, p);
     EmitterPoint* newest = mNewestPoint;
     const float dt = t - newest->time;
     EmitterPoint* prev = newest->GetPrev();
@@ -139,7 +160,10 @@ void ParticleEmitterObject::RegisterStep(float t, bool) {
 
 void ParticleEmitterObject::StopEmitters() {
     for (auto* node = mEmitters.GetFirst(); node; node = node->GetNext()) node->GetValue()->mStopTime = mAge;
-    mStopped = true;
+    if (!mStopped) {
+        mStopped = true;
+        KindChanged();
+    }
 }
 
 void ParticleEmitterObject::UnPause() {
@@ -252,7 +276,7 @@ void ParticleEmitterObject::RenderAll(KedoCamera* camera, const KedoMatrix&, uns
     const bool stopped = mStopped || (mWasAttached && !GetParent());
     if (!mPaused && !stopped) {
         // The head of the path follows the emitter exactly.
-        WorldTransform(*this, mNewestPoint->rotation, mNewestPoint->position);
+        WorldTransform(mNewestPoint->rotation, mNewestPoint->position);
     }
     const float d = Length(mVisCentre - camera->GetWorldPosition());
     mCommitInterval = ParticleEmitterDesc::sNumScreens > 1 ? kSplitScreenCommitInterval

@@ -45,8 +45,12 @@ public:
     void SetPointMatrix(int n, const KedoQuaternion& q, const KedoVector3& p);
 
     void Render(KedoCamera*, const KedoMatrix&, unsigned int) const override {}
-    // Draws the particles, once per view, in the scene's transparent pass only.
+    // Draws the particles, once per view, in the scene's transparent pass only. Without drawing it
+    // keeps the path's head and the commit interval, both the emitter's own: the scene may walk
+    // emitters in any order then.
     void RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const override;
+    // A stopped emitter records no more points, so its walk keeps nothing the game reads.
+    bool OnlyDraws() const override { return mStopped; }
     void SetDimensions(const KedoVector4& d) override { mDimensions = d; }
     const KedoVector4& GetDimensions() const override { return mDimensions; }
     KedoSphere GetVisTestSphere(const KedoObject* relativeTo) const override;
@@ -71,6 +75,8 @@ public:
 protected:
     // Every child stops emitting now.
     void StopEmitters();
+    // The world rotation as a quaternion and the world position.
+    void WorldTransform(KedoQuaternion& q, KedoVector3& p) const;
 
     KedoVisList<ParticleEmitter*> mEmitters;
     bool mWasAttached = false;
@@ -86,4 +92,9 @@ protected:
     KedoVector3 mExtents;
     float mPathRadius;
     mutable short mFrameStamp = 0;
+    // The rotation rows of the world matrix the kept quaternion was made from: an emitter whose
+    // heading has not changed takes the quaternion back instead of making it again.
+    mutable KedoVector4 mTurnRows[3];
+    mutable KedoQuaternion mTurnQuaternion;
+    mutable bool mTurnKnown = false;
 };

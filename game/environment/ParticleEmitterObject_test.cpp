@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,55 @@ TEST_F(EmitterObjectTest, ABeamIsATwoPointChainSetDirectly) {
     EXPECT_NEAR(geometry->drawn[50].position.z, 5.0f, 1e-3f);
     EXPECT_NEAR(geometry->drawn[100].position.z, 10.0f, 1e-3f);
     EXPECT_NEAR(geometry->drawn[101].position.z, 10.0f, 1e-3f);
+}
+
+TEST_F(EmitterObjectTest, TheHeadTakesTheWorldHeadingBitForBitThroughEveryTurn) {
+    // Each step's head rotation must be the quaternion of the world matrix as it is then, whether
+    // the heading is new, the same as the step before, or back to an earlier one. The identity with
+    // a z of -0 makes rows that equal the identity's by value but not bit for bit.
+    const float s = std::sin(0.3f), c = std::cos(0.3f);
+    const KedoQuaternion turns[] = {
+        KedoQuaternion(),           KedoQuaternion(),           KedoQuaternion(0.0f, 0.0f, -0.0f, 1.0f),
+        KedoQuaternion(s, 0, 0, c), KedoQuaternion(s, 0, 0, c), KedoQuaternion(0, s, 0, c),
+        KedoQuaternion(),           KedoQuaternion(0, s, 0, c),
+    };
+    auto* unit = new (false) KedoObject("unit");
+    for (KedoObject* parent : {static_cast<KedoObject*>(nullptr), unit}) {
+        ParticleEmitterObject* o = Make(Desc(kStream), parent);
+        int step = 0;
+        for (const KedoQuaternion& turn : turns) {
+            // Under a parent the parent turns, on its own the emitter does.
+            (parent ? parent : static_cast<KedoObject*>(o))->SetRotation(turn);
+            o->SetPosition(KedoVector3(float(step), 0.0f, 0.0f));
+            o->Update(0.01f);
+            Draw(o);
+            const KedoMatrix world = o->GetWorldMatrix(nullptr);
+            const KedoQuaternion expected(world);
+            const KedoQuaternion& head = o->GetNewestPoint()->rotation;
+            EXPECT_EQ(std::memcmp(&head, &expected, sizeof head), 0)
+                << "step " << step << (parent ? " attached" : "");
+            EXPECT_EQ(o->GetNewestPoint()->position.x, world.position.x) << "step " << step;
+            ++step;
+        }
+        if (parent) o->Detach();
+    }
+    unit->Release();
+}
+
+TEST_F(EmitterObjectTest, OnlyAStoppedEmitterSaysItOnlyDraws) {
+    // Without drawing the scene passes over what only draws: a running emitter keeps its head and
+    // commit interval in its walk, a stopped one keeps nothing. Its parent's kept answer follows.
+    auto* unit = new (false) KedoObject("unit");
+    ParticleEmitterObject* o = Make(Desc(kStream), unit);
+    o->Update(0.1f);
+    EXPECT_FALSE(o->OnlyDraws());
+    EXPECT_FALSE(unit->SubtreeOnlyDraws());
+    o->Stop();
+    EXPECT_TRUE(o->OnlyDraws());
+    EXPECT_TRUE(o->SubtreeOnlyDraws());
+    EXPECT_TRUE(unit->SubtreeOnlyDraws());
+    o->Detach();
+    unit->Release();
 }
 
 // The manager.

@@ -130,8 +130,7 @@ bool KedoObject::GeometryOnlyDraws() const {
            kind == KedoSkinGeometry::rtti;
 }
 
-bool KedoObject::SubtreeOnlyDraws() const {
-    if (mDrawsKnown && mDrawsGeneration == sKindGeneration) return mSubtreeDraws;
+bool KedoObject::WorkOutSubtreeOnlyDraws() const {
     bool only = OnlyDraws();
     for (const KedoObject* child = GetChild(); only && child; child = child->GetSibling())
         only = child->SubtreeOnlyDraws();

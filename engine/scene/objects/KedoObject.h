@@ -70,7 +70,10 @@ public:
     virtual bool OnlyDraws() const;
     // OnlyDraws for the object and every descendant. The answer is kept on the object (see
     // KindChanged below for what forgets it).
-    bool SubtreeOnlyDraws() const;
+    bool SubtreeOnlyDraws() const {
+        if (mDrawsKnown && mDrawsGeneration == sKindGeneration) return mSubtreeDraws;
+        return WorkOutSubtreeOnlyDraws();
+    }
     // SubtreeOnlyDraws of a tree whose answer another object's OnlyDraws takes in (a class's model
     // that is not one of its descendants): a change anywhere in this tree then makes every kept
     // answer be worked out again, since those that took it in cannot be found from here.
@@ -192,6 +195,9 @@ private:
     // Invariant: mTurn == TurnOf(mRotation). The world queries read an object's matrix many times
     // for each time it turns, so the rows are worked out when the rotation is set, not when read.
     Rows mTurn;
+
+    // SubtreeOnlyDraws without a kept answer: works it out and keeps it.
+    bool WorkOutSubtreeOnlyDraws() const;
 
     // Every write of mPosition ends with this.
     void PositionMoved() {

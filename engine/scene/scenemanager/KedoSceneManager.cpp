@@ -27,6 +27,10 @@ uintptr_t KeyOf(const KedoObject* object) {
     return reinterpret_cast<uintptr_t>(object);
 }
 
+bool KeyBefore(const SceneManagerObject* entry, uintptr_t key) {
+    return KeyOf(entry->GetObject()) < key;
+}
+
 // The grid radius is the larger of the X and Z half sizes: height plays no part in the grid.
 float GridRadius(const KedoObject& object) {
     const KedoVector4& d = object.GetDimensions();
@@ -76,11 +80,10 @@ bool RenderEntry(const TreeGridObject* filed, void* context) {
     RenderQuery& q = *static_cast<RenderQuery*>(context);
     const auto* entry = static_cast<const SceneManagerObject*>(filed);
     KedoObject* object = entry->GetObject();
-    // Without drawing, an opaque object all of whose walk only draws leaves nothing for the game to
-    // read: not even its visibility is needed. The terrain is held back to be walked last, so it is
-    // always taken.
-    if (!q.drawing && !entry->IsTransparent() && object->SubtreeOnlyDraws() && !q.game->IsTerrain(object))
-        return true;
+    // Without drawing, an object all of whose walk only draws leaves nothing for the game to read:
+    // not even its visibility is needed, in either pass. The terrain is held back to be walked last,
+    // so it is always taken.
+    if (!q.drawing && object->SubtreeOnlyDraws() && !q.game->IsTerrain(object)) return true;
 
     const KedoCameraSphere visible(object->GetVisTestSphere(nullptr));
     const int visibility = visible.VisibilityTest(q.camera);
@@ -125,8 +128,8 @@ bool CollectEntry(const TreeGridObject* filed, void* context) {
 
 } // namespace
 
-SceneManagerObject::SceneManagerObject(KedoObject* object, bool transparent)
-    : mObject(object), mTransparent(transparent) {
+SceneManagerObject::SceneManagerObject(KedoObject* object, bool emitter)
+    : mObject(object), mTransparent(emitter), mOrderFree(emitter) {
     mObject->AddRef();
 }
 
@@ -169,11 +172,15 @@ bool KedoSceneManager::Add(KedoObject* object) {
         entry->Release();
         return false;
     }
+    mInKeyOrder.insert(std::lower_bound(mInKeyOrder.begin(), mInKeyOrder.end(), KeyOf(object), KeyBefore),
+                       entry);
     return true;
 }
 
 void KedoSceneManager::RemoveNode(EntryTree::KedoTreeNode* node) {
     SceneManagerObject* entry = node->GetValue();
+    mInKeyOrder.erase(
+        std::lower_bound(mInKeyOrder.begin(), mInKeyOrder.end(), KeyOf(entry->GetObject()), KeyBefore));
     mGrid.Remove(entry);
     mGrid.ReleaseId(entry);
     // Out of the tree before the entry lets go of the object, whose destruction may call back here.
@@ -199,18 +206,66 @@ bool KedoSceneManager::SetObjectTransparent(KedoObject* object, bool transparent
     return true;
 }
 
+namespace {
+
+// TreeGrid::Add's choice of cell, with the grid's constants read once.
+class CellChooser {
+public:
+    explicit CellChooser(const TreeGrid& grid)
+        : mGrid(grid), mLevels(grid.GetLevelCount()), mOrigin(grid.GetOrigin()),
+          mInverse(mLevels > 0 ? 1.0f / grid.GetSize() : 0.0f),
+          mFinest(mLevels > 0 ? &grid.GetLevel(mLevels - 1) : nullptr) {}
+
+    int32_t CellOf(const KedoVector3& position, float radius) const {
+        if (mLevels == 0) return 0;
+        const float u = (position.x - mOrigin) * mInverse;
+        const float v = (position.z - mOrigin) * mInverse;
+        // Strictly inside; the edge, the outside and NaN all go to the top cell.
+        if (!(u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f)) return 0;
+        // The deepest level whose cells are still larger than the radius (a radius that is not a
+        // number goes to level 0). Most objects belong to the finest.
+        const TreeGrid::Level* level = mFinest;
+        if (!(level->cellSize > radius)) {
+            int32_t k = mLevels - 2;
+            while (k > 0 && !(mGrid.GetLevel(k).cellSize > radius)) --k;
+            level = &mGrid.GetLevel(k > 0 ? k : 0);
+        }
+        const int32_t column = int32_t(u * float(level->cellsPerSide));
+        const int32_t row = int32_t(v * float(level->cellsPerSide));
+        return level->firstCell + row * level->cellsPerSide + column;
+    }
+
+private:
+    const TreeGrid& mGrid;
+    int32_t mLevels;
+    float mOrigin;
+    float mInverse;
+    const TreeGrid::Level* mFinest;
+};
+
+} // namespace
+
+int32_t KedoSceneManager::GridCellOf(const TreeGrid& grid, const KedoVector3& position, float radius) {
+    return CellChooser(grid).CellOf(position, radius);
+}
+
 void KedoSceneManager::Update(float) {
+    const bool drawing = KedoVideo::Drawing();
+    const CellChooser cells(mGrid);
     // Dead objects are dropped after the walk, each found again by its key: dropping one may
     // destroy it, and its destruction may take others out of the scene.
     KedoTempList<KedoObject*> dead;
-    for (EntryTree::Iterator it(mEntries); it; it++) {
-        SceneManagerObject* entry = *it;
+    for (SceneManagerObject* entry : mInKeyOrder) {
         KedoObject* object = entry->GetObject();
         if (!object->IsLive()) {
             dead.Append(object);
         } else if (object->IsProcedural()) {
+            const KedoVector3 position = object->GetVisTestPos();
+            const float radius = GridRadius(*object);
+            if (!drawing && entry->IsOrderFree() && cells.CellOf(position, radius) == entry->GetCell())
+                continue;
             mGrid.Remove(entry);
-            mGrid.Add(entry, object->GetVisTestPos(), GridRadius(*object));
+            mGrid.Add(entry, position, radius);
         }
     }
     for (KedoTempList<KedoObject*>::Iterator it(dead); it; it++) Remove(*it);

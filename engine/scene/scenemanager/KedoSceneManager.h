@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoTree.h"
@@ -28,8 +29,9 @@ class SceneManagerObject : public TreeGridObject {
 public:
     KEDO_TYPE(SceneManagerObject, TreeGridObject)
 
-    // Takes a reference on the object.
-    SceneManagerObject(KedoObject* object, bool transparent);
+    // Takes a reference on the object. An emitter's entry starts transparent, and its place in the
+    // walk is free (IsOrderFree).
+    SceneManagerObject(KedoObject* object, bool emitter);
     // Drops it.
     ~SceneManagerObject() override;
     SceneManagerObject(const SceneManagerObject&) = delete;
@@ -38,10 +40,14 @@ public:
     KedoObject* GetObject() const { return mObject; }
     bool IsTransparent() const { return mTransparent; }
     void SetTransparent(bool transparent) { mTransparent = transparent; }
+    // The object is a particle emitter, whose walk without drawing touches nothing but the emitter
+    // itself: where it comes in the walk does not matter then, only whether the walk meets it.
+    bool IsOrderFree() const { return mOrderFree; }
 
 private:
     KedoObject* mObject;
     bool mTransparent;
+    bool mOrderFree;
 };
 
 // Render flags handed to RenderAll besides the clip bit (the object's sphere crosses a plane).
@@ -83,6 +89,13 @@ public:
     bool SetObjectTransparent(KedoObject* object, bool transparent);
     // Once a frame: re-files the objects that move and drops those no longer live. The step is not
     // used.
+    //
+    // Each procedural object is filed again at the front of its cell, in the order of the entry tree,
+    // so that the walk meets them in an order that their addresses decide. Filing one object again
+    // never changes the order of the others, so without drawing an object whose place in the walk
+    // is free (SceneManagerObject::IsOrderFree) is filed again only when it changes cell: the walk
+    // meets every other object in the same order, and it in the same cells. A run that starts
+    // drawing again has its emitters in drawing order from its next update.
     void Update(float);
     void CleanDead() {}
     // Draws the scene for the camera. Always true.
@@ -100,6 +113,11 @@ public:
     static void GetRenderBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max);
     static void GetShadowBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max);
 
+    // The cell TreeGrid::Add files an object of this position and radius in, worked out with the
+    // same arithmetic: an update asks it of the objects it need not file again unless they change
+    // cell.
+    static int32_t GridCellOf(const TreeGrid& grid, const KedoVector3& position, float radius);
+
 private:
     // Keyed by the whole address: a 32-bit key would let two objects collide on a 64-bit host.
     using EntryTree = KedoVisTree<SceneManagerObject*, uintptr_t>;
@@ -107,6 +125,8 @@ private:
     void RemoveNode(EntryTree::KedoTreeNode* node);
 
     EntryTree mEntries;
+    // The same entries in the tree's order (by key), for the update's walk over them all.
+    std::vector<SceneManagerObject*> mInKeyOrder;
     KedoVisList<KedoObject*> mTransparent; // no references held
     TreeGrid mGrid;
 };
