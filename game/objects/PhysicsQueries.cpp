@@ -342,8 +342,9 @@ int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* ex
                                       const KedoVector3& centre, float radius, KedoObject** out,
                                       int capacity) {
     if (!out || capacity < 1) return 0;
-    // InRange with the query's square, the array and the count in locals of the walk's loop: a wide
-    // query meets hundreds of candidates, most of them far or not recipients.
+    // InRange with the query's square, the array and the count in locals of the walk's loop. A wide
+    // query meets hundreds of candidates, nearly all within its square and half of them shots, which
+    // are no recipients: the recipient test comes first here. Both only turn a candidate away.
     const KedoVector3 r(radius, radius, radius);
     const KedoVector3 min = centre - r, max = centre + r;
     const float minX = min.x, minZ = min.z, maxX = max.x, maxZ = max.z;
@@ -353,8 +354,8 @@ int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* ex
         KedoObject* o = record->GetObject();
         const KedoVector3& p = o->GetPosition();
         const float g = record->gridRadius;
-        if (!(p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ) ||
-            !Receives(o, excluded))
+        if (!Receives(o, excluded) ||
+            !(p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ))
             return true;
         out[count++] = o;
         return count < capacity;
