@@ -17,6 +17,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "engine/core/KedoRef.h"
@@ -154,11 +155,10 @@ private:
             if (!visit(o)) return false;
         return true;
     }
-    // The level whose cells include this one.
-    int32_t LevelOf(int32_t cell) const {
-        int32_t k = mLevelCount - 1;
-        while (cell < mLevels[k].firstCell) --k;
-        return k;
+    // The level whose cells include this one (a cell of the table). Level k's cells start at
+    // (4^k - 1) / 3, so 3 × cell + 1 lies in [4^k, 4^(k+1)) and its highest bit is 2k or 2k + 1.
+    static int32_t LevelOf(int32_t cell) {
+        return int32_t(std::bit_width(uint32_t(3 * cell + 1)) - 1) >> 1;
     }
     // Column or row of the finest level under a coordinate, truncated toward 0, kept within a range
     // that every later comparison treats like the true value.
