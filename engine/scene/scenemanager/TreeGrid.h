@@ -157,9 +157,7 @@ private:
     }
     // The level whose cells include this one (a cell of the table). Level k's cells start at
     // (4^k - 1) / 3, so 3 × cell + 1 lies in [4^k, 4^(k+1)) and its highest bit is 2k or 2k + 1.
-    static int32_t LevelOf(int32_t cell) {
-        return int32_t(std::bit_width(uint32_t(3 * cell + 1)) - 1) >> 1;
-    }
+    static int32_t LevelOf(int32_t cell) { return int32_t(std::bit_width(uint32_t(3 * cell + 1)) - 1) >> 1; }
     // Column or row of the finest level under a coordinate, truncated toward 0, kept within a range
     // that every later comparison treats like the true value.
     int32_t FinestIndex(float coordinate) const;
