@@ -361,9 +361,26 @@ bool PhysicsQueries::RayTestCallback(const TreeGridObject* filed, void* data) {
 int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* excluded,
                                       const KedoVector3& centre, float radius, KedoObject** out,
                                       int capacity) {
-    return RangeQuery(
-        grid, excluded, centre, radius, out, capacity,
-        [](const TreeGridObject* filed, RangeContext& context) { return InRange(filed, context); });
+    if (!out || capacity < 1) return 0;
+    // InRange with the query's square, the array and the count in locals of the walk's loop. A wide
+    // query meets hundreds of candidates, nearly all within its square and half of them shots, which
+    // are no recipients: the recipient test comes first here. Both only turn a candidate away.
+    const KedoVector3 r(radius, radius, radius);
+    const KedoVector3 min = centre - r, max = centre + r;
+    const float minX = min.x, minZ = min.z, maxX = max.x, maxZ = max.z;
+    int count = 0;
+    grid.Walk(min, max, [&](const TreeGridObject* filed) {
+        const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+        KedoObject* o = record->GetObject();
+        const KedoVector3& p = o->GetPosition();
+        const float g = record->gridRadius;
+        if (!Receives(o, excluded) ||
+            !(p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ))
+            return true;
+        out[count++] = o;
+        return count < capacity;
+    });
+    return count;
 }
 
 int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const TreeGrid& grid,
@@ -375,14 +392,27 @@ int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const Tr
     PhysicsManagerIndex::Span cells;
     if (!index.GetSpan(context.min.x, context.min.z, context.max.x, context.max.z, cells))
         return GetObjectsInRange(grid, excluded, centre, radius, out, capacity);
-    const TreeGrid::Span span = grid.GetSpan(context.min, context.max);
+    // The grid's span is worked out for the first candidate filed below the top two levels, which
+    // every walk visits whole: most contact queries find nothing but the ground, filed at the top.
+    TreeGrid::Span span{};
+    bool spanned = false;
     WalkOrdered found;
     bool full = false;
-    index.Walk(cells, [&](const PhysicsManagerObject* record) {
-        if (Overlaps(record, context) && record->IsFiled() && grid.Visits(span, record->GetCell()) &&
-            !found.Add(grid, record))
-            full = true;
-    });
+    // Made in the index's loop: nearly every record it hands over fails the square at once.
+    auto take = [&](const PhysicsManagerObject* record) __attribute__((always_inline)) {
+        if (!Overlaps(record, context)) return;
+        const int32_t level = record->GetLevel();
+        if (level < 0) return;
+        if (level >= 2) {
+            if (!spanned) {
+                span = grid.GetSpan(context.min, context.max);
+                spanned = true;
+            }
+            if (!grid.Visits(span, record)) return;
+        }
+        if (!found.Add(grid, record)) full = true;
+    };
+    index.Walk(cells, take);
     if (full) return GetObjectsInRange(grid, excluded, centre, radius, out, capacity);
     const int n = std::min(found.GetCount(), capacity);
     for (int i = 0; i < n; ++i) out[i] = found[i]->GetObject();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -398,6 +399,87 @@ TEST_F(PhysicsQueriesTest, AStackedCrowdIsListedInTheWalksOrder) {
         for (auto it = crowd.rbegin(); it != crowd.rend(); ++it)
             manager->PhysicsMove(*it, (*it)->GetObjectMatrix());
     }
+}
+
+// Range queries of every size, from a body's contact range to the closest-enemy search, list what
+// the grid's walk lists, in its order: in a crowd laid along the borders of the grid's finest cells
+// (every 62.5 units from the world's edge at -4000), many to one cell, at the world's edge, some large
+// enough to be filed on coarser levels or at the top, some not recipients or dead, members moved
+// without refiling; squares that end exactly on a member's; lists cut short.
+TEST_F(PhysicsQueriesTest, RangeQueriesOfEverySizeListWhatTheWalkLists) {
+    std::mt19937 random(20261217);
+    auto uniform = [&random](float lo, float hi) {
+        return lo + (hi - lo) * float(random() >> 8) / 16777216.0f;
+    };
+    auto border = [&] { return 62.5f * float(int(uniform(-5, 5))) + uniform(-0.5f, 0.5f); };
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 240; ++i) {
+        KedoVector3 at;
+        switch (i % 6) {
+        case 0:
+            at = KedoVector3(border(), 0, uniform(-300, 300));
+            break;
+        case 1:
+            at = KedoVector3(uniform(-300, 300), 0, border());
+            break;
+        case 2:
+            at = KedoVector3(uniform(20, 22), 0, uniform(20, 22)); // a crowded cell
+            break;
+        case 3:
+            at = KedoVector3(4000.0f - uniform(0, 3), 0, uniform(-200, 200)); // the world's edge
+            break;
+        default:
+            at = KedoVector3(uniform(-600, 600), uniform(-5, 5), uniform(-600, 600));
+            break;
+        }
+        // Mostly units; now and then one filed a level up, or at the top.
+        const float size = i % 37 == 0 ? 4500.0f : i % 13 == 0 ? 70.0f : uniform(0.2f, 4);
+        GameObject* o = Add("crowd", at, {0, 0, 0}, Shape{PhysicsManager::kShapeSphere, size, 1});
+        if (i % 11 == 5) o->GetTransform()->SetFlags(KedoTransform::kActive); // not a recipient
+        if (i % 29 == 7) o->Kill();
+        crowd.push_back(o);
+    }
+    const float radii[] = {0, 1.5f, 6, 31.25f, 62.5f, 120, 150, 400, 800, 5000};
+    const int capacities[] = {1, 50, 128, 512};
+    int listed = 0, cut = 0;
+    for (int q = 0; q < 1200; ++q) {
+        // Objects move between steps without being refiled, some across cells and some beyond the
+        // cells a walk visits around their own; steps refile some.
+        GameObject* moved = crowd[size_t(random()) % crowd.size()];
+        const float far = q % 9 == 0 ? 300.0f : 70.0f;
+        if (q % 3 == 0)
+            moved->SetPosition(moved->GetPosition() + KedoVector3(uniform(-far, far), 0, uniform(-far, far)));
+        else if (q % 3 == 1)
+            manager->PhysicsMove(moved, moved->GetObjectMatrix());
+        const float radius = radii[size_t(q) % std::size(radii)];
+        const int capacity = capacities[size_t(q / 10) % std::size(capacities)];
+        const GameObject* member = crowd[size_t(q * 7) % crowd.size()];
+        const float g = manager->Find(member)->gridRadius;
+        KedoVector3 centre;
+        switch (q % 4) {
+        case 0: // the query's square ends on the member's
+            centre = member->GetPosition() - KedoVector3(radius + g, 0, radius + g);
+            break;
+        case 1:
+            centre = member->GetPosition();
+            break;
+        case 2:
+            centre = KedoVector3(border(), 0, border());
+            break;
+        default:
+            centre = KedoVector3(uniform(-4100, 4100), 0, uniform(-4100, 4100));
+            break;
+        }
+        const KedoObject* excluded = q % 2 ? member : nullptr;
+        SCOPED_TRACE(testing::Message() << "query " << q << " radius " << radius << " capacity " << capacity);
+        const std::vector<KedoObject*> found = InRange(excluded, centre, radius, capacity);
+        ASSERT_EQ(found, PlainInRange(excluded, centre, radius, capacity));
+        listed += int(found.size());
+        cut += int(found.size()) == capacity;
+    }
+    // The queries found much, and were cut short now and then.
+    EXPECT_GT(listed, 20000);
+    EXPECT_GT(cut, 100);
 }
 
 TEST_F(PhysicsQueriesTest, GetObjectsInRangeStopsAtCapacityAndIgnoresHeight) {

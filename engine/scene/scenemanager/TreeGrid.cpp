@@ -107,10 +107,22 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
         const int32_t row = int32_t(v * float(level.cellsPerSide));
         cell = level.firstCell + row * level.cellsPerSide + column;
     }
-    // Filed again at the front of the cell it is first in: the list stays as it is.
-    if (object->mCell == cell && !object->mPrev) {
+    object->mFiling = ++mFilings;
+    if (object->mCell == cell) {
+        // Filed again in the cell it is in: it goes to the front of the list, which the others keep
+        // in their order. One unfiling and one filing, as a move counts.
         mChanges += 2;
-        object->mFiling = ++mFilings;
+        TreeGridObject* prev = object->mPrev;
+        if (!prev) return;
+        TreeGridObject* next = object->mNext;
+        prev->mNext = next;
+        if (next) next->mPrev = prev;
+        int16_t& head = mCellHeads[cell];
+        TreeGridObject* first = mIds[head].object;
+        first->mPrev = object;
+        object->mNext = first;
+        object->mPrev = nullptr;
+        head = id;
         return;
     }
     if (object->mCell != -1) Remove(object);
@@ -123,7 +135,7 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
     object->mNext = first;
     object->mPrev = nullptr;
     object->mCell = cell;
-    object->mFiling = ++mFilings;
+    object->mLevel = int8_t(k);
     head = id;
 }
 
@@ -131,16 +143,19 @@ void TreeGrid::Remove(TreeGridObject* object) {
     const int32_t cell = object->mCell;
     if (cell == -1) return;
     ++mChanges;
-    if (object->mPrev) {
-        object->mPrev->mNext = object->mNext;
-    } else {
-        mCellHeads[cell] = object->mNext ? object->mNext->mId : int16_t(-1);
-    }
-    if (object->mNext) object->mNext->mPrev = object->mPrev;
-    --mFiledAtLevel[LevelOf(cell)];
+    const int32_t k = object->mLevel;
+    TreeGridObject* prev = object->mPrev;
+    TreeGridObject* next = object->mNext;
+    if (prev)
+        prev->mNext = next;
+    else
+        mCellHeads[cell] = next ? next->mId : int16_t(-1);
+    if (next) next->mPrev = prev;
+    --mFiledAtLevel[k];
     // The next link is left as it was.
     object->mPrev = nullptr;
     object->mCell = -1;
+    object->mLevel = -1;
 }
 
 void TreeGrid::Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const {

@@ -10,12 +10,14 @@
 // Invariants: an object is in at most one cell list, and its cell names that list; within a list,
 // an object's previous link is null at the front and otherwise the object whose next link names it;
 // an object in a list holds an id, and the id table entry for that id is the object; every list ends with a
-// null link; each level's count is the number of objects in its cells' lists. The grid holds no references:
+// null link; each level's count is the number of objects in its cells' lists; a filed object knows the
+// level of its cell. The grid holds no references:
 // its owner keeps objects alive while they are filed or hold an id. Filing, unfiling and the id pool work in
 // arrays made once at construction; links live in the objects, so nothing is allocated afterwards.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "engine/core/KedoRef.h"
@@ -37,6 +39,8 @@ public:
     TreeGridObject* GetNext() const { return mNext; }
     int16_t GetId() const { return mId; }
     bool IsFiled() const { return mCell != -1; }
+    // The level of the cell it is filed in (0 is the top); -1 while not filed.
+    int32_t GetLevel() const { return mLevel; }
 
 private:
     friend class TreeGrid;
@@ -45,6 +49,7 @@ private:
     TreeGridObject* mNext = nullptr; // next object of the same cell; not a counted reference
     TreeGridObject* mPrev = nullptr; // previous one, so that leaving a crowded cell costs no walk
     int16_t mId = -1;                // slot in the grid's id table; -1 while it holds none
+    int8_t mLevel = -1;              // level of mCell while filed
     uint64_t mFiling = 0;            // the grid's count of filings when this one was filed
 };
 
@@ -104,6 +109,8 @@ public:
     // the objects a smaller box meets are those of a larger one, in the same order, less the cells
     // this answers false for: a caller that gathered a large box once can answer small ones from it.
     bool Visits(const Span& span, int32_t cell) const;
+    // The same for the cell of a filed object, without looking its level up.
+    bool Visits(const Span& span, const TreeGridObject* filed) const;
     // Where a walk meets the filed object among all others, as a number that compares as the walk's
     // order for every box whose walk meets both: the top two levels' cells, then the deeper levels from
     // the finest up, each level's cells by index (row by row), and within a cell the latest filed
@@ -148,12 +155,9 @@ private:
             if (!visit(o)) return false;
         return true;
     }
-    // The level whose cells include this one.
-    int32_t LevelOf(int32_t cell) const {
-        int32_t k = mLevelCount - 1;
-        while (cell < mLevels[k].firstCell) --k;
-        return k;
-    }
+    // The level whose cells include this one (a cell of the table). Level k's cells start at
+    // (4^k - 1) / 3, so 3 × cell + 1 lies in [4^k, 4^(k+1)) and its highest bit is 2k or 2k + 1.
+    static int32_t LevelOf(int32_t cell) { return int32_t(std::bit_width(uint32_t(3 * cell + 1)) - 1) >> 1; }
     // Column or row of the finest level under a coordinate, truncated toward 0, kept within a range
     // that every later comparison treats like the true value.
     int32_t FinestIndex(float coordinate) const;
@@ -195,6 +199,18 @@ inline TreeGrid::Span TreeGrid::GetSpan(const KedoVector3& min, const KedoVector
             std::min(FinestIndex(scale * (max.z - mOrigin)), n - 1)};
 }
 
+inline bool TreeGrid::Visits(const Span& span, const TreeGridObject* filed) const {
+    const int32_t cell = filed->mCell;
+    const int32_t k = filed->mLevel;
+    if (cell < 0 || k < 0) return false;
+    if (k < 2) return true;
+    const int32_t shift = mLevelCount - 1 - k;
+    const int32_t local = cell - mLevels[k].firstCell;
+    const int32_t row = local >> k, column = local & ((int32_t(1) << k) - 1);
+    return row >= (span.z0 >> shift) - 1 && row <= (span.z1 >> shift) + 1 &&
+           column >= (span.x0 >> shift) - 1 && column <= (span.x1 >> shift) + 1;
+}
+
 inline bool TreeGrid::Visits(const Span& span, int32_t cell) const {
     if (cell < 0 || cell >= mCellCount) return false;
     if (cell < std::min(mCellCount, 5)) return true;
@@ -214,7 +230,7 @@ inline uint64_t TreeGrid::WalkOrder(const TreeGridObject* object) const {
     const int32_t cell = object->mCell;
     // Fewer than 2^19 cells in ten levels, and a level's rank below 16; 2^40 filings outlast any run.
     constexpr uint64_t kFilingMask = (uint64_t(1) << 40) - 1;
-    const uint64_t rank = cell < std::min(mCellCount, 5) ? 0 : uint64_t(mLevelCount - LevelOf(cell));
+    const uint64_t rank = object->mLevel < 2 ? 0 : uint64_t(mLevelCount - object->mLevel);
     return (rank << 59) | (uint64_t(cell) << 40) | (kFilingMask - (object->mFiling & kFilingMask));
 }
 

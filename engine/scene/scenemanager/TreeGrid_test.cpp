@@ -209,6 +209,60 @@ TEST(TreeGrid, AddOfAFiledObjectMovesIt) {
     EXPECT_EQ(CellList(grid, a.GetCell()), (std::vector<const TreeGridObject*>{&a}));
 }
 
+// Filing a filed object again, in its own cell or another, leaves the grid as taking it out and
+// filing it afresh does: every cell list in the same order, the same counts and change count, the
+// same walk order. Two grids take the same random moves, one through Add alone and one through
+// Remove then Add; crowded cells make most objects leave the middle of a list.
+TEST(TreeGrid, FilingAgainListsAsUnfilingAndFilingDoes) {
+    TreeGrid direct = PhysicsGrid(32), plain = PhysicsGrid(32);
+    std::vector<TreeGridObject> a(24), b(24);
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(direct.SetId(&a[i]));
+        ASSERT_TRUE(plain.SetId(&b[i]));
+    }
+    uint32_t state = 77u;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / 16777216.0f;
+    };
+    // Three crowded cells, one cell's corner, and now and then a large object, the edge or the outside.
+    const KedoVector3 spots[] = {At(10, 10),       At(70, 10),  At(10, -2000),
+                                 At(62.5f, 62.5f), At(4000, 0), At(-5000, 3)};
+    auto index = [](const std::vector<TreeGridObject>& all, const TreeGridObject* o) {
+        return o ? int(o - all.data()) : -1;
+    };
+    for (int round = 0; round < 600; ++round) {
+        const size_t i = size_t(next() * float(a.size()));
+        const KedoVector3& spot = spots[size_t(next() * 6.0f)];
+        const KedoVector3 at = At(spot.x + next() * 3.0f, spot.z + next() * 3.0f);
+        const float radius = next() < 0.9f ? 1.0f : 500.0f;
+        if (next() < 0.1f) {
+            direct.Remove(&a[i]);
+            plain.Remove(&b[i]);
+        } else {
+            direct.Add(&a[i], at, radius);
+            plain.Remove(&b[i]);
+            plain.Add(&b[i], at, radius);
+        }
+        ASSERT_EQ(direct.GetChanges(), plain.GetChanges()) << "round " << round;
+        for (int k = 0; k < direct.GetLevelCount(); ++k)
+            ASSERT_EQ(direct.GetFiledAtLevel(k), plain.GetFiledAtLevel(k)) << "round " << round;
+        for (size_t j = 0; j < a.size(); ++j) {
+            ASSERT_EQ(a[j].GetCell(), b[j].GetCell()) << "round " << round;
+            ASSERT_EQ(a[j].GetLevel(), b[j].GetLevel()) << "round " << round;
+            ASSERT_EQ(index(a, a[j].GetNext()), index(b, b[j].GetNext())) << "round " << round;
+            if (!a[j].IsFiled()) continue;
+            ASSERT_EQ(index(a, direct.GetCellHead(a[j].GetCell())),
+                      index(b, plain.GetCellHead(b[j].GetCell())));
+            for (size_t m = 0; m < a.size(); ++m) {
+                if (!a[m].IsFiled()) continue;
+                ASSERT_EQ(direct.WalkOrder(&a[j]) < direct.WalkOrder(&a[m]),
+                          plain.WalkOrder(&b[j]) < plain.WalkOrder(&b[m]));
+            }
+        }
+    }
+}
+
 TEST(TreeGrid, ObjectsWithoutAnIdAreNotFiled) {
     TreeGrid grid = PhysicsGrid();
     TreeGrid other = PhysicsGrid();
@@ -417,8 +471,10 @@ TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
             const TreeGrid::Level& level = grid.GetLevel(k);
             size_t filed = 0;
             for (int32_t c = level.firstCell; c < level.firstCell + level.cellsPerSide * level.cellsPerSide;
-                 ++c)
+                 ++c) {
                 filed += CellList(grid, c).size();
+                for (const TreeGridObject* o : CellList(grid, c)) ASSERT_EQ(o->GetLevel(), k);
+            }
             ASSERT_EQ(grid.GetFiledAtLevel(k), int32_t(filed)) << "level " << k << " round " << round;
         }
         for (int q = 0; q < 4; ++q) {
@@ -431,8 +487,11 @@ TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
 
             const TreeGrid::Span span = grid.GetSpan(min, max);
             std::vector<const TreeGridObject*> ordered;
-            for (const TreeGridObject& filed : objects)
+            for (const TreeGridObject& filed : objects) {
+                // Asked by the object, the grid answers as by its cell.
+                ASSERT_EQ(grid.Visits(span, &filed), filed.IsFiled() && grid.Visits(span, filed.GetCell()));
                 if (filed.IsFiled() && grid.Visits(span, filed.GetCell())) ordered.push_back(&filed);
+            }
             std::sort(ordered.begin(), ordered.end(),
                       [&grid](const TreeGridObject* a, const TreeGridObject* b) {
                           return grid.WalkOrder(a) < grid.WalkOrder(b);
