@@ -312,7 +312,7 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     index.Walk(cells, [&](const PhysicsManagerObject* record) {
         const KedoObject* o = record->GetObject();
         if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || o == context.excluded ||
-            !record->IsFiled() || !grid.Visits(span, record->GetCell()))
+            !grid.Visits(span, record))
             return;
         if (!found.Append(record)) full = true;
     });

@@ -264,7 +264,7 @@ void KedoSceneManager::Update(float) {
             const float radius = GridRadius(*object);
             if (!drawing && entry->IsOrderFree() && cells.CellOf(position, radius) == entry->GetCell())
                 continue;
-            mGrid.Remove(entry);
+            // Filing a filed entry again moves it, to the front of its list even in the same cell.
             mGrid.Add(entry, position, radius);
         }
     }
