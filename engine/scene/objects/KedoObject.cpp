@@ -188,7 +188,7 @@ KedoVector3 KedoObject::GetVisTestPos() const {
 // full 4x4 product that multiply that column's zeros are left out, the others are summed in the same
 // order, and the result is the full product's (up to the sign of a zero). The rows stay in registers;
 // this is the hot step of the world queries.
-KedoMatrix KedoObject::GetWorldMatrix(const KedoObject* relativeTo) const {
+KedoMatrix KedoObject::WalkWorldMatrix(const KedoObject* relativeTo) const {
     if (this == relativeTo) return identityMatrix;
     const KedoMatrix own = GetObjectMatrix();
     KedoVector3 x = own.right, y = own.up, z = own.front, t = own.position;
@@ -202,7 +202,7 @@ KedoMatrix KedoObject::GetWorldMatrix(const KedoObject* relativeTo) const {
     return {KedoVector4(x, 0.0f), KedoVector4(y, 0.0f), KedoVector4(z, 0.0f), KedoVector4(t, 1.0f)};
 }
 
-KedoVector3 KedoObject::GetWorldPosition(const KedoObject* relativeTo) const {
+KedoVector3 KedoObject::WalkWorldPosition(const KedoObject* relativeTo) const {
     if (this == relativeTo) return KedoVector3(0.0f, 0.0f, 0.0f);
     KedoVector3 p = mPosition;
     for (const KedoObject* node = GetParent(); node && node != relativeTo; node = node->GetParent())
@@ -217,7 +217,7 @@ KedoVector3 KedoObject::GetWorldPosition(const KedoVector3& point, const KedoObj
     return p;
 }
 
-KedoVector3 KedoObject::GetWorldDirection(const KedoVector3& dir, const KedoObject* relativeTo) const {
+KedoVector3 KedoObject::WalkWorldDirection(const KedoVector3& dir, const KedoObject* relativeTo) const {
     KedoVector3 d = dir;
     for (const KedoObject* node = this; node && node != relativeTo; node = node->GetParent())
         d = node->GetObjectMatrix().RotateVector(KedoVector4(d, 0.0f));
