@@ -228,13 +228,19 @@ KedoVector3 KedoObject::GetWorldVelocity(const KedoVector3& point, const KedoObj
     KedoVector3 v(0.0f, 0.0f, 0.0f);
     KedoVector3 p = point;
     for (const KedoObject* node = this; node && node != relativeTo;) {
-        const KedoMatrix m = node->GetObjectMatrix();
         const KedoTransform* body = node->mTransform;
+        // Both asked before anything else is worked out, so that little is held across the calls.
+        KedoVector3 omega(0.0f, 0.0f, 0.0f), velocity(0.0f, 0.0f, 0.0f);
+        if (body) {
+            omega = body->GetOmega();
+            velocity = body->GetVelocity();
+        }
+        const KedoMatrix m = node->GetObjectMatrix();
         // Spin about the node's own origin, in its own frame; then carried into the parent's frame,
         // where the node's linear velocity is given.
-        if (body) v = v + CrossProduct(body->GetOmega(), p);
+        if (body) v = v + CrossProduct(omega, p);
         v = m.RotateVector(KedoVector4(v, 0.0f));
-        if (body) v = v + body->GetVelocity();
+        if (body) v = v + velocity;
         node = node->GetParent();
         // The point is carried up only for a node above that spins it.
         if (node && node != relativeTo) p = m.TransformVector(KedoVector4(p, 1.0f));
