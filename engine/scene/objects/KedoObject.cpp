@@ -35,6 +35,12 @@ bool SideOf(const KedoRef* object) {
 // kMaxChain nodes at a time; a longer one is done in pieces, the upper piece first, so that no depth
 // overruns the array.
 KedoVector3 IntoFrame(const KedoObject* node, KedoVector3 p, bool rotateOnly) {
+    // A root: the one step of the walk below.
+    if (!node->GetParent()) {
+        const KedoMatrix r = node->GetObjectMatrix();
+        const KedoVector3 v = rotateOnly ? p : p - node->GetPosition();
+        return r.UnrotateVector(KedoVector4(v, 1.0f));
+    }
     const KedoObject* chain[kMaxChain];
     int count = 0;
     const KedoObject* above = node;
@@ -225,6 +231,16 @@ KedoVector3 KedoObject::WalkWorldDirection(const KedoVector3& dir, const KedoObj
 }
 
 KedoVector3 KedoObject::GetWorldVelocity(const KedoVector3& point, const KedoObject* relativeTo) const {
+    // A root (most objects asked): the walk's one pass, with nothing carried up.
+    if (!GetParent() && this != relativeTo) {
+        const KedoTransform* body = mTransform;
+        if (!body) return GetObjectMatrix().RotateVector(KedoVector4(0.0f, 0.0f, 0.0f, 0.0f));
+        const KedoVector3 omega = body->GetOmega();
+        const KedoVector3 velocity = body->GetVelocity();
+        const KedoVector3 spin = KedoVector3(0.0f, 0.0f, 0.0f) + CrossProduct(omega, point);
+        const KedoVector3 turned = GetObjectMatrix().RotateVector(KedoVector4(spin, 0.0f));
+        return turned + velocity;
+    }
     KedoVector3 v(0.0f, 0.0f, 0.0f);
     KedoVector3 p = point;
     for (const KedoObject* node = this; node && node != relativeTo;) {
