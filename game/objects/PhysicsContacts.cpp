@@ -47,11 +47,6 @@ int LocalPlayer(const KedoObject* o) {
     return o && o->IsTypeID(GameObject::rtti) ? static_cast<const GameObject*>(o)->GetPlayerIndex() : -1;
 }
 
-unsigned int ShapeName(const KedoObject* o) {
-    const KedoCollision* shape = o->GetCollision();
-    return shape ? shape->GetNameCRC() : 0;
-}
-
 float Length(const KedoVector3& v) {
     return std::sqrt(DotProduct(v, v));
 }
@@ -95,14 +90,15 @@ float PhysicsContacts::UpdateObject(KedoObject* object, KedoObject* ignore, floa
     KedoTransform* body = object->GetTransform();
     if (!body) return 0.0f;
     // An object without a shape has nothing to test with: it only moves.
-    if (!body->IsDynamic() || !object->GetCollision()) {
+    const KedoCollision* shape = object->GetCollision();
+    if (!body->IsDynamic() || !shape) {
         body->ApplyKinematics(dt);
         return 0.0f;
     }
-    if (ShapeName(object) == PhysicsManager::kShapePoint)
+    if (shape->GetNameCRC() == PhysicsManager::kShapePoint)
         ShotPath(object, ignore, dt);
     else
-        BodyPath(object, dt, record);
+        BodyPath(object, *shape, dt, record);
     return 0.0f;
 }
 
@@ -146,7 +142,8 @@ void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
     shot->Release();
 }
 
-void PhysicsContacts::BodyPath(KedoObject* object, float dt, PhysicsManagerObject* record) {
+void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, float dt,
+                               PhysicsManagerObject* record) {
     KedoTransform* body = object->GetTransform();
     const KedoVector3 v = body->GetVelocity();
     if (v.x == 0.0f && v.y == 0.0f && v.z == 0.0f) {
@@ -155,7 +152,7 @@ void PhysicsContacts::BodyPath(KedoObject* object, float dt, PhysicsManagerObjec
     }
     // Each sub-step's travel stays within 0.75 of half the shape's radius (at least 1), so that a
     // body cannot skip over a thin obstacle or a small body.
-    const float s = std::max(0.5f * object->GetCollision()->GetSphere().radius, 1.0f);
+    const float s = std::max(0.5f * shape.GetSphere().radius, 1.0f);
     const float travel = Length(v * dt);
     if (std::isfinite(travel) && travel > 0.75f * s) {
         UpdateObject(object, nullptr, dt * 0.5f, record);
@@ -172,15 +169,17 @@ void PhysicsContacts::BodyPath(KedoObject* object, float dt, PhysicsManagerObjec
     KedoObject* found[kCandidates];
     int contacts = 0;
     bool died = false;
+    const PhysicsManager* manager = PhysicsManager::Get();
     for (int pass = 0; pass < kPasses && !died; ++pass) {
-        const int n =
-            PhysicsManager::Get()->GetObjectsInRange(object, object->GetPosition(), r, found, kCandidates);
+        const int n = manager->GetObjectsInRange(object, object->GetPosition(), r, found, kCandidates);
+        // Asked again each pass: the impulse of the last one ran the game's collision code.
+        const KedoCollision* own = object->GetCollision();
         bool contact = false;
         for (int i = n - 1; i >= 0; --i) {
             KedoObject* c = found[i];
             const KedoTransform* other = c->GetTransform();
             if (!other || !other->IsCollidable()) continue;
-            if (!CheckCollision(object, c, old)) continue;
+            if (!Touches(object, own, c, old)) continue;
             c->AddRef();
             object->SetPosition(mSafePoint);
             ApplyImpulse(object, c);
@@ -198,7 +197,11 @@ void PhysicsContacts::BodyPath(KedoObject* object, float dt, PhysicsManagerObjec
 }
 
 bool PhysicsContacts::CheckCollision(KedoObject* a, KedoObject* b, const KedoVector3& from) {
-    const KedoCollision* shapeA = a->GetCollision();
+    return Touches(a, a->GetCollision(), b, from);
+}
+
+bool PhysicsContacts::Touches(KedoObject* a, const KedoCollision* shapeA, KedoObject* b,
+                              const KedoVector3& from) {
     const KedoCollision* shapeB = b->GetCollision();
     if (!shapeA || !shapeB || shapeA->GetNameCRC() != PhysicsManager::kShapeSphere) return false;
     const KedoSphere& sphereA = shapeA->GetSphere();

@@ -11,6 +11,7 @@
 #include "engine/core/KedoVector.h"
 #include "engine/scene/collision/KedoPolySoup.h"
 
+class KedoCollision;
 class KedoObject;
 class PhysicsManagerObject;
 
@@ -57,5 +58,8 @@ public:
 
 private:
     static void ShotPath(KedoObject* object, KedoObject* ignore, float dt);
-    static void BodyPath(KedoObject* object, float dt, PhysicsManagerObject* record);
+    static void BodyPath(KedoObject* object, const KedoCollision& shape, float dt,
+                         PhysicsManagerObject* record);
+    // CheckCollision with the moving object's shape already in hand.
+    static bool Touches(KedoObject* a, const KedoCollision* shapeA, KedoObject* b, const KedoVector3& from);
 };

@@ -117,7 +117,6 @@ void CannonPhysics::ApplyDynamics(float dt) {
     fireTimer += dt;
     salvoTimer += dt;
     StatusData* status = StatusData::Get(mOwningUnit);
-    const WeaponClass* cls = GetWeaponClass();
 
     if (shotsLeft == 0) {
         // A cannon with nothing to fire or nowhere to fire from keeps its trigger idle.
@@ -127,7 +126,7 @@ void CannonPhysics::ApplyDynamics(float dt) {
                     if (status && status->IsEnoughAmmo(triggerGroup, mAmmoCost, previousTrigger)) {
                         shotsLeft = salvoCount;
                         salvoTimer = Varied(fireTimer - salvoInit, salvoInitVar);
-                        if (cls && mSounds[WeaponClass::SOUND_START].sound) {
+                        if (mSounds[WeaponClass::SOUND_START].sound && GetWeaponClass()) {
                             if (mPlaying[PLAY_START]) mPlaying[PLAY_START]->Release();
                             mPlaying[PLAY_START] = nullptr;
                             PlaySound(WeaponClass::SOUND_START, PLAY_START, false);
@@ -145,8 +144,14 @@ void CannonPhysics::ApplyDynamics(float dt) {
             fireTimer = 0.0f;
         }
     }
-    while (shotsLeft != 0 && salvoTimer >= 0.0f) FireShot(previousTrigger);
-    if (status) ResumeAnimations(previousTrigger);
+    bool fired = false;
+    while (shotsLeft != 0 && salvoTimer >= 0.0f) {
+        FireShot(previousTrigger);
+        fired = true;
+    }
+    // A shot may have changed the world; without one the unit's status is the one read above.
+    if (fired && status) status = StatusData::Get(mOwningUnit);
+    if (status) ResumeAnimations(status, previousTrigger);
     WeaponPhysics::ApplyDynamics(dt);
 }
 
@@ -237,9 +242,7 @@ void CannonPhysics::FireShot(bool previousTrigger) {
     }
 }
 
-void CannonPhysics::ResumeAnimations(bool previousTrigger) {
-    StatusData* status = StatusData::Get(mOwningUnit);
-    if (!status || mFirePointCount == 0) return;
+void CannonPhysics::ResumeAnimations(const StatusData* status, bool previousTrigger) {
     for (int i = 0; i < mFirePointCount; ++i) {
         WeaponAnimation* animation = mAnimations[i];
         if (!animation || animation->GetPlaysLeft() <= 0 || animation->GetCurrentRate() != 0.0f) continue;

@@ -7,6 +7,7 @@
 #include "game/weapons/WeaponPhysics.h"
 
 class CannonClass;
+class StatusData;
 
 class CannonPhysics : public WeaponPhysics {
 public:
@@ -68,7 +69,8 @@ public:
 
 private:
     void FireShot(bool previousTrigger);
-    void ResumeAnimations(bool previousTrigger);
+    // Lets paused fire-point animations play on once the owning unit's ammunition allows.
+    void ResumeAnimations(const StatusData* status, bool previousTrigger);
     bool CanFire() const { return ordnance && mFirePointCount > 0; }
 
     MessagePort* mRecoilPorts[kMaxFirePoints] = {};

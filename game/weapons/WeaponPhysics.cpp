@@ -101,7 +101,7 @@ void WeaponPhysics::ApplyDynamics(float dt) {
     powerupTimer -= dt;
     if (powerupTimer < 0.0f) powerupTimer = 0.0f;
     // Messages the kind did not read are stale by the next step.
-    GetInputPort().Flush();
+    if (GetInputPort().GetCount() != 0) GetInputPort().Flush();
 }
 
 bool WeaponPhysics::AddFirePoint(KedoObject* node) {
@@ -176,7 +176,9 @@ bool WeaponPhysics::ReadPort(bool& trigger) {
             }
             break;
         case CHANNEL_TARGET: {
+            // Controllers name the same target step after step: one already held stays as it is.
             auto* target = reinterpret_cast<KedoRef*>(value);
+            if (target == static_cast<KedoRef*>(mTarget)) break;
             Drop(mTarget);
             mTarget = KedoCast<GameObject>(target);
             Hold(mTarget);

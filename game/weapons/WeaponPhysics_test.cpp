@@ -119,6 +119,36 @@ TEST_F(WeaponTest, ThePortGivesEachWeaponTheTriggerOfItsGroupTheTargetAndTheAim)
     target->Release();
 }
 
+// Controllers name the same target step after step: the weapon holds it with one reference
+// however often it is named, gives it back when another or none is named, and takes the next one.
+TEST_F(WeaponTest, ATargetNamedAgainAndAgainIsHeldOnce) {
+    Bolt("velocForward = 10\n");
+    ASSERT_NE(Gun("ordConfig = \"bolt\"\n"), nullptr);
+    CannonPhysics* cannon = Armed();
+    ASSERT_NE(cannon, nullptr);
+    GameObject* first = Build(Craft("", "first"), {0.0f, 0.0f, 20.0f}, 2, 11);
+    GameObject* second = Build(Craft("", "second"), {0.0f, 0.0f, 30.0f}, 2, 12);
+    const int firstAlone = first->GetRefCount(), secondAlone = second->GetRefCount();
+    auto name = [&](GameObject* target, int times) {
+        for (int i = 0; i < times; ++i) cannon->GetInputPort().PushObj(WeaponPhysics::CHANNEL_TARGET, target);
+        cannon->ApplyDynamics(0.0f);
+    };
+    for (int step = 0; step < 4; ++step) {
+        name(first, 1 + step % 2);
+        EXPECT_EQ(cannon->GetTarget(), first);
+        EXPECT_EQ(first->GetRefCount(), firstAlone + 1) << step;
+    }
+    name(second, 2);
+    EXPECT_EQ(cannon->GetTarget(), second);
+    EXPECT_EQ(first->GetRefCount(), firstAlone);
+    EXPECT_EQ(second->GetRefCount(), secondAlone + 1);
+    name(nullptr, 1);
+    EXPECT_EQ(cannon->GetTarget(), nullptr);
+    EXPECT_EQ(second->GetRefCount(), secondAlone);
+    first->Release();
+    second->Release();
+}
+
 TEST_F(WeaponTest, PowerUpsAddUpOnPrimaryWeaponsOnly) {
     Bolt("velocForward = 10\n");
     ASSERT_NE(Gun("ordConfig = \"bolt\"\n"), nullptr);

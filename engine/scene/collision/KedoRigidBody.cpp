@@ -114,7 +114,10 @@ void KedoRigidBody::ApplyDynamics(float dt) {
 
 void KedoRigidBody::ApplyKinematics(float dt) {
     if (!mOwner) return;
-    const float length = std::sqrt(mOmega.x * mOmega.x + mOmega.y * mOmega.y + mOmega.z * mOmega.z);
+    // A body that does not spin (every shot) only moves.
+    const bool spins = mOmega.x != 0.0f || mOmega.y != 0.0f || mOmega.z != 0.0f;
+    const float length =
+        spins ? std::sqrt(mOmega.x * mOmega.x + mOmega.y * mOmega.y + mOmega.z * mOmega.z) : 0.0f;
     if (length > 0.0001f) {
         const float h = 0.5f * length * dt;
         const float s = Kedo_sin(h), c = Kedo_cos(h);

@@ -35,6 +35,12 @@ bool SideOf(const KedoRef* object) {
 // kMaxChain nodes at a time; a longer one is done in pieces, the upper piece first, so that no depth
 // overruns the array.
 KedoVector3 IntoFrame(const KedoObject* node, KedoVector3 p, bool rotateOnly) {
+    // A root: the one step of the walk below.
+    if (!node->GetParent()) {
+        const KedoMatrix r = node->GetObjectMatrix();
+        const KedoVector3 v = rotateOnly ? p : p - node->GetPosition();
+        return r.UnrotateVector(KedoVector4(v, 1.0f));
+    }
     const KedoObject* chain[kMaxChain];
     int count = 0;
     const KedoObject* above = node;
@@ -187,7 +193,7 @@ KedoVector3 KedoObject::GetVisTestPos() const {
 // full 4x4 product that multiply that column's zeros are left out, the others are summed in the same
 // order, and the result is the full product's (up to the sign of a zero). The rows stay in registers;
 // this is the hot step of the world queries.
-KedoMatrix KedoObject::GetWorldMatrix(const KedoObject* relativeTo) const {
+KedoMatrix KedoObject::WalkWorldMatrix(const KedoObject* relativeTo) const {
     if (this == relativeTo) return identityMatrix;
     const KedoMatrix own = GetObjectMatrix();
     KedoVector3 x = own.right, y = own.up, z = own.front, t = own.position;
@@ -201,7 +207,7 @@ KedoMatrix KedoObject::GetWorldMatrix(const KedoObject* relativeTo) const {
     return {KedoVector4(x, 0.0f), KedoVector4(y, 0.0f), KedoVector4(z, 0.0f), KedoVector4(t, 1.0f)};
 }
 
-KedoVector3 KedoObject::GetWorldPosition(const KedoObject* relativeTo) const {
+KedoVector3 KedoObject::WalkWorldPosition(const KedoObject* relativeTo) const {
     if (this == relativeTo) return KedoVector3(0.0f, 0.0f, 0.0f);
     KedoVector3 p = mPosition;
     for (const KedoObject* node = GetParent(); node && node != relativeTo; node = node->GetParent())
@@ -216,7 +222,7 @@ KedoVector3 KedoObject::GetWorldPosition(const KedoVector3& point, const KedoObj
     return p;
 }
 
-KedoVector3 KedoObject::GetWorldDirection(const KedoVector3& dir, const KedoObject* relativeTo) const {
+KedoVector3 KedoObject::WalkWorldDirection(const KedoVector3& dir, const KedoObject* relativeTo) const {
     KedoVector3 d = dir;
     for (const KedoObject* node = this; node && node != relativeTo; node = node->GetParent())
         d = node->GetObjectMatrix().RotateVector(KedoVector4(d, 0.0f));
@@ -224,16 +230,32 @@ KedoVector3 KedoObject::GetWorldDirection(const KedoVector3& dir, const KedoObje
 }
 
 KedoVector3 KedoObject::GetWorldVelocity(const KedoVector3& point, const KedoObject* relativeTo) const {
+    // A root (most objects asked): the walk's one pass, with nothing carried up.
+    if (!GetParent() && this != relativeTo) {
+        const KedoTransform* body = mTransform;
+        if (!body) return GetObjectMatrix().RotateVector(KedoVector4(0.0f, 0.0f, 0.0f, 0.0f));
+        const KedoVector3 omega = body->GetOmega();
+        const KedoVector3 velocity = body->GetVelocity();
+        const KedoVector3 spin = KedoVector3(0.0f, 0.0f, 0.0f) + CrossProduct(omega, point);
+        const KedoVector3 turned = GetObjectMatrix().RotateVector(KedoVector4(spin, 0.0f));
+        return turned + velocity;
+    }
     KedoVector3 v(0.0f, 0.0f, 0.0f);
     KedoVector3 p = point;
     for (const KedoObject* node = this; node && node != relativeTo;) {
-        const KedoMatrix m = node->GetObjectMatrix();
         const KedoTransform* body = node->mTransform;
+        // Both asked before anything else is worked out, so that little is held across the calls.
+        KedoVector3 omega(0.0f, 0.0f, 0.0f), velocity(0.0f, 0.0f, 0.0f);
+        if (body) {
+            omega = body->GetOmega();
+            velocity = body->GetVelocity();
+        }
+        const KedoMatrix m = node->GetObjectMatrix();
         // Spin about the node's own origin, in its own frame; then carried into the parent's frame,
         // where the node's linear velocity is given.
-        if (body) v = v + CrossProduct(body->GetOmega(), p);
+        if (body) v = v + CrossProduct(omega, p);
         v = m.RotateVector(KedoVector4(v, 0.0f));
-        if (body) v = v + body->GetVelocity();
+        if (body) v = v + velocity;
         node = node->GetParent();
         // The point is carried up only for a node above that spins it.
         if (node && node != relativeTo) p = m.TransformVector(KedoVector4(p, 1.0f));

@@ -93,11 +93,21 @@ public:
     virtual void DebugRender(KedoCamera*, const KedoMatrix&, KedoColor) const {}
     virtual void DebugRender(KedoCamera*, const KedoMatrix&, KedoMatrix*, unsigned int, KedoColor) const {}
 
-    // World queries (see the top of the file).
-    KedoMatrix GetWorldMatrix(const KedoObject* relativeTo = nullptr) const;
-    KedoVector3 GetWorldPosition(const KedoObject* relativeTo = nullptr) const;
+    // World queries (see the top of the file). Most objects asked are the roots of their trees,
+    // whose answers need no walk up the chain: those are given here, with the arithmetic of the walk.
+    KedoMatrix GetWorldMatrix(const KedoObject* relativeTo = nullptr) const {
+        if (!GetParent() && this != relativeTo) return GetObjectMatrix();
+        return WalkWorldMatrix(relativeTo);
+    }
+    KedoVector3 GetWorldPosition(const KedoObject* relativeTo = nullptr) const {
+        if (!GetParent() && this != relativeTo) return mPosition;
+        return WalkWorldPosition(relativeTo);
+    }
     KedoVector3 GetWorldPosition(const KedoVector3& point, const KedoObject* relativeTo = nullptr) const;
-    KedoVector3 GetWorldDirection(const KedoVector3& dir, const KedoObject* relativeTo = nullptr) const;
+    KedoVector3 GetWorldDirection(const KedoVector3& dir, const KedoObject* relativeTo = nullptr) const {
+        if (!GetParent() && this != relativeTo) return GetObjectMatrix().RotateVector(KedoVector4(dir, 0.0f));
+        return WalkWorldDirection(dir, relativeTo);
+    }
     // Velocity of a point fixed in this object: each transform of the chain adds its spin about its
     // own origin and its linear velocity, carried up to the relativeTo frame.
     KedoVector3 GetWorldVelocity(const KedoVector3& point, const KedoObject* relativeTo = nullptr) const;
@@ -179,6 +189,11 @@ protected:
     KedoTransform* mTransform = nullptr;
 
 private:
+    // The world queries' walks up the chain, for objects that have a parent.
+    KedoMatrix WalkWorldMatrix(const KedoObject* relativeTo) const;
+    KedoVector3 WalkWorldPosition(const KedoObject* relativeTo) const;
+    KedoVector3 WalkWorldDirection(const KedoVector3& dir, const KedoObject* relativeTo) const;
+
     // The three rows of KedoMatrix(rotation, position) that the rotation alone decides.
     struct Rows {
         KedoVector4 right{1.0f, 0.0f, 0.0f, 0.0f};

@@ -283,6 +283,55 @@ TEST(KedoObject, LocalQueriesHandleChainsDeeperThanTheirArray) {
     }
 }
 
+// A root answers its world queries without walking; a child asked relative to its parent walks one
+// step of the same arithmetic. Both must give the same bits, signs of zeros included, whatever the
+// placement, the point and the body (none, still, spinning, moving).
+TEST(KedoObject, RootAnswersAreTheWalksToTheLastBit) {
+    auto same = [](const auto& a, const auto& b, const char* what) {
+        static_assert(sizeof a == sizeof b);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << what;
+    };
+    std::mt19937 rng(4321);
+    const float zero = 0.0f, negativeZero = -0.0f;
+    const KedoVector3 special[] = {
+        {zero, zero, zero}, {negativeZero, negativeZero, negativeZero}, {negativeZero, 1.0f, zero}};
+    KedoObject* root = Make("root");
+    KedoObject* parent = Make("parent");
+    KedoObject* child = Make("child", parent);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        const KedoQuaternion q = round % 10 == 0 ? KedoQuaternion() : RandomRotation(rng);
+        const KedoVector3 position = round % 7 == 0 ? special[round % 3] : RandomVector(rng, 50.0f);
+        const KedoVector3 point = round % 3 == 0 ? special[round / 3 % 3] : RandomVector(rng, 3.0f);
+        for (KedoObject* o : {root, child}) {
+            o->SetRotation(q);
+            o->SetPosition(position);
+            if (round % 4 == 0) {
+                o->AttachTransform(nullptr);
+                continue;
+            }
+            const KedoVector3 w = round % 4 == 1 ? special[round % 3] : RandomVector(rng, 2.0f);
+            const KedoVector3 v = round % 4 == 1 ? special[(round + 1) % 3] : RandomVector(rng, 20.0f);
+            MovingBody* body = new (false) MovingBody(o, w, v);
+            o->AttachTransform(body);
+            body->Release();
+        }
+        // The child's body takes the root's values (the generator was read once for both).
+        if (auto* mine = static_cast<MovingBody*>(child->GetTransform())) {
+            const auto* its = static_cast<const MovingBody*>(root->GetTransform());
+            mine->omega = its->omega;
+            mine->velocity = its->velocity;
+        }
+        same(root->GetWorldMatrix(), child->GetWorldMatrix(parent), "matrix");
+        same(root->GetWorldPosition(), child->GetWorldPosition(parent), "position");
+        same(root->GetWorldPosition(point), child->GetWorldPosition(point, parent), "point");
+        same(root->GetWorldDirection(point), child->GetWorldDirection(point, parent), "direction");
+        same(root->GetWorldVelocity(point), child->GetWorldVelocity(point, parent), "velocity");
+    }
+    root->Release();
+    parent->Release();
+}
+
 TEST(KedoObject, WorldVelocitySumsSpinAndMotionUpTheChain) {
     KedoObject* root = Make("root");
     KedoObject* child = Make("child", root);
