@@ -105,6 +105,18 @@ protected:
         manager->GetTreeGrid().Get(min, max, PlainStep, &p);
         return p.hit ? Answer{p.fraction, p.hit, p.normal} : Answer{1.0f, nullptr, {9, 9, 9}};
     }
+    // RayHit against the plain rule, to the bit; the object hit.
+    KedoObject* ExpectRayHitAsPlain(const KedoObject* ignore, const KedoVector3& s,
+                                    const KedoVector3& e) const {
+        const Answer want = PlainRayHit(ignore, s, e);
+        KedoObject* hit = nullptr;
+        KedoVector3 normal(9, 9, 9);
+        const float f = manager->RayHit(ignore, &hit, s, e, normal);
+        EXPECT_EQ(std::memcmp(&f, &want.fraction, sizeof f), 0) << f << " " << want.fraction;
+        EXPECT_EQ(hit, want.hit);
+        EXPECT_EQ(std::memcmp(&normal, &want.normal, sizeof normal), 0);
+        return hit;
+    }
     std::vector<KedoObject*> InRange(const KedoObject* excluded, const KedoVector3& centre, float radius,
                                      int capacity) const {
         std::vector<KedoObject*> found(size_t(std::max(capacity, 0)) + 1, nullptr);
@@ -340,21 +352,15 @@ TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
             break; // at a member
         }
         const KedoObject* ignore = i % 3 == 0 ? crowd[size_t(i * 7) % crowd.size()] : nullptr;
-        const Answer want = PlainRayHit(ignore, s, e);
-        KedoObject* hit = nullptr;
-        KedoVector3 normal(9, 9, 9);
-        const float f = manager->RayHit(ignore, &hit, s, e, normal);
         SCOPED_TRACE(testing::Message() << "segment " << i);
-        EXPECT_EQ(std::memcmp(&f, &want.fraction, sizeof f), 0) << f << " " << want.fraction;
-        EXPECT_EQ(hit, want.hit);
-        EXPECT_EQ(std::memcmp(&normal, &want.normal, sizeof normal), 0);
+        const bool hit = ExpectRayHitAsPlain(ignore, s, e) != nullptr;
         EXPECT_EQ(manager->RayTest(ignore, s, e), plainRayTest(ignore, s, e));
         // Ranges around the segment's start, of a unit's size mostly, now and then one too wide for
         // the index; now and then the list is cut short.
         const float radius = i % 7 == 0 ? uniform(30, 120) : uniform(0, 12);
         const int capacity = i % 3 == 0 ? 2 : 50;
         EXPECT_EQ(InRange(ignore, s, radius, capacity), PlainInRange(ignore, s, radius, capacity));
-        hits += want.hit != nullptr;
+        hits += hit;
         ++checked;
     }
     // The crowd was met often enough, and missed often enough, to mean something.
@@ -386,14 +392,7 @@ TEST_F(PhysicsQueriesTest, AStackedCrowdIsListedInTheWalksOrder) {
         const KedoVector3 segments[][2] = {
             {{1.1f, 5, 1.1f}, {1.1f, -5, 1.1f}}, {{-3, 0.5f, 1}, {4, 0.5f, 1}}, {{1, 0, -2}, {1, 0, 4}}};
         for (const auto& segment : segments) {
-            const Answer want = PlainRayHit(nullptr, segment[0], segment[1]);
-            KedoObject* hit = nullptr;
-            KedoVector3 normal(9, 9, 9);
-            const float f = manager->RayHit(nullptr, &hit, segment[0], segment[1], normal);
-            EXPECT_EQ(std::memcmp(&f, &want.fraction, sizeof f), 0) << f << " " << want.fraction;
-            EXPECT_EQ(hit, want.hit);
-            EXPECT_EQ(std::memcmp(&normal, &want.normal, sizeof normal), 0);
-            EXPECT_NE(hit, nullptr);
+            EXPECT_NE(ExpectRayHitAsPlain(nullptr, segment[0], segment[1]), nullptr);
         }
         // Refiled in reverse: the walk's order within a cell changes, and the answers follow it.
         for (auto it = crowd.rbegin(); it != crowd.rend(); ++it)
@@ -644,19 +643,11 @@ TEST_F(PhysicsQueriesTest, QueriesAtAndBeyondTheIndexsEdgeFindWhatTheWalkFinds) 
             const KedoVector3 centres[] = {{sign * p, 0, 100}, {-200, 0, sign * p}, {sign * p, 0, sign * p}};
             for (const KedoVector3& c : centres) {
                 const KedoVector3 segments[][2] = {
-                    {c + KedoVector3(0.3f, 5, 0.2f), c + KedoVector3(0.3f, -5, 0.2f)}, // down onto it
+                    {c + KedoVector3(0.3f, 5, 0.2f), c + KedoVector3(0.3f, -5, 0.2f)},    // down onto it
                     {c - KedoVector3(sign * 30, 0, 0), c + KedoVector3(sign * 30, 0, 0)}, // across the edge
-                    {c + KedoVector3(2, 0, 2), c + KedoVector3(2, 0, 9)},                  // beside it
+                    {c + KedoVector3(2, 0, 2), c + KedoVector3(2, 0, 9)},                 // beside it
                 };
-                for (const auto& segment : segments) {
-                    const Answer want = PlainRayHit(nullptr, segment[0], segment[1]);
-                    KedoObject* hit = nullptr;
-                    KedoVector3 normal(9, 9, 9);
-                    const float f = manager->RayHit(nullptr, &hit, segment[0], segment[1], normal);
-                    EXPECT_EQ(std::memcmp(&f, &want.fraction, sizeof f), 0) << f << " " << want.fraction;
-                    EXPECT_EQ(hit, want.hit);
-                    EXPECT_EQ(std::memcmp(&normal, &want.normal, sizeof normal), 0);
-                }
+                for (const auto& segment : segments) ExpectRayHitAsPlain(nullptr, segment[0], segment[1]);
                 EXPECT_EQ(InRange(nullptr, c, 1.5f, 10), PlainInRange(nullptr, c, 1.5f, 10));
             }
         }
