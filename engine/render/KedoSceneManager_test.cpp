@@ -712,8 +712,7 @@ TEST(SceneManagerGrid, CellsAreWorkedOutAsTheGridFilesThem) {
                 for (float r : radii) {
                     const KedoVector3 p(x, 0, z);
                     grid->Add(&probe, p, r);
-                    ASSERT_EQ(KedoSceneManager::GridCellOf(*grid, p, r), probe.GetCell())
-                        << x << " " << z << " " << r;
+                    ASSERT_EQ(grid->CellOf(p, r), probe.GetCell()) << x << " " << z << " " << r;
                     ++cases;
                 }
         uint32_t seed = 7;
@@ -725,8 +724,7 @@ TEST(SceneManagerGrid, CellsAreWorkedOutAsTheGridFilesThem) {
             const float r = float(i % 300);
             const KedoVector3 p(x, 0, z);
             grid->Add(&probe, p, r);
-            ASSERT_EQ(KedoSceneManager::GridCellOf(*grid, p, r), probe.GetCell())
-                << x << " " << z << " " << r;
+            ASSERT_EQ(grid->CellOf(p, r), probe.GetCell()) << x << " " << z << " " << r;
         }
         grid->ReleaseId(&probe);
         EXPECT_GT(cases, 0);

@@ -206,52 +206,8 @@ bool KedoSceneManager::SetObjectTransparent(KedoObject* object, bool transparent
     return true;
 }
 
-namespace {
-
-// TreeGrid::Add's choice of cell, with the grid's constants read once.
-class CellChooser {
-public:
-    explicit CellChooser(const TreeGrid& grid)
-        : mGrid(grid), mLevels(grid.GetLevelCount()), mOrigin(grid.GetOrigin()),
-          mInverse(mLevels > 0 ? 1.0f / grid.GetSize() : 0.0f),
-          mFinest(mLevels > 0 ? &grid.GetLevel(mLevels - 1) : nullptr) {}
-
-    int32_t CellOf(const KedoVector3& position, float radius) const {
-        if (mLevels == 0) return 0;
-        const float u = (position.x - mOrigin) * mInverse;
-        const float v = (position.z - mOrigin) * mInverse;
-        // Strictly inside; the edge, the outside and NaN all go to the top cell.
-        if (!(u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f)) return 0;
-        // The deepest level whose cells are still larger than the radius (a radius that is not a
-        // number goes to level 0). Most objects belong to the finest.
-        const TreeGrid::Level* level = mFinest;
-        if (!(level->cellSize > radius)) {
-            int32_t k = mLevels - 2;
-            while (k > 0 && !(mGrid.GetLevel(k).cellSize > radius)) --k;
-            level = &mGrid.GetLevel(k > 0 ? k : 0);
-        }
-        const int32_t column = int32_t(u * float(level->cellsPerSide));
-        const int32_t row = int32_t(v * float(level->cellsPerSide));
-        return level->firstCell + row * level->cellsPerSide + column;
-    }
-
-private:
-    const TreeGrid& mGrid;
-    int32_t mLevels;
-    float mOrigin;
-    float mInverse;
-    const TreeGrid::Level* mFinest;
-};
-
-} // namespace
-
-int32_t KedoSceneManager::GridCellOf(const TreeGrid& grid, const KedoVector3& position, float radius) {
-    return CellChooser(grid).CellOf(position, radius);
-}
-
 void KedoSceneManager::Update(float) {
     const bool drawing = KedoVideo::Drawing();
-    const CellChooser cells(mGrid);
     // Dead objects are dropped after the walk, each found again by its key: dropping one may
     // destroy it, and its destruction may take others out of the scene.
     KedoTempList<KedoObject*> dead;
@@ -262,7 +218,7 @@ void KedoSceneManager::Update(float) {
         } else if (object->IsProcedural()) {
             const KedoVector3 position = object->GetVisTestPos();
             const float radius = GridRadius(*object);
-            if (!drawing && entry->IsOrderFree() && cells.CellOf(position, radius) == entry->GetCell())
+            if (!drawing && entry->IsOrderFree() && mGrid.CellOf(position, radius) == entry->GetCell())
                 continue;
             // Filing a filed entry again moves it, to the front of its list even in the same cell.
             mGrid.Add(entry, position, radius);

@@ -113,11 +113,6 @@ public:
     static void GetRenderBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max);
     static void GetShadowBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max);
 
-    // The cell TreeGrid::Add files an object of this position and radius in, worked out with the
-    // same arithmetic: an update asks it of the objects it need not file again unless they change
-    // cell.
-    static int32_t GridCellOf(const TreeGrid& grid, const KedoVector3& position, float radius);
-
 private:
     // Keyed by the whole address: a 32-bit key would let two objects collide on a 64-bit host.
     using EntryTree = KedoVisTree<SceneManagerObject*, uintptr_t>;

@@ -90,23 +90,8 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
         host::os::Report("TreeGrid: an object without an id is not filed\n");
         return;
     }
-    const float u = (position.x - mOrigin) * mInvSize;
-    const float v = (position.z - mOrigin) * mInvSize;
-    int32_t cell = 0;
     int32_t k = 0;
-    // Strictly inside; the edge, the outside and NaN all go to the top cell.
-    if (u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f) {
-        // The deepest level whose cells are still larger than the radius. Every level below the top
-        // has cells larger than the minimum, and sizes shrink with depth: most objects are small and
-        // belong to the finest level, so look from there up. A radius that is not a number goes to
-        // level 0.
-        k = mLevelCount - 1;
-        while (k > 0 && !(mLevels[k].cellSize > radius)) --k;
-        const Level& level = mLevels[k];
-        const int32_t column = int32_t(u * float(level.cellsPerSide));
-        const int32_t row = int32_t(v * float(level.cellsPerSide));
-        cell = level.firstCell + row * level.cellsPerSide + column;
-    }
+    const int32_t cell = CellOf(position, radius, k);
     object->mFiling = ++mFilings;
     if (object->mCell == cell) {
         // Filed again in the cell it is in: it goes to the front of the list, which the others keep

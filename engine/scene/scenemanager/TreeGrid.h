@@ -122,6 +122,13 @@ public:
     // The objects filed in the cells of level k.
     int32_t GetFiledAtLevel(int k) const { return mFiledAtLevel[k]; }
 
+    // The cell Add files an object of this position and radius in, and that cell's level.
+    int32_t CellOf(const KedoVector3& position, float radius, int32_t& level) const;
+    int32_t CellOf(const KedoVector3& position, float radius) const {
+        int32_t level;
+        return CellOf(position, radius, level);
+    }
+
     float GetSize() const { return mSize; }
     float GetMinCellSize() const { return mMinCellSize; }
     float GetOrigin() const { return mOrigin; }
@@ -197,6 +204,25 @@ inline TreeGrid::Span TreeGrid::GetSpan(const KedoVector3& min, const KedoVector
             std::max(FinestIndex(scale * (min.z - mOrigin)), 0),
             std::min(FinestIndex(scale * (max.x - mOrigin)), n - 1),
             std::min(FinestIndex(scale * (max.z - mOrigin)), n - 1)};
+}
+
+inline int32_t TreeGrid::CellOf(const KedoVector3& position, float radius, int32_t& level) const {
+    level = 0;
+    const float u = (position.x - mOrigin) * mInvSize;
+    const float v = (position.z - mOrigin) * mInvSize;
+    // Strictly inside; the edge, the outside and NaN all go to the top cell.
+    if (mLevelCount == 0 || !(u > 0.0f && u < 1.0f && v > 0.0f && v < 1.0f)) return 0;
+    // The deepest level whose cells are still larger than the radius. Every level below the top
+    // has cells larger than the minimum, and sizes shrink with depth: most objects are small and
+    // belong to the finest level, so look from there up. A radius that is not a number goes to
+    // level 0.
+    int32_t k = mLevelCount - 1;
+    while (k > 0 && !(mLevels[k].cellSize > radius)) --k;
+    level = k;
+    const Level& l = mLevels[k];
+    const int32_t column = int32_t(u * float(l.cellsPerSide));
+    const int32_t row = int32_t(v * float(l.cellsPerSide));
+    return l.firstCell + row * l.cellsPerSide + column;
 }
 
 inline bool TreeGrid::Visits(const Span& span, const TreeGridObject* filed) const {
