@@ -49,6 +49,10 @@ public:
     SoundObject* GetCraftSound(int slot) const { return sounds[slot]; }
     float GetLastPainTime() const { return lastPainTime; }
 
+    // Whether the class looks the node up by name for something other than its picture (a mount,
+    // a fire or eye point, an effect, a turret or antenna), or it bears a hard point's name.
+    static bool NamedByClass(const CraftClass& cls, const KedoObject& node);
+
 protected:
     // The controls and button flags; the kinds set them from their input port.
     float throttle = 0.0f;

@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoEffectorChannel.h"
+#include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "game/objects/HoverPhysics.h"
 #include "game/objects/HoverPoseGrid.h"
 #include "game/objects/ObjectsFixture_test.h"
@@ -239,5 +244,93 @@ TEST_F(HoverAnimationTest, MoveAnimationBlendsInWithSpeed) {
             EXPECT_EQ(move->GetPose(i).enabled != 0, c.weight > 0.0f) << c.speed;
         }
         craft->Release();
+    }
+}
+
+// Without drawing, the fins (free effectors on plain leaves that only draw, named by the class for
+// nothing) are neither sampled, blended nor solved: their nodes stay as they were, while the cabin
+// (something hangs below it) is posed bit for bit as on a craft that draws. A fin that comes to be
+// read (something hung below it), and every node once drawing returns, is posed at the next step
+// exactly as on a craft that always drew: with the grid laid over the loop, with the grid alone,
+// and with a fin the class names.
+TEST_F(HoverAnimationTest, WithoutDrawingTheFinsAreLeftUntilRead) {
+    struct Pose {
+        KedoQuaternion rotation;
+        KedoVector3 position;
+    };
+    auto poses = [](HoverPhysics* p) {
+        std::vector<Pose> out;
+        const KedoMultiChannelSkeleton* s = p->GetSkeleton();
+        for (int i = 0; i < s->GetEffectorCount(); ++i) {
+            const KedoObject* node = s->GetEffector(i).object;
+            out.push_back({node->GetRotation(), node->GetPosition()});
+        }
+        return out;
+    };
+    auto same = [](const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    auto index = [](HoverPhysics* p, const char* name) {
+        const KedoMultiChannelSkeleton* s = p->GetSkeleton();
+        for (int i = 0; i < s->GetEffectorCount(); ++i)
+            if (s->GetEffector(i).nameCRC == CalcStrID(name, 0)) return i;
+        return -1;
+    };
+    constexpr int kSteps = 60, kHang = 25;
+    const std::string looped = "animLoop = \"hover_loop\"\nanimFin = \"hover_fin\"\nanimMove = \"hover_move\"\n";
+    const struct {
+        const char* what;
+        const char* name;
+        std::string text;
+        bool hang; // something is hung below fin_r after kHang steps
+    } cases[] = {
+        {"grid over the loop", "unreadlooped", looped, false},
+        {"grid alone", "unreadgrid", "animFin = \"hover_fin\"\n", false},
+        {"something hung below a fin", "unreadhung", looped, true},
+        {"a fin the class names", "unreadnamed", looped + "eyePoint = \"fin_l\"\n", false},
+    };
+    PhysicsManager::sCurrentPrio = 2;
+    for (const auto& c : cases) {
+        HoverCraftClass* cls = Buggy((c.text + "[Physics]\nvelocForward = 20\n").c_str(), c.name);
+        ASSERT_NE(cls, nullptr);
+        std::vector<std::vector<Pose>> drawn;
+        for (const bool drawing : {true, false}) {
+            GameObject* craft = Build(cls, {drawing ? 100.0f : -100.0f, 50.0f, 0.0f});
+            auto* p = KedoCast<HoverPhysics>(craft->GetTransform());
+            ASSERT_NE(p, nullptr);
+            const int finL = index(p, "fin_l"), finR = index(p, "fin_r"), cabin = index(p, "cabin");
+            ASSERT_TRUE(finL >= 0 && finR >= 0 && cabin >= 0);
+            const bool leftNamed = c.text.find("eyePoint") != std::string::npos;
+            const std::vector<Pose> start = poses(p);
+            for (int i = 0; i <= kSteps; ++i) {
+                if (c.hang && i == kHang) {
+                    auto* below = new (true) KedoObject("flap");
+                    below->Attach(p->GetSkeleton()->GetEffector(finR).object);
+                    below->Release();
+                }
+                // The last step is drawn either way.
+                KedoVideo::SetDrawing(drawing || i == kSteps);
+                p->GetInputPort().Push(0, std::sin(0.1f * float(i)));
+                p->GetInputPort().Push(3, std::cos(0.07f * float(i)));
+                p->SetVelocity(KedoVector3(0.0f, 0.0f, 0.5f * float(i)));
+                p->ApplyDynamics(1.0f / 60.0f);
+                KedoVideo::SetDrawing(true);
+                const std::vector<Pose> now = poses(p);
+                if (drawing) {
+                    drawn.push_back(now);
+                    continue;
+                }
+                const std::vector<Pose>& then = drawn[size_t(i)];
+                for (int e = 0; e < int(now.size()); ++e) {
+                    const bool left =
+                        i < kSteps && ((e == finL && !leftNamed) || (e == finR && !(c.hang && i >= kHang)));
+                    EXPECT_TRUE(same(now[size_t(e)], left ? start[size_t(e)] : then[size_t(e)]))
+                        << c.what << " step " << i << " node " << e;
+                }
+            }
+            // The fins did move in the drawn run.
+            if (drawing)
+                for (int e : {finL, finR})
+                    EXPECT_FALSE(same(drawn[kSteps / 2][size_t(e)], start[size_t(e)])) << c.what << " node " << e;
+            craft->Release();
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoScalar.h"
 #include "engine/core/KedoSphere.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/animation/KedoAnimationCache.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
@@ -22,6 +23,7 @@
 #include "game/objects/StatusData.h"
 #include "game/views/ViewManager.h"
 
+#include <bit>
 #include <cmath>
 
 KEDO_TYPE_DEFINE(HoverPhysics);
@@ -374,8 +376,36 @@ void HoverPhysics::SetRollStrafeFly(float v) {
     mTuning.rollStrafeFly = HoverTuning::PerAcceleration(v, mTuning.accelStrafe);
 }
 
+void HoverPhysics::MarkUnreadPoses() {
+    uint32_t unread = 0;
+    if (!KedoVideo::Drawing()) {
+        if (!mLeafCandidatesKnown) {
+            mLeafCandidatesKnown = true;
+            const auto* cls = KedoCast<CraftClass>(GetClass());
+            const KedoEffectorChannel& primary = skeleton->GetPrimaryChannel();
+            const int count = min(min(skeleton->GetEffectorCount(), primary.GetPoseCount()), 32);
+            for (int i = 0; cls && i < count; ++i) {
+                const KedoSkeletonEndEffectorNode& e = skeleton->GetEffector(i);
+                // A free effector writes its own node alone.
+                if (e.kind == KedoSkeletonEndEffectorNode::kFree && primary.GetPose(i).effector == &e &&
+                    e.object && !NamedByClass(*cls, *e.object))
+                    mLeafCandidates |= 1u << i;
+            }
+        }
+        // What hangs below a node, and who watches it, may change.
+        for (uint32_t left = mLeafCandidates; left; left &= left - 1) {
+            const int i = std::countr_zero(left);
+            const KedoObject* node = skeleton->GetEffector(i).object;
+            if (!node->GetChildNode() && !node->GetPositionWatcher() && node->SubtreeOnlyDraws())
+                unread |= 1u << i;
+        }
+    }
+    if (unread != skeleton->GetUnread()) skeleton->SetUnread(unread);
+}
+
 void HoverPhysics::UpdateAnimations(float dt, bool full) {
     if (!full || !HasEffectors(skeleton)) return;
+    MarkUnreadPoses();
     UpdateBaseChannel(dt);
     if (KedoEffectorChannel* move = mChannels[kAnimMove]) {
         move->AdvanceTime(dt);
@@ -391,7 +421,9 @@ void HoverPhysics::UpdateAnimations(float dt, bool full) {
                         geometryScale, dt);
     }
     skeleton->MixChannels();
+    const uint32_t unread = skeleton->GetUnread();
     for (int i = 0; i < skeleton->GetEffectorCount(); ++i) {
+        if (i < 32 && (unread >> i & 1u)) continue;
         const KedoSkeletonEndEffectorNode& effector = skeleton->GetEffector(i);
         const KedoEffectorPose& pose = skeleton->GetPrimaryChannel().GetPose(i);
         SolveEffector(effector, pose);
@@ -421,6 +453,9 @@ void HoverPhysics::PoseFromGrid(KedoEffectorChannel& base, const KedoAnimation& 
         const KedoKeyFrameSet& keys = fin[set];
         if (!pose.effector || keys.nameCRC != pose.effector->nameCRC) continue;
         ++set;
+        // Laid over a loop that does not sample the pose, the grid adds up step by step: that pose
+        // is written whether read or not.
+        if (i < 32 && (base.GetUnread() >> i & 1u) && (!overLoop || base.IsOwed(i))) continue;
         if (!(keys.weight > 0.0f) || !HoverPoseGrid::HasGrid(keys)) continue;
         KedoVector3 p;
         KedoQuaternion q;

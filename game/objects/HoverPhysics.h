@@ -6,6 +6,8 @@
 // runs its engine, move and boost sounds.
 #pragma once
 
+#include <cstdint>
+
 #include "game/objects/CraftPhysics.h"
 #include "game/objects/HoverTuning.h"
 
@@ -154,7 +156,8 @@ public:
     // One pose step of the Base channel's effectors from the grid of fin at the smoothed controls:
     // the grid pose replaces the channel's (overLoop false) or is laid over the looping animation's.
     // Sets are matched to poses by effector name in order; a set without the whole grid is passed
-    // over.
+    // over. An unread pose (KedoEffectorChannel::SetUnread) is passed over too where it is written
+    // afresh before it is read again: replaced by the grid, or owed the loop's sample.
     static void PoseFromGrid(KedoEffectorChannel& base, const KedoAnimation& fin, float throttle, float steer,
                              float scale, bool overLoop);
     // A user animation request as it stands between steps: the name CRC (-1 none, 0 stop), rate and
@@ -191,6 +194,10 @@ private:
     void FindChannels();
     void UpdateBaseChannel(float dt);
     void UpdateBoostSounds();
+    // Tells the skeleton which effectors' poses only the picture reads while nothing is drawn
+    // (KedoMultiChannelSkeleton::SetUnread): free effectors on plain leaves that only draw, that
+    // nothing watches and the class names for nothing.
+    void MarkUnreadPoses();
 
     UserRequest mUser;
     float mSmoothThrottle = 0.0f;
@@ -201,4 +208,9 @@ private:
     float mSavedTopSpeed = 0.0f;
     KedoEffectorChannel* mChannels[kAnimChannels] = {};
     bool mPreviousSpecial = false;
+    // The effectors (below 32) whose poses may go unread while their nodes are plain leaves that
+    // only draw: what decides it depends on the effector and its name alone, so it is worked out
+    // once.
+    bool mLeafCandidatesKnown = false;
+    uint32_t mLeafCandidates = 0;
 };
