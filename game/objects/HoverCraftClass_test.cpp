@@ -334,3 +334,50 @@ TEST_F(HoverAnimationTest, WithoutDrawingTheFinsAreLeftUntilRead) {
         }
     }
 }
+
+// A craft whose channels hold still (no loop, grid or move animation) keeps its last mix rather
+// than mixing again; after every step the primary poses must be what mixing the channels now
+// gives, bit for bit: at rest, while a user animation fades in, plays and fades out, once it has
+// ended, and as poses go unread and are read again.
+TEST_F(HoverAnimationTest, KeptMixIsTheMixOfTheChannels) {
+    HoverCraftClass* cls = Buggy("", "stillmix");
+    ASSERT_NE(cls, nullptr);
+    PhysicsManager::sCurrentPrio = 2;
+    GameObject* craft = Build(cls, {0.0f, 50.0f, 0.0f});
+    auto* p = KedoCast<HoverPhysics>(craft->GetTransform());
+    ASSERT_NE(p, nullptr);
+    KedoMultiChannelSkeleton* s = p->GetSkeleton();
+    ASSERT_GT(s->GetEffectorCount(), 0);
+    ASSERT_NE(p->GetChannel(HoverPhysics::kAnimUser), nullptr);
+    int changed = 0;
+    std::vector<KedoEffectorPose> last;
+    for (int i = 0; i < 150; ++i) {
+        if (i == 10) {
+            p->GetInputPort().Push(10, MessagePort::Value(CalcLowerCRC("hover_move", 0)), false);
+            p->GetInputPort().Push(11, 1.0f);
+            p->GetInputPort().Push(12, MessagePort::Value(2), false);
+        }
+        KedoVideo::SetDrawing(i < 60 || i > 100);
+        p->ApplyDynamics(1.0f / 30.0f);
+        KedoVideo::SetDrawing(true);
+        std::vector<KedoEffectorPose> kept;
+        for (int e = 0; e < s->GetEffectorCount(); ++e) kept.push_back(s->GetPrimaryChannel().GetPose(e));
+        s->MixChannels();
+        const uint32_t unread = s->GetUnread();
+        for (int e = 0; e < s->GetEffectorCount(); ++e) {
+            if (unread >> e & 1u) continue;
+            const KedoEffectorPose& now = s->GetPrimaryChannel().GetPose(e);
+            EXPECT_EQ(std::memcmp(&now.position, &kept[size_t(e)].position, sizeof now.position), 0)
+                << "step " << i << " effector " << e;
+            EXPECT_EQ(std::memcmp(&now.rotation, &kept[size_t(e)].rotation, sizeof now.rotation), 0)
+                << "step " << i << " effector " << e;
+            if (!last.empty() && (std::memcmp(&now.rotation, &last[size_t(e)].rotation, sizeof now.rotation) != 0 ||
+                                  std::memcmp(&now.position, &last[size_t(e)].position, sizeof now.position) != 0))
+                ++changed;
+        }
+        last = kept;
+    }
+    // The user animation did move the poses.
+    EXPECT_GT(changed, 0);
+    craft->Release();
+}

@@ -84,11 +84,14 @@ HoverPhysics::HoverPhysics(KedoObject* owner, const KedoRigidBodyDesc& desc, con
         if (SoundClass* entry = cls.sounds[i]) mSounds[i] = entry->Instance(cls, owner);
     mSavedTopSpeed = mTuning.velocForward;
     OpenChannels(cls, cls.animMove);
+    for (int i = 0; i < CraftClass::kMaxWeapons; ++i)
+        for (int j = 0; j < CraftClass::kMaxFirePoints; ++j)
+            mAnimatesWeapons = mAnimatesWeapons || cls.weaponAnims[i][j] != 0;
 }
 
 HoverPhysics::HoverPhysics(const HoverPhysics& other, KedoObject* owner)
     : CraftPhysics(other, owner), mTuning(other.mTuning), mAnimLoop(other.mAnimLoop),
-      mAnimFin(other.mAnimFin), mAnimMove(other.mAnimMove) {
+      mAnimFin(other.mAnimFin), mAnimMove(other.mAnimMove), mAnimatesWeapons(other.mAnimatesWeapons) {
     for (int i = 0; i < kSoundSlots; ++i)
         if (other.mSounds[i]) mSounds[i] = other.mSounds[i]->CreateClone(owner);
     mSavedTopSpeed = mTuning.velocForward;
@@ -420,14 +423,25 @@ void HoverPhysics::UpdateAnimations(float dt, bool full) {
         StepUserChannel(*user, mUser, const_cast<GameObjectClass*>(GetClass())->GetAnimations(),
                         geometryScale, dt);
     }
-    skeleton->MixChannels();
     const uint32_t unread = skeleton->GetUnread();
+    const bool still = ChannelsHoldStill();
+    if (!still || !mMixSettled || unread != mSettledUnread) skeleton->MixChannels();
+    mMixSettled = still;
+    mSettledUnread = unread;
     for (int i = 0; i < skeleton->GetEffectorCount(); ++i) {
         if (i < 32 && (unread >> i & 1u)) continue;
         const KedoSkeletonEndEffectorNode& effector = skeleton->GetEffector(i);
         const KedoEffectorPose& pose = skeleton->GetPrimaryChannel().GetPose(i);
         SolveEffector(effector, pose);
     }
+}
+
+bool HoverPhysics::ChannelsHoldStill() const {
+    const KedoEffectorChannel* base = mChannels[kAnimBase];
+    const KedoEffectorChannel* user = mChannels[kAnimUser];
+    return !mAnimFin && (!base || !base->GetAnimation()) && !mChannels[kAnimMove] && !mChannels[kAnimAim] &&
+           !mAnimatesWeapons &&
+           (!user || (mUser.name == kNoRequest && user->GetPlays() == 0 && !ChannelActive(*user)));
 }
 
 void HoverPhysics::UpdateBaseChannel(float dt) {

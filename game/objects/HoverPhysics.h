@@ -198,6 +198,11 @@ private:
     // (KedoMultiChannelSkeleton::SetUnread): free effectors on plain leaves that only draw, that
     // nothing watches and the class names for nothing.
     void MarkUnreadPoses();
+    // Whether nothing the craft plays can change its channels' poses this step: the Base channel
+    // holds a fixed pose (no loop, no grid), there is no Move or Aim channel, the class animates no
+    // weapon, and the User channel is idle with no request waiting. The mix of such a step is the
+    // last one's.
+    bool ChannelsHoldStill() const;
 
     UserRequest mUser;
     float mSmoothThrottle = 0.0f;
@@ -213,4 +218,9 @@ private:
     // once.
     bool mLeafCandidatesKnown = false;
     uint32_t mLeafCandidates = 0;
+    bool mAnimatesWeapons = false; // the class gives a weapon an animation on this skeleton
+    // The primary poses hold the mix of channels that have held still since, for the unread poses
+    // noted: mixing again would give the same bits.
+    bool mMixSettled = false;
+    uint32_t mSettledUnread = 0;
 };
