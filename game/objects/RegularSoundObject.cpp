@@ -91,6 +91,8 @@ void RegularSoundObject::SetPitch(float pitch) {
 }
 
 void RegularSoundObject::Set3DOverride(bool on) {
+    // A controller is handed the flag as it starts: only a change needs passing on.
+    if (on == m3DOverride) return;
     m3DOverride = on;
     if (mController) mController->Set3DOverride(on);
 }

@@ -59,8 +59,7 @@ void SoundBuffer::Set3DOverride(bool enable) {
         flags &= ~uint32_t(k3DOverride);
 }
 
-float SoundBuffer::GetCompleteVal() {
-    if (looping) return -1.0f;
+float SoundBuffer::GetPlayedFraction() {
     Sample* sample = sound ? sound->GetChosenSample() : nullptr;
     const float rate = sample ? sample->GetRate() : 0.0f;
     return (SoundBufferManager::GetTime() - startTime) * rate;

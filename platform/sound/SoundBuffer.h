@@ -30,8 +30,9 @@ public:
     virtual bool TakeOverHWBuffer(SoundBuffer* other) = 0;
     // Finished (or, in the back end, voice lost); never for a looping buffer.
     virtual bool Ready();
-    // -1 looping; else 0 at the start, 1 at the end of the chosen sample.
-    virtual float GetCompleteVal();
+    // -1 looping; else 0 at the start, 1 at the end of the chosen sample. A looping buffer is
+    // answered here without asking its kind: the manager's walks pass over many every frame.
+    float GetCompleteVal() { return looping ? -1.0f : GetPlayedFraction(); }
     // Where the listeners stand, as GetPrio measures a positioned buffer's distance from them:
     // gathered once for a walk over many buffers (the listeners do not move during it). A position
     // that another listener already has is kept once: the nearest distance is the same.
@@ -78,6 +79,9 @@ public:
 
 protected:
     friend class SoundBufferManager;
+
+    // GetCompleteVal of a buffer that does not loop.
+    virtual float GetPlayedFraction();
 
     SoundPlayType playType;
     Sound* sound;

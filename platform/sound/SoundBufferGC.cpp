@@ -133,10 +133,9 @@ bool SoundBufferGC::Ready() {
     return voiceLost || SoundBuffer::Ready();
 }
 
-float SoundBufferGC::GetCompleteVal() {
-    if (looping) return -1.0f;
+float SoundBufferGC::GetPlayedFraction() {
     if (startTime < -1000.0f) return 1.1f;
-    if (SoundBuffer::GetCompleteVal() > 1.0f && (!voice || ax::GetVoiceState(voice) == ax::kVoiceStop))
+    if (SoundBuffer::GetPlayedFraction() > 1.0f && (!voice || ax::GetVoiceState(voice) == ax::kVoiceStop))
         return 1.1f;
     return 0.0f;
 }

@@ -40,7 +40,6 @@ public:
     void ReleaseHWBuffer() override;
     bool TakeOverHWBuffer(SoundBuffer* other) override;
     bool Ready() override;
-    float GetCompleteVal() override;
     void SetPosition(const KedoVector3& v, SoundUpdateType type) override;
     void SetVelocity(const KedoVector3& v, SoundUpdateType type) override;
     void SetupParameters(SoundUpdateType type) override;
@@ -72,6 +71,9 @@ public:
     bool HasStreamSlot() const { return slot != nullptr; }
     // Disc reads made for this buffer's stream (tests).
     int GetReadCount() const { return readCount; }
+
+protected:
+    float GetPlayedFraction() override;
 
 private:
     SampleGC* ChosenSample() const;
