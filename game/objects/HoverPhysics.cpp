@@ -202,9 +202,11 @@ void HoverPhysics::ReadInputs() {
 }
 
 void HoverPhysics::Boost(float dt) {
+    // Without a ground boost speed there is no boost, and no status to look up.
+    if (!(mTuning.velocBoost > 0.0f)) return;
     GameObject* owner = OwnerObject();
     StatusData* status = StatusData::Get(owner);
-    if (!(mTuning.velocBoost > 0.0f) || !status) return;
+    if (!status) return;
     if (buttons[2]) {
         // One unit of special ammunition a second of boost.
         if (status->IsEnoughAmmo(StatusData::kSpecial, dt, mPreviousSpecial))

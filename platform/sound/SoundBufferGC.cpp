@@ -130,7 +130,8 @@ bool SoundBufferGC::TakeOverHWBuffer(SoundBuffer* o) {
 }
 
 bool SoundBufferGC::Ready() {
-    return voiceLost || SoundBuffer::Ready();
+    // SoundBuffer::Ready, or a lost voice.
+    return voiceLost || (!looping && GetCompleteVal() > 1.0f);
 }
 
 float SoundBufferGC::GetPlayedFraction() {
@@ -254,7 +255,7 @@ bool SoundBufferGC::Update() {
         if (IsStreamed()) {
             UpdateStream();
             carryOn = voice != nullptr;
-        } else if (Ready() && ax::GetVoiceState(voice) == ax::kVoiceStop) {
+        } else if (SoundBufferGC::Ready() && ax::GetVoiceState(voice) == ax::kVoiceStop) {
             carryOn = false;
         }
         if (carryOn) {
