@@ -309,16 +309,17 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     const TreeGrid::Span span = grid.GetSpan(min, max);
 
     // The walk's own first tests and whether the object takes part, which depend on nothing a
-    // contact changes (a shape test changes no object), then the grid's membership; the rest in the
-    // walk's order, as the walk makes them. Shots, which take no part, often lie on a shot's own
-    // path: they are turned away before the grid is asked.
+    // contact changes (a shape test changes no object); the rest in the walk's order, as the walk
+    // makes them. Shots, which take no part, often lie on a shot's own path. The grid's membership,
+    // which also depends on nothing a contact changes, is asked only of a candidate within reach:
+    // every test only turns a candidate away, and the walk's order is strict, so the others keep
+    // their order whatever else is gathered.
     const KedoVector3 low = context.low, high = context.high;
     WalkOrdered found;
     bool full = false;
     index.Walk(cells, [&](const PhysicsManagerObject* record) {
         const KedoObject* o = record->GetObject();
-        if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) ||
-            !Receives(o, context.excluded) || !grid.Visits(span, record))
+        if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || !Receives(o, context.excluded))
             return;
         if (!found.Append(record)) full = true;
     });
@@ -327,14 +328,16 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     if (found.GetCount() == 1) {
         const PhysicsManagerObject* record = found[0];
         KedoObject* o = record->GetObject();
-        if (!OutOfReach(o->GetPosition(), record->GetRayReach(), context)) RayHitShape(o, context);
+        if (!OutOfReach(o->GetPosition(), record->GetRayReach(), context) && grid.Visits(span, record))
+            RayHitShape(o, context);
         return EndRayHit(context, hit, normal);
     }
     found.Order(grid);
     for (int i = 0; i < found.GetCount(); ++i) {
         const PhysicsManagerObject* record = found[i];
         KedoObject* o = record->GetObject();
-        if (OutOfReach(o->GetPosition(), record->GetRayReach(), context)) continue;
+        if (OutOfReach(o->GetPosition(), record->GetRayReach(), context) || !grid.Visits(span, record))
+            continue;
         if (!RayHitShape(o, context)) break;
     }
     return EndRayHit(context, hit, normal);
