@@ -137,12 +137,9 @@ bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
     localB = rotation.UnrotateVector(KedoVector4(b - o->GetPosition(), 1.0f));
 }
 
-// The rest of RayHit's test for a candidate within reach, kept out of the walk's loop; false ends
-// the walk.
-bool RayHitNear(const PhysicsManagerObject* record, PhysicsQueries::RayHitContext& context) {
-    KedoObject* o = record->GetObject();
-    if (!Receives(o, context.excluded)) return true;
-
+// The shape test of a recipient within reach, kept out of the walk's loop: the segment is cut back
+// to a contact nearer than any so far. False ends the walk (a contact where the segment starts).
+bool RayHitShape(KedoObject* o, PhysicsQueries::RayHitContext& context) {
     float f = 0.0f;
     // Without a shape the object counts as met where the segment starts; facing back along the
     // segment is the only normal it can give.
@@ -162,6 +159,13 @@ bool RayHitNear(const PhysicsManagerObject* record, PhysicsQueries::RayHitContex
         context.normal = worldNormal;
     }
     return context.fraction > 0.0f;
+}
+
+// The rest of RayHit's test for a candidate within reach; false ends the walk.
+[[gnu::always_inline]] inline bool RayHitNear(const PhysicsManagerObject* record,
+                                              PhysicsQueries::RayHitContext& context) {
+    KedoObject* o = record->GetObject();
+    return !Receives(o, context.excluded) || RayHitShape(o, context);
 }
 
 // RayHit's test of one candidate; false ends the walk. Nearly every candidate of a crowd is beyond
@@ -304,15 +308,18 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     SegmentBox(start, end, min, max);
     const TreeGrid::Span span = grid.GetSpan(min, max);
 
-    // The walk's own first tests, which depend on nothing a contact changes, then the grid's
-    // membership; the rest in the walk's order, as the walk makes them.
+    // The walk's own first tests and whether the object takes part, which depend on nothing a
+    // contact changes (a shape test changes no object); the rest in the walk's order, as the walk
+    // makes them. Shots, which take no part, often lie on a shot's own path. The grid's membership,
+    // which also depends on nothing a contact changes, is asked only of a candidate within reach:
+    // every test only turns a candidate away, and the walk's order is strict, so the others keep
+    // their order whatever else is gathered.
     const KedoVector3 low = context.low, high = context.high;
     WalkOrdered found;
     bool full = false;
     index.Walk(cells, [&](const PhysicsManagerObject* record) {
         const KedoObject* o = record->GetObject();
-        if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || o == context.excluded ||
-            !grid.Visits(span, record))
+        if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || !Receives(o, context.excluded))
             return;
         if (!found.Append(record)) full = true;
     });
@@ -320,15 +327,18 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     // A lone candidate needs no place in the walk's order: most rays find only the ground.
     if (found.GetCount() == 1) {
         const PhysicsManagerObject* record = found[0];
-        if (!OutOfReach(record->GetObject()->GetPosition(), record->GetRayReach(), context))
-            RayHitNear(record, context);
+        KedoObject* o = record->GetObject();
+        if (!OutOfReach(o->GetPosition(), record->GetRayReach(), context) && grid.Visits(span, record))
+            RayHitShape(o, context);
         return EndRayHit(context, hit, normal);
     }
     found.Order(grid);
     for (int i = 0; i < found.GetCount(); ++i) {
         const PhysicsManagerObject* record = found[i];
-        if (OutOfReach(record->GetObject()->GetPosition(), record->GetRayReach(), context)) continue;
-        if (!RayHitNear(record, context)) break;
+        KedoObject* o = record->GetObject();
+        if (OutOfReach(o->GetPosition(), record->GetRayReach(), context) || !grid.Visits(span, record))
+            continue;
+        if (!RayHitShape(o, context)) break;
     }
     return EndRayHit(context, hit, normal);
 }

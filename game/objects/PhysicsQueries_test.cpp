@@ -316,6 +316,7 @@ TEST_F(PhysicsQueriesTest, RayHitAnswersAsThePlainRuleOverACrowd) {
         o->SetRotation(KedoQuaternion(axis.x * std::sin(half), axis.y * std::sin(half),
                                       axis.z * std::sin(half), std::cos(half)));
         if (kind == 6) o->GetTransform()->SetFlags(KedoTransform::kActive); // a ghost: not a recipient
+        if (i % 17 == 3) o->Kill(); // dead, still filed: not a recipient either
         if (i % 23 == 0) manager->Find(o)->SetReachRadius(uniform(16, 40)); // wider than an index cell
         crowd.push_back(o);
     }
