@@ -80,10 +80,13 @@ GameObject* gGetClosestEnemy(Rv_Controller* controller) {
     float bestSq = 0.0f;
     const int team = me->GetTeam();
     for (int i = 0; i < count; ++i) {
+        // A candidate no nearer than the best so far cannot win whatever the other tests say, and
+        // those tests change nothing: it is passed over before them.
+        const float d = gDistSqXZ(gFound[i]->GetWorldPosition(), mine);
+        if (best && !(d < bestSq)) continue;
         GameObject* other = KedoCast<GameObject>(gFound[i]);
         if (!other || !IsMyEnemy(team, other->GetTeam()) || !controller->IsEnemySuitable(other)) continue;
-        const float d = gDistSqXZ(other->GetWorldPosition(), mine);
-        if (!best || d < bestSq) best = other, bestSq = d;
+        best = other, bestSq = d;
     }
     return best;
 }

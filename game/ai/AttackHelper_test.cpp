@@ -62,6 +62,42 @@ TEST_F(TargetingTest, AUnitHitByAnEnemyTurnsOnItForOneSecondThenOnTheClosest) {
     EXPECT_EQ(gGetClosestEnemy(Ctrl(me)), close);
 }
 
+// The closest enemy against the plain rule over the range query's list: the nearest enemy, the first
+// listed of equally near ones. Units stand on a small lattice, so that many lie exactly as far as
+// others, with friends and neutrals nearer than any enemy and units at and beyond the range's edge.
+TEST_F(TargetingTest, TheClosestEnemyIsTheFirstListedOfTheNearestEnemies) {
+    GameObject* me = Unit(1, {0, 0, 0});
+    std::vector<GameObject*> units;
+    uint32_t state = 12345u;
+    auto next = [&state](int n) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 8) % uint32_t(n));
+    };
+    for (int layout = 0; layout < 40; ++layout) {
+        for (GameObject* u : units) manager->Remove(u);
+        units.clear();
+        const int count = 1 + next(24);
+        for (int i = 0; i < count; ++i) {
+            const KedoVector3 p(float(20 * (next(5) - 2)), float(next(3)), float(20 * (next(5) - 2)));
+            units.push_back(Unit(1 + next(3), p));
+        }
+        const float range = float(20 * (1 + next(6)));
+        Ctrl(me)->attackRange = range * range;
+
+        KedoObject* found[512];
+        const int n = manager->GetObjectsInRange(me, me->GetWorldPosition(), range, found, 512);
+        GameObject* expected = nullptr;
+        float nearest = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            auto* other = KedoCast<GameObject>(found[i]);
+            if (!other || !IsMyEnemy(me, other)) continue;
+            const float d = gDistSqXZ(other->GetWorldPosition(), me->GetWorldPosition());
+            if (!expected || d < nearest) expected = other, nearest = d;
+        }
+        EXPECT_EQ(gGetClosestEnemy(Ctrl(me)), expected) << "layout " << layout;
+    }
+}
+
 TEST_F(TargetingTest, TeamMembersThinTheirFireAndChargeWeaponsStartRarelyThenHold) {
     struct Case {
         const char* what;

@@ -420,10 +420,12 @@ int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const Tr
             }
             if (!grid.Visits(span, record)) return;
         }
-        if (!found.Add(grid, record)) full = true;
+        if (!found.Append(record)) full = true;
     };
     index.Walk(cells, take);
     if (full) return GetObjectsInRange(grid, excluded, centre, radius, out, capacity);
+    // A lone candidate needs no place in the walk's order: most contact queries find only the ground.
+    if (found.GetCount() > 1) found.Order(grid);
     const int n = std::min(found.GetCount(), capacity);
     for (int i = 0; i < n; ++i) out[i] = found[i]->GetObject();
     return n;
