@@ -30,34 +30,27 @@ bool SideOf(const KedoRef* object) {
     return allocator && allocator->GetFlag();
 }
 
-// One step of IntoFrame: from the parent's frame into the node's, p = (p - position)*R^T.
-inline KedoVector3 StepIntoFrame(const KedoObject* node, const KedoVector3& p, bool rotateOnly) {
-    const KedoMatrix r = node->GetObjectMatrix();
-    const KedoVector3 v = rotateOnly ? p : p - node->GetPosition();
-    return r.UnrotateVector(KedoVector4(v, 1.0f));
-}
-
-// IntoFrame for a node with a parent; kept apart, so that a root's one step does not pay for the
-// chain's array.
-[[gnu::noinline]] KedoVector3 WalkIntoFrame(const KedoObject* node, KedoVector3 p, bool rotateOnly);
-
 // Carries a point (with rotateOnly, a direction) given in the root's frame down the chain into the
-// frame of `node`, one step at each node from the root down. The chain is collected kMaxChain nodes
-// at a time; a longer one is done in pieces, the upper piece first, so that no depth overruns the
-// array.
+// frame of `node`: at each node from the root down, p = (p - position)*R^T. The chain is collected
+// kMaxChain nodes at a time; a longer one is done in pieces, the upper piece first, so that no depth
+// overruns the array.
 KedoVector3 IntoFrame(const KedoObject* node, KedoVector3 p, bool rotateOnly) {
-    // A root: the one step of the walk.
-    if (!node->GetParent()) return StepIntoFrame(node, p, rotateOnly);
-    return WalkIntoFrame(node, p, rotateOnly);
-}
-
-KedoVector3 WalkIntoFrame(const KedoObject* node, KedoVector3 p, bool rotateOnly) {
+    // A root: the one step of the walk below.
+    if (!node->GetParent()) {
+        const KedoMatrix r = node->GetObjectMatrix();
+        const KedoVector3 v = rotateOnly ? p : p - node->GetPosition();
+        return r.UnrotateVector(KedoVector4(v, 1.0f));
+    }
     const KedoObject* chain[kMaxChain];
     int count = 0;
     const KedoObject* above = node;
     for (; above && count < kMaxChain; above = above->GetParent()) chain[count++] = above;
     if (above) p = IntoFrame(above, p, rotateOnly);
-    for (int i = count - 1; i >= 0; --i) p = StepIntoFrame(chain[i], p, rotateOnly);
+    for (int i = count - 1; i >= 0; --i) {
+        const KedoMatrix r = chain[i]->GetObjectMatrix();
+        const KedoVector3 v = rotateOnly ? p : p - chain[i]->GetPosition();
+        p = r.UnrotateVector(KedoVector4(v, 1.0f));
+    }
     return p;
 }
 
@@ -249,7 +242,8 @@ KedoVector3 KedoObject::GetWorldVelocity(const KedoVector3& point, const KedoObj
     return turned + velocity;
 }
 
-[[gnu::noinline]] KedoVector3 KedoObject::WalkWorldVelocity(const KedoVector3& point, const KedoObject* relativeTo) const {
+[[gnu::noinline]] KedoVector3 KedoObject::WalkWorldVelocity(const KedoVector3& point,
+                                                            const KedoObject* relativeTo) const {
     KedoVector3 v(0.0f, 0.0f, 0.0f);
     KedoVector3 p = point;
     for (const KedoObject* node = this; node && node != relativeTo;) {
