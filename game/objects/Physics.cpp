@@ -46,7 +46,8 @@ void Physics::SetCollisionSwitches(bool generator, bool recipient, bool applyDyn
 }
 
 void Physics::ApplyDynamics(float dt) {
-    mPort.Flush();
+    // Most kinds have read their port by now.
+    if (mPort.GetCount() != 0) mPort.Flush();
     UpdateSounds();
     KedoRigidBody::ApplyDynamics(dt);
 }

@@ -43,12 +43,6 @@ int PlayerIndexOf(const KedoObject* o) {
 
 } // namespace
 
-PhysicsManager* PhysicsManager::Get() {
-    // Never destroyed: the mission clean-up empties it.
-    static PhysicsManager* manager = new PhysicsManager;
-    return manager;
-}
-
 PhysicsManager::PhysicsManager()
     : mTreeGrid(new TreeGrid(KedoVector3(-kWorldHalfSize, 0.0f, -kWorldHalfSize),
                              KedoVector3(kWorldHalfSize, 0.0f, kWorldHalfSize), kMinCellSize, kMaxRecords)),

@@ -51,8 +51,13 @@ public:
     // optional work (sounds, effects, animation) only at 2.
     static int sCurrentPrio;
 
-    // The manager of the simulation world, made on first use.
-    static PhysicsManager* Get();
+    // The manager of the simulation world, made on first use. Asked by every shot and contact of a
+    // step: inline.
+    static PhysicsManager* Get() {
+        // Never destroyed: the mission clean-up empties it.
+        static PhysicsManager* manager = new PhysicsManager;
+        return manager;
+    }
 
     // The check that may steer a player's unit back into the playable area, run once per sub-step
     // before its dynamics; registered by the mission layer above, none by default.

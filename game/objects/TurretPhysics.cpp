@@ -1,6 +1,7 @@
 #include "game/objects/TurretPhysics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -60,7 +61,7 @@ TurretPhysics::TurretPhysics(const TurretPhysics& other, KedoObject* node)
       mGroundSpeed(other.mGroundSpeed), mNearGroundSpeed(other.mNearGroundSpeed),
       mFarGroundSpeed(other.mFarGroundSpeed), mFireRotation(other.mFireRotation),
       mFireOrigin(other.mFireOrigin), mMuzzleOffset(other.mMuzzleOffset),
-      mFirePointCount(other.mFirePointCount) {
+      mFirePointCount(other.mFirePointCount), mFireMatrix(other.mFireMatrix) {
     if (node) mRestMatrix = node->GetObjectMatrix();
 }
 
@@ -115,12 +116,31 @@ void TurretPhysics::DropLostTarget() {
     if (!root->IsLive() || invisible || (status && status->IsExploded())) SetTarget(nullptr);
 }
 
+const KedoMatrix& TurretPhysics::AimMatrix() const {
+    const uint32_t pitch = std::bit_cast<uint32_t>(mPitch), yaw = std::bit_cast<uint32_t>(mYaw);
+    if (!mAimHeld || pitch != mAimPitchBits || yaw != mAimYawBits) {
+        mAim = PitchYawMatrix(mPitch, mYaw, KedoVector3(0.0f, 0.0f, 0.0f));
+        mAimPitchBits = pitch;
+        mAimYawBits = yaw;
+        mAimHeld = true;
+        mAimInverseHeld = false;
+    }
+    return mAim;
+}
+
+const KedoMatrix& TurretPhysics::AimInverse() const {
+    const KedoMatrix& aim = AimMatrix();
+    if (!mAimInverseHeld) {
+        mAimInverse = aim.Inverse();
+        mAimInverseHeld = true;
+    }
+    return mAimInverse;
+}
+
 KedoMatrix TurretPhysics::FireChain(const KedoObject* relativeTo) const {
     const KedoObject* node = GetOwner();
     const KedoObject* parent = node ? node->GetParent() : nullptr;
-    const KedoMatrix aim = PitchYawMatrix(mPitch, mYaw, KedoVector3(0.0f, 0.0f, 0.0f));
-    const KedoMatrix fire(mFireRotation, mFireOrigin);
-    KedoMatrix chain = aim.Inverse() * fire * aim * mRestMatrix;
+    KedoMatrix chain = AimInverse() * mFireMatrix * AimMatrix() * mRestMatrix;
     if (parent) chain = chain * parent->GetWorldMatrix(relativeTo);
     return chain;
 }
@@ -219,7 +239,7 @@ void TurretPhysics::ApplyDynamics(float dt) {
 void TurretPhysics::ApplyAim(float) {
     KedoObject* node = GetOwner();
     if (!node) return;
-    const KedoMatrix m = PitchYawMatrix(mPitch, mYaw, KedoVector3(0.0f, 0.0f, 0.0f)) * mRestMatrix;
+    const KedoMatrix m = AimMatrix() * mRestMatrix;
     node->SetRotation(KedoQuaternion(m));
     node->SetPosition(KedoVector3(m.position));
 }
@@ -236,6 +256,7 @@ void TurretPhysics::AddFirePoint(KedoObject* firePoint) {
     const float k = 1.0f / float(mFirePointCount);
     mFireRotation = Interpolate(mFireRotation, KedoQuaternion(r), k);
     mFireOrigin = mFireOrigin * (1.0f - k) + nearest * k;
+    mFireMatrix = KedoMatrix(mFireRotation, mFireOrigin);
     // Every fire point's offset along its own line, averaged as the frame is.
     mMuzzleOffset = mMuzzleOffset * (1.0f - k) + d * along * k;
 }

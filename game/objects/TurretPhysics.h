@@ -6,6 +6,8 @@
 // sweeps its impact point across the ground at a limited speed.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoQuaternion.h"
 #include "game/objects/CraftClass.h"
@@ -108,6 +110,11 @@ private:
     // the turret node's parent relative to `relativeTo` (world when null).
     KedoMatrix FireChain(const KedoObject* relativeTo) const;
     void GoalTowardsTarget(float dt, float& yawGoal, float& pitchGoal) const;
+    // The turn of the present angles; the pose of one step and the fire line of the next ask for the
+    // same angles, so it is worked out once for each pair (compared bit for bit), its inverse when
+    // first asked for.
+    const KedoMatrix& AimMatrix() const;
+    const KedoMatrix& AimInverse() const;
 
     float mStrafeInput = 0.0f;
     unsigned char mFire = 0;
@@ -122,10 +129,19 @@ private:
     KedoVector3 mFireOrigin{0.0f, 0.0f, 0.0f};
     KedoVector3 mMuzzleOffset{0.0f, 0.0f, 0.0f};
     int mFirePointCount = 0;
+    // KedoMatrix(mFireRotation, mFireOrigin), kept with them.
+    KedoMatrix mFireMatrix{mFireRotation, mFireOrigin};
     KedoMatrix mRestMatrix;
     float mYaw = 0.0f;
     float mPitch = 0.0f;
     // The goal of the last turn, within the limits; what a trace shows the turret turning towards.
     float mYawGoal = 0.0f;
     float mPitchGoal = 0.0f;
+    // AimMatrix's answer, the bits of the angles it is for, and whether it and its inverse are held.
+    mutable KedoMatrix mAim;
+    mutable KedoMatrix mAimInverse;
+    mutable uint32_t mAimPitchBits = 0;
+    mutable uint32_t mAimYawBits = 0;
+    mutable bool mAimHeld = false;
+    mutable bool mAimInverseHeld = false;
 };

@@ -322,3 +322,35 @@ TEST_F(TurretTest, AimsWhereItsWeaponLeadsTheTarget) {
     EXPECT_NEAR(turret->GetAimYaw(), std::atan2(10.0f, 50.0f), 1e-3f);
     EXPECT_NEAR(turret->GetAimPitch(), 0.0f, 1e-3f);
 }
+
+TEST_F(TurretTest, TheFireLineFollowsAnglesAndFirePointsChangedBetweenSteps) {
+    static LeadingWeapon weapon;
+    const TurretDesc desc = Desc(-1.0f, 1.0f, 0.5f, -1.0f, 1.0f, 0.5f);
+    // A turret stepped once, then set to other angles and given a second barrel: the muzzle it aims
+    // from on its next step is, bit for bit, that of a turret made with both barrels at those angles.
+    TurretPhysics* turret = Turret(desc);
+    turret->weaponClass = &weapon;
+    turret->AddFirePoint(Child("barrel_l", mNode, {-1.0f, 0.2f, 2.0f}));
+    Aim(turret, {5.0f, 3.0f, 40.0f});
+    turret->ApplyDynamics(0.1f);
+    turret->SetAngles(0.3f, -0.2f);
+    turret->AddFirePoint(Child("barrel_r", mNode, {1.0f, -0.1f, 3.0f}));
+    turret->ApplyDynamics(0.1f);
+    const KedoVector3 muzzle = weapon.askedFrom;
+    const float yaw = turret->GetAimYaw(), pitch = turret->GetAimPitch();
+
+    TurretPhysics* fresh = Turret(desc);
+    fresh->weaponClass = &weapon;
+    fresh->AddFirePoint(Child("barrel_l2", mNode, {-1.0f, 0.2f, 2.0f}));
+    fresh->AddFirePoint(Child("barrel_r2", mNode, {1.0f, -0.1f, 3.0f}));
+    fresh->SetAngles(0.3f, -0.2f);
+    Aim(fresh, {5.0f, 3.0f, 40.0f});
+    fresh->ApplyDynamics(0.1f);
+    EXPECT_EQ(weapon.askedFrom.x, muzzle.x);
+    EXPECT_EQ(weapon.askedFrom.y, muzzle.y);
+    EXPECT_EQ(weapon.askedFrom.z, muzzle.z);
+    EXPECT_EQ(fresh->GetAimYaw(), yaw);
+    EXPECT_EQ(fresh->GetAimPitch(), pitch);
+    // The muzzle is not where the first step's angles would put it.
+    EXPECT_GT(std::fabs(muzzle.y), 1e-3f);
+}

@@ -116,11 +116,22 @@ void CannonPhysics::ApplyDynamics(float dt) {
     mTriggerHeld = trigger;
     fireTimer += dt;
     salvoTimer += dt;
-    StatusData* status = StatusData::Get(mOwningUnit);
+    // The unit's status is looked up only by a step that starts a salvo, fires or resumes an
+    // animation: most steps of a cannon do none of these.
+    StatusData* status = nullptr;
+    bool statusRead = false;
+    auto readStatus = [&] {
+        if (!statusRead) {
+            status = StatusData::Get(mOwningUnit);
+            statusRead = true;
+        }
+        return status;
+    };
 
     if (shotsLeft == 0) {
         // A cannon with nothing to fire or nowhere to fire from keeps its trigger idle.
         if (mTriggerHeld && (autoFire != 0 || !previousTrigger) && CanFire()) {
+            readStatus();
             while (fireTimer > 0.0f) {
                 if (cycleCounter == cycleIndex) {
                     if (status && status->IsEnoughAmmo(triggerGroup, mAmmoCost, previousTrigger)) {
@@ -145,14 +156,27 @@ void CannonPhysics::ApplyDynamics(float dt) {
         }
     }
     bool fired = false;
+    if (shotsLeft != 0 && salvoTimer >= 0.0f) readStatus();
     while (shotsLeft != 0 && salvoTimer >= 0.0f) {
         FireShot(previousTrigger);
         fired = true;
     }
-    // A shot may have changed the world; without one the unit's status is the one read above.
-    if (fired && status) status = StatusData::Get(mOwningUnit);
-    if (status) ResumeAnimations(status, previousTrigger);
+    // A shot may have changed the world: a unit that had a status before it is asked again. Without
+    // a shot nothing has changed the unit since the step began.
+    if (fired) {
+        if (status && (status = StatusData::Get(mOwningUnit))) ResumeAnimations(status, previousTrigger);
+    } else if (HasPausedAnimation()) {
+        if (const StatusData* now = readStatus()) ResumeAnimations(now, previousTrigger);
+    }
     WeaponPhysics::ApplyDynamics(dt);
+}
+
+bool CannonPhysics::HasPausedAnimation() const {
+    for (int i = 0; i < mFirePointCount; ++i) {
+        const WeaponAnimation* animation = mAnimations[i];
+        if (animation && animation->GetPlaysLeft() > 0 && animation->GetCurrentRate() == 0.0f) return true;
+    }
+    return false;
 }
 
 void CannonPhysics::FireShot(bool previousTrigger) {

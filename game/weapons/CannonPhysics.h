@@ -71,6 +71,9 @@ private:
     void FireShot(bool previousTrigger);
     // Lets paused fire-point animations play on once the owning unit's ammunition allows.
     void ResumeAnimations(const StatusData* status, bool previousTrigger);
+    // Whether a fire point's animation waits, paused, for ammunition: only then is there anything
+    // to resume.
+    bool HasPausedAnimation() const;
     bool CanFire() const { return ordnance && mFirePointCount > 0; }
 
     MessagePort* mRecoilPorts[kMaxFirePoints] = {};

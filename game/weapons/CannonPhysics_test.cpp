@@ -3,9 +3,11 @@
 #include "game/weapons/CannonPhysics.h"
 
 #include "engine/core/KedoRand.h"
+#include "engine/scene/animation/AnimationBuilder_test.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/PhysicsManagerObject.h"
 #include "game/weapons/BulletPhysics.h"
+#include "game/weapons/WeaponAnimation.h"
 #include "game/weapons/WeaponsFixture_test.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,42 @@ TEST_F(CannonTest, ACannonWithNothingToFireOrNowhereToFireFromStaysIdle) {
     ASSERT_NE(cannon, nullptr);
     EXPECT_EQ(cannon->GetFirePointCount(), 0);
     EXPECT_EQ(ShotSteps(cannon, 8, 0.125f), std::vector<int>{});
+}
+
+TEST_F(CannonTest, AFirePointAnimationPausedForAmmunitionResumesOnceThereIsEnough) {
+    Bolt("velocForward = 10\n");
+    ASSERT_NE(Gun("ordConfig = \"bolt\"\nammoCost = 1\nfireDelay = 1\n"), nullptr);
+    // Enough for one shot; the next of the two fire points costs one more.
+    CannonPhysics* cannon = Armed(1.0f);
+    ASSERT_NE(cannon, nullptr);
+    ASSERT_EQ(cannon->GetFirePointCount(), 2);
+    StatusData* status = StatusData::Get(mUnit);
+    status->ammoRate[0] = 0.0f;
+    KedoAnimation* recoil = animtest::Make(8, 30.0f, {});
+    for (int i = 0; i < 2; ++i) cannon->SetAnimation(i, nullptr, nullptr, recoil, nullptr, 1.0f);
+    const WeaponAnimation* played = cannon->GetAnimation(0);
+    const WeaponAnimation* idle = cannon->GetAnimation(1);
+
+    EXPECT_EQ(Step(cannon, true, 0.0625f), 1);
+    EXPECT_EQ(played->GetPlaysLeft(), 1);
+    EXPECT_EQ(played->GetCurrentRate(), 0.0f);
+    // Steps without a shot leave it waiting while the ammunition is short, and let it play on once
+    // there is enough; the idle fire point's animation is never touched.
+    const struct {
+        float ammo;
+        float rate;
+    } steps[] = {{0.0f, 0.0f}, {1.5f, 0.0f}, {2.0f, 30.0f}, {0.0f, 30.0f}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.ammo);
+        status->ammo[0] = step.ammo;
+        EXPECT_EQ(Step(cannon, false, 0.0625f), 0);
+        EXPECT_EQ(played->GetCurrentRate(), step.rate);
+        EXPECT_EQ(idle->GetCurrentRate(), 30.0f);
+        EXPECT_EQ(idle->GetPlaysLeft(), 0);
+    }
+    mUnit->Release();
+    mUnit = nullptr;
+    recoil->Release();
 }
 
 TEST_F(CannonTest, FaultyCycleAndSalvoCountsAreTakenAsOne) {

@@ -230,16 +230,20 @@ KedoVector3 KedoObject::WalkWorldDirection(const KedoVector3& dir, const KedoObj
 }
 
 KedoVector3 KedoObject::GetWorldVelocity(const KedoVector3& point, const KedoObject* relativeTo) const {
-    // A root (most objects asked): the walk's one pass, with nothing carried up.
-    if (!GetParent() && this != relativeTo) {
-        const KedoTransform* body = mTransform;
-        if (!body) return GetObjectMatrix().RotateVector(KedoVector4(0.0f, 0.0f, 0.0f, 0.0f));
-        const KedoVector3 omega = body->GetOmega();
-        const KedoVector3 velocity = body->GetVelocity();
-        const KedoVector3 spin = KedoVector3(0.0f, 0.0f, 0.0f) + CrossProduct(omega, point);
-        const KedoVector3 turned = GetObjectMatrix().RotateVector(KedoVector4(spin, 0.0f));
-        return turned + velocity;
-    }
+    // A root (most objects asked): the walk's one pass, with nothing carried up. The walk itself is
+    // apart, so that this pass does not pay for the registers and stack the walk needs.
+    if (GetParent() || this == relativeTo) return WalkWorldVelocity(point, relativeTo);
+    const KedoTransform* body = mTransform;
+    if (!body) return GetObjectMatrix().RotateVector(KedoVector4(0.0f, 0.0f, 0.0f, 0.0f));
+    const KedoVector3 omega = body->GetOmega();
+    const KedoVector3 velocity = body->GetVelocity();
+    const KedoVector3 spin = KedoVector3(0.0f, 0.0f, 0.0f) + CrossProduct(omega, point);
+    const KedoVector3 turned = GetObjectMatrix().RotateVector(KedoVector4(spin, 0.0f));
+    return turned + velocity;
+}
+
+[[gnu::noinline]] KedoVector3 KedoObject::WalkWorldVelocity(const KedoVector3& point,
+                                                            const KedoObject* relativeTo) const {
     KedoVector3 v(0.0f, 0.0f, 0.0f);
     KedoVector3 p = point;
     for (const KedoObject* node = this; node && node != relativeTo;) {

@@ -193,6 +193,7 @@ private:
     KedoMatrix WalkWorldMatrix(const KedoObject* relativeTo) const;
     KedoVector3 WalkWorldPosition(const KedoObject* relativeTo) const;
     KedoVector3 WalkWorldDirection(const KedoVector3& dir, const KedoObject* relativeTo) const;
+    KedoVector3 WalkWorldVelocity(const KedoVector3& point, const KedoObject* relativeTo) const;
 
     // The three rows of KedoMatrix(rotation, position) that the rotation alone decides.
     struct Rows {
