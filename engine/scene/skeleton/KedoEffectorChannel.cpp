@@ -80,8 +80,9 @@ bool KedoEffectorChannel::AdvanceTime(float dt) {
     // holds its one pose and fires nothing.
     if (frameCount != 0) {
         np = oldPhase + dt * mRate / float(frameCount);
-        if (mPoses.GetCount() > 0) {
+        if (mPoses.GetCount() > 0 && mAnimation->GetEvents().GetFirst()) {
             // Events get the root of the tree the skeleton drives; an unbound skeleton has none.
+            // Most animations have no events, and need no root looked up.
             const KedoSkeletonEndEffectorNode* e = mPoses[0].effector;
             const KedoObject* root =
                 e && e->object ? static_cast<const KedoObject*>(e->object->GetRoot()) : nullptr;
