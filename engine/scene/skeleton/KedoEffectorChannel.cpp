@@ -34,13 +34,6 @@ KedoEffectorChannel::KedoEffectorChannel(const KedoEffectorChannel& source)
     }
 }
 
-float KedoEffectorChannel::QuantisePhase(float phase) {
-    // Truncation toward 0, then the low 16 bits of the two's-complement step count: a negative
-    // phase wraps up from 1.
-    const int steps = InternalTrig::TruncateSaturating(phase * 65536.0f);
-    return float(unsigned(steps) & 0xFFFFu) / 65536.0f;
-}
-
 void KedoEffectorChannel::SetUnread(uint32_t poses) {
     if (const uint32_t read = mOwed & ~poses) SampleOwed(read);
     mUnread = poses;
