@@ -2,7 +2,6 @@
 target_sources(engine_scene PRIVATE
   skeleton/KedoSkeleton.cpp
   skeleton/KedoSkeletonEndEffectorNode.cpp
-  skeleton/KedoEffectorPose.cpp
   skeleton/KedoEffectorChannel.cpp
   skeleton/KedoMultiChannelSkeleton.cpp
 )

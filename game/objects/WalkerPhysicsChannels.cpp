@@ -294,6 +294,7 @@ void WalkerPhysics::UpdateIdleChannel(float dt) {
 void WalkerPhysics::DriveChannel(KedoEffectorChannel& channel, KedoEffectorChannel* reference,
                                  KedoAnimation* anim, float weight, float rate, float startWeight, float dt) {
     const bool wasActive = Active(&channel);
+    float w = Weight(channel);
     if (!wasActive || channel.GetAnimation() != anim) {
         KedoEffectorChannel* from = wasActive ? &channel : reference;
         KedoAnimation* previous = from ? from->GetAnimation() : nullptr;
@@ -302,11 +303,16 @@ void WalkerPhysics::DriveChannel(KedoEffectorChannel& channel, KedoEffectorChann
         channel.SetPlays(KedoEffectorChannel::kUnlimitedPlays);
         // Enter where the pose is nearest the reference's, so the legs stay in phase.
         if (previous && anim) channel.SetFrame(previous->CalculateSingleEntryPoint(phase, anim));
-        SetWeight(channel, startWeight);
+        // The channel starts over from this weight.
+        if (channel.GetPoseCount() > 0) w = startWeight;
     }
-    const float w = Weight(channel);
-    SetWeight(channel, std::clamp(std::clamp(weight, 0.0f, 1.0f), w - 3.0f * dt, w + 5.0f * dt));
-    SetActive(channel, true);
+    // Weight and activity in one pass over the poses.
+    const float now = std::clamp(std::clamp(weight, 0.0f, 1.0f), w - 3.0f * dt, w + 5.0f * dt);
+    for (int i = 0; i < channel.GetPoseCount(); ++i) {
+        KedoEffectorPose& pose = channel.GetPose(i);
+        pose.weight = now;
+        pose.enabled = 1;
+    }
     channel.SetRate(rate);
     channel.AdvanceTime(dt);
 }

@@ -1,7 +1,9 @@
-// Animations and their key-frame sets: construction, compression of a cycle's keys and sampling.
-// Event firing, entry points, root flattening and the channels' pose sampling are in
+// Animations and their key-frame sets: construction, compression of a cycle's keys and sampling,
+// the channels' pose and root sampling among it (kept with the key search, which the compiler then
+// works into their loops). Event firing, entry points and root flattening are in
 // KedoAnimationEvaluation.cpp.
 #include "engine/scene/animation/KedoAnimation.h"
+#include "engine/scene/skeleton/KedoEffectorChannel.h"
 
 #include <bit>
 #include <climits>
@@ -328,4 +330,92 @@ void KedoAnimation::BeginBatch(const char*) {
 
 void KedoAnimation::EndBatch() {
     sBatchOpen = false;
+}
+
+// The channels' sampling.
+
+namespace {
+
+// The bits of sets first..count-1 that fit in a word.
+uint32_t SetRange(int first, int count) {
+    const uint32_t below = count >= 32 ? ~0u : count <= 0 ? 0u : (1u << count) - 1u;
+    const uint32_t before = first >= 32 ? ~0u : first <= 0 ? 0u : (1u << first) - 1u;
+    return below & ~before;
+}
+
+} // namespace
+
+void KedoEffectorChannel::SetFrame(float phase) {
+    if (!mAnimation) return;
+    mPhase = QuantisePhase(phase);
+    const float f = mPhase * float(mAnimation->GetFrameCount());
+    // Sets and poses share the index. With root motion the root pose is left alone: its motion
+    // goes into the root deltas. An animation with fewer sets than the skeleton has effectors
+    // leaves the poses past its last set as they are.
+    const int count = mPoses.GetCount() < mAnimation->GetCount() ? mPoses.GetCount() : mAnimation->GetCount();
+    const int first = mAnimation->GetRootMotion() ? 1 : 0;
+    // Unread poses are left out, and owed this sample from now on; one owed from before is owed
+    // this one instead, since the phase has moved.
+    const uint32_t skipped = mUnread & SetRange(first, count);
+    mOwed = skipped;
+    if (const KedoAnimation::SampledPose* kept =
+            mAnimation->FindSamples(mPhase, mPositionScale, first, count, skipped)) {
+        for (int i = first; i < count; ++i) {
+            if (i < 32 && (skipped >> i & 1u)) continue;
+            mPoses[i].rotation = kept[i].rotation;
+            mPoses[i].position = kept[i].position;
+        }
+        return;
+    }
+    KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(mPhase, mPositionScale, first, count, skipped);
+    // The first sampled set's bracket starts the next call; each set starts from the one before.
+    KedoKeyFrameSet::Cursor cursor = mCursor;
+    bool started = false;
+    for (int i = first; i < count; ++i) {
+        if (i < 32 && (skipped >> i & 1u)) continue;
+        const KedoKeyFrameSet& set = (*mAnimation)[i];
+        KedoEffectorPose& pose = mPoses[i];
+        KedoVector3 position;
+        set.SampleFrom(f, pose.rotation, position, cursor.rotation, cursor.position);
+        if (!started) mCursor = cursor, started = true;
+        pose.position = position * mPositionScale;
+        if (keep) keep[i] = {pose.rotation, pose.position};
+    }
+}
+
+void KedoEffectorChannel::SampleOwed(uint32_t poses) {
+    const uint32_t owed = mOwed & poses;
+    mOwed &= ~poses;
+    if (!owed || !mAnimation) return;
+    // As SetFrame samples them.
+    const float f = mPhase * float(mAnimation->GetFrameCount());
+    const int count = mPoses.GetCount() < mAnimation->GetCount() ? mPoses.GetCount() : mAnimation->GetCount();
+    for (int i = 0; i < count && i < 32; ++i) {
+        if (!(owed >> i & 1u)) continue;
+        KedoEffectorPose& pose = mPoses[i];
+        KedoVector3 position;
+        (*mAnimation)[i].SampleFrom(f, pose.rotation, position, mCursor.rotation, mCursor.position);
+        pose.position = position * mPositionScale;
+    }
+}
+
+void KedoEffectorChannel::RootFrame(const KedoAnimation* animation, float scale, float phase,
+                                    KedoQuaternion& rotation, KedoVector3& position) const {
+    if (!animation || animation->GetCount() == 0) {
+        rotation = identityQuaternion;
+        position = {0.0f, 0.0f, 0.0f};
+        return;
+    }
+    const float quantised = QuantisePhase(phase);
+    if (const KedoAnimation::SampledPose* kept = animation->FindSamples(quantised, scale, 0, 1)) {
+        rotation = kept->rotation;
+        position = kept->position;
+        return;
+    }
+    const float f = quantised * float(animation->GetFrameCount());
+    const KedoKeyFrameSet& root = (*animation)[0];
+    root.SampleFrom(f, rotation, position, mRootCursor.rotation, mRootCursor.position);
+    position = position * scale;
+    if (KedoAnimation::SampledPose* keep = animation->KeepSamples(quantised, scale, 0, 1))
+        *keep = {rotation, position};
 }

@@ -101,6 +101,8 @@ public:
     float weight = 1.0f;                          // this animation's weight for the bone
 
 private:
+    // The channels' sampling loops take the sampler itself, which the compiler works into them.
+    friend class KedoEffectorChannel;
     void SampleFrom(float frameTime, KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
                     int& positionHint) const;
 

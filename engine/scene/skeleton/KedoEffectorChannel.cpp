@@ -34,13 +34,6 @@ KedoEffectorChannel::KedoEffectorChannel(const KedoEffectorChannel& source)
     }
 }
 
-float KedoEffectorChannel::QuantisePhase(float phase) {
-    // Truncation toward 0, then the low 16 bits of the two's-complement step count: a negative
-    // phase wraps up from 1.
-    const int steps = InternalTrig::TruncateSaturating(phase * 65536.0f);
-    return float(unsigned(steps) & 0xFFFFu) / 65536.0f;
-}
-
 void KedoEffectorChannel::SetUnread(uint32_t poses) {
     if (const uint32_t read = mOwed & ~poses) SampleOwed(read);
     mUnread = poses;
@@ -80,8 +73,9 @@ bool KedoEffectorChannel::AdvanceTime(float dt) {
     // holds its one pose and fires nothing.
     if (frameCount != 0) {
         np = oldPhase + dt * mRate / float(frameCount);
-        if (mPoses.GetCount() > 0) {
+        if (mPoses.GetCount() > 0 && mAnimation->GetEvents().GetFirst()) {
             // Events get the root of the tree the skeleton drives; an unbound skeleton has none.
+            // Most animations have no events, and need no root looked up.
             const KedoSkeletonEndEffectorNode* e = mPoses[0].effector;
             const KedoObject* root =
                 e && e->object ? static_cast<const KedoObject*>(e->object->GetRoot()) : nullptr;

@@ -7,14 +7,15 @@
 // are in the skeleton's effector order, pose i belonging to effector i. The animation is not
 // reference counted: the animation cache keeps it alive.
 //
-// SetFrame's and SetRootFrame's sampling belongs with the animation's evaluation and is defined
-// there (KedoAnimationEvaluation.cpp); QuantisePhase below is the phase rule both apply.
+// SetFrame's and SetRootFrame's sampling belongs with the animation's key search and is defined
+// there (KedoAnimation.cpp); QuantisePhase below is the phase rule both apply.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/KedoArray.h"
 #include "engine/core/KedoQuaternion.h"
+#include "engine/core/KedoTrig.h"
 #include "engine/core/KedoVector.h"
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoEffectorPose.h"
@@ -55,7 +56,12 @@ public:
     void SetRootFrame(float phase, KedoQuaternion& rotation, KedoVector3& position) const;
 
     // The phase kept in steps of 1/65536 and wrapped into [0, 1): 1.25 gives 0.25, -0.25 gives 0.75.
-    static float QuantisePhase(float phase);
+    static float QuantisePhase(float phase) {
+        // Truncation toward 0, then the low 16 bits of the two's-complement step count: a negative
+        // phase wraps up from 1.
+        const int steps = InternalTrig::TruncateSaturating(phase * 65536.0f);
+        return float(unsigned(steps) & 0xFFFFu) / 65536.0f;
+    }
 
     KedoArray<KedoEffectorPose>& GetPoses() { return mPoses; }
     const KedoArray<KedoEffectorPose>& GetPoses() const { return mPoses; }

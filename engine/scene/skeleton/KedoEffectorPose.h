@@ -2,6 +2,7 @@
 // into the primary channel's pose.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/KedoQuaternion.h"
@@ -27,6 +28,50 @@ public:
 
     // On a primary pose: replaces its position and rotation by the blend of its chain, each enabled
     // channel pose in turn weighted by weight times animation weight. Without a chain nothing
-    // changes.
+    // changes. Inline: a mix calls it for every pose of every step.
     void BlendChannels();
 };
+
+namespace InternalPose {
+
+// Interpolate(q, q, 1), the first channel's rotation blended onto itself at full weight, without the
+// blend's arithmetic where it cannot change q: for a finite q near unit length the linear blend
+// 0 * q + 1 * q is q itself, bit for bit, and its squared length is the dot product already taken.
+// Anything else goes the general way.
+inline KedoQuaternion OntoItself(const KedoQuaternion& q) {
+    const float c = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!std::isfinite(c) || !(1.0f - c < 0.01f)) return Interpolate(q, q, 1.0f);
+    if (!(std::fabs(c - 1.0f) > 0.0001f)) return q;
+    const float k = rsqrt(c);
+    return {q.x * k, q.y * k, q.z * k, q.w * k};
+}
+
+} // namespace InternalPose
+
+// The base is the first channel's pose, so a first channel at full weight reproduces itself and an
+// additive first channel lands on top of its own pose.
+inline void KedoEffectorPose::BlendChannels() {
+    const KedoEffectorPose* first = next;
+    if (!first) return;
+    position = first->position;
+    rotation = first->rotation;
+    const KedoEffectorPose* c = first;
+    if (c->enabled && !c->additive && c->weight * c->animationWeight == 1.0f) {
+        // The usual base channel: its own pose at full weight.
+        const float w = c->weight * c->animationWeight;
+        position = position * (1.0f - w) + c->position * w;
+        rotation = InternalPose::OntoItself(rotation);
+        c = c->next;
+    }
+    for (; c; c = c->next) {
+        if (!c->enabled) continue;
+        const float w = c->weight * c->animationWeight;
+        if (c->additive) {
+            position = position * (1.0f - w) + (position + c->position) * w;
+            rotation = Interpolate(rotation, rotation * c->rotation, w);
+        } else {
+            position = position * (1.0f - w) + c->position * w;
+            rotation = Interpolate(rotation, c->rotation, w);
+        }
+    }
+}

@@ -2,7 +2,6 @@
 #include "engine/scene/skeleton/KedoSkeletonEndEffectorNode.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/core/KedoQuaternion.h"
 #include "engine/core/KedoTrig.h"
@@ -23,26 +22,12 @@ KedoQuaternion AimAt(const KedoVector3& p) {
     return {-sb * sa, sb * ca, cb * sa, cb * ca};
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 // A turn by angle about the z axis.
 KedoQuaternion TurnZ(float angle) {
     return {0.0f, 0.0f, Kedo_sin(angle / 2.0f), Kedo_cos(angle / 2.0f)};
 }
 
 } // namespace
-
-void KedoSkeletonEndEffectorNode::SolveFreeNode(const KedoEffectorPose& pose) const {
-    if (!object) return;
-    // A pose part that holds still is not written again: setting the same rotation would only work
-    // the same matrix rows out once more. A position watcher is told of every write, as always.
-    if (!SameBits(object->GetRotation(), pose.rotation)) object->SetRotation(pose.rotation);
-    if (!SameBits(object->GetPosition(), pose.position) || object->GetPositionWatcher())
-        object->SetPosition(pose.position);
-}
 
 void KedoSkeletonEndEffectorNode::SolveSingleLinkNode(const KedoEffectorPose& pose) const {
     if (!object) return;

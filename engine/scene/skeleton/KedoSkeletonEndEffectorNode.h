@@ -2,10 +2,11 @@
 // pose is applied to that node, and the solvers that apply it.
 #pragma once
 
-#include "engine/core/KedoVector.h"
+#include <cstring>
 
-class KedoEffectorPose;
-class KedoObject;
+#include "engine/core/KedoVector.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/skeleton/KedoEffectorPose.h"
 
 class KedoSkeletonEndEffectorNode {
 public:
@@ -24,7 +25,19 @@ public:
     // Each writes one pose into the bound node (a double link also into its parent, the chain's
     // root joint). An unbound effector, and a double link whose node has no parent, are left alone:
     // there is nothing to write into.
+    // The free solve is inline: every step solves most of a skeleton's poses with it.
     void SolveFreeNode(const KedoEffectorPose& pose) const;
     void SolveSingleLinkNode(const KedoEffectorPose& pose) const;
     void SolveDoubleLinkNode(const KedoEffectorPose& pose) const;
 };
+
+inline void KedoSkeletonEndEffectorNode::SolveFreeNode(const KedoEffectorPose& pose) const {
+    if (!object) return;
+    // A pose part that holds still is not written again: setting the same rotation would only work
+    // the same matrix rows out once more. A position watcher is told of every write, as always.
+    if (std::memcmp(&object->GetRotation(), &pose.rotation, sizeof(KedoQuaternion)) != 0)
+        object->SetRotation(pose.rotation);
+    if (std::memcmp(&object->GetPosition(), &pose.position, sizeof(KedoVector3)) != 0 ||
+        object->GetPositionWatcher())
+        object->SetPosition(pose.position);
+}
