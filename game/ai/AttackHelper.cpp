@@ -72,7 +72,16 @@ void AttackHelper::SetPermanentSubTarget(KedoObject* object) {
 }
 
 GameObject* AttackHelper::GetTarget() const {
-    return gGetPointer(targetHandle);
+    // Nothing an update does kills or makes objects other than its own unit, so within one the
+    // handle's answer stays.
+    const unsigned int serial = owner ? owner->GetUpdateSerial() : 0;
+    if (serial == 0) return gGetPointer(targetHandle);
+    if (serial != lookedUpIn || targetHandle != lookedUpHandle) {
+        lookedUp = gGetPointer(targetHandle);
+        lookedUpHandle = targetHandle;
+        lookedUpIn = serial;
+    }
+    return lookedUp;
 }
 
 KedoObject* AttackHelper::GetSubTarget() const {

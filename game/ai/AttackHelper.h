@@ -57,4 +57,8 @@ private:
     float tolerance2 = 0.2f;
     bool primaryFired = false;
     bool neutralTarget = false;
+    // The target's look-up, asked several times in one update of the owner, is made once in it.
+    mutable int lookedUpHandle = 0;
+    mutable unsigned int lookedUpIn = 0;
+    mutable GameObject* lookedUp = nullptr;
 };

@@ -25,6 +25,7 @@
 KEDO_TYPE_DEFINE(Rv_Controller);
 
 Rv_Controller::QueueFlagFunction Rv_Controller::sGetQueueFlag = nullptr;
+unsigned int Rv_Controller::sLastUpdateSerial = 0;
 
 namespace {
 
@@ -121,8 +122,8 @@ GameObject* Rv_Controller::FindMe() const {
     return KedoCast<GameObject>(GetObject());
 }
 
-Physics* Rv_Controller::GetPhysics() const {
-    const GameObject* me = GetMe();
+Physics* Rv_Controller::FindPhysics() const {
+    const GameObject* me = FindMe();
     return me ? me->GetPhysics() : nullptr;
 }
 
@@ -267,8 +268,16 @@ void Rv_Controller::TakeOrder() {
 void Rv_Controller::Update(float dt) {
     struct Updating {
         Rv_Controller& c;
-        explicit Updating(Rv_Controller& c_) : c(c_) { c.updatingMe = c.FindMe(); }
-        ~Updating() { c.updatingMe = nullptr; }
+        explicit Updating(Rv_Controller& c_) : c(c_) {
+            c.updatingMe = c.FindMe();
+            c.updatingPhysics = c.updatingMe ? c.updatingMe->GetPhysics() : nullptr;
+            if (++sLastUpdateSerial == 0) ++sLastUpdateSerial; // 0 names no update
+            c.updateSerial = sLastUpdateSerial;
+        }
+        ~Updating() {
+            c.updatingMe = nullptr;
+            c.updatingPhysics = nullptr;
+        }
     } updating(*this);
     step = dt;
     if (firstUpdate) FirstUpdate();
