@@ -71,17 +71,14 @@ void AttackHelper::SetPermanentSubTarget(KedoObject* object) {
     permanentSubTarget = true;
 }
 
-GameObject* AttackHelper::GetTarget() const {
-    // Nothing an update does kills or makes objects other than its own unit, so within one the
-    // handle's answer stays.
-    const unsigned int serial = owner ? owner->GetUpdateSerial() : 0;
-    if (serial == 0) return gGetPointer(targetHandle);
-    if (serial != lookedUpIn || targetHandle != lookedUpHandle) {
-        lookedUp = gGetPointer(targetHandle);
+GameObject* AttackHelper::LookUpTarget(unsigned int serial) const {
+    GameObject* found = gGetPointer(targetHandle);
+    if (serial != 0) {
+        lookedUp = found;
         lookedUpHandle = targetHandle;
         lookedUpIn = serial;
     }
-    return lookedUp;
+    return found;
 }
 
 KedoObject* AttackHelper::GetSubTarget() const {

@@ -277,6 +277,7 @@ void Rv_Controller::Update(float dt) {
         ~Updating() {
             c.updatingMe = nullptr;
             c.updatingPhysics = nullptr;
+            c.updateSerial = 0;
         }
     } updating(*this);
     step = dt;

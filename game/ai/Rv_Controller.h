@@ -91,7 +91,7 @@ public:
     Physics* GetPhysics() const { return updatingMe ? updatingPhysics : FindPhysics(); }
     // Names the update running now (0 when none): no two updates of any controllers share one, so
     // an answer kept under it holds only within that update.
-    unsigned int GetUpdateSerial() const { return updatingMe ? updateSerial : 0; }
+    unsigned int GetUpdateSerial() const { return updateSerial; }
     float GetStep() const { return step; }
 
     // The scripts' order-queue switch; the mission runtime registers it (unset: orders replace).
