@@ -216,11 +216,12 @@ void AttackHelper::Fire() {
         if (fire) {
             const KedoVector3 p = sub->GetCollisionWorldPosition();
             const float d2 = DistSq3(me->GetWorldPosition(), p);
+            // The range is asked first: it is cheap, and the aim point's frame change is not.
             const auto linedUp = [&](KedoObject* weapon, float lo, float hi) {
                 const WeaponClass* cls = ClassOf(weapon);
                 KedoVector3 info;
-                return cls && gCalculateWeaponTargetInfo(me, weapon, p, info) &&
-                       cls->IsLinedUp(info, d2, tolerance1, tolerance2) && lo * lo <= d2 && d2 <= hi * hi;
+                return cls && lo * lo <= d2 && d2 <= hi * hi && gCalculateWeaponTargetInfo(me, weapon, p, info) &&
+                       cls->IsLinedUp(info, d2, tolerance1, tolerance2);
             };
             if (linedUp(owner->primaryWeapon, owner->minPrimaryRange, owner->firingRange))
                 owner->firePrimary = true;

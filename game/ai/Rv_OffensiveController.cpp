@@ -44,10 +44,11 @@ bool Rv_OffensiveController::DoSubTask() {
             return false;
         }
     } else {
-        GameObject* attacker = ai ? gGetPointer(ai->lastAttacker) : nullptr;
         GameObject* current = gGetPointer(targetHandle);
-        if (state == SUBATTACK && current && current->GetPlayerIndex() < 0 && ai &&
-            ai->GetPlayerShotMe(now) && attacker && attacker->GetPlayerIndex() >= 0) {
+        // The attacker is looked up only when a player's shot may call the unit away from its target.
+        GameObject* attacker = nullptr;
+        if (state == SUBATTACK && current && current->GetPlayerIndex() < 0 && ai && ai->GetPlayerShotMe(now) &&
+            (attacker = gGetPointer(ai->lastAttacker)) && attacker->GetPlayerIndex() >= 0) {
             enemy = attacker;
             targetHandle = gGetHandle(attacker);
             nextState = SUBATTACK;
