@@ -138,7 +138,7 @@ void AttackHelper::UpdateTarget() {
         subTarget = nullptr;
         t = nullptr;
     }
-    const Rv_AiData* mine = gGetAiData(me);
+    const Rv_AiData* mine = owner->GetAiData();
     if (!t && !permanentTarget && mine && now - mine->lastEnemyHitTime < 1.0f &&
         now - lastShotReaction > 1.0f) {
         nextEvaluation = now - 1.0f;
@@ -199,7 +199,7 @@ void AttackHelper::Fire() {
         owner->firePrimary = false;
         owner->fireSecondary = false;
         bool fire = true;
-        const Rv_AiData* ai = gGetAiData(me);
+        const Rv_AiData* ai = owner->GetAiData();
         const int group = ai ? ai->teamLink : 0;
         if (group > 0) {
             const WeaponClass* primary = ClassOf(owner->primaryWeapon);

@@ -1,6 +1,7 @@
 #include "game/ai/Rv_Controller.h"
 
 #include "engine/core/KedoCRC.h"
+#include "game/ai/AiData.h"
 #include "game/ai/AiTargeting.h"
 #include "game/ai/CargoTask.h"
 #include "game/ai/CmdInfoRecord.h"
@@ -120,6 +121,10 @@ void Rv_Controller::ReadClass(const CraftClass& cls) {
 
 GameObject* Rv_Controller::FindMe() const {
     return KedoCast<GameObject>(GetObject());
+}
+
+Rv_AiData* Rv_Controller::FindAiData() const {
+    return gGetAiData(FindMe());
 }
 
 Physics* Rv_Controller::FindPhysics() const {
@@ -271,12 +276,14 @@ void Rv_Controller::Update(float dt) {
         explicit Updating(Rv_Controller& c_) : c(c_) {
             c.updatingMe = c.FindMe();
             c.updatingPhysics = c.updatingMe ? c.updatingMe->GetPhysics() : nullptr;
+            c.updatingAi = gGetAiData(c.updatingMe);
             if (++sLastUpdateSerial == 0) ++sLastUpdateSerial; // 0 names no update
             c.updateSerial = sLastUpdateSerial;
         }
         ~Updating() {
             c.updatingMe = nullptr;
             c.updatingPhysics = nullptr;
+            c.updatingAi = nullptr;
             c.updateSerial = 0;
         }
     } updating(*this);

@@ -33,8 +33,7 @@ void Rv_OffensiveController::InitSubAttack() {
 bool Rv_OffensiveController::DoSubTask() {
     if (state != WAIT && state != PATROL && state != DEFEND && state != SUBATTACK) return false;
     const float now = Now();
-    GameObject* me = GetMe();
-    const Rv_AiData* ai = gGetAiData(me);
+    const Rv_AiData* ai = GetAiData();
     if (subCommand == 0) {
         const bool hit = ai && now - ai->lastEnemyHitTime < 1.0f;
         if (!hit && now < nextSearchTime) return false;
