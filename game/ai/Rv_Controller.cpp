@@ -346,6 +346,18 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
             port->PushObj(13, object);
             break;
         case PORT_PHYSICS:
+            if (MessagePort::Message* m = port->Reserve(9)) {
+                MessagePort::Fill(m[0], 0, throttle);
+                MessagePort::Fill(m[1], 1, strafe);
+                MessagePort::Fill(m[2], 2, pitch);
+                MessagePort::Fill(m[3], 3, steer);
+                MessagePort::Fill(m[4], 5, Flag(firePrimary));
+                MessagePort::Fill(m[5], 6, Flag(fireSecondary));
+                MessagePort::Fill(m[6], 7, Flag(fireSpecialTrigger));
+                MessagePort::Fill(m[7], 8, Flag(deploy));
+                MessagePort::FillObj(m[8], 13, object);
+                break;
+            }
             port->Push(0, throttle);
             port->Push(1, strafe);
             port->Push(2, pitch);
@@ -359,6 +371,14 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
         case PORT_WEAPON:
             if (hero < 0) hero = IsHero(GetPhysics()) ? 1 : 0;
             if (!hero) {
+                if (MessagePort::Message* m = port->Reserve(5)) {
+                    MessagePort::Fill(m[0], 5, Flag(firePrimary));
+                    MessagePort::Fill(m[1], 6, Flag(fireSecondary));
+                    MessagePort::Fill(m[2], 7, Flag(fireSpecialTrigger));
+                    MessagePort::FillObj(m[3], 13, object);
+                    MessagePort::Fill(m[4], 14, MessagePort::Value(packedAim));
+                    break;
+                }
                 port->Push(5, Flag(firePrimary), false);
                 port->Push(6, Flag(fireSecondary), false);
                 port->Push(7, Flag(fireSpecialTrigger), false);
