@@ -93,7 +93,7 @@ GameObject* gGetClosestEnemy(Rv_Controller* controller) {
 
 GameObject* gChooseAttackTarget(Rv_Controller* controller) {
     GameObject* me = controller ? controller->GetMe() : nullptr;
-    const Rv_AiData* ai = gGetAiData(me);
+    const Rv_AiData* ai = controller ? controller->GetAiData() : nullptr;
     if (ai && Now() - ai->lastEnemyHitTime < 1.0f) {
         GameObject* attacker = gGetPointer(ai->lastAttacker);
         if (attacker && IsMyEnemy(me, attacker) &&

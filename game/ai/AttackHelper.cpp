@@ -71,8 +71,14 @@ void AttackHelper::SetPermanentSubTarget(KedoObject* object) {
     permanentSubTarget = true;
 }
 
-GameObject* AttackHelper::GetTarget() const {
-    return gGetPointer(targetHandle);
+GameObject* AttackHelper::LookUpTarget(unsigned int serial) const {
+    GameObject* found = gGetPointer(targetHandle);
+    if (serial != 0) {
+        lookedUp = found;
+        lookedUpHandle = targetHandle;
+        lookedUpIn = serial;
+    }
+    return found;
 }
 
 KedoObject* AttackHelper::GetSubTarget() const {
@@ -132,7 +138,7 @@ void AttackHelper::UpdateTarget() {
         subTarget = nullptr;
         t = nullptr;
     }
-    const Rv_AiData* mine = gGetAiData(me);
+    const Rv_AiData* mine = owner->GetAiData();
     if (!t && !permanentTarget && mine && now - mine->lastEnemyHitTime < 1.0f &&
         now - lastShotReaction > 1.0f) {
         nextEvaluation = now - 1.0f;
@@ -193,7 +199,7 @@ void AttackHelper::Fire() {
         owner->firePrimary = false;
         owner->fireSecondary = false;
         bool fire = true;
-        const Rv_AiData* ai = gGetAiData(me);
+        const Rv_AiData* ai = owner->GetAiData();
         const int group = ai ? ai->teamLink : 0;
         if (group > 0) {
             const WeaponClass* primary = ClassOf(owner->primaryWeapon);
@@ -210,11 +216,12 @@ void AttackHelper::Fire() {
         if (fire) {
             const KedoVector3 p = sub->GetCollisionWorldPosition();
             const float d2 = DistSq3(me->GetWorldPosition(), p);
+            // The range is asked first: it is cheap, and the aim point's frame change is not.
             const auto linedUp = [&](KedoObject* weapon, float lo, float hi) {
                 const WeaponClass* cls = ClassOf(weapon);
                 KedoVector3 info;
-                return cls && gCalculateWeaponTargetInfo(me, weapon, p, info) &&
-                       cls->IsLinedUp(info, d2, tolerance1, tolerance2) && lo * lo <= d2 && d2 <= hi * hi;
+                return cls && lo * lo <= d2 && d2 <= hi * hi && gCalculateWeaponTargetInfo(me, weapon, p, info) &&
+                       cls->IsLinedUp(info, d2, tolerance1, tolerance2);
             };
             if (linedUp(owner->primaryWeapon, owner->minPrimaryRange, owner->firingRange))
                 owner->firePrimary = true;

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "engine/core/KedoVector.h"
+#include "game/ai/Rv_Controller.h"
 
 class GameObject;
 class KedoObject;
-class Rv_Controller;
 class Team;
 
 class AttackHelper {
@@ -21,7 +21,13 @@ public:
     // A target that is never re-chosen; one that is neutral when given stays until it is a friend.
     void SetPermanentTarget(const GameObject* object);
     void SetPermanentSubTarget(KedoObject* object);
-    GameObject* GetTarget() const;
+    GameObject* GetTarget() const {
+        // Nothing an update does kills or makes objects other than its own unit, so within one the
+        // handle's answer stays.
+        const unsigned int serial = owner ? owner->GetUpdateSerial() : 0;
+        if (serial != 0 && serial == lookedUpIn && targetHandle == lookedUpHandle) return lookedUp;
+        return LookUpTarget(serial);
+    }
     KedoObject* GetSubTarget() const;
     const KedoVector3& GetAimVector() const { return aimVector; }
     float GetTolerance1() const { return tolerance1; }
@@ -38,6 +44,7 @@ public:
 private:
     GameObject* Me() const;
     KedoObject* ChooseSubTarget(GameObject* t) const;
+    GameObject* LookUpTarget(unsigned int serial) const;
 
     Rv_Controller* owner;
     bool permanentTarget = false;
@@ -57,4 +64,8 @@ private:
     float tolerance2 = 0.2f;
     bool primaryFired = false;
     bool neutralTarget = false;
+    // The target's look-up, asked several times in one update of the owner, is made once in it.
+    mutable int lookedUpHandle = 0;
+    mutable unsigned int lookedUpIn = 0;
+    mutable GameObject* lookedUp = nullptr;
 };

@@ -35,6 +35,8 @@ public:
 
     bool IsOffsetMode() const { return offsetMode; }
     int GetOffsetCount() const { return offsets.GetCount(); }
+    // The offsets in member order, for a walk over all of them.
+    const KedoSimList<KedoVector3>& GetOffsets() const { return offsets; }
 
 private:
     KedoSimList<KedoVector3>::KedoListNode* OffsetNode(int i) const;

@@ -1,6 +1,7 @@
 #include "game/ai/Rv_Controller.h"
 
 #include "engine/core/KedoCRC.h"
+#include "game/ai/AiData.h"
 #include "game/ai/AiTargeting.h"
 #include "game/ai/CargoTask.h"
 #include "game/ai/CmdInfoRecord.h"
@@ -25,6 +26,7 @@
 KEDO_TYPE_DEFINE(Rv_Controller);
 
 Rv_Controller::QueueFlagFunction Rv_Controller::sGetQueueFlag = nullptr;
+unsigned int Rv_Controller::sLastUpdateSerial = 0;
 
 namespace {
 
@@ -121,8 +123,12 @@ GameObject* Rv_Controller::FindMe() const {
     return KedoCast<GameObject>(GetObject());
 }
 
-Physics* Rv_Controller::GetPhysics() const {
-    const GameObject* me = GetMe();
+Rv_AiData* Rv_Controller::FindAiData() const {
+    return gGetAiData(FindMe());
+}
+
+Physics* Rv_Controller::FindPhysics() const {
+    const GameObject* me = FindMe();
     return me ? me->GetPhysics() : nullptr;
 }
 
@@ -267,8 +273,19 @@ void Rv_Controller::TakeOrder() {
 void Rv_Controller::Update(float dt) {
     struct Updating {
         Rv_Controller& c;
-        explicit Updating(Rv_Controller& c_) : c(c_) { c.updatingMe = c.FindMe(); }
-        ~Updating() { c.updatingMe = nullptr; }
+        explicit Updating(Rv_Controller& c_) : c(c_) {
+            c.updatingMe = c.FindMe();
+            c.updatingPhysics = c.updatingMe ? c.updatingMe->GetPhysics() : nullptr;
+            c.updatingAi = gGetAiData(c.updatingMe);
+            if (++sLastUpdateSerial == 0) ++sLastUpdateSerial; // 0 names no update
+            c.updateSerial = sLastUpdateSerial;
+        }
+        ~Updating() {
+            c.updatingMe = nullptr;
+            c.updatingPhysics = nullptr;
+            c.updatingAi = nullptr;
+            c.updateSerial = 0;
+        }
     } updating(*this);
     step = dt;
     if (firstUpdate) FirstUpdate();
@@ -329,6 +346,18 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
             port->PushObj(13, object);
             break;
         case PORT_PHYSICS:
+            if (MessagePort::Message* m = port->Reserve(9)) {
+                MessagePort::Fill(m[0], 0, throttle);
+                MessagePort::Fill(m[1], 1, strafe);
+                MessagePort::Fill(m[2], 2, pitch);
+                MessagePort::Fill(m[3], 3, steer);
+                MessagePort::Fill(m[4], 5, Flag(firePrimary));
+                MessagePort::Fill(m[5], 6, Flag(fireSecondary));
+                MessagePort::Fill(m[6], 7, Flag(fireSpecialTrigger));
+                MessagePort::Fill(m[7], 8, Flag(deploy));
+                MessagePort::FillObj(m[8], 13, object);
+                break;
+            }
             port->Push(0, throttle);
             port->Push(1, strafe);
             port->Push(2, pitch);
@@ -342,6 +371,14 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
         case PORT_WEAPON:
             if (hero < 0) hero = IsHero(GetPhysics()) ? 1 : 0;
             if (!hero) {
+                if (MessagePort::Message* m = port->Reserve(5)) {
+                    MessagePort::Fill(m[0], 5, Flag(firePrimary));
+                    MessagePort::Fill(m[1], 6, Flag(fireSecondary));
+                    MessagePort::Fill(m[2], 7, Flag(fireSpecialTrigger));
+                    MessagePort::FillObj(m[3], 13, object);
+                    MessagePort::Fill(m[4], 14, MessagePort::Value(packedAim));
+                    break;
+                }
                 port->Push(5, Flag(firePrimary), false);
                 port->Push(6, Flag(fireSecondary), false);
                 port->Push(7, Flag(fireSpecialTrigger), false);

@@ -12,6 +12,7 @@ class CraftClass;
 class GameObject;
 class Path;
 class Physics;
+class Rv_AiData;
 class Rv_Avoid;
 class Rv_Task;
 
@@ -87,7 +88,13 @@ public:
 
     // The unit: asked many times in every update, so during one it is the answer found at its start.
     GameObject* GetMe() const { return updatingMe ? updatingMe : FindMe(); }
-    Physics* GetPhysics() const;
+    // Likewise the unit's physics, which no update replaces.
+    Physics* GetPhysics() const { return updatingMe ? updatingPhysics : FindPhysics(); }
+    // And its AI record.
+    Rv_AiData* GetAiData() const { return updatingMe ? updatingAi : FindAiData(); }
+    // Names the update running now (0 when none): no two updates of any controllers share one, so
+    // an answer kept under it holds only within that update.
+    unsigned int GetUpdateSerial() const { return updateSerial; }
     float GetStep() const { return step; }
 
     // The scripts' order-queue switch; the mission runtime registers it (unset: orders replace).
@@ -173,7 +180,13 @@ private:
     // The unit while Update runs (its object is fixed, and cannot go away during its own update);
     // null otherwise.
     GameObject* updatingMe = nullptr;
+    Physics* updatingPhysics = nullptr;
+    Rv_AiData* updatingAi = nullptr;
+    unsigned int updateSerial = 0;
+    static unsigned int sLastUpdateSerial;
     GameObject* FindMe() const;
+    Physics* FindPhysics() const;
+    Rv_AiData* FindAiData() const;
     void TakeOrder();
     void FirstUpdate();
     void ReadClass(const CraftClass& cls);

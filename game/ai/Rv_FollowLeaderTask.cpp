@@ -64,7 +64,7 @@ Rv_FollowLeaderTask::~Rv_FollowLeaderTask() {
 
 bool Rv_FollowLeaderTask::Resolve(FormationFlockCtrl*& ctrl, GameObject*& leader, KedoVector3& slot) const {
     const GameObject* me = GetMe();
-    const Rv_AiData* ai = gGetAiData(me);
+    const Rv_AiData* ai = owner ? owner->GetAiData() : nullptr;
     const auto* flock = KedoCast<FormationFlock>(ai ? gGetTeamPointer(ai->teamLink) : nullptr);
     ctrl = flock ? flock->GetFormationController() : nullptr;
     leader = flock ? flock->GetLeader() : nullptr;

@@ -62,14 +62,14 @@ void Rv_FormationFlockFollowTask::DoFollow() {
     FormationFlockCtrl* ctrl = GetFormationController();
     const Team* team = ctrl->GetTeam();
     float v = FLT_MAX;
-    for (int i = 0; i < team->GetMemberCount(); ++i) {
-        if (const Physics* physics = team->GetMember(i)->GetPhysics())
-            v = std::min(v, physics->GetTopSpeed());
+    const auto* const first = team->GetMembers().GetFirst();
+    for (const auto* node = first; node; node = node->GetNext()) {
+        if (const Physics* physics = node->GetValue()->GetPhysics()) v = std::min(v, physics->GetTopSpeed());
     }
     float factor = 0.8f;
     const float allowed = ctrl->GetOutOfFormationSeparation();
-    for (int i = 1; i < team->GetMemberCount(); ++i) {
-        const GameObject* follower = team->GetMember(i);
+    for (const auto* node = first ? first->GetNext() : nullptr; node; node = node->GetNext()) {
+        const GameObject* follower = node->GetValue();
         KedoVector3 slot = ctrl->GetMemberPosition(follower);
         const KedoVector3 d = follower->GetWorldPosition() - slot;
         if (d.x * d.x + d.z * d.z > allowed * allowed && !gFlyerAdjustSlotPos(follower, leader, &slot)) {

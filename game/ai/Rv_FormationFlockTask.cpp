@@ -83,11 +83,13 @@ void Rv_FormationFlockTask::CalculateFollowPositions(float dt) {
     const KedoVector3 p = leader->GetWorldPosition();
     const KedoVector3 d = leader->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
     const int count = team->GetMemberCount();
+    // The members (and a flock's offsets) are walked in order along their lists.
+    const auto* const first = team->GetMembers().GetFirst();
 
     float spread = 1.0f;
     float v = 10000.0f;
-    for (int i = 0; i < count; ++i) {
-        const GameObject* m = team->GetMember(i);
+    for (const auto* node = first; node; node = node->GetNext()) {
+        const GameObject* m = node->GetValue();
         spread = std::max(spread, Distance3(m->GetWorldPosition(), p));
         if (const Physics* physics = m->GetPhysics()) v = std::min(v, physics->GetTopSpeed());
     }
@@ -113,9 +115,13 @@ void Rv_FormationFlockTask::CalculateFollowPositions(float dt) {
     }
     const FormationFlock* flock = ctrl->GetFormationFlock();
     const bool grounded = gOnGround(leader);
-    for (int i = 0; i < count; ++i) {
-        const GameObject* m = team->GetMember(i);
-        const KedoVector3 offset = flock ? flock->GetMemberOffset(i) : KedoVector3(0.0f, 0.0f, 0.0f);
+    const auto* offsetNode = flock ? flock->GetOffsets().GetFirst() : nullptr;
+    int i = 0;
+    for (const auto* node = first; node && i < count; node = node->GetNext(), ++i) {
+        const GameObject* m = node->GetValue();
+        // A member that joined without an offset has none.
+        const KedoVector3 offset = offsetNode ? offsetNode->GetValue() : KedoVector3(0.0f, 0.0f, 0.0f);
+        if (offsetNode) offsetNode = offsetNode->GetNext();
         float a = 0.0f, b = 0.0f;
         if (!FormationFlockCtrl::SlotOffset(kind, i, ctrl->GetRowWidth(), sx, sz, offset, a, b)) return;
         KedoVector3 slot = p - forward * b + side * a;

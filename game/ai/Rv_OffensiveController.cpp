@@ -33,8 +33,7 @@ void Rv_OffensiveController::InitSubAttack() {
 bool Rv_OffensiveController::DoSubTask() {
     if (state != WAIT && state != PATROL && state != DEFEND && state != SUBATTACK) return false;
     const float now = Now();
-    GameObject* me = GetMe();
-    const Rv_AiData* ai = gGetAiData(me);
+    const Rv_AiData* ai = GetAiData();
     if (subCommand == 0) {
         const bool hit = ai && now - ai->lastEnemyHitTime < 1.0f;
         if (!hit && now < nextSearchTime) return false;
@@ -44,10 +43,11 @@ bool Rv_OffensiveController::DoSubTask() {
             return false;
         }
     } else {
-        GameObject* attacker = ai ? gGetPointer(ai->lastAttacker) : nullptr;
         GameObject* current = gGetPointer(targetHandle);
-        if (state == SUBATTACK && current && current->GetPlayerIndex() < 0 && ai &&
-            ai->GetPlayerShotMe(now) && attacker && attacker->GetPlayerIndex() >= 0) {
+        // The attacker is looked up only when a player's shot may call the unit away from its target.
+        GameObject* attacker = nullptr;
+        if (state == SUBATTACK && current && current->GetPlayerIndex() < 0 && ai && ai->GetPlayerShotMe(now) &&
+            (attacker = gGetPointer(ai->lastAttacker)) && attacker->GetPlayerIndex() >= 0) {
             enemy = attacker;
             targetHandle = gGetHandle(attacker);
             nextState = SUBATTACK;

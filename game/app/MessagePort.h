@@ -73,6 +73,33 @@ public:
     }
     void Flush();
 
+    // A run of n messages written straight into the ring: the slots right after the last message,
+    // when all n fit and the ring does not wrap within them, or null (then push them one at a
+    // time). The caller fills every slot in order with Fill or FillObj; the port ends exactly as n
+    // pushes would have left it.
+    Message* Reserve(int n) {
+        const int count = mCount;
+        if (mRoom - count < n) return nullptr;
+        Message* first = count == 0 ? mBuffer : mTail + 1;
+        if (first + n > mEnd) return nullptr;
+        if (count == 0) mHead = first;
+        mTail = first + (n - 1);
+        mCount = count + n;
+        return first;
+    }
+    static void Fill(Message& m, unsigned int channel, Value value) {
+        m.tag = uint8_t(channel & kChannelMask);
+        m.value = value;
+    }
+    static void Fill(Message& m, unsigned int channel, float value) { Fill(m, channel, FromFloat(value)); }
+    // Takes one reference on a non-null object, as PushObj does.
+    static void FillObj(Message& m, unsigned int channel, KedoRef* object) {
+        if (!object) return Fill(m, channel, Value(0));
+        m.tag = uint8_t((channel & kChannelMask) | kObjectFlag);
+        m.value = reinterpret_cast<Value>(object);
+        object->AddRef();
+    }
+
     bool Push(unsigned int channel, float value) { return Push(channel, FromFloat(value), false); }
     // Takes one reference on a non-null object only when the push succeeded.
     bool PushObj(unsigned int channel, KedoRef* object) {

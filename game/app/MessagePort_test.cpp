@@ -119,3 +119,70 @@ TEST_F(MessagePortTest, FlushAndDestructionReleaseQueuedObjects) {
     a->Release();
     b->Release();
 }
+
+// A run written through Reserve leaves the port as the same messages pushed one at a time: same
+// slots, count, order and references. Reserve refuses a run that would wrap or not fit, and the
+// caller then pushes.
+TEST_F(MessagePortTest, AReservedRunMatchesSinglePushes) {
+    struct Case {
+        int capacity;
+        int pushed; // messages queued before the run
+        int popped; // of those, read again (moves the head on)
+        int run;
+        bool reserved;
+    };
+    const Case cases[] = {
+        {28, 0, 0, 9, true},   // empty: the run starts at the buffer
+        {28, 5, 5, 9, true},   // drained: the run starts at the buffer again
+        {28, 3, 1, 5, true},   // behind queued messages
+        {28, 10, 0, 18, true}, // fills the port to its last slot exactly
+        {28, 10, 0, 19, false}, // one more than fits
+        {8, 6, 4, 2, true},     // ends on the last slot
+        {8, 6, 4, 3, false},    // would wrap to the start
+        {8, 8, 2, 1, false},    // the tail is the last slot: the next slot is the start
+        {1, 0, 0, 1, true},
+        {1, 1, 0, 1, false},    // full
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.capacity << " " << c.pushed << " " << c.popped << " " << c.run);
+        auto* obj = new (true) Thing;
+        MessagePort ran(nullptr, nullptr, PORT_WEAPON, c.capacity);
+        MessagePort single(nullptr, nullptr, PORT_WEAPON, c.capacity);
+        unsigned ch = 0;
+        MessagePort::Value v = 0;
+        for (MessagePort* port : {&ran, &single}) {
+            for (int i = 0; i < c.pushed; ++i) port->Push(1, MessagePort::Value(100 + i), false);
+            for (int i = 0; i < c.popped; ++i) port->Pop(ch, v);
+        }
+        // The run: a float, plain values, and the object last.
+        const auto value = [](int i) { return MessagePort::Value(7 * i + 1); };
+        MessagePort::Message* m = ran.Reserve(c.run);
+        EXPECT_EQ(m != nullptr, c.reserved);
+        if (m) {
+            MessagePort::Fill(m[0], 0, 0.25f);
+            for (int i = 1; i + 1 < c.run; ++i) MessagePort::Fill(m[i], unsigned(i), value(i));
+            if (c.run > 1) MessagePort::FillObj(m[c.run - 1], 13, obj);
+        }
+        // Where the run was refused, the same messages are pushed to both ports.
+        MessagePort* const pushed[2] = {&single, &ran};
+        for (int p = 0; p < (m ? 1 : 2); ++p) {
+            MessagePort* port = pushed[p];
+            port->Push(0, 0.25f);
+            for (int i = 1; i + 1 < c.run; ++i) port->Push(unsigned(i), value(i), false);
+            if (c.run > 1) port->PushObj(13, obj);
+        }
+        ASSERT_EQ(ran.GetCount(), single.GetCount());
+        EXPECT_EQ(ran.GetHead() - ran.GetBuffer(), single.GetHead() - single.GetBuffer());
+        EXPECT_EQ(ran.GetTail() - ran.GetBuffer(), single.GetTail() - single.GetBuffer());
+        unsigned ch2 = 0;
+        MessagePort::Value v2 = 0;
+        while (single.Pop(ch2, v2)) {
+            ASSERT_TRUE(ran.Pop(ch, v));
+            EXPECT_EQ(ch, ch2);
+            EXPECT_EQ(v, v2);
+        }
+        EXPECT_FALSE(ran.Pop(ch, v));
+        EXPECT_EQ(obj->GetRefCount(), 1); // every reference taken came back with the pops
+        obj->Release();
+    }
+}

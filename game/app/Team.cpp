@@ -108,11 +108,17 @@ Team* TeamController::GetTeam() const {
 
 void TeamController::Update(float dt) {
     Team* team = GetTeam();
-    for (int i = 0; team && i < team->GetMemberCount();) {
-        GameObject* member = team->GetMember(i);
+    // The members are walked along the list; after a removal (rare) the walk finds its place again
+    // by index, as the removal may have changed the list in any way.
+    const auto* node = team ? team->GetMembers().GetFirst() : nullptr;
+    for (int i = 0; node;) {
+        GameObject* member = node->GetValue();
         if (!member->IsLive() || !member->GetUserData(Controller::kUserDataId)) {
             team->RemoveMember(member);
+            node = team->GetMembers().GetFirst();
+            for (int j = 0; node && j < i; ++j) node = node->GetNext();
         } else {
+            node = node->GetNext();
             ++i;
         }
     }

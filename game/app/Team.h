@@ -32,6 +32,8 @@ public:
     void Kill() override;
 
     int GetMemberIndex(const GameObject* obj) const;
+    // The members in order, for a walk over all of them (GetMember walks from the first each time).
+    const KedoSimList<GameObject*>& GetMembers() const { return members; }
     int GetMemberCount() const { return members.GetCount(); }
     int GetTeamNumber() const { return teamNumber; }
     unsigned int GetNameId() const { return nameId; }
