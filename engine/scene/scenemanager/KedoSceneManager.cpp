@@ -166,7 +166,7 @@ bool KedoSceneManager::Add(KedoObject* object) {
         entry->Release();
         return false;
     }
-    mGrid.Add(entry, object->GetVisTestPos(), GridRadius(*object));
+    File(entry, object->GetVisTestPos(), GridRadius(*object));
     if (!mEntries.Insert(entry, KeyOf(object))) {
         mGrid.ReleaseId(entry);
         entry->Release();
@@ -174,13 +174,23 @@ bool KedoSceneManager::Add(KedoObject* object) {
     }
     mInKeyOrder.insert(std::lower_bound(mInKeyOrder.begin(), mInKeyOrder.end(), KeyOf(object), KeyBefore),
                        entry);
+    mAddedSinceUpdate.push_back(entry);
     return true;
+}
+
+void KedoSceneManager::File(SceneManagerObject* entry, const KedoVector3& position, float radius) {
+    entry->mFiledPosition = position;
+    entry->mFiledRadius = radius;
+    entry->mParked = false;
+    mGrid.Add(entry, position, radius);
 }
 
 void KedoSceneManager::RemoveNode(EntryTree::KedoTreeNode* node) {
     SceneManagerObject* entry = node->GetValue();
     mInKeyOrder.erase(
         std::lower_bound(mInKeyOrder.begin(), mInKeyOrder.end(), KeyOf(entry->GetObject()), KeyBefore));
+    for (std::vector<SceneManagerObject*>* list : {&mParked, &mAddedSinceUpdate})
+        if (auto it = std::find(list->begin(), list->end(), entry); it != list->end()) list->erase(it);
     mGrid.Remove(entry);
     mGrid.ReleaseId(entry);
     // Out of the tree before the entry lets go of the object, whose destruction may call back here.
@@ -208,24 +218,56 @@ bool KedoSceneManager::SetObjectTransparent(KedoObject* object, bool transparent
 
 void KedoSceneManager::Update(float) {
     const bool drawing = KedoVideo::Drawing();
+    SceneGameHooks& game = GetSceneGameHooks();
+    mParked.clear();
     // Dead objects are dropped after the walk, each found again by its key: dropping one may
     // destroy it, and its destruction may take others out of the scene.
     KedoTempList<KedoObject*> dead;
     for (SceneManagerObject* entry : mInKeyOrder) {
         KedoObject* object = entry->GetObject();
+        entry->mRefiled = false;
         if (!object->IsLive()) {
             dead.Append(object);
         } else if (object->IsProcedural()) {
             const KedoVector3 position = object->GetVisTestPos();
             const float radius = GridRadius(*object);
-            if (!drawing && entry->IsOrderFree() && mGrid.CellOf(position, radius) == entry->GetCell())
+            if (!drawing && entry->IsOrderFree()) {
+                if (mGrid.CellOf(position, radius) != entry->GetCell()) mGrid.Add(entry, position, radius);
                 continue;
+            }
+            entry->mRefiled = true;
+            // The terrain is always walked; an entry is asked whether it is the terrain once, as
+            // it is parked.
+            if (!drawing && object->SubtreeOnlyDraws() && (entry->mParked || !game.IsTerrain(object))) {
+                entry->mFiledPosition = position;
+                entry->mFiledRadius = radius;
+                if (!entry->mParked) {
+                    mGrid.Remove(entry);
+                    entry->mParked = true;
+                }
+                mParked.push_back(entry);
+                continue;
+            }
             // Filing a filed entry again moves it, to the front of its list even in the same cell.
-            mGrid.Add(entry, position, radius);
+            File(entry, position, radius);
         }
     }
     for (KedoTempList<KedoObject*>::Iterator it(dead); it; it++) Remove(*it);
     dead.RemoveAll();
+    mAddedSinceUpdate.clear();
+}
+
+bool KedoSceneManager::ParkedEntryWakes() const {
+    for (const SceneManagerObject* entry : mParked)
+        if (!entry->GetObject()->SubtreeOnlyDraws()) return true;
+    return false;
+}
+
+void KedoSceneManager::Unpark() {
+    for (SceneManagerObject* entry : mInKeyOrder)
+        if (entry->mRefiled) File(entry, entry->mFiledPosition, entry->mFiledRadius);
+    for (SceneManagerObject* entry : mAddedSinceUpdate) File(entry, entry->mFiledPosition, entry->mFiledRadius);
+    mParked.clear();
 }
 
 void KedoSceneManager::GetRenderBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max) {
@@ -246,13 +288,15 @@ bool KedoSceneManager::Render(KedoCamera* camera, KedoVideo* video) {
     SceneRenderHooks& renderer = GetSceneRenderHooks();
     game.PropGeneratorUpdate();
     sRenderTransparentState = false;
+    const bool drawing = KedoVideo::Drawing();
+    if (!mParked.empty() && (drawing || ParkedEntryWakes())) Unpark();
 
     // Opaque pass: what the query meets is drawn or queued, the terrain held back, the transparent
     // objects listed.
-    RenderQuery query{camera, video, &mTransparent, &game, KedoVideo::Drawing()};
+    RenderQuery query{camera, video, &mTransparent, &game, drawing};
     KedoVector3 min, max;
     GetRenderBox(*camera, min, max);
-    mGrid.Get(min, max, RenderEntry, &query);
+    mGrid.Walk(min, max, [&query](const TreeGridObject* filed) { return RenderEntry(filed, &query); });
     game.PropSoldierManagerRender(camera);
     camera->FlushSolid();
     if (query.terrain)
@@ -286,6 +330,7 @@ bool KedoSceneManager::Render(KedoCamera* camera, KedoVideo* video) {
 bool KedoSceneManager::CollectShadows(KedoCamera* camera, KedoVideo*, ShadowCollector* collector) {
     SceneGameHooks& game = GetSceneGameHooks();
     if (!camera || game.GetNumShadows(collector) <= 0) return true;
+    if (!mParked.empty()) Unpark();
     ShadowQuery query{camera, collector, &game};
     KedoVector3 min, max;
     GetShadowBox(*camera, min, max);
