@@ -21,6 +21,8 @@
 #include "engine/scene/objects/KedoSegment.h"
 #include "engine/scene/objects/SceneFakes_test.h"
 #include "engine/scene/scenemanager/SceneHooks.h"
+#include "engine/scene/scenemanager/SceneVisibilityTester.h"
+#include "engine/render/KedoCameraSphere.h"
 
 namespace {
 
@@ -793,6 +795,42 @@ TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
     render(undrawn, true);
     EXPECT_EQ(walked(manager, true), walked(undrawn, true));
     undrawn.RemoveAll();
+}
+
+// The walk's visibility test against the box's own, bit for bit in effect: every answer the same
+// over cameras turned and placed anywhere, and boxes upright or turned, of every size (zero and
+// negative zero included), placed on a coarse lattice so that many touch a plane exactly.
+TEST(SceneVisibilityTester, AnswersAsTheBoxesOwnTest) {
+    const KedoQuaternion turns[] = {
+        KedoQuaternion(0.0f, 0.0f, 0.0f, 1.0f), KedoQuaternion(0.0f, 0.6f, 0.0f, 0.8f),
+        KedoQuaternion(0.0f, -1.0f, 0.0f, 0.0f), KedoQuaternion(0.6f, 0.0f, 0.0f, 0.8f),
+        KedoQuaternion(0.5f, 0.5f, -0.5f, 0.5f), KedoQuaternion(0.1f, 0.7f, 0.1f, 0.7f)};
+    const KedoVector3 eyes[] = {KedoVector3(0, 0, 0), KedoVector3(25, 10, -50), KedoVector3(-0.0f, 0, 100)};
+    const float sizes[] = {0.0f, -0.0f, 0.5f, 10.0f, 300.0f};
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int answers[3] = {0, 0, 0};
+    for (const KedoQuaternion& turn : turns) {
+        for (const KedoVector3& eye : eyes) {
+            RecordingCamera camera(1000.0f, 600.0f);
+            camera.Place(turn, eye);
+            const SceneVisibilityTester tester(&camera);
+            for (int i = 0; i < 400; ++i) {
+                KedoSphere box;
+                box.position = KedoVector4(25.0f * float(int(next(81)) - 40), 25.0f * float(int(next(17)) - 8),
+                                           25.0f * float(int(next(81)) - 40), 1.0f);
+                box.size = KedoVector3(sizes[next(5)], sizes[next(5)], sizes[next(5)]);
+                if (next(4) == 0) box = KedoMatrix(turns[next(6)], KedoVector3(box.position));
+                const int expected = KedoCameraSphere(box).VisibilityTest(&camera);
+                ASSERT_EQ(tester.Test(box), expected) << i;
+                ++answers[expected + 1];
+            }
+        }
+    }
+    for (int n : answers) EXPECT_GT(n, 100);
 }
 
 TEST(SceneManagerGrid, CellsAreWorkedOutAsTheGridFilesThem) {

@@ -13,6 +13,7 @@
 #include "engine/render/KedoVideo.h"
 #include "engine/scene/objects/KedoObject.h"
 #include "engine/scene/scenemanager/SceneHooks.h"
+#include "engine/scene/scenemanager/SceneVisibilityTester.h"
 #include "host/os/OS.h"
 
 KEDO_TYPE_DEFINE(SceneManagerObject);
@@ -57,6 +58,7 @@ void ViewBox(const KedoCamera& camera, float ahead, float aside, KedoVector3& mi
 }
 
 struct RenderQuery {
+    const SceneVisibilityTester* visibility;
     KedoCamera* camera;
     KedoVideo* video;
     KedoList<KedoObject*>* transparent;
@@ -85,8 +87,7 @@ bool RenderEntry(const TreeGridObject* filed, void* context) {
     // so it is always taken.
     if (!q.drawing && object->SubtreeOnlyDraws() && !q.game->IsTerrain(object)) return true;
 
-    const KedoCameraSphere visible(object->GetVisTestSphere(nullptr));
-    const int visibility = visible.VisibilityTest(q.camera);
+    const int visibility = q.visibility->Test(object->GetVisTestSphere(nullptr));
     if (visibility < 0) return true;
     if (entry->IsTransparent()) {
         q.transparent->Append(object);
@@ -293,7 +294,8 @@ bool KedoSceneManager::Render(KedoCamera* camera, KedoVideo* video) {
 
     // Opaque pass: what the query meets is drawn or queued, the terrain held back, the transparent
     // objects listed.
-    RenderQuery query{camera, video, &mTransparent, &game, drawing};
+    const SceneVisibilityTester visibility(camera);
+    RenderQuery query{&visibility, camera, video, &mTransparent, &game, drawing};
     KedoVector3 min, max;
     GetRenderBox(*camera, min, max);
     mGrid.Walk(min, max, [&query](const TreeGridObject* filed) { return RenderEntry(filed, &query); });
