@@ -28,6 +28,10 @@ uintptr_t KeyOf(const KedoObject* object) {
     return reinterpret_cast<uintptr_t>(object);
 }
 
+void Forget(std::vector<SceneManagerObject*>& list, const SceneManagerObject* entry) {
+    if (auto it = std::find(list.begin(), list.end(), entry); it != list.end()) list.erase(it);
+}
+
 bool KeyBefore(const SceneManagerObject* entry, uintptr_t key) {
     return KeyOf(entry->GetObject()) < key;
 }
@@ -190,8 +194,9 @@ void KedoSceneManager::RemoveNode(EntryTree::KedoTreeNode* node) {
     SceneManagerObject* entry = node->GetValue();
     mInKeyOrder.erase(
         std::lower_bound(mInKeyOrder.begin(), mInKeyOrder.end(), KeyOf(entry->GetObject()), KeyBefore));
-    for (std::vector<SceneManagerObject*>* list : {&mParked, &mAddedSinceUpdate})
-        if (auto it = std::find(list->begin(), list->end(), entry); it != list->end()) list->erase(it);
+    // An entry parked by the last update, or added since it, is in that list.
+    if (entry->mParked) Forget(mParked, entry);
+    if (!entry->mRefiled) Forget(mAddedSinceUpdate, entry);
     mGrid.Remove(entry);
     mGrid.ReleaseId(entry);
     // Out of the tree before the entry lets go of the object, whose destruction may call back here.
