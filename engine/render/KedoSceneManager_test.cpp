@@ -714,7 +714,8 @@ private:
 // Without drawing, moving objects that only draw leave the grid; what a render walks must still be
 // what it walks when drawing: every object it does not pass over, in the same order in the same
 // cells. Objects move, die, are added, and start or stop doing more than drawing, some between an
-// update and the render; a render that draws again walks everything as before.
+// update and the render; emitters stop. A render that draws again walks everything as before, with
+// every emitter in its cell.
 TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
     struct DrawingRestored {
         ~DrawingRestored() { KedoVideo::SetDrawing(true); }
@@ -729,12 +730,15 @@ TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
     auto somewhere = [&] { return KedoVector3(float(next(400)) - 200.0f, 0.0f, float(next(400)) - 200.0f); };
     std::vector<Thing*> live;
     std::vector<Unit*> units;
+    std::vector<ParticleEmitterObject*> emitters;
     auto add = [&] {
         const uint32_t kind = next(4);
         const KedoVector4 dims{float(1 + next(5)), 1, 1, 0};
         Thing* o;
         if (kind == 0) {
-            o = Make<ParticleEmitterObject>("e", somewhere(), dims, true);
+            auto* e = Make<ParticleEmitterObject>("e", somewhere(), dims, true);
+            emitters.push_back(e);
+            o = e;
         } else if (kind == 1) {
             o = Make("t", somewhere(), dims, next(2) != 0);
         } else {
@@ -776,12 +780,16 @@ TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
         }
         for (Unit* u : units)
             if (u->IsLive() && next(6) == 0) u->SetOnlyDraws(!u->OnlyDraws());
+        for (ParticleEmitterObject* e : emitters)
+            if (e->IsLive() && next(12) == 0) e->Stop();
         for (int i = 0; i < 2; ++i) add();
         KedoVideo::SetDrawing(true);
         manager.Update(0.016f);
         KedoVideo::SetDrawing(false);
         undrawn.Update(0.016f);
         for (const Unit* u : units) parkedSeen += undrawn.Find(u) && undrawn.Find(u)->IsParked();
+        for (const ParticleEmitterObject* e : emitters)
+            parkedSeen += undrawn.Find(e) && undrawn.Find(e)->IsParked();
         // Between the update and the render: a few wake or fall asleep, and one more comes.
         if (frame % 3 == 0)
             for (Unit* u : units)
@@ -794,6 +802,13 @@ TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
     EXPECT_GT(parkedSeen, 100);
     render(undrawn, true);
     EXPECT_EQ(walked(manager, true), walked(undrawn, true));
+    // Every emitter, stopped or not, is back in the cell the last update filed it in.
+    for (const ParticleEmitterObject* e : emitters) {
+        const SceneManagerObject* drawnEntry = manager.Find(e);
+        const SceneManagerObject* undrawnEntry = undrawn.Find(e);
+        ASSERT_EQ(drawnEntry != nullptr, undrawnEntry != nullptr);
+        if (drawnEntry) EXPECT_EQ(drawnEntry->GetCell(), undrawnEntry->GetCell());
+    }
     undrawn.RemoveAll();
 }
 
