@@ -21,6 +21,8 @@
 #include "engine/scene/objects/KedoSegment.h"
 #include "engine/scene/objects/SceneFakes_test.h"
 #include "engine/scene/scenemanager/SceneHooks.h"
+#include "engine/scene/scenemanager/SceneVisibilityTester.h"
+#include "engine/render/KedoCameraSphere.h"
 
 namespace {
 
@@ -630,9 +632,9 @@ TEST_F(SceneManagerTest, WithoutDrawingAStoppedEmitterIsPassedOver) {
     }
 }
 
-// The walk's order, drawn or not: every object but the emitters in the same order in the same
-// cells, and each emitter in the same cell, over frames of objects moving, turning procedural and
-// back, being added, dying and changing cell.
+// The walk's order, drawn or not: every object but the emitters and those that only draw in the
+// same order in the same cells, and each emitter in the same cell, over frames of objects moving,
+// turning procedural and back, being added, dying and changing cell.
 TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepTheirOrder) {
     struct DrawingRestored {
         ~DrawingRestored() { KedoVideo::SetDrawing(true); }
@@ -652,6 +654,8 @@ TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepThe
         const KedoVector4 dims{float(1 + next(5)), 1, 1, 0};
         Thing* o = emitter ? Make<ParticleEmitterObject>("e", somewhere(), dims, true)
                            : Make("t", somewhere(), dims, next(4) != 0);
+        // Half of the rest do more than draw; those that only draw may be out of the grid undrawn.
+        if (!emitter && next(2) == 0) o->Draws(3);
         ASSERT_TRUE(manager.Add(o));
         ASSERT_TRUE(undrawn.Add(o));
         live.push_back(o);
@@ -662,7 +666,8 @@ TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepThe
         m.GetGrid().Walk(KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f),
                          [&](const TreeGridObject* o) {
                              const auto* entry = static_cast<const SceneManagerObject*>(o);
-                             if (entry->IsOrderFree() == emitters)
+                             if (entry->IsOrderFree() == emitters &&
+                                 (emitters || !entry->GetObject()->SubtreeOnlyDraws()))
                                  met.push_back({entry->GetObject(), entry->GetCell()});
                              return true;
                          });
@@ -689,6 +694,158 @@ TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepThe
         ASSERT_EQ(walk(manager, true), walk(undrawn, true)) << "frame " << frame;
     }
     undrawn.RemoveAll();
+}
+
+// A moving object whose walk may or may not keep anything, as a unit with or without an effect
+// attached.
+class Unit : public Thing {
+public:
+    using Thing::Thing;
+    bool OnlyDraws() const override { return only; }
+    void SetOnlyDraws(bool draws) {
+        only = draws;
+        KindChanged();
+    }
+
+private:
+    bool only = true;
+};
+
+// Without drawing, moving objects that only draw leave the grid; what a render walks must still be
+// what it walks when drawing: every object it does not pass over, in the same order in the same
+// cells. Objects move, die, are added, and start or stop doing more than drawing, some between an
+// update and the render; emitters stop. A render that draws again walks everything as before, with
+// every emitter in its cell.
+TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
+    struct DrawingRestored {
+        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+    } restore;
+    hooks.view = KedoSceneManager::kViewWithoutShadows;
+    KedoSceneManager undrawn{false, 32, 8192};
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    auto somewhere = [&] { return KedoVector3(float(next(400)) - 200.0f, 0.0f, float(next(400)) - 200.0f); };
+    std::vector<Thing*> live;
+    std::vector<Unit*> units;
+    std::vector<ParticleEmitterObject*> emitters;
+    auto add = [&] {
+        const uint32_t kind = next(4);
+        const KedoVector4 dims{float(1 + next(5)), 1, 1, 0};
+        Thing* o;
+        if (kind == 0) {
+            auto* e = Make<ParticleEmitterObject>("e", somewhere(), dims, true);
+            emitters.push_back(e);
+            o = e;
+        } else if (kind == 1) {
+            o = Make("t", somewhere(), dims, next(2) != 0);
+        } else {
+            Unit* u = Make<Unit>("u", somewhere(), dims, true);
+            if (next(3) == 0) u->SetOnlyDraws(false);
+            units.push_back(u);
+            o = u;
+        }
+        ASSERT_TRUE(manager.Add(o));
+        ASSERT_TRUE(undrawn.Add(o));
+        live.push_back(o);
+    };
+    // What a render walks of the whole area: each object it does not pass over, with its cell.
+    auto walked = [](const KedoSceneManager& m, bool all) {
+        std::vector<std::pair<const KedoObject*, int32_t>> met;
+        m.GetGrid().Walk(KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f), [&](const TreeGridObject* o) {
+            const auto* entry = static_cast<const SceneManagerObject*>(o);
+            if (!entry->IsOrderFree() && (all || !entry->GetObject()->SubtreeOnlyDraws()))
+                met.push_back({entry->GetObject(), entry->GetCell()});
+            return true;
+        });
+        return met;
+    };
+    auto render = [&](KedoSceneManager& m, bool drawing) {
+        KedoVideo::SetDrawing(drawing);
+        RecordingCamera camera(1000);
+        m.Render(&camera, nullptr);
+    };
+    for (int i = 0; i < 60; ++i) add();
+    int parkedSeen = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        for (Thing* o : live) {
+            if (!o->IsLive()) continue;
+            const uint32_t roll = next(10);
+            if (roll < 6)
+                o->SetPosition(o->GetPosition() +
+                               KedoVector3(float(next(41)) - 20.0f, 0, float(next(41)) - 20.0f));
+            if (roll == 7 && next(8) == 0) o->Kill();
+        }
+        for (Unit* u : units)
+            if (u->IsLive() && next(6) == 0) u->SetOnlyDraws(!u->OnlyDraws());
+        for (ParticleEmitterObject* e : emitters)
+            if (e->IsLive() && next(12) == 0) e->Stop();
+        for (int i = 0; i < 2; ++i) add();
+        KedoVideo::SetDrawing(true);
+        manager.Update(0.016f);
+        KedoVideo::SetDrawing(false);
+        undrawn.Update(0.016f);
+        for (const Unit* u : units) parkedSeen += undrawn.Find(u) && undrawn.Find(u)->IsParked();
+        for (const ParticleEmitterObject* e : emitters)
+            parkedSeen += undrawn.Find(e) && undrawn.Find(e)->IsParked();
+        // Between the update and the render: a few wake or fall asleep, and one more comes.
+        if (frame % 3 == 0)
+            for (Unit* u : units)
+                if (u->IsLive() && next(10) == 0) u->SetOnlyDraws(!u->OnlyDraws());
+        if (frame % 4 == 0) add();
+        render(manager, true);
+        render(undrawn, false);
+        ASSERT_EQ(walked(manager, false), walked(undrawn, false)) << "frame " << frame;
+    }
+    EXPECT_GT(parkedSeen, 100);
+    render(undrawn, true);
+    EXPECT_EQ(walked(manager, true), walked(undrawn, true));
+    // Every emitter, stopped or not, is back in the cell the last update filed it in.
+    for (const ParticleEmitterObject* e : emitters) {
+        const SceneManagerObject* drawnEntry = manager.Find(e);
+        const SceneManagerObject* undrawnEntry = undrawn.Find(e);
+        ASSERT_EQ(drawnEntry != nullptr, undrawnEntry != nullptr);
+        if (drawnEntry) EXPECT_EQ(drawnEntry->GetCell(), undrawnEntry->GetCell());
+    }
+    undrawn.RemoveAll();
+}
+
+// The walk's visibility test against the box's own, bit for bit in effect: every answer the same
+// over cameras turned and placed anywhere, and boxes upright or turned, of every size (zero and
+// negative zero included), placed on a coarse lattice so that many touch a plane exactly.
+TEST(SceneVisibilityTester, AnswersAsTheBoxesOwnTest) {
+    const KedoQuaternion turns[] = {
+        KedoQuaternion(0.0f, 0.0f, 0.0f, 1.0f), KedoQuaternion(0.0f, 0.6f, 0.0f, 0.8f),
+        KedoQuaternion(0.0f, -1.0f, 0.0f, 0.0f), KedoQuaternion(0.6f, 0.0f, 0.0f, 0.8f),
+        KedoQuaternion(0.5f, 0.5f, -0.5f, 0.5f), KedoQuaternion(0.1f, 0.7f, 0.1f, 0.7f)};
+    const KedoVector3 eyes[] = {KedoVector3(0, 0, 0), KedoVector3(25, 10, -50), KedoVector3(-0.0f, 0, 100)};
+    const float sizes[] = {0.0f, -0.0f, 0.5f, 10.0f, 300.0f};
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int answers[3] = {0, 0, 0};
+    for (const KedoQuaternion& turn : turns) {
+        for (const KedoVector3& eye : eyes) {
+            RecordingCamera camera(1000.0f, 600.0f);
+            camera.Place(turn, eye);
+            const SceneVisibilityTester tester(&camera);
+            for (int i = 0; i < 400; ++i) {
+                KedoSphere box;
+                box.position = KedoVector4(25.0f * float(int(next(81)) - 40), 25.0f * float(int(next(17)) - 8),
+                                           25.0f * float(int(next(81)) - 40), 1.0f);
+                box.size = KedoVector3(sizes[next(5)], sizes[next(5)], sizes[next(5)]);
+                if (next(4) == 0) box = KedoMatrix(turns[next(6)], KedoVector3(box.position));
+                const int expected = KedoCameraSphere(box).VisibilityTest(&camera);
+                ASSERT_EQ(tester.Test(box), expected) << i;
+                ++answers[expected + 1];
+            }
+        }
+    }
+    for (int n : answers) EXPECT_GT(n, 100);
 }
 
 TEST(SceneManagerGrid, CellsAreWorkedOutAsTheGridFilesThem) {

@@ -285,7 +285,10 @@ void ParticleEmitterObject::RenderAll(KedoCamera* camera, const KedoMatrix&, uns
     // nothing of them outlives the draw: without drawing, the path's head, the commit interval and
     // the frame stamp above are all the game keeps of this walk. The sizes, detail and alpha below
     // are read by the drawing of particles alone, and the alpha is back at 1 after every walk.
-    if (!KedoVideo::Drawing()) return;
+    if (KedoVideo::Drawing()) Draw(camera, d);
+}
+
+void ParticleEmitterObject::Draw(KedoCamera* camera, float d) const {
     gMinParticleSize = std::max(0.0075f * d, 0.0001f);
     gMinParticleFadeSizeAspect = 1.0f / (3.0f * gMinParticleSize);
 

@@ -77,6 +77,9 @@ protected:
     void StopEmitters();
     // The world rotation as a quaternion and the world position.
     void WorldTransform(KedoQuaternion& q, KedoVector3& p) const;
+    // RenderAll's drawing, at distance d from the camera; kept apart so that a walk without
+    // drawing does not pay for its set-up.
+    [[gnu::noinline]] void Draw(KedoCamera* camera, float d) const;
 
     KedoVisList<ParticleEmitter*> mEmitters;
     bool mWasAttached = false;

@@ -13,6 +13,7 @@
 #include "engine/render/KedoVideo.h"
 #include "engine/scene/objects/KedoObject.h"
 #include "engine/scene/scenemanager/SceneHooks.h"
+#include "engine/scene/scenemanager/SceneVisibilityTester.h"
 #include "host/os/OS.h"
 
 KEDO_TYPE_DEFINE(SceneManagerObject);
@@ -25,6 +26,10 @@ constexpr float kRenderMargin = 50.0f;
 
 uintptr_t KeyOf(const KedoObject* object) {
     return reinterpret_cast<uintptr_t>(object);
+}
+
+void Forget(std::vector<SceneManagerObject*>& list, const SceneManagerObject* entry) {
+    if (auto it = std::find(list.begin(), list.end(), entry); it != list.end()) list.erase(it);
 }
 
 bool KeyBefore(const SceneManagerObject* entry, uintptr_t key) {
@@ -57,6 +62,7 @@ void ViewBox(const KedoCamera& camera, float ahead, float aside, KedoVector3& mi
 }
 
 struct RenderQuery {
+    const SceneVisibilityTester* visibility;
     KedoCamera* camera;
     KedoVideo* video;
     KedoList<KedoObject*>* transparent;
@@ -85,8 +91,7 @@ bool RenderEntry(const TreeGridObject* filed, void* context) {
     // so it is always taken.
     if (!q.drawing && object->SubtreeOnlyDraws() && !q.game->IsTerrain(object)) return true;
 
-    const KedoCameraSphere visible(object->GetVisTestSphere(nullptr));
-    const int visibility = visible.VisibilityTest(q.camera);
+    const int visibility = q.visibility->Test(object->GetVisTestSphere(nullptr));
     if (visibility < 0) return true;
     if (entry->IsTransparent()) {
         q.transparent->Append(object);
@@ -166,7 +171,7 @@ bool KedoSceneManager::Add(KedoObject* object) {
         entry->Release();
         return false;
     }
-    mGrid.Add(entry, object->GetVisTestPos(), GridRadius(*object));
+    File(entry, object->GetVisTestPos(), GridRadius(*object));
     if (!mEntries.Insert(entry, KeyOf(object))) {
         mGrid.ReleaseId(entry);
         entry->Release();
@@ -174,13 +179,24 @@ bool KedoSceneManager::Add(KedoObject* object) {
     }
     mInKeyOrder.insert(std::lower_bound(mInKeyOrder.begin(), mInKeyOrder.end(), KeyOf(object), KeyBefore),
                        entry);
+    mAddedSinceUpdate.push_back(entry);
     return true;
+}
+
+void KedoSceneManager::File(SceneManagerObject* entry, const KedoVector3& position, float radius) {
+    entry->mFiledPosition = position;
+    entry->mFiledRadius = radius;
+    entry->mParked = false;
+    mGrid.Add(entry, position, radius);
 }
 
 void KedoSceneManager::RemoveNode(EntryTree::KedoTreeNode* node) {
     SceneManagerObject* entry = node->GetValue();
     mInKeyOrder.erase(
         std::lower_bound(mInKeyOrder.begin(), mInKeyOrder.end(), KeyOf(entry->GetObject()), KeyBefore));
+    // An entry parked by the last update, or added since it, is in that list.
+    if (entry->mParked) Forget(mParked, entry);
+    if (!entry->mRefiled) Forget(mAddedSinceUpdate, entry);
     mGrid.Remove(entry);
     mGrid.ReleaseId(entry);
     // Out of the tree before the entry lets go of the object, whose destruction may call back here.
@@ -208,24 +224,56 @@ bool KedoSceneManager::SetObjectTransparent(KedoObject* object, bool transparent
 
 void KedoSceneManager::Update(float) {
     const bool drawing = KedoVideo::Drawing();
+    SceneGameHooks& game = GetSceneGameHooks();
+    mParked.clear();
     // Dead objects are dropped after the walk, each found again by its key: dropping one may
     // destroy it, and its destruction may take others out of the scene.
     KedoTempList<KedoObject*> dead;
     for (SceneManagerObject* entry : mInKeyOrder) {
         KedoObject* object = entry->GetObject();
+        entry->mRefiled = false;
         if (!object->IsLive()) {
             dead.Append(object);
         } else if (object->IsProcedural()) {
             const KedoVector3 position = object->GetVisTestPos();
             const float radius = GridRadius(*object);
-            if (!drawing && entry->IsOrderFree() && mGrid.CellOf(position, radius) == entry->GetCell())
+            if (!drawing && entry->IsOrderFree()) {
+                if (mGrid.CellOf(position, radius) != entry->GetCell()) mGrid.Add(entry, position, radius);
                 continue;
+            }
+            entry->mRefiled = true;
+            // The terrain is always walked; an entry is asked whether it is the terrain once, as
+            // it is parked.
+            if (!drawing && object->SubtreeOnlyDraws() && (entry->mParked || !game.IsTerrain(object))) {
+                entry->mFiledPosition = position;
+                entry->mFiledRadius = radius;
+                if (!entry->mParked) {
+                    mGrid.Remove(entry);
+                    entry->mParked = true;
+                }
+                mParked.push_back(entry);
+                continue;
+            }
             // Filing a filed entry again moves it, to the front of its list even in the same cell.
-            mGrid.Add(entry, position, radius);
+            File(entry, position, radius);
         }
     }
     for (KedoTempList<KedoObject*>::Iterator it(dead); it; it++) Remove(*it);
     dead.RemoveAll();
+    mAddedSinceUpdate.clear();
+}
+
+bool KedoSceneManager::ParkedEntryWakes() const {
+    for (const SceneManagerObject* entry : mParked)
+        if (!entry->GetObject()->SubtreeOnlyDraws()) return true;
+    return false;
+}
+
+void KedoSceneManager::Unpark() {
+    for (SceneManagerObject* entry : mInKeyOrder)
+        if (entry->mRefiled) File(entry, entry->mFiledPosition, entry->mFiledRadius);
+    for (SceneManagerObject* entry : mAddedSinceUpdate) File(entry, entry->mFiledPosition, entry->mFiledRadius);
+    mParked.clear();
 }
 
 void KedoSceneManager::GetRenderBox(const KedoCamera& camera, KedoVector3& min, KedoVector3& max) {
@@ -246,13 +294,16 @@ bool KedoSceneManager::Render(KedoCamera* camera, KedoVideo* video) {
     SceneRenderHooks& renderer = GetSceneRenderHooks();
     game.PropGeneratorUpdate();
     sRenderTransparentState = false;
+    const bool drawing = KedoVideo::Drawing();
+    if (!mParked.empty() && (drawing || ParkedEntryWakes())) Unpark();
 
     // Opaque pass: what the query meets is drawn or queued, the terrain held back, the transparent
     // objects listed.
-    RenderQuery query{camera, video, &mTransparent, &game, KedoVideo::Drawing()};
+    const SceneVisibilityTester visibility(camera);
+    RenderQuery query{&visibility, camera, video, &mTransparent, &game, drawing};
     KedoVector3 min, max;
     GetRenderBox(*camera, min, max);
-    mGrid.Get(min, max, RenderEntry, &query);
+    mGrid.Walk(min, max, [&query](const TreeGridObject* filed) { return RenderEntry(filed, &query); });
     game.PropSoldierManagerRender(camera);
     camera->FlushSolid();
     if (query.terrain)
@@ -286,6 +337,7 @@ bool KedoSceneManager::Render(KedoCamera* camera, KedoVideo* video) {
 bool KedoSceneManager::CollectShadows(KedoCamera* camera, KedoVideo*, ShadowCollector* collector) {
     SceneGameHooks& game = GetSceneGameHooks();
     if (!camera || game.GetNumShadows(collector) <= 0) return true;
+    if (!mParked.empty()) Unpark();
     ShadowQuery query{camera, collector, &game};
     KedoVector3 min, max;
     GetShadowBox(*camera, min, max);

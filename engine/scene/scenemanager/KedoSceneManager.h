@@ -43,11 +43,22 @@ public:
     // The object is a particle emitter, whose walk without drawing touches nothing but the emitter
     // itself: where it comes in the walk does not matter then, only whether the walk meets it.
     bool IsOrderFree() const { return mOrderFree; }
+    // Without drawing, a procedural object that only draws is taken out of the grid by the update
+    // instead of being filed again (KedoSceneManager::Update).
+    bool IsParked() const { return mParked; }
 
 private:
+    friend class KedoSceneManager;
+
     KedoObject* mObject;
     bool mTransparent;
     bool mOrderFree;
+    bool mParked = false;
+    // The last update filed the entry again (or parked it) in its turn of the key order.
+    bool mRefiled = false;
+    // What the entry was last filed with by Add or Update (or would have been, while parked).
+    KedoVector3 mFiledPosition{0.0f, 0.0f, 0.0f};
+    float mFiledRadius = 0.0f;
 };
 
 // Render flags handed to RenderAll besides the clip bit (the object's sphere crosses a plane).
@@ -96,6 +107,14 @@ public:
     // is free (SceneManagerObject::IsOrderFree) is filed again only when it changes cell: the walk
     // meets every other object in the same order, and it in the same cells. A run that starts
     // drawing again has its emitters in drawing order from its next update.
+    //
+    // Without drawing, a procedural object (not an emitter, not the terrain) whose every node only
+    // draws is passed over by the walk wherever it is filed, and taking it out of its cell changes
+    // no one else's order: it is parked, out of the grid, until it does more than draw. The update
+    // files it again in its turn of the key order, which is where filing every entry would have put
+    // it. One that starts doing more between an update and a render, or a render that draws or
+    // collects shadows, first has the grid put back as the last update and the additions since would
+    // have left it (Unpark).
     void Update(float);
     void CleanDead() {}
     // Draws the scene for the camera. Always true.
@@ -118,10 +137,21 @@ private:
     using EntryTree = KedoVisTree<SceneManagerObject*, uintptr_t>;
 
     void RemoveNode(EntryTree::KedoTreeNode* node);
+    // Files the entry as Add or Update does, keeping what it was filed with.
+    void File(SceneManagerObject* entry, const KedoVector3& position, float radius);
+    // Whether a parked entry's object now does more than draw.
+    bool ParkedEntryWakes() const;
+    // Puts every parked entry back: the entries the last update filed again are filed again in key
+    // order with what they were filed with then, and those added since in the order they came. Each
+    // cell's list ends as if nothing had been parked.
+    void Unpark();
 
     EntryTree mEntries;
     // The same entries in the tree's order (by key), for the update's walk over them all.
     std::vector<SceneManagerObject*> mInKeyOrder;
+    // The entries parked by the last update, and the entries added since it, in the order they came.
+    std::vector<SceneManagerObject*> mParked;
+    std::vector<SceneManagerObject*> mAddedSinceUpdate;
     KedoVisList<KedoObject*> mTransparent; // no references held
     TreeGrid mGrid;
 };
