@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/KedoCRC.h"
+#include "engine/render/KedoCameraSphere.h"
 #include "engine/render/KedoVideo.h"
 #include "engine/render/NullVideo.h"
 #include "engine/scene/objects/KedoGeometry.h"
@@ -22,7 +23,6 @@
 #include "engine/scene/objects/SceneFakes_test.h"
 #include "engine/scene/scenemanager/SceneHooks.h"
 #include "engine/scene/scenemanager/SceneVisibilityTester.h"
-#include "engine/render/KedoCameraSphere.h"
 
 namespace {
 
@@ -36,6 +36,20 @@ std::string Hex(unsigned int v) {
 }
 
 constexpr unsigned int kSolid = 0x80000000u;
+
+// Turns drawing back on when a test that switched it off ends, however it ends.
+struct DrawingRestored {
+    ~DrawingRestored() { KedoVideo::SetDrawing(true); }
+};
+
+// A small fixed random sequence: next(n) is in [0, n).
+struct Lcg {
+    uint32_t seed;
+    uint32_t operator()(uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    }
+};
 
 // Draws one item by telling the log whose it is, with the flags it was queued with.
 class RecordingSegment : public KedoSegment {
@@ -555,9 +569,7 @@ TEST_F(SceneManagerTest, AnEmitterMadeOpaqueDrawsNothing) {
 // object with something deeper that does more is walked to it with the matrix it gets when drawn,
 // and the terrain is still held back and walked last.
 TEST_F(SceneManagerTest, WithoutDrawingObjectsThatOnlyDrawArePassedOverWhole) {
-    struct DrawingRestored {
-        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
-    } restore;
+    DrawingRestored restore;
     auto plain = [&](const char* name, KedoVector3 position, KedoObject* parent) {
         KedoObject* o = new (false) KedoObject(name);
         o->SetPosition(position);
@@ -610,9 +622,7 @@ TEST_F(SceneManagerTest, WithoutDrawingObjectsThatOnlyDrawArePassedOverWhole) {
 }
 
 TEST_F(SceneManagerTest, WithoutDrawingAStoppedEmitterIsPassedOver) {
-    struct DrawingRestored {
-        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
-    } restore;
+    DrawingRestored restore;
     auto* running = Make<ParticleEmitterObject>("running", KedoVector3(0, 0, 200));
     auto* stopped = Make<ParticleEmitterObject>("stopped", KedoVector3(0, 0, 300));
     running->Draws(1);
@@ -636,15 +646,9 @@ TEST_F(SceneManagerTest, WithoutDrawingAStoppedEmitterIsPassedOver) {
 // same order in the same cells, and each emitter in the same cell, over frames of objects moving,
 // turning procedural and back, being added, dying and changing cell.
 TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepTheirOrder) {
-    struct DrawingRestored {
-        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
-    } restore;
+    DrawingRestored restore;
     KedoSceneManager undrawn{false, 32, 8192};
-    uint32_t seed = 12345;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    Lcg next{12345u};
     // Positions crowd a few cells of 125 near the origin, so that lists are long and moves cross
     // cell edges.
     auto somewhere = [&] { return KedoVector3(float(next(400)) - 200.0f, 0.0f, float(next(400)) - 200.0f); };
@@ -663,14 +667,13 @@ TEST_F(SceneManagerTest, WithoutDrawingEmittersStayInTheirCellsAndTheRestKeepThe
     // The walk of the whole area: each object with its cell.
     auto walk = [](const KedoSceneManager& m, bool emitters) {
         std::vector<std::pair<const KedoObject*, int32_t>> met;
-        m.GetGrid().Walk(KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f),
-                         [&](const TreeGridObject* o) {
-                             const auto* entry = static_cast<const SceneManagerObject*>(o);
-                             if (entry->IsOrderFree() == emitters &&
-                                 (emitters || !entry->GetObject()->SubtreeOnlyDraws()))
-                                 met.push_back({entry->GetObject(), entry->GetCell()});
-                             return true;
-                         });
+        m.GetGrid().Walk(
+            KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f), [&](const TreeGridObject* o) {
+                const auto* entry = static_cast<const SceneManagerObject*>(o);
+                if (entry->IsOrderFree() == emitters && (emitters || !entry->GetObject()->SubtreeOnlyDraws()))
+                    met.push_back({entry->GetObject(), entry->GetCell()});
+                return true;
+            });
         if (emitters) std::sort(met.begin(), met.end());
         return met;
     };
@@ -717,16 +720,10 @@ private:
 // update and the render; emitters stop. A render that draws again walks everything as before, with
 // every emitter in its cell.
 TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
-    struct DrawingRestored {
-        ~DrawingRestored() { KedoVideo::SetDrawing(true); }
-    } restore;
+    DrawingRestored restore;
     hooks.view = KedoSceneManager::kViewWithoutShadows;
     KedoSceneManager undrawn{false, 32, 8192};
-    uint32_t seed = 777;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    Lcg next{777u};
     auto somewhere = [&] { return KedoVector3(float(next(400)) - 200.0f, 0.0f, float(next(400)) - 200.0f); };
     std::vector<Thing*> live;
     std::vector<Unit*> units;
@@ -754,12 +751,13 @@ TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
     // What a render walks of the whole area: each object it does not pass over, with its cell.
     auto walked = [](const KedoSceneManager& m, bool all) {
         std::vector<std::pair<const KedoObject*, int32_t>> met;
-        m.GetGrid().Walk(KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f), [&](const TreeGridObject* o) {
-            const auto* entry = static_cast<const SceneManagerObject*>(o);
-            if (!entry->IsOrderFree() && (all || !entry->GetObject()->SubtreeOnlyDraws()))
-                met.push_back({entry->GetObject(), entry->GetCell()});
-            return true;
-        });
+        m.GetGrid().Walk(KedoVector3(-1e9f, 0, -1e9f), KedoVector3(1e9f, 0, 1e9f),
+                         [&](const TreeGridObject* o) {
+                             const auto* entry = static_cast<const SceneManagerObject*>(o);
+                             if (!entry->IsOrderFree() && (all || !entry->GetObject()->SubtreeOnlyDraws()))
+                                 met.push_back({entry->GetObject(), entry->GetCell()});
+                             return true;
+                         });
         return met;
     };
     auto render = [&](KedoSceneManager& m, bool drawing) {
@@ -817,16 +815,12 @@ TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
 // negative zero included), placed on a coarse lattice so that many touch a plane exactly.
 TEST(SceneVisibilityTester, AnswersAsTheBoxesOwnTest) {
     const KedoQuaternion turns[] = {
-        KedoQuaternion(0.0f, 0.0f, 0.0f, 1.0f), KedoQuaternion(0.0f, 0.6f, 0.0f, 0.8f),
+        KedoQuaternion(0.0f, 0.0f, 0.0f, 1.0f),  KedoQuaternion(0.0f, 0.6f, 0.0f, 0.8f),
         KedoQuaternion(0.0f, -1.0f, 0.0f, 0.0f), KedoQuaternion(0.6f, 0.0f, 0.0f, 0.8f),
         KedoQuaternion(0.5f, 0.5f, -0.5f, 0.5f), KedoQuaternion(0.1f, 0.7f, 0.1f, 0.7f)};
     const KedoVector3 eyes[] = {KedoVector3(0, 0, 0), KedoVector3(25, 10, -50), KedoVector3(-0.0f, 0, 100)};
     const float sizes[] = {0.0f, -0.0f, 0.5f, 10.0f, 300.0f};
-    uint32_t seed = 99;
-    auto next = [&seed](uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    Lcg next{99u};
     int answers[3] = {0, 0, 0};
     for (const KedoQuaternion& turn : turns) {
         for (const KedoVector3& eye : eyes) {
@@ -835,8 +829,9 @@ TEST(SceneVisibilityTester, AnswersAsTheBoxesOwnTest) {
             const SceneVisibilityTester tester(&camera);
             for (int i = 0; i < 400; ++i) {
                 KedoSphere box;
-                box.position = KedoVector4(25.0f * float(int(next(81)) - 40), 25.0f * float(int(next(17)) - 8),
-                                           25.0f * float(int(next(81)) - 40), 1.0f);
+                box.position =
+                    KedoVector4(25.0f * float(int(next(81)) - 40), 25.0f * float(int(next(17)) - 8),
+                                25.0f * float(int(next(81)) - 40), 1.0f);
                 box.size = KedoVector3(sizes[next(5)], sizes[next(5)], sizes[next(5)]);
                 if (next(4) == 0) box = KedoMatrix(turns[next(6)], KedoVector3(box.position));
                 const int expected = KedoCameraSphere(box).VisibilityTest(&camera);

@@ -13,6 +13,7 @@
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoEffectorChannel.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+#include "game/objects/EffectorPosesTestSupport_test.h"
 #include "game/objects/HoverPhysics.h"
 #include "game/objects/HoverPoseGrid.h"
 #include "game/objects/ObjectsFixture_test.h"
@@ -254,28 +255,13 @@ TEST_F(HoverAnimationTest, MoveAnimationBlendsInWithSpeed) {
 // exactly as on a craft that always drew: with the grid laid over the loop, with the grid alone,
 // and with a fin the class names.
 TEST_F(HoverAnimationTest, WithoutDrawingTheFinsAreLeftUntilRead) {
-    struct Pose {
-        KedoQuaternion rotation;
-        KedoVector3 position;
-    };
-    auto poses = [](HoverPhysics* p) {
-        std::vector<Pose> out;
-        const KedoMultiChannelSkeleton* s = p->GetSkeleton();
-        for (int i = 0; i < s->GetEffectorCount(); ++i) {
-            const KedoObject* node = s->GetEffector(i).object;
-            out.push_back({node->GetRotation(), node->GetPosition()});
-        }
-        return out;
-    };
-    auto same = [](const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    auto index = [](HoverPhysics* p, const char* name) {
-        const KedoMultiChannelSkeleton* s = p->GetSkeleton();
-        for (int i = 0; i < s->GetEffectorCount(); ++i)
-            if (s->GetEffector(i).nameCRC == CalcStrID(name, 0)) return i;
-        return -1;
-    };
+    using Pose = EffectorNodePose;
+    auto poses = EffectorNodePoses;
+    auto same = SameBits;
+    auto index = EffectorIndex;
     constexpr int kSteps = 60, kHang = 25;
-    const std::string looped = "animLoop = \"hover_loop\"\nanimFin = \"hover_fin\"\nanimMove = \"hover_move\"\n";
+    const std::string looped =
+        "animLoop = \"hover_loop\"\nanimFin = \"hover_fin\"\nanimMove = \"hover_move\"\n";
     const struct {
         const char* what;
         const char* name;
@@ -329,7 +315,8 @@ TEST_F(HoverAnimationTest, WithoutDrawingTheFinsAreLeftUntilRead) {
             // The fins did move in the drawn run.
             if (drawing)
                 for (int e : {finL, finR})
-                    EXPECT_FALSE(same(drawn[kSteps / 2][size_t(e)], start[size_t(e)])) << c.what << " node " << e;
+                    EXPECT_FALSE(same(drawn[kSteps / 2][size_t(e)], start[size_t(e)]))
+                        << c.what << " node " << e;
             craft->Release();
         }
     }
@@ -371,8 +358,9 @@ TEST_F(HoverAnimationTest, KeptMixIsTheMixOfTheChannels) {
                 << "step " << i << " effector " << e;
             EXPECT_EQ(std::memcmp(&now.rotation, &kept[size_t(e)].rotation, sizeof now.rotation), 0)
                 << "step " << i << " effector " << e;
-            if (!last.empty() && (std::memcmp(&now.rotation, &last[size_t(e)].rotation, sizeof now.rotation) != 0 ||
-                                  std::memcmp(&now.position, &last[size_t(e)].position, sizeof now.position) != 0))
+            if (!last.empty() &&
+                (std::memcmp(&now.rotation, &last[size_t(e)].rotation, sizeof now.rotation) != 0 ||
+                 std::memcmp(&now.position, &last[size_t(e)].position, sizeof now.position) != 0))
                 ++changed;
         }
         last = kept;

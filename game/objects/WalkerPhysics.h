@@ -171,9 +171,6 @@ private:
     // Whether the node a foot's placement writes is read by nothing but the picture: a leaf that
     // only draws, of a solve that writes no other node, named by nothing the class looks up.
     bool FootOnlyDrawn(int slot, const KedoSkeletonEndEffectorNode& effector);
-    // Whether the class names the node for something else (a mount, a fire or eye point, an
-    // effect), or it bears a hard point's name.
-    static bool NamedByClass(const WalkerClass& cls, const KedoObject& node);
     void Footfall(const KedoVector3& at, bool onTerrain);
     // Tells the skeleton which effectors' poses only the picture reads while nothing is drawn
     // (KedoMultiChannelSkeleton::SetUnread): free effectors on plain leaves that only draw, that

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 
 const char* const WalkerPhysics::kChannelNames[kChannels] = {"Base", "Idle",   "Turn", "Side", "Walk",
                                                              "Aim",  "Weapon", "Hit",  "User"};
@@ -192,35 +191,6 @@ void WalkerPhysics::MeasureRestHeights(const WalkerClass& cls) {
             mRestFootHeights[i] = height(mFootPoses[i]);
     }
     set.SelectAnimation(nullptr, geometryScale);
-}
-
-bool WalkerPhysics::NamedByClass(const WalkerClass& cls, const KedoObject& node) {
-    using C = CraftClass;
-    // Hard points and their kin are found by name, some under an "hp_" name no class lists
-    // (target points, effect points).
-    const char* name = node.GetName();
-    if (name && std::strncmp(name, "hp_", 3) == 0) return true;
-    const unsigned int crc = node.GetNameCRC();
-    if (crc == 0) return false;
-    auto in = [crc](const unsigned int* names, int count) {
-        for (int i = 0; i < count; ++i)
-            if (names[i] == crc) return true;
-        return false;
-    };
-    if (crc == cls.eyePoint || crc == cls.damageEffectNode) return true;
-    if (in(cls.weaponHardpoints, C::kMaxWeapons) || in(cls.turretNodes, C::kMaxTurrets) ||
-        in(cls.turretAnimNodes, C::kMaxTurrets) || in(cls.turretAimNodes, C::kMaxTurrets) ||
-        in(cls.recoilNodes, C::kMaxRecoils) || in(cls.controlNodes, C::kMaxControls) ||
-        in(cls.antennaNodes, C::kMaxAntennas))
-        return true;
-    for (int w = 0; w < C::kMaxWeapons; ++w)
-        if (in(cls.weaponFirePoints[w], C::kMaxFirePoints) || in(cls.weaponAnimNodes[w], C::kMaxFirePoints))
-            return true;
-    for (int i = 0; i < GameObjectClass::kMaxEffects; ++i)
-        if (cls.GetEffectNode(i) == crc) return true;
-    for (int i = 0; i < GameObjectClass::kMaxFlares; ++i)
-        if (cls.GetFlareNode(i) == crc) return true;
-    return false;
 }
 
 void WalkerPhysics::UpdateAnimations(float dt) {

@@ -18,6 +18,7 @@
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "game/app/GameWorlds.h"
 #include "game/missions/ScriptFeature.h"
+#include "game/objects/EffectorPosesTestSupport_test.h"
 #include "game/objects/ObjectsFixture_test.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/WalkerClass.h"
@@ -564,26 +565,10 @@ TEST_F(WalkerPhysicsTest, WithoutDrawingOnlyTouchdownsCastTheFootRay) {
 // next step exactly as on a walker that always drew.
 TEST_F(WalkerPhysicsTest, WithoutDrawingTheArmsAreLeftUntilRead) {
     Ground(KedoVector3(0.0f, 0.0f, 0.0f));
-    struct Pose {
-        KedoQuaternion rotation;
-        KedoVector3 position;
-    };
-    auto poses = [](WalkerPhysics* p) {
-        std::vector<Pose> out;
-        const KedoMultiChannelSkeleton* s = p->GetSkeleton();
-        for (int i = 0; i < s->GetEffectorCount(); ++i) {
-            const KedoObject* node = s->GetEffector(i).object;
-            out.push_back({node->GetRotation(), node->GetPosition()});
-        }
-        return out;
-    };
-    auto same = [](const Pose& a, const Pose& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    auto index = [](WalkerPhysics* p, const char* name) {
-        const KedoMultiChannelSkeleton* s = p->GetSkeleton();
-        for (int i = 0; i < s->GetEffectorCount(); ++i)
-            if (s->GetEffector(i).nameCRC == CalcStrID(name, 0)) return i;
-        return -1;
-    };
+    using Pose = EffectorNodePose;
+    auto poses = EffectorNodePoses;
+    auto same = SameBits;
+    auto index = EffectorIndex;
     constexpr int kSteps = 90, kHang = 40;
     const struct {
         const char* what;
