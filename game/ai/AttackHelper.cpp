@@ -220,7 +220,8 @@ void AttackHelper::Fire() {
             const auto linedUp = [&](KedoObject* weapon, float lo, float hi) {
                 const WeaponClass* cls = ClassOf(weapon);
                 KedoVector3 info;
-                return cls && lo * lo <= d2 && d2 <= hi * hi && gCalculateWeaponTargetInfo(me, weapon, p, info) &&
+                return cls && lo * lo <= d2 && d2 <= hi * hi &&
+                       gCalculateWeaponTargetInfo(me, weapon, p, info) &&
                        cls->IsLinedUp(info, d2, tolerance1, tolerance2);
             };
             if (linedUp(owner->primaryWeapon, owner->minPrimaryRange, owner->firingRange))

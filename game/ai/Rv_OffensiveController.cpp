@@ -46,8 +46,9 @@ bool Rv_OffensiveController::DoSubTask() {
         GameObject* current = gGetPointer(targetHandle);
         // The attacker is looked up only when a player's shot may call the unit away from its target.
         GameObject* attacker = nullptr;
-        if (state == SUBATTACK && current && current->GetPlayerIndex() < 0 && ai && ai->GetPlayerShotMe(now) &&
-            (attacker = gGetPointer(ai->lastAttacker)) && attacker->GetPlayerIndex() >= 0) {
+        if (state == SUBATTACK && current && current->GetPlayerIndex() < 0 && ai &&
+            ai->GetPlayerShotMe(now) && (attacker = gGetPointer(ai->lastAttacker)) &&
+            attacker->GetPlayerIndex() >= 0) {
             enemy = attacker;
             targetHandle = gGetHandle(attacker);
             nextState = SUBATTACK;

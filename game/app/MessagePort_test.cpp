@@ -132,16 +132,15 @@ TEST_F(MessagePortTest, AReservedRunMatchesSinglePushes) {
         bool reserved;
     };
     const Case cases[] = {
-        {28, 0, 0, 9, true},   // empty: the run starts at the buffer
-        {28, 5, 5, 9, true},   // drained: the run starts at the buffer again
-        {28, 3, 1, 5, true},   // behind queued messages
-        {28, 10, 0, 18, true}, // fills the port to its last slot exactly
-        {28, 10, 0, 19, false}, // one more than fits
-        {8, 6, 4, 2, true},     // ends on the last slot
-        {8, 6, 4, 3, false},    // would wrap to the start
-        {8, 8, 2, 1, false},    // the tail is the last slot: the next slot is the start
-        {1, 0, 0, 1, true},
-        {1, 1, 0, 1, false},    // full
+        {28, 0, 0, 9, true},                         // empty: the run starts at the buffer
+        {28, 5, 5, 9, true},                         // drained: the run starts at the buffer again
+        {28, 3, 1, 5, true},                         // behind queued messages
+        {28, 10, 0, 18, true},                       // fills the port to its last slot exactly
+        {28, 10, 0, 19, false},                      // one more than fits
+        {8, 6, 4, 2, true},                          // ends on the last slot
+        {8, 6, 4, 3, false},                         // would wrap to the start
+        {8, 8, 2, 1, false},                         // the tail is the last slot: the next slot is the start
+        {1, 0, 0, 1, true},     {1, 1, 0, 1, false}, // full
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.capacity << " " << c.pushed << " " << c.popped << " " << c.run);

@@ -306,8 +306,8 @@ struct GridRay {
 
 // The cell walk of GetIntersection, reading corner heights through `height` (int(int x, int z)).
 template <class Height>
-[[gnu::always_inline]] inline bool Intersect(const Height& height, const KedoVector3& start, const KedoVector3& direction, float* t,
-               KedoVector3* normal) {
+[[gnu::always_inline]] inline bool Intersect(const Height& height, const KedoVector3& start,
+                                             const KedoVector3& direction, float* t, KedoVector3* normal) {
     const KedoVector3 P(start.x * GRIDS_PER_METER, start.y * GRIDS_PER_METER, start.z * GRIDS_PER_METER);
     const KedoVector3 D(direction.x * GRIDS_PER_METER, direction.y * GRIDS_PER_METER,
                         direction.z * GRIDS_PER_METER);

@@ -272,7 +272,8 @@ bool KedoSceneManager::ParkedEntryWakes() const {
 void KedoSceneManager::Unpark() {
     for (SceneManagerObject* entry : mInKeyOrder)
         if (entry->mRefiled) File(entry, entry->mFiledPosition, entry->mFiledRadius);
-    for (SceneManagerObject* entry : mAddedSinceUpdate) File(entry, entry->mFiledPosition, entry->mFiledRadius);
+    for (SceneManagerObject* entry : mAddedSinceUpdate)
+        File(entry, entry->mFiledPosition, entry->mFiledRadius);
     mParked.clear();
 }
 

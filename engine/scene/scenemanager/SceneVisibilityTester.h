@@ -74,12 +74,14 @@ private:
         pos = _mm_add_ps(pos, _mm_mul_ps(Splat<3>(p), mView[3]));
 
         const __m128 e0 = _mm_set1_ps(box.size.x), e1 = _mm_set1_ps(box.size.y), e2 = _mm_set1_ps(box.size.z);
-        const __m128 sideR = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, mSideTerms[0]), _mm_mul_ps(e1, mSideTerms[1])),
-                                        _mm_mul_ps(e2, mSideTerms[2]));
-        const __m128 sideS =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(mA, _mm_unpacklo_ps(pos, pos)), _mm_mul_ps(mC, Splat<2>(pos))), mD);
-        const __m128 depthR = _mm_add_ps(
-            _mm_add_ps(_mm_mul_ps(e0, mDepthTerms[0]), _mm_mul_ps(e1, mDepthTerms[1])), _mm_mul_ps(e2, mDepthTerms[2]));
+        const __m128 sideR =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, mSideTerms[0]), _mm_mul_ps(e1, mSideTerms[1])),
+                       _mm_mul_ps(e2, mSideTerms[2]));
+        const __m128 sideS = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(mA, _mm_unpacklo_ps(pos, pos)), _mm_mul_ps(mC, Splat<2>(pos))), mD);
+        const __m128 depthR =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, mDepthTerms[0]), _mm_mul_ps(e1, mDepthTerms[1])),
+                       _mm_mul_ps(e2, mDepthTerms[2]));
         const __m128 depthS = _mm_add_ps(_mm_mul_ps(mZD, Splat<2>(pos)), _mm_movehl_ps(mZD, mZD));
 
         const unsigned outside = unsigned(_mm_movemask_ps(_mm_add_ps(depthS, depthR)) & 3) |
