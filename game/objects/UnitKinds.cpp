@@ -1,5 +1,6 @@
 #include "game/objects/UnitKinds.h"
 
+#include "engine/core/KedoKeepLinked.h"
 #include "game/objects/BuildingClass.h"
 #include "game/objects/CarrierClass.h"
 #include "game/objects/CraftClass.h"
@@ -17,13 +18,9 @@
 #include "game/weapons/CannonPhysics.h"
 
 void UnitKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {
-        &gCraftClass,      &gHoverCraft,      &gRv_HoverCraftClass,
-        &gTreadClass,      &gWalkerClass,     &gRv_WalkerClass,
-        &gPersonClass,     &gBuildingClass,   &gLightningBuildingClass,
-        &gStationaryClass, &gFlyerClass,      &gRv_FlyerClass,
-        &gCarrierClass,    &gRv_CarrierClass, &gVael};
-    (void)prototypes;
+    KedoKeepLinked(gCraftClass, gHoverCraft, gRv_HoverCraftClass, gTreadClass, gWalkerClass, gRv_WalkerClass,
+                   gPersonClass, gBuildingClass, gLightningBuildingClass, gStationaryClass, gFlyerClass,
+                   gRv_FlyerClass, gCarrierClass, gRv_CarrierClass, gVael);
     ObjectTrace::SetPartsFormatter(&TurretPhysics::FormatTrace);
     CannonPhysics::sCheckBulletDeflect = [](KedoTransform* target, const KedoVector3& position,
                                             const KedoVector3& velocity) {

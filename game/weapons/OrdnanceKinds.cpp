@@ -1,5 +1,6 @@
 #include "game/weapons/OrdnanceKinds.h"
 
+#include "engine/core/KedoKeepLinked.h"
 #include "game/environment/CapsuleShape.h"
 #include "game/weapons/BeamClass.h"
 #include "game/weapons/DetonatorClass.h"
@@ -9,7 +10,5 @@
 #include "game/weapons/MissileClass.h"
 
 void OrdnanceKinds::Install() {
-    static const void* volatile const kinds[] = {&gExplosion, &gGrenade, &gDetonator,   &gBeam,
-                                                 &gMissile,   &gMine,    &sCapsuleClass};
-    (void)kinds;
+    KedoKeepLinked(gExplosion, gGrenade, gDetonator, gBeam, gMissile, gMine, sCapsuleClass);
 }

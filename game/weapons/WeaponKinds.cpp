@@ -1,5 +1,6 @@
 #include "game/weapons/WeaponKinds.h"
 
+#include "engine/core/KedoKeepLinked.h"
 #include "game/weapons/BulletClass.h"
 #include "game/weapons/CannonClass.h"
 #include "game/weapons/CannonPhysics.h"
@@ -20,9 +21,7 @@
 #include "game/weapons/WeaponPhysics.h"
 
 void WeaponKinds::Install() {
-    static GameObjectClass* volatile const prototypes[] = {
-        &gWeapon, &gOrdnance, &gCannon, &gBullet, &gMelee,   &gCharge, &gStream,  &gTractor,
-        &gPull,   &gForce,    &gPush,   &gWarp,   &gConfuse, &gShield, &gThrower, &gThrown};
-    (void)prototypes;
+    KedoKeepLinked(gWeapon, gOrdnance, gCannon, gBullet, gMelee, gCharge, gStream, gTractor, gPull, gForce,
+                   gPush, gWarp, gConfuse, gShield, gThrower, gThrown);
     WeaponPhysics::InstallPowerup();
 }
