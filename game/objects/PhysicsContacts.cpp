@@ -186,7 +186,6 @@ void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, f
     const float r = record ? record->gridRadius : s;
     const KedoVector3 old = object->GetPosition();
     body->ApplyKinematics(dt);
-    object->AddRef();
 
     constexpr int kPasses = 5;
     constexpr int kCandidates = 50;
@@ -210,9 +209,13 @@ void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, f
             }
         }
         if (!c) break;
+        // The response runs the game's collision code, which may kill the object: it is held from
+        // the first contact to the end of the step. The tests before it change nothing.
+        if (contacts == 0) object->AddRef();
         died = Respond(object, c);
         ++contacts;
     }
+    if (contacts == 0) return;
     // Still touching after every pass, or dead: back to where the step began.
     if (contacts == kPasses || died) object->SetPosition(old);
     object->Release();
