@@ -113,6 +113,12 @@ void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
         body->ApplyKinematics(dt);
         return;
     }
+    ShotHit(shot, hit, f, v, p0, dt);
+}
+
+void PhysicsContacts::ShotHit(KedoObject* shot, KedoObject* hit, float f, const KedoVector3& v,
+                              const KedoVector3& p0, float dt) {
+    KedoTransform* body = shot->GetTransform();
     if (f > 0.0f) body->ApplyKinematics(dt * f);
     mCollisionPoint = p0 + v * (dt * f);
     const float vn = DotProduct(mCollisionNormal, v);
@@ -142,6 +148,25 @@ void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
     shot->Release();
 }
 
+// Most tests are of the ground, and nearly all of those find the sphere clear of it: that test is
+// made in line, every other shape's and every contact's work out of it.
+[[gnu::always_inline]] inline bool PhysicsContacts::SphereTouches(KedoObject* a, const KedoCollision& shapeA,
+                                                                  KedoObject* b, const KedoVector3& from) {
+    const KedoCollision* shapeB = b->GetCollision();
+    if (!shapeB) return false;
+    const unsigned int kind = shapeB->GetNameCRC();
+    if (kind != PhysicsManager::kShapeTerrain) return OtherTouches(a, shapeA, b, *shapeB, kind, from);
+    float h = 0.0f;
+    KedoVector3 n(0.0f, 1.0f, 0.0f);
+    const KedoVector3 pos = a->GetPosition();
+    if (!sGround || !sGround(b, pos.x, pos.z, h, n)) return false;
+    const KedoSphere& sphereA = shapeA.GetSphere();
+    const float pen = pos.y + sphereA.position.y - 0.5f * sphereA.radius - h;
+    if (!(pen < 0.0f)) return false;
+    GroundContact(a, sphereA, pen, n);
+    return true;
+}
+
 void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, float dt,
                                PhysicsManagerObject* record) {
     KedoTransform* body = object->GetTransform();
@@ -155,14 +180,12 @@ void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, f
     const float s = std::max(0.5f * shape.GetSphere().radius, 1.0f);
     const float travel = Length(v * dt);
     if (std::isfinite(travel) && travel > 0.75f * s) {
-        UpdateObject(object, nullptr, dt * 0.5f, record);
-        if (object->IsLive()) UpdateObject(object, nullptr, dt * 0.5f, record);
+        SplitStep(object, dt, record);
         return;
     }
     const float r = record ? record->gridRadius : s;
     const KedoVector3 old = object->GetPosition();
     body->ApplyKinematics(dt);
-    object->AddRef();
 
     constexpr int kPasses = 5;
     constexpr int kCandidates = 50;
@@ -171,62 +194,75 @@ void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, f
     bool died = false;
     const PhysicsManager* manager = PhysicsManager::Get();
     for (int pass = 0; pass < kPasses && !died; ++pass) {
-        const int n = manager->GetObjectsInRange(object, object->GetPosition(), r, found, kCandidates);
-        // Asked again each pass: the impulse of the last one ran the game's collision code.
+        // Asked again each pass: the impulse of the last one ran the game's collision code. Only a
+        // sphere meets anything, and the query changes nothing: without one there is none to make.
         const KedoCollision* own = object->GetCollision();
-        bool contact = false;
+        if (!own || own->GetNameCRC() != PhysicsManager::kShapeSphere) break;
+        const int n = manager->GetObjectsInRange(object, object->GetPosition(), r, found, kCandidates);
+        // The query hands over collision recipients only, and nothing between it and the first
+        // contact changes that.
+        KedoObject* c = nullptr;
         for (int i = n - 1; i >= 0; --i) {
-            KedoObject* c = found[i];
-            const KedoTransform* other = c->GetTransform();
-            if (!other || !other->IsCollidable()) continue;
-            if (!Touches(object, own, c, old)) continue;
-            c->AddRef();
-            object->SetPosition(mSafePoint);
-            ApplyImpulse(object, c);
-            died = !object->IsLive();
-            c->Release();
-            contact = true;
-            break;
+            if (SphereTouches(object, *own, found[i], old)) {
+                c = found[i];
+                break;
+            }
         }
-        if (!contact) break;
+        if (!c) break;
+        // The response runs the game's collision code, which may kill the object: it is held from
+        // the first contact to the end of the step. The tests before it change nothing.
+        if (contacts == 0) object->AddRef();
+        died = Respond(object, c);
         ++contacts;
     }
+    if (contacts == 0) return;
     // Still touching after every pass, or dead: back to where the step began.
     if (contacts == kPasses || died) object->SetPosition(old);
     object->Release();
 }
 
-bool PhysicsContacts::CheckCollision(KedoObject* a, KedoObject* b, const KedoVector3& from) {
-    return Touches(a, a->GetCollision(), b, from);
+void PhysicsContacts::SplitStep(KedoObject* object, float dt, PhysicsManagerObject* record) {
+    UpdateObject(object, nullptr, dt * 0.5f, record);
+    if (object->IsLive()) UpdateObject(object, nullptr, dt * 0.5f, record);
 }
 
-bool PhysicsContacts::Touches(KedoObject* a, const KedoCollision* shapeA, KedoObject* b,
-                              const KedoVector3& from) {
-    const KedoCollision* shapeB = b->GetCollision();
-    if (!shapeA || !shapeB || shapeA->GetNameCRC() != PhysicsManager::kShapeSphere) return false;
-    const KedoSphere& sphereA = shapeA->GetSphere();
+bool PhysicsContacts::Respond(KedoObject* object, KedoObject* other) {
+    other->AddRef();
+    object->SetPosition(mSafePoint);
+    ApplyImpulse(object, other);
+    const bool died = !object->IsLive();
+    other->Release();
+    return died;
+}
+
+bool PhysicsContacts::CheckCollision(KedoObject* a, KedoObject* b, const KedoVector3& from) {
+    const KedoCollision* shapeA = a->GetCollision();
+    if (!shapeA || shapeA->GetNameCRC() != PhysicsManager::kShapeSphere) return false;
+    return SphereTouches(a, *shapeA, b, from);
+}
+
+void PhysicsContacts::GroundContact(const KedoObject* a, const KedoSphere& sphereA, float pen,
+                                    const KedoVector3& n) {
+    const KedoVector3 pos = a->GetPosition();
+    // The sphere's lowest point comes to rest 0.01 above the ground.
+    mSafePoint = KedoVector3(pos.x, pos.y - (pen - 0.01f), pos.z);
+    mCollisionPoint = KedoVector3(pos.x, pos.y - 0.5f * sphereA.radius - sphereA.position.y, pos.z);
+    mCollisionNormal = n;
+    mImpulseType = kFixedSurface;
+}
+
+bool PhysicsContacts::OtherTouches(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
+                                   const KedoCollision& shapeB, unsigned int kind, const KedoVector3& from) {
+    const KedoSphere& sphereA = shapeA.GetSphere();
     const KedoVector3 cA = sphereA.position;
     const KedoVector3& eA = sphereA.size;
     const float radiusA = sphereA.radius;
     const KedoVector3 pos = a->GetPosition();
 
-    switch (shapeB->GetNameCRC()) {
-    case PhysicsManager::kShapeTerrain: {
-        float h = 0.0f;
-        KedoVector3 n(0.0f, 1.0f, 0.0f);
-        if (!sGround || !sGround(b, pos.x, pos.z, h, n)) return false;
-        const float pen = pos.y + cA.y - 0.5f * radiusA - h;
-        if (!(pen < 0.0f)) return false;
-        // The sphere's lowest point comes to rest 0.01 above the ground.
-        mSafePoint = KedoVector3(pos.x, pos.y - (pen - 0.01f), pos.z);
-        mCollisionPoint = KedoVector3(pos.x, pos.y - 0.5f * radiusA - cA.y, pos.z);
-        mCollisionNormal = n;
-        mImpulseType = kFixedSurface;
-        return true;
-    }
+    switch (kind) {
     case PhysicsManager::kShapeSphere: {
         // Upright cylinders: slabs of 1.3 × the half heights, radii of the larger horizontal extent.
-        const KedoSphere& sphereB = shapeB->GetSphere();
+        const KedoSphere& sphereB = shapeB.GetSphere();
         const KedoVector3& eB = sphereB.size;
         const KedoVector3 posB = b->GetPosition();
         const float ay = pos.y + cA.y, by = posB.y + sphereB.position.y;
@@ -259,8 +295,8 @@ bool PhysicsContacts::Touches(KedoObject* a, const KedoCollision* shapeA, KedoOb
         const float e = gCheckSphereRadius + 0.1f;
         KedoVector3 local = b->GetLocalPosition(centre);
         gCheckSphereCollisionMoveDir = b->GetLocalDirection(d);
-        shapeB->ForAllSectors(local - KedoVector3(e, e, e), local + KedoVector3(e, e, e), SphereBspCallBack,
-                              &local);
+        shapeB.ForAllSectors(local - KedoVector3(e, e, e), local + KedoVector3(e, e, e), SphereBspCallBack,
+                             &local);
         if (!gCheckSphereCollisionFlag) return false;
         mCollisionNormal = Normalize(b->GetWorldDirection(gCheckSphereCollisionNormal));
         const KedoVector3 w = b->GetWorldPosition(gCheckSphereCollisionPoint);

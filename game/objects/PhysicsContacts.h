@@ -12,6 +12,7 @@
 #include "engine/scene/collision/KedoPolySoup.h"
 
 class KedoCollision;
+class KedoSphere;
 class KedoObject;
 class PhysicsManagerObject;
 
@@ -58,8 +59,25 @@ public:
 
 private:
     static void ShotPath(KedoObject* object, KedoObject* ignore, float dt);
+    // The rare end of a shot's step: it met something at fraction f of its path from p0.
+    [[gnu::cold, gnu::noinline]] static void ShotHit(KedoObject* shot, KedoObject* hit, float f,
+                                                     const KedoVector3& v, const KedoVector3& p0, float dt);
     static void BodyPath(KedoObject* object, const KedoCollision& shape, float dt,
                          PhysicsManagerObject* record);
-    // CheckCollision with the moving object's shape already in hand.
-    static bool Touches(KedoObject* a, const KedoCollision* shapeA, KedoObject* b, const KedoVector3& from);
+    // A body's step in two halves, each moved with contacts.
+    [[gnu::cold, gnu::noinline]] static void SplitStep(KedoObject* object, float dt,
+                                                       PhysicsManagerObject* record);
+    // Puts the object at the safe point and applies the impulse of the contact with the other;
+    // true when the object died of it.
+    [[gnu::cold, gnu::noinline]] static bool Respond(KedoObject* object, KedoObject* other);
+    // CheckCollision for a moving object whose shape is a sphere.
+    static bool SphereTouches(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
+                              const KedoVector3& from);
+    // The contact values of a sphere sunk pen (negative) into the ground of normal n.
+    [[gnu::cold, gnu::noinline]] static void GroundContact(const KedoObject* a, const KedoSphere& sphereA,
+                                                           float pen, const KedoVector3& n);
+    // SphereTouches for a shape of the kind given other than the ground.
+    [[gnu::noinline]] static bool OtherTouches(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
+                                               const KedoCollision& shapeB, unsigned int kind,
+                                               const KedoVector3& from);
 };
