@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/KedoTime.h"
 #include "engine/render/KedoCamera.h"
@@ -365,35 +366,48 @@ template <class Height>
     };
     // A line walk over the cells: the error term says when the segment crosses into the next row
     // across the minor axis; that cell is tested before the walk moves on along the major axis, so
-    // both cells at a crossing are tested in the order the segment meets them.
-    if (ax > az) {
-        float e = (0.5f - ex) * az - (0.5f - ez) * ax;
-        for (int i = 0; i <= nx; ++i) {
+    // both cells at a crossing are tested in the order the segment meets them. Each major axis has
+    // one loop with a single cell test, a crossing's cell being tested on the next pass: most walks
+    // test a cell or two, and the walk's code is fetched afresh far more often than it loops.
+    auto walk = [&](auto major) __attribute__((always_inline)) {
+        constexpr bool xMajor = decltype(major)::value;
+        const int n = xMajor ? nx : nz;
+        const float aMajor = xMajor ? ax : az, aMinor = xMajor ? az : ax;
+        float e = xMajor ? (0.5f - ex) * az - (0.5f - ez) * ax : (0.5f - ez) * ax - (0.5f - ex) * az;
+        if (n < 0) return false;
+        int i = 0;
+        bool crossed = false; // the move across for major step i has been made
+        for (;;) {
             if (CellHit(ray, x, z, h00, h10, h01, h11, t, normal)) return true;
-            if (e > 0.0f) {
-                e -= ax;
-                moveZ();
-                if (CellHit(ray, x, z, h00, h10, h01, h11, t, normal)) return true;
+            if (!crossed && e > 0.0f) {
+                e -= aMajor;
+                crossed = true;
+                if (xMajor)
+                    moveZ();
+                else
+                    moveX();
+                continue;
             }
-            if (i == nx) break;
-            moveX();
-            e += az;
-        }
-    } else {
-        float e = (0.5f - ez) * ax - (0.5f - ex) * az;
-        for (int i = 0; i <= nz; ++i) {
-            if (CellHit(ray, x, z, h00, h10, h01, h11, t, normal)) return true;
-            if (e > 0.0f) {
-                e -= az;
+            if (i == n) return false;
+            ++i;
+            crossed = false;
+            if (xMajor)
                 moveX();
-                if (CellHit(ray, x, z, h00, h10, h01, h11, t, normal)) return true;
-            }
-            if (i == nz) break;
-            moveZ();
-            e += ax;
+            else
+                moveZ();
+            e += aMinor;
         }
-    }
-    return false;
+    };
+    if (ax > az) return walk(std::true_type());
+    return walk(std::false_type());
+}
+
+// The walk through the terrain's own height calls, for a terrain without a height table: kept out
+// of the table walk's way.
+[[gnu::noinline, gnu::cold]] bool IntersectThroughCalls(const Terrain& terrain, const KedoVector3& start,
+                                                        const KedoVector3& direction, float* t,
+                                                        KedoVector3* normal) {
+    return Intersect([&terrain](int x, int z) { return terrain.GetTerY(x, z); }, start, direction, t, normal);
 }
 
 } // namespace
@@ -401,7 +415,7 @@ template <class Height>
 bool Terrain::GetIntersection(const KedoVector3& start, const KedoVector3& direction, float* t,
                               KedoVector3* normal) const {
     if (mHeightTable.rows) return Intersect(mHeightTable.GetReader(), start, direction, t, normal);
-    return Intersect([this](int x, int z) { return GetTerY(x, z); }, start, direction, t, normal);
+    return IntersectThroughCalls(*this, start, direction, t, normal);
 }
 
 bool Terrain::PointGridIntersection(int x, int z, const KedoVector3& P, const KedoVector3& D, float* t,
