@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/environment/Terrain.h"
+#include "game/environment/TerrainWalk.h"
 #include "game/environment/WorldGrid.h"
 
 KEDO_TYPE_DEFINE(TerrainCollision);
@@ -29,7 +30,12 @@ TerrainCollision::TerrainCollision(Terrain* terrain) : KedoCollision(terrain), m
                                                          float& t, KedoVector3& normal) const {
     const KedoVector3 direction(p1.x - p0.x, p1.y - p0.y, p1.z - p0.z);
     t = 1.0f;
-    if (!mTerrain || !mTerrain->GetIntersection(p0, direction, &t, &normal)) return false;
+    if (!mTerrain) return false;
+    // A height table is walked here; a terrain without one answers through its own height calls.
+    const Terrain::HeightTable& table = mTerrain->GetHeightTable();
+    const bool met = table.rows ? TerrainWalk::Intersect(table.GetReader(), p0, direction, &t, &normal)
+                                : mTerrain->GetIntersection(p0, direction, &t, &normal);
+    if (!met) return false;
     // The walk stops at the first intersection: a hidden cell there hides whatever lies beyond.
     const int x = FloorToInt((p0.x + direction.x * t) * GRIDS_PER_METER);
     const int z = FloorToInt((p0.z + direction.z * t) * GRIDS_PER_METER);
@@ -42,7 +48,7 @@ float TerrainCollision::RayHit(const KedoVector3& p0, const KedoVector3& p1, Ked
 }
 
 bool TerrainCollision::RayTest(const KedoVector3& p0, const KedoVector3& p1) const {
-    float t;
+    // A hit's parameter is always below 1: one copy of the walk serves both.
     KedoVector3 normal;
-    return Hit(p0, p1, t, normal);
+    return TerrainCollision::RayHit(p0, p1, normal) < 1.0f;
 }
