@@ -43,11 +43,6 @@ const WeaponClass* gGetWeaponClass(const KedoObject* weapon) {
     return WeaponClassOf(weapon);
 }
 
-float gDistSqXZ(const KedoVector3& a, const KedoVector3& b) {
-    const float dx = a.x - b.x, dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
-
 GameObject* gGetPointer(int handle) {
     if (handle == 0 || !gameSimWorld) return nullptr;
     GameObject* object = gameSimWorld->GetObjectList().FindSequence(unsigned(handle));

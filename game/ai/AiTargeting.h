@@ -63,7 +63,10 @@ bool gOnGround(const GameObject* object);
 KedoVector3 gGetClosestPointXZ(const KedoVector3& a, const KedoVector3& b, const KedoVector3& p);
 // The point of the closed path nearest to p (y is 0), with the number of its segment's end point.
 KedoVector3 gGetClosestPointXZ(const Path* path, const KedoVector3& p, int* index);
-// Horizontal distance squared.
-float gDistSqXZ(const KedoVector3& a, const KedoVector3& b);
+// Horizontal distance squared. Inline: the units' tasks ask it many times in every update.
+inline float gDistSqXZ(const KedoVector3& a, const KedoVector3& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
 
 // Team broadcasts (BroadcastCommand, BroadcastStopCommand) live with the teams.

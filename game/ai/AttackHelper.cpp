@@ -144,36 +144,39 @@ void AttackHelper::UpdateTarget() {
         nextEvaluation = now - 1.0f;
         lastShotReaction = now;
     }
-    if (now > nextEvaluation) {
-        if (t && !permanentTarget &&
-            (!owner->IsEnemySuitable(t) ||
-             gDistSqXZ(t->GetWorldPosition(), me->GetWorldPosition()) > owner->attackRange ||
-             now - lastHittable > 4.0f)) {
-            t = nullptr;
-        }
-        if (!t && !permanentTarget) {
-            if (const Team* team = gGetTeamPointer(targetTeam)) {
-                const Team* myTeam = gGetTeam(me);
-                const auto* controller = myTeam ? KedoCast<TeamController>(myTeam->GetController()) : nullptr;
-                if (myTeam)
-                    t = controller ? controller->GetAttackTarget(me, const_cast<Team*>(team)) : nullptr;
-                else
-                    t = gChooseClosest(me, team);
-            } else {
-                t = gChooseAttackTarget(owner);
-            }
-            targetHandle = gGetHandle(t);
-            lastHittable = now;
-            subTarget = nullptr;
-            subTargetTime = -100.0f;
-        }
-        nextEvaluation = now + (t ? 2.0f : 0.0f) + KedoRandFloat();
-    }
+    if (now > nextEvaluation) t = Reevaluate(me, t, now);
     if (t && !permanentSubTarget && now - subTargetTime > 2.0f) {
         subTarget = ChooseSubTarget(t);
         subTargetTime = now;
     }
     hadTarget = t != nullptr;
+}
+
+GameObject* AttackHelper::Reevaluate(GameObject* me, GameObject* t, float now) {
+    if (t && !permanentTarget &&
+        (!owner->IsEnemySuitable(t) ||
+         gDistSqXZ(t->GetWorldPosition(), me->GetWorldPosition()) > owner->attackRange ||
+         now - lastHittable > 4.0f)) {
+        t = nullptr;
+    }
+    if (!t && !permanentTarget) {
+        if (const Team* team = gGetTeamPointer(targetTeam)) {
+            const Team* myTeam = gGetTeam(me);
+            const auto* controller = myTeam ? KedoCast<TeamController>(myTeam->GetController()) : nullptr;
+            if (myTeam)
+                t = controller ? controller->GetAttackTarget(me, const_cast<Team*>(team)) : nullptr;
+            else
+                t = gChooseClosest(me, team);
+        } else {
+            t = gChooseAttackTarget(owner);
+        }
+        targetHandle = gGetHandle(t);
+        lastHittable = now;
+        subTarget = nullptr;
+        subTargetTime = -100.0f;
+    }
+    nextEvaluation = now + (t ? 2.0f : 0.0f) + KedoRandFloat();
+    return t;
 }
 
 bool AttackHelper::Aim() {

@@ -43,7 +43,10 @@ public:
 
 private:
     GameObject* Me() const;
-    KedoObject* ChooseSubTarget(GameObject* t) const;
+    // The periodic look at the target (kept, dropped, or chosen afresh), every 2 to 3 s: out of the
+    // line of the update, which runs for every unit every turn.
+    [[gnu::noinline]] GameObject* Reevaluate(GameObject* me, GameObject* t, float now);
+    [[gnu::noinline]] KedoObject* ChooseSubTarget(GameObject* t) const;
     GameObject* LookUpTarget(unsigned int serial) const;
 
     Rv_Controller* owner;

@@ -358,15 +358,7 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
                 MessagePort::FillObj(m[8], 13, object);
                 break;
             }
-            port->Push(0, throttle);
-            port->Push(1, strafe);
-            port->Push(2, pitch);
-            port->Push(3, steer);
-            port->Push(5, Flag(firePrimary), false);
-            port->Push(6, Flag(fireSecondary), false);
-            port->Push(7, Flag(fireSpecialTrigger), false);
-            port->Push(8, Flag(deploy), false);
-            port->PushObj(13, object);
+            PushPhysicsControls(*port, object);
             break;
         case PORT_WEAPON:
             if (hero < 0) hero = IsHero(GetPhysics()) ? 1 : 0;
@@ -379,12 +371,8 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
                     MessagePort::Fill(m[4], 14, MessagePort::Value(packedAim));
                     break;
                 }
-                port->Push(5, Flag(firePrimary), false);
-                port->Push(6, Flag(fireSecondary), false);
-                port->Push(7, Flag(fireSpecialTrigger), false);
             }
-            port->PushObj(13, object);
-            port->Push(14, MessagePort::Value(packedAim), false);
+            PushWeaponControls(*port, hero != 0, object, packedAim);
             break;
         case PORT_TURRET:
             port->Push(8, Flag(firePrimary || fireSecondary || fireSpecialTrigger), false);
@@ -397,6 +385,31 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
             break;
         }
     }
+}
+
+// A port without room for the whole set at once takes the messages one by one, as many as fit: a
+// rare case, kept out of the loop above, which runs for every unit every turn.
+void Rv_Controller::PushPhysicsControls(MessagePort& port, KedoRef* object) const {
+    port.Push(0, throttle);
+    port.Push(1, strafe);
+    port.Push(2, pitch);
+    port.Push(3, steer);
+    port.Push(5, Flag(firePrimary), false);
+    port.Push(6, Flag(fireSecondary), false);
+    port.Push(7, Flag(fireSpecialTrigger), false);
+    port.Push(8, Flag(deploy), false);
+    port.PushObj(13, object);
+}
+
+void Rv_Controller::PushWeaponControls(MessagePort& port, bool hero, KedoRef* object,
+                                       unsigned int packedAim) const {
+    if (!hero) {
+        port.Push(5, Flag(firePrimary), false);
+        port.Push(6, Flag(fireSecondary), false);
+        port.Push(7, Flag(fireSpecialTrigger), false);
+    }
+    port.PushObj(13, object);
+    port.Push(14, MessagePort::Value(packedAim), false);
 }
 
 void Rv_Controller::Kill() {

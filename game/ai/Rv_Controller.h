@@ -189,5 +189,8 @@ private:
     Rv_AiData* FindAiData() const;
     void TakeOrder();
     void FirstUpdate();
+    [[gnu::cold, gnu::noinline]] void PushPhysicsControls(MessagePort& port, KedoRef* object) const;
+    [[gnu::cold, gnu::noinline]] void PushWeaponControls(MessagePort& port, bool hero, KedoRef* object,
+                                                         unsigned int packedAim) const;
     void ReadClass(const CraftClass& cls);
 };
