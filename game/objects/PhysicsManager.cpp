@@ -97,6 +97,9 @@ bool PhysicsManager::Add(GameObject* object) {
         record->Release();
         return false;
     }
+    // Only the simulation world's manager hears when a body turns collidable, which takes a shot
+    // set aside back; another keeps every record in lane 0.
+    if (this == Get()) mTreeGrid->SetLane(record, PhysicsQueries::GridLane(object));
     mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
     mIndex->Add(record);
     mByObject.emplace(object, node);

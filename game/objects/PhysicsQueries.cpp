@@ -73,10 +73,41 @@ bool IsOrdnance(const KedoObject* o) {
     return body && body->IsTypeID(ordnance);
 }
 
+// Whether the record is set aside in the shot lane, where nothing is a recipient: the query turns
+// it away without reading its object.
+[[gnu::always_inline]] inline bool SetAside(const TreeGridObject* filed) {
+    return filed->GetLane() == PhysicsQueries::kShotLane;
+}
+
+// Takes back into lane 0 the records whose object might now be a recipient: the object's own when
+// it is given a collidable body, else every shot-lane record whose body is the one turned
+// collidable (rare: a carried unit set down, a script's switch).
+// Whether a record was ever set aside: until then the hook has nothing to take back, and does not
+// make the manager by asking for it.
+bool gAnySetAside = false;
+
+void BecameCollidable(KedoObject* object, const KedoTransform* body) {
+    if (!gAnySetAside) return;
+    PhysicsManager* manager = PhysicsManager::Get();
+    if (!manager) return;
+    TreeGrid& grid = manager->GetTreeGrid();
+    if (object) {
+        if (PhysicsManagerObject* record = manager->Find(object)) grid.SetLane(record, 0);
+        return;
+    }
+    for (int i = 0; i < grid.GetCapacity(); ++i) {
+        auto* record = static_cast<PhysicsManagerObject*>(grid.GetIdOwner(i));
+        if (record && SetAside(record) && record->GetObject()->GetTransform() == body)
+            grid.SetLane(record, 0);
+    }
+}
+[[maybe_unused]] const bool kCollidableHooked = (KedoTransform::sBecameCollidable = BecameCollidable, true);
+
 // A recipient whose square of half-size overlaps the query's. The square comes first: it reads
 // only the record and the object's position, and both tests only turn a candidate away.
 // Whether the record's square overlaps the query's and its object takes part.
 [[gnu::always_inline]] inline bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
+    if (SetAside(record)) return false;
     const KedoObject* o = record->GetObject();
     const KedoVector3& p = o->GetPosition();
     const float g = record->gridRadius;
@@ -278,13 +309,14 @@ float PhysicsQueries::RayHit(const TreeGrid& grid, const KedoObject* ignore, Ked
     KedoVector3 min, max;
     SegmentBox(start, end, min, max);
     if (!context.bounded) {
-        grid.Walk(min, max, [&context](const TreeGridObject* filed) { return RayHitStep(filed, context); });
+        grid.WalkLane(min, max, 0,
+                      [&context](const TreeGridObject* filed) { return RayHitStep(filed, context); });
         return EndRayHit(context, hit, normal);
     }
     // RayHitStep for a finite segment, the common case: the box test without asking each candidate
     // whether there is a box. A contact only cuts the segment back, never changes its box.
     const KedoVector3 low = context.low, high = context.high;
-    grid.Walk(min, max, [&context, low, high](const TreeGridObject* filed) {
+    grid.WalkLane(min, max, 0, [&context, low, high](const TreeGridObject* filed) {
         const auto* record = static_cast<const PhysicsManagerObject*>(filed);
         const KedoObject* o = record->GetObject();
         const KedoVector3& c = o->GetPosition();
@@ -318,6 +350,7 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     WalkOrdered found;
     bool full = false;
     index.Walk(cells, [&](const PhysicsManagerObject* record) {
+        if (SetAside(record)) return;
         const KedoObject* o = record->GetObject();
         if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || !Receives(o, context.excluded))
             return;
@@ -343,6 +376,13 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     return EndRayHit(context, hit, normal);
 }
 
+int32_t PhysicsQueries::GridLane(const KedoObject* object) {
+    const KedoTransform* body = object->GetTransform();
+    if (!body || body->IsCollidable() || !IsOrdnance(object)) return 0;
+    gAnySetAside = true;
+    return kShotLane;
+}
+
 bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
     return RayHitStep(filed, *static_cast<RayHitContext*>(data));
 }
@@ -352,7 +392,8 @@ bool PhysicsQueries::RayTest(const TreeGrid& grid, const KedoObject* ignore, con
     RayTestContext context{ignore, nullptr, start, end - start};
     KedoVector3 min, max;
     SegmentBox(start, end, min, max);
-    grid.Get(min, max, RayTestCallback, &context);
+    grid.WalkLane(min, max, 0,
+                  [&context](const TreeGridObject* filed) { return RayTestCallback(filed, &context); });
     return context.hit != nullptr;
 }
 
@@ -379,7 +420,7 @@ int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* ex
     const KedoVector3 min = centre - r, max = centre + r;
     const float minX = min.x, minZ = min.z, maxX = max.x, maxZ = max.z;
     int count = 0;
-    grid.Walk(min, max, [&](const TreeGridObject* filed) {
+    grid.WalkLane(min, max, 0, [&](const TreeGridObject* filed) {
         const auto* record = static_cast<const PhysicsManagerObject*>(filed);
         KedoObject* o = record->GetObject();
         const KedoVector3& p = o->GetPosition();

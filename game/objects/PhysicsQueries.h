@@ -4,7 +4,8 @@
 // something, and advancing it by the part of a step that passed before it was fired).
 //
 // Every query sees only registered objects whose body is a collision recipient, except the shot
-// query, which sees every registered shot.
+// query, which sees every registered shot. Shots that are no recipients, the larger part of what a
+// battle files, are kept in the grid's lane 1 (kShotLane), which only the shot query walks.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,12 @@ class TreeGridObject;
 
 class PhysicsQueries {
 public:
+    // The grid lane of records that no query but the shot query reports. A shot whose body is no
+    // recipient when registered goes there, and comes back to lane 0 as soon as it could become one
+    // (its body turns collidable, or it is given a collidable body).
+    static constexpr int32_t kShotLane = 1;
+    // The lane the simulation world's manager files a record of the object in when it registers it.
+    static int32_t GridLane(const KedoObject* object);
     // What a RayHit walk carries from one candidate to the next: the segment cut back to the nearest
     // contact so far.
     struct RayHitContext {

@@ -524,6 +524,51 @@ TEST_F(PhysicsQueriesTest, GetOrdnanceInRangeSeesOnlyShots) {
     EXPECT_EQ(manager->GetOrdnanceInRange(shot, {0, 0, 0}, 5, found, 4), 0);
 }
 
+// A shot that is no recipient is set aside where only the shot query looks; it is taken back, and
+// met by every query as the plain walk meets it, as soon as its body turns collidable or it is given
+// a collidable body. A shot that is a recipient is never set aside.
+TEST_F(PhysicsQueriesTest, AShotSetAsideIsMetAgainOnceItIsARecipient) {
+    class ShotBody : public Body {
+    public:
+        using Body::Body;
+        bool IsTypeID(unsigned int id) const override {
+            return id == CalcLowerCRC("OrdnancePhysics", 0) || Body::IsTypeID(id);
+        }
+    };
+    enum Change { kNone, kFlags, kNewBody, kRecipientFromTheStart };
+    for (Change change : {kNone, kFlags, kNewBody, kRecipientFromTheStart}) {
+        SCOPED_TRACE(int(change));
+        manager->RemoveAll();
+        AddBox("before", {5, 0, 0});
+        GameObject* shot = Make("shot", {0, 0, 0}, {0, 0, 0}, {PhysicsManager::kShapeSphere, 0.5f, 0.5f});
+        auto* body = new (true) ShotBody(shot, "shot");
+        if (change != kRecipientFromTheStart) body->SetFlags(KedoTransform::kActive);
+        shot->AttachTransform(body);
+        body->Release();
+        ASSERT_TRUE(manager->Add(shot));
+        AddBox("after", {-5, 0, 0});
+        const auto* record = static_cast<const TreeGridObject*>(manager->Find(shot));
+        EXPECT_EQ(record->GetLane(), change == kRecipientFromTheStart ? 0 : PhysicsQueries::kShotLane);
+        if (change == kFlags) body->SetFlags(KedoTransform::kActive | KedoTransform::kCollidable);
+        if (change == kNewBody) {
+            auto* solid = new (true) Body(shot, "solid");
+            shot->AttachTransform(solid);
+            solid->Release();
+        }
+        const bool recipient = change != kNone;
+        EXPECT_EQ(record->GetLane(), recipient ? 0 : PhysicsQueries::kShotLane);
+        // Narrow (through the index) and wide (the grid's walk) range queries, and rays.
+        for (float radius : {2.0f, 400.0f}) {
+            const std::vector<KedoObject*> listed = InRange(nullptr, {0, 0, 0}, radius, 8);
+            EXPECT_EQ(listed, PlainInRange(nullptr, {0, 0, 0}, radius, 8));
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), shot), recipient ? 1 : 0);
+        }
+        for (const KedoVector3& from : {KedoVector3(0, 0, -3), KedoVector3(0, 0, -3000)})
+            ExpectRayHitAsPlain(nullptr, from, {0, 0, 0});
+        EXPECT_EQ(manager->RayTest(nullptr, {0, 0, -3}, {0, 0, 0}), recipient);
+    }
+}
+
 TEST_F(PhysicsQueriesTest, AShotFiredFromBehindAWallIsStopped) {
     GameObject* firer = AddBox("firer", {0, 0, 0});
     // A ray contact keeps the kind of the last contact test.

@@ -305,6 +305,8 @@ void KedoObject::AttachGeometry(KedoGeometry* geometry) {
 
 void KedoObject::AttachTransform(KedoTransform* transform) {
     AttachObject(&mTransform, transform);
+    if (transform && transform->IsCollidable() && KedoTransform::sBecameCollidable)
+        KedoTransform::sBecameCollidable(this, transform);
 }
 
 KedoObject* KedoObject::Duplicate(bool side) {

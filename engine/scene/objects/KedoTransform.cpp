@@ -14,6 +14,8 @@ constexpr uint32_t kBodyFlags =
 
 } // namespace
 
+void (*KedoTransform::sBecameCollidable)(KedoObject*, const KedoTransform*) = nullptr;
+
 KedoTransform::KedoTransform(KedoObject* owner) : mOwner(owner), mFlags(kActive | kCollidable | kPushable) {}
 
 KedoTransform* KedoTransform::CreateClone(KedoObject* owner, bool side) {

@@ -27,6 +27,11 @@ public:
     // Active, collidable and pushable; not dynamic. The owner holds the body, not the reverse.
     explicit KedoTransform(KedoObject* owner);
 
+    // Called when a body that was not collidable becomes so (object null) and when an object is
+    // given a collidable body (the object and its new body), so that a collision system that set
+    // an object aside as no recipient can take it back. Not called for a body as it is made.
+    static void (*sBecameCollidable)(KedoObject* object, const KedoTransform* body);
+
     // A bare transform cannot be copied without an owner.
     using KedoUnknown::CreateClone;
     // A new bare transform on the side `side` chooses, with this body's name and flags.
@@ -64,7 +69,12 @@ public:
     KedoObject* GetOwner() const { return mOwner; }
     void SetOwner(KedoObject* owner) { mOwner = owner; }
     uint32_t GetFlags() const { return mFlags; }
-    void SetFlags(uint32_t flags) { mFlags = flags; }
+    // Tells the hook when the collidable flag comes on.
+    void SetFlags(uint32_t flags) {
+        const bool gained = (flags & ~mFlags & kCollidable) != 0;
+        mFlags = flags;
+        if (gained && sBecameCollidable) sBecameCollidable(nullptr, this);
+    }
     bool IsActive() const { return (mFlags & kActive) != 0; }
     bool IsDynamic() const { return (mFlags & kDynamic) != 0; }
     bool IsCollidable() const { return (mFlags & kCollidable) != 0; }

@@ -25,7 +25,7 @@ TreeGrid::TreeGrid(const KedoVector3& min, const KedoVector3& max, float minCell
     }
     const int16_t capacity = ids > 0 ? ids : 0;
 
-    mCellHeads = static_cast<int16_t*>(KedoMalloc(unsigned(cells) * sizeof(int16_t)));
+    mCellHeads = static_cast<int16_t*>(KedoMalloc(unsigned(kLanes * cells) * sizeof(int16_t)));
     mLevels = static_cast<Level*>(KedoMalloc(unsigned(levels) * sizeof(Level)));
     mIds = capacity ? static_cast<IdEntry*>(KedoMalloc(unsigned(capacity) * sizeof(IdEntry))) : nullptr;
     if (!mCellHeads || !mLevels || (capacity && !mIds)) {
@@ -41,7 +41,7 @@ TreeGrid::TreeGrid(const KedoVector3& min, const KedoVector3& max, float minCell
     mLevelCount = levels;
     mFinestCellsPerSide = cellsPerSide;
     mCellCount = cells;
-    std::fill(mCellHeads, mCellHeads + cells, int16_t(-1));
+    std::fill(mCellHeads, mCellHeads + kLanes * cells, int16_t(-1));
 
     float cellSize = mSize;
     int32_t first = 0;
@@ -93,6 +93,8 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
     int32_t k = 0;
     const int32_t cell = CellOf(position, radius, k);
     object->mFiling = ++mFilings;
+    const int32_t lane = object->mLane;
+    int16_t& head = mCellHeads[lane * mCellCount + cell];
     if (object->mCell == cell) {
         // Filed again in the cell it is in: it goes to the front of the list, which the others keep
         // in their order. One unfiling and one filing, as a move counts.
@@ -102,7 +104,6 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
         TreeGridObject* next = object->mNext;
         prev->mNext = next;
         if (next) next->mPrev = prev;
-        int16_t& head = mCellHeads[cell];
         TreeGridObject* first = mIds[head].object;
         first->mPrev = object;
         object->mNext = first;
@@ -112,9 +113,8 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
     }
     if (object->mCell != -1) Remove(object);
     ++mChanges;
-    ++mFiledAtLevel[k];
+    ++mFiledAtLevel[lane][k];
 
-    int16_t& head = mCellHeads[cell];
     TreeGridObject* first = head >= 0 ? mIds[head].object : nullptr;
     if (first) first->mPrev = object;
     object->mNext = first;
@@ -124,23 +124,55 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
     head = id;
 }
 
-void TreeGrid::Remove(TreeGridObject* object) {
-    const int32_t cell = object->mCell;
-    if (cell == -1) return;
-    ++mChanges;
-    const int32_t k = object->mLevel;
+void TreeGrid::Unlink(TreeGridObject* object) {
     TreeGridObject* prev = object->mPrev;
     TreeGridObject* next = object->mNext;
     if (prev)
         prev->mNext = next;
     else
-        mCellHeads[cell] = next ? next->mId : int16_t(-1);
+        mCellHeads[object->mLane * mCellCount + object->mCell] = next ? next->mId : int16_t(-1);
     if (next) next->mPrev = prev;
-    --mFiledAtLevel[k];
+}
+
+void TreeGrid::Remove(TreeGridObject* object) {
+    const int32_t cell = object->mCell;
+    if (cell == -1) return;
+    ++mChanges;
+    Unlink(object);
+    --mFiledAtLevel[object->mLane][object->mLevel];
     // The next link is left as it was.
     object->mPrev = nullptr;
     object->mCell = -1;
     object->mLevel = -1;
+}
+
+void TreeGrid::SetLane(TreeGridObject* object, int32_t lane) {
+    if (lane < 0 || lane >= kLanes || object->mLane == lane) return;
+    const int32_t cell = object->mCell;
+    if (cell == -1) {
+        object->mLane = int8_t(lane);
+        return;
+    }
+    Unlink(object);
+    --mFiledAtLevel[object->mLane][object->mLevel];
+    object->mLane = int8_t(lane);
+    ++mFiledAtLevel[lane][object->mLevel];
+    // Into the other list after every object filed later, which keeps both in falling order of
+    // filing and the merged walk as it was.
+    int16_t& head = mCellHeads[lane * mCellCount + cell];
+    TreeGridObject* prev = nullptr;
+    TreeGridObject* next = head >= 0 ? mIds[head].object : nullptr;
+    while (next && next->mFiling > object->mFiling) {
+        prev = next;
+        next = next->mNext;
+    }
+    object->mPrev = prev;
+    object->mNext = next;
+    if (prev)
+        prev->mNext = object;
+    else
+        head = object->mId;
+    if (next) next->mPrev = object;
 }
 
 void TreeGrid::Get(const KedoVector3& min, const KedoVector3& max, Callback callback, void* context) const {

@@ -4,16 +4,21 @@
 // never reaches further than one cell beyond its own; a box query hands every object of every cell
 // the box may touch to a callback, which makes the precise test and may stop the walk.
 //
+// Each cell keeps two lists, its lanes: an owner puts in lane 1 the objects a kind of query always
+// turns away, so that such a query walks lane 0 alone and never reads them; the plain walk meets both
+// lanes merged, as if they were one list.
+//
 // It lives in the scene library, below the game, because the scene manager files its objects here;
 // the game's physics manager keeps its own grid of the same class.
 //
-// Invariants: an object is in at most one cell list, and its cell names that list; within a list,
+// Invariants: an object is in at most one cell list, and its cell and lane name that list; within a list,
 // an object's previous link is null at the front and otherwise the object whose next link names it;
 // an object in a list holds an id, and the id table entry for that id is the object; every list ends with a
-// null link; each level's count is the number of objects in its cells' lists; a filed object knows the
-// level of its cell. The grid holds no references:
-// its owner keeps objects alive while they are filed or hold an id. Filing, unfiling and the id pool work in
-// arrays made once at construction; links live in the objects, so nothing is allocated afterwards.
+// null link; each list is in falling order of filing (the latest filed first); each level's count per lane
+// is the number of objects in that lane's lists of its cells; a filed object knows the level of its cell. The
+// grid holds no references: its owner keeps objects alive while they are filed or hold an id. Filing,
+// unfiling and the id pool work in arrays made once at construction; links live in the objects, so nothing is
+// allocated afterwards.
 #pragma once
 
 #include <algorithm>
@@ -41,6 +46,8 @@ public:
     bool IsFiled() const { return mCell != -1; }
     // The level of the cell it is filed in (0 is the top); -1 while not filed.
     int32_t GetLevel() const { return mLevel; }
+    // The lane of its cell it is (or will be) listed in: 0 unless the owner set it aside.
+    int32_t GetLane() const { return mLane; }
 
 private:
     friend class TreeGrid;
@@ -50,6 +57,7 @@ private:
     TreeGridObject* mPrev = nullptr; // previous one, so that leaving a crowded cell costs no walk
     int16_t mId = -1;                // slot in the grid's id table; -1 while it holds none
     int8_t mLevel = -1;              // level of mCell while filed
+    int8_t mLane = 0;                // which of its cell's lists it is in, or goes in when filed
     uint64_t mFiling = 0;            // the grid's count of filings when this one was filed
 };
 
@@ -69,6 +77,8 @@ public:
     // Levels stop at ten (a finest level of 512 x 512 cells), far finer than any world needs; a
     // smaller minimum cell size (zero or negative ones included) is reported and stops there.
     static constexpr int kMaxLevels = 10;
+    // Lists per cell: lane 0, where every object starts, and lane 1, set aside.
+    static constexpr int kLanes = 2;
 
     // Over the X/Z extent of the box (Y is not used), with cells no smaller than minCellSize and
     // `ids` ids (0 to 32767).
@@ -90,6 +100,9 @@ public:
     void Add(TreeGridObject* object, const KedoVector3& position, float radius);
     // Takes the object out of its cell list; nothing when it is not filed.
     void Remove(TreeGridObject* object);
+    // Puts the object in the lane (0 or 1) of its cell, where it keeps its place in the walk's order;
+    // an object not filed goes there when it is. Not a filing: the plain walk is unchanged.
+    void SetLane(TreeGridObject* object, int32_t lane);
 
     // Calls back for every object of every cell the box may touch (X and Z only): the top two
     // levels whole, then each deeper level from the finest up with one cell of margin around the
@@ -99,6 +112,10 @@ public:
     // a hot query's test is made in the loop rather than through a call per object.
     template <class Visitor>
     void Walk(const KedoVector3& min, const KedoVector3& max, Visitor&& visit) const;
+    // The same walk over the lists of one lane only: the objects the plain walk meets in that lane,
+    // in its order.
+    template <class Visitor>
+    void WalkLane(const KedoVector3& min, const KedoVector3& max, int32_t lane, Visitor&& visit) const;
 
     // The finest-level columns and rows a box query starts from, clamped to the grid.
     struct Span {
@@ -119,8 +136,9 @@ public:
     uint64_t WalkOrder(const TreeGridObject* object) const;
     // Counts every filing and unfiling, so that what was gathered from the grid can tell it is stale.
     uint32_t GetChanges() const { return mChanges; }
-    // The objects filed in the cells of level k.
-    int32_t GetFiledAtLevel(int k) const { return mFiledAtLevel[k]; }
+    // The objects filed in the cells of level k, of both lanes or of one.
+    int32_t GetFiledAtLevel(int k) const { return mFiledAtLevel[0][k] + mFiledAtLevel[1][k]; }
+    int32_t GetFiledAtLevel(int k, int32_t lane) const { return mFiledAtLevel[lane][k]; }
 
     // The cell Add files an object of this position and radius in, and that cell's level.
     int32_t CellOf(const KedoVector3& position, float radius, int32_t& level) const;
@@ -138,9 +156,10 @@ public:
     const Level& GetLevel(int k) const { return mLevels[k]; }
     int16_t GetCapacity() const { return mCapacity; }
     int16_t GetFirstFreeId() const { return mFirstFreeId; }
-    // The first object of a cell's list, or null.
-    TreeGridObject* GetCellHead(int32_t cell) const {
-        return mCellHeads[cell] < 0 ? nullptr : mIds[mCellHeads[cell]].object;
+    // The first object of a cell's list in the lane, or null.
+    TreeGridObject* GetCellHead(int32_t cell, int32_t lane = 0) const {
+        const int16_t head = mCellHeads[lane * mCellCount + cell];
+        return head < 0 ? nullptr : mIds[head].object;
     }
     // The object that holds id i, or null while i is free.
     TreeGridObject* GetIdOwner(int i) const { return mIds[i].object; }
@@ -153,15 +172,42 @@ private:
         int16_t nextFree;
     };
 
-    // Visits each object of the cell from the front; false when the walk is to stop.
+    // Visits each object of the cell's list in the lane from the front; false when the walk is to
+    // stop.
     template <class Visitor>
-    bool VisitCell(int32_t cell, Visitor& visit) const {
-        const int16_t head = mCellHeads[cell];
+    bool VisitLane(int32_t cell, int32_t lane, Visitor& visit) const {
+        const int16_t head = mCellHeads[lane * mCellCount + cell];
         if (head < 0) return true;
         for (const TreeGridObject* o = mIds[head].object; o; o = o->mNext)
             if (!visit(o)) return false;
         return true;
     }
+    // Visits each object of the cell, the two lanes merged by filing, latest first.
+    template <class Visitor>
+    bool VisitCell(int32_t cell, Visitor& visit) const {
+        if (mCellHeads[mCellCount + cell] < 0) return VisitLane(cell, 0, visit);
+        const TreeGridObject* a = GetCellHead(cell, 0);
+        const TreeGridObject* b = GetCellHead(cell, 1);
+        while (a || b) {
+            const TreeGridObject* o;
+            if (b && (!a || b->mFiling > a->mFiling)) {
+                o = b;
+                b = b->mNext;
+            } else {
+                o = a;
+                a = a->mNext;
+            }
+            if (!visit(o)) return false;
+        }
+        return true;
+    }
+    // The cells of a box query in the walk's order, each handed to visitCell (bool(int32_t cell)),
+    // passing over the levels the count (int32_t(int level)) says are empty. Stops at the first false.
+    template <class CellVisitor, class Filed>
+    void WalkCells(const KedoVector3& min, const KedoVector3& max, CellVisitor&& visitCell,
+                   Filed&& filed) const;
+    // Takes the object out of its list, which keeps the rest in order.
+    void Unlink(TreeGridObject* object);
     // The level whose cells include this one (a cell of the table). Level k's cells start at
     // (4^k - 1) / 3, so 3 × cell + 1 lies in [4^k, 4^(k+1)) and its highest bit is 2k or 2k + 1.
     static int32_t LevelOf(int32_t cell) { return int32_t(std::bit_width(uint32_t(3 * cell + 1)) - 1) >> 1; }
@@ -176,6 +222,7 @@ private:
     int32_t mLevelCount = 0;
     int32_t mFinestCellsPerSide = 0;
     int32_t mCellCount = 0;
+    // The heads of lane 0's lists for every cell, then lane 1's.
     int16_t* mCellHeads = nullptr;
     Level* mLevels = nullptr;
     int16_t mCapacity = 0;
@@ -183,8 +230,9 @@ private:
     IdEntry* mIds = nullptr;
     uint32_t mChanges = 0;
     uint64_t mFilings = 0;
-    // Objects filed per level: a query passes over the cells of an empty level without reading them.
-    int32_t mFiledAtLevel[kMaxLevels] = {};
+    // Objects filed per lane and level: a query passes over the cells of an empty level without
+    // reading them.
+    int32_t mFiledAtLevel[kLanes][kMaxLevels] = {};
 };
 
 // The span, membership and order queries are asked for every candidate of a hot query: inline.
@@ -260,8 +308,9 @@ inline uint64_t TreeGrid::WalkOrder(const TreeGridObject* object) const {
     return (rank << 59) | (uint64_t(cell) << 40) | (kFilingMask - (object->mFiling & kFilingMask));
 }
 
-template <class Visitor>
-void TreeGrid::Walk(const KedoVector3& min, const KedoVector3& max, Visitor&& visit) const {
+template <class CellVisitor, class Filed>
+void TreeGrid::WalkCells(const KedoVector3& min, const KedoVector3& max, CellVisitor&& visitCell,
+                         Filed&& filed) const {
     if (mCellCount == 0) return;
     int32_t n = mFinestCellsPerSide;
     int32_t first = mCellCount - n * n;
@@ -272,18 +321,18 @@ void TreeGrid::Walk(const KedoVector3& min, const KedoVector3& max, Visitor&& vi
     // grid of one level has only the top cell.
     const int32_t topCells = std::min(mCellCount, 5);
     for (int32_t cell = 0; cell < topCells; ++cell)
-        if (!VisitCell(cell, visit)) return;
+        if (!visitCell(cell)) return;
 
     // From the finest level up to level 2, with one cell of margin: an object may reach into the
     // neighbours of its own cell.
     while (n > 2) {
-        if (mFiledAtLevel[k] > 0) {
+        if (filed(k) > 0) {
             const int32_t rowEnd = std::min(z1 + 1, n - 1);
             const int32_t columnBegin = std::max(x0 - 1, 0);
             const int32_t columnEnd = std::min(x1 + 1, n - 1);
             for (int32_t row = std::max(z0 - 1, 0); row <= rowEnd; ++row)
                 for (int32_t column = columnBegin; column <= columnEnd; ++column)
-                    if (!VisitCell(first + row * n + column, visit)) return;
+                    if (!visitCell(first + row * n + column)) return;
         }
         x0 >>= 1;
         z0 >>= 1;
@@ -293,4 +342,18 @@ void TreeGrid::Walk(const KedoVector3& min, const KedoVector3& max, Visitor&& vi
         first -= n * n;
         --k;
     }
+}
+
+template <class Visitor>
+void TreeGrid::Walk(const KedoVector3& min, const KedoVector3& max, Visitor&& visit) const {
+    WalkCells(
+        min, max, [&](int32_t cell) { return VisitCell(cell, visit); },
+        [this](int32_t k) { return mFiledAtLevel[0][k] + mFiledAtLevel[1][k]; });
+}
+
+template <class Visitor>
+void TreeGrid::WalkLane(const KedoVector3& min, const KedoVector3& max, int32_t lane, Visitor&& visit) const {
+    WalkCells(
+        min, max, [&](int32_t cell) { return VisitLane(cell, lane, visit); },
+        [this, lane](int32_t k) { return mFiledAtLevel[lane][k]; });
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -20,11 +21,33 @@ TreeGrid PhysicsGrid(short ids = 4000) {
     return TreeGrid(At(-4000.0f, -4000.0f), At(4000.0f, 4000.0f), 40.0f, ids);
 }
 
-// Filed objects of a cell list, from the front.
-std::vector<const TreeGridObject*> CellList(const TreeGrid& grid, int32_t cell) {
+// Filed objects of a cell's list in the lane, from the front.
+std::vector<const TreeGridObject*> LaneList(const TreeGrid& grid, int32_t cell, int32_t lane) {
     std::vector<const TreeGridObject*> list;
-    for (const TreeGridObject* o = grid.GetCellHead(cell); o; o = o->GetNext()) list.push_back(o);
+    for (const TreeGridObject* o = grid.GetCellHead(cell, lane); o; o = o->GetNext()) list.push_back(o);
     return list;
+}
+
+// Filed objects of a cell, the two lane lists merged as they stand, the latest filed first.
+std::vector<const TreeGridObject*> CellList(const TreeGrid& grid, int32_t cell) {
+    const std::vector<const TreeGridObject*> main = LaneList(grid, cell, 0), aside = LaneList(grid, cell, 1);
+    std::vector<const TreeGridObject*> list;
+    std::merge(main.begin(), main.end(), aside.begin(), aside.end(), std::back_inserter(list),
+               [&grid](const TreeGridObject* a, const TreeGridObject* b) {
+                   return grid.WalkOrder(a) < grid.WalkOrder(b);
+               });
+    return list;
+}
+
+// What a walk of one lane meets.
+std::vector<const TreeGridObject*> LaneWalk(const TreeGrid& grid, KedoVector3 min, KedoVector3 max,
+                                            int32_t lane) {
+    std::vector<const TreeGridObject*> seen;
+    grid.WalkLane(min, max, lane, [&seen](const TreeGridObject* o) {
+        seen.push_back(o);
+        return true;
+    });
+    return seen;
 }
 
 struct Visit {
@@ -193,6 +216,59 @@ TEST(TreeGrid, CellListsAreNewestFirstAndRemovalKeepsTheRestInOrder) {
         grid.Remove(&o[c.left.front()]);
         EXPECT_EQ(CellList(grid, cell), (std::vector<const TreeGridObject*>{&o[c.remove]}));
     }
+}
+
+// An object set aside in lane 1 keeps its place in the plain walk, is met by a walk of its lane
+// only, and stays in its lane when filed again; one not filed goes into its lane when it is.
+TEST(TreeGrid, LanesSplitACellListWithoutChangingTheWalk) {
+    TreeGrid grid = PhysicsGrid();
+    TreeGridObject o[5];
+    for (TreeGridObject& x : o) ASSERT_TRUE(grid.SetId(&x));
+    for (int i = 0; i < 4; ++i) grid.Add(&o[i], At(10, 10), 1);
+    const int32_t cell = o[0].GetCell();
+    const int32_t level = o[0].GetLevel();
+    using List = std::vector<const TreeGridObject*>;
+    auto walk = [&grid] {
+        Visit visit;
+        grid.Get(At(0, 0), At(20, 20), Record, &visit);
+        return visit.seen;
+    };
+    const uint32_t changes = grid.GetChanges();
+    grid.SetLane(&o[1], 1);
+    grid.SetLane(&o[3], 1);
+    grid.SetLane(&o[3], 1); // already there
+    grid.SetLane(&o[2], 2); // no such lane: nothing
+    EXPECT_EQ(grid.GetChanges(), changes);
+    EXPECT_EQ(o[3].GetLane(), 1);
+    EXPECT_EQ(o[2].GetLane(), 0);
+    EXPECT_EQ(LaneList(grid, cell, 0), (List{&o[2], &o[0]}));
+    EXPECT_EQ(LaneList(grid, cell, 1), (List{&o[3], &o[1]}));
+    EXPECT_EQ(walk(), (List{&o[3], &o[2], &o[1], &o[0]}));
+    EXPECT_EQ(LaneWalk(grid, At(0, 0), At(20, 20), 0), (List{&o[2], &o[0]}));
+    EXPECT_EQ(LaneWalk(grid, At(0, 0), At(20, 20), 1), (List{&o[3], &o[1]}));
+    EXPECT_EQ(grid.GetFiledAtLevel(level, 0), 2);
+    EXPECT_EQ(grid.GetFiledAtLevel(level, 1), 2);
+    EXPECT_EQ(grid.GetFiledAtLevel(level), 4);
+
+    // Filed again, it leads the walk from its own lane; taken back, it goes between the later and
+    // the earlier filed of lane 0.
+    grid.Add(&o[1], At(10, 10), 1);
+    EXPECT_EQ(LaneList(grid, cell, 1), (List{&o[1], &o[3]}));
+    EXPECT_EQ(walk(), (List{&o[1], &o[3], &o[2], &o[0]}));
+    grid.SetLane(&o[3], 0);
+    EXPECT_EQ(LaneList(grid, cell, 0), (List{&o[3], &o[2], &o[0]}));
+    EXPECT_EQ(walk(), (List{&o[1], &o[3], &o[2], &o[0]}));
+    grid.Remove(&o[1]);
+    EXPECT_EQ(grid.GetCellHead(cell, 1), nullptr);
+    EXPECT_EQ(grid.GetFiledAtLevel(level, 1), 0);
+    EXPECT_EQ(LaneWalk(grid, At(0, 0), At(20, 20), 1), List{});
+
+    // Set aside before it is filed.
+    grid.SetLane(&o[4], 1);
+    EXPECT_FALSE(o[4].IsFiled());
+    grid.Add(&o[4], At(10, 10), 1);
+    EXPECT_EQ(LaneList(grid, cell, 1), (List{&o[4]}));
+    EXPECT_EQ(walk(), (List{&o[4], &o[3], &o[2], &o[0]}));
 }
 
 TEST(TreeGrid, AddOfAFiledObjectMovesIt) {
@@ -438,9 +514,10 @@ std::vector<const TreeGridObject*> PlainWalk(const TreeGrid& grid, KedoVector3 m
     return seen;
 }
 
-// Objects come, move between levels, go and give back their ids at random, with whole levels empty
-// most of the time; every query meets what the plain walk meets, in its order, and the per-level
-// counts stay those of the cell lists. The filed objects whose cells Visits names, put in WalkOrder,
+// Objects come, move between levels and lanes, go and give back their ids at random, with whole
+// levels empty most of the time; every query meets what the plain walk meets, in its order, a walk
+// of a lane meets the plain walk's objects of that lane, and the per-level counts stay those of the
+// cell lists. The filed objects whose cells Visits names, put in WalkOrder,
 // are the walk's meetings too: the way a caller that finds candidates elsewhere keeps the walk's answer.
 TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
     TreeGrid grid = PhysicsGrid(64);
@@ -459,9 +536,11 @@ TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
     for (int round = 0; round < 400; ++round) {
         TreeGridObject& o = objects[size_t(next() * float(objects.size()))];
         const float what = next();
-        if (what < 0.6f) {
+        if (what < 0.5f) {
             if (o.GetId() < 0 && !grid.SetId(&o)) continue;
             grid.Add(&o, position(), radius());
+        } else if (what < 0.65f) {
+            grid.SetLane(&o, next() < 0.5f ? 1 : 0);
         } else if (what < 0.8f) {
             grid.Remove(&o);
         } else {
@@ -469,13 +548,22 @@ TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
         }
         for (int k = 0; k < grid.GetLevelCount(); ++k) {
             const TreeGrid::Level& level = grid.GetLevel(k);
-            size_t filed = 0;
+            size_t filed[2] = {0, 0};
             for (int32_t c = level.firstCell; c < level.firstCell + level.cellsPerSide * level.cellsPerSide;
                  ++c) {
-                filed += CellList(grid, c).size();
-                for (const TreeGridObject* o : CellList(grid, c)) ASSERT_EQ(o->GetLevel(), k);
+                for (int32_t lane = 0; lane < 2; ++lane) {
+                    const auto list = LaneList(grid, c, lane);
+                    filed[lane] += list.size();
+                    for (size_t i = 0; i < list.size(); ++i) {
+                        ASSERT_EQ(list[i]->GetLevel(), k);
+                        ASSERT_EQ(list[i]->GetLane(), lane);
+                        // Latest filed first.
+                        if (i > 0) ASSERT_LT(grid.WalkOrder(list[i - 1]), grid.WalkOrder(list[i]));
+                    }
+                }
             }
-            ASSERT_EQ(grid.GetFiledAtLevel(k), int32_t(filed)) << "level " << k << " round " << round;
+            ASSERT_EQ(grid.GetFiledAtLevel(k, 0), int32_t(filed[0])) << "level " << k << " round " << round;
+            ASSERT_EQ(grid.GetFiledAtLevel(k, 1), int32_t(filed[1])) << "level " << k << " round " << round;
         }
         for (int q = 0; q < 4; ++q) {
             const KedoVector3 a = position(), b = q == 0 ? a : position();
@@ -484,6 +572,12 @@ TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
             Visit visit;
             grid.Get(min, max, Record, &visit);
             ASSERT_EQ(visit.seen, PlainWalk(grid, min, max)) << "round " << round << " query " << q;
+            for (int32_t lane = 0; lane < 2; ++lane) {
+                std::vector<const TreeGridObject*> ofLane;
+                for (const TreeGridObject* o : visit.seen)
+                    if (o->GetLane() == lane) ofLane.push_back(o);
+                ASSERT_EQ(LaneWalk(grid, min, max, lane), ofLane) << "round " << round << " lane " << lane;
+            }
 
             const TreeGrid::Span span = grid.GetSpan(min, max);
             std::vector<const TreeGridObject*> ordered;
