@@ -396,21 +396,31 @@ void PropGenerator::UpdateCollisionObjects(const KedoMatrix& m) {
     if (!gCandidates) gCandidates = new TopInList<PropObject*, float>(kCollisionObjects);
     const KedoVector3 p = m.position;
     const KedoVector3 centre = p + KedoVector3(m.front) * (0.75f * kSearchRadius);
-    for (PropCollisionObject* proxy : gProxies) RemoveProxy(proxy);
     for (int i = 0; i < gClusterCount; ++i)
         if (gClusters[i]->GetCell() >= 0)
             gClusters[i]->AddCollisionObjects(*gCandidates, centre, kSearchRadius, p);
+    // Each placed proxy is filed afresh, as if taken out and added again, but keeps its physics record:
+    // most stay on or near the props they sat on.
+    PhysicsManager* physics = PhysicsManager::Get();
     int next = 0;
     PropObject* prop = nullptr;
     while (gCandidates->PopLast(prop)) {
         PropCollisionObject* proxy = gProxies[next++];
         if (!proxy) continue;
+        const bool filed = proxy->IsInUse();
         proxy->Setup(prop);
-        if (PhysicsManager* physics = PhysicsManager::Get()) physics->Add(proxy);
+        if (filed)
+            physics->Readd(proxy);
+        else
+            physics->Add(proxy);
     }
-    // Proxies not placed again this time are cleared, so none claims to be in physics when it is not.
+    // Proxies not placed again this time leave physics and are cleared, so none claims to be in
+    // physics when it is not.
     for (; next < kCollisionObjects; ++next)
-        if (gProxies[next]) gProxies[next]->Clear();
+        if (PropCollisionObject* proxy = gProxies[next]) {
+            RemoveProxy(proxy);
+            proxy->Clear();
+        }
 }
 
 void PropObject::ClearObjectCaches() {
