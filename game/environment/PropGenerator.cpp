@@ -73,6 +73,35 @@ KedoVector3 gLastPos{0.0f, 0.0f, 0.0f};
 KedoVector3 gLastView{0.0f, 0.0f, 0.0f};
 bool gHaveLast = false;
 PropCollisionObject* gProxies[PropGenerator::kCollisionObjects] = {};
+// What each proxy was last placed with (the prop's matrix) and where that put it. A proxy placed on
+// a prop of the same shape and matrix again, and not moved since, would come out the same: it is
+// left as it is.
+struct Placement {
+    bool known = false;
+    KedoMatrix from;
+    KedoQuaternion rotation;
+    KedoVector3 position;
+};
+Placement gPlaced[PropGenerator::kCollisionObjects];
+
+bool SameBytes(const void* a, const void* b, std::size_t n) {
+    return std::memcmp(a, b, n) == 0;
+}
+
+// Places the proxy on the prop unless that would change nothing.
+void Place(PropCollisionObject* proxy, PropObject* prop, Placement& last) {
+    const KedoMatrix& from = prop->GetMatrix();
+    if (last.known && proxy->IsInUse() && proxy->GetCollision() == prop->GetCollisionObject() &&
+        SameBytes(&last.from, &from, sizeof from) &&
+        SameBytes(&last.rotation, &proxy->GetRotation(), sizeof last.rotation) &&
+        SameBytes(&last.position, &proxy->GetPosition(), sizeof last.position))
+        return;
+    proxy->Setup(prop);
+    last.known = true;
+    last.from = from;
+    last.rotation = proxy->GetRotation();
+    last.position = proxy->GetPosition();
+}
 TopInList<PropObject*, float>* gCandidates = nullptr;
 
 int FoliageNibble(int lx, int lz) {
@@ -196,6 +225,7 @@ void PropGenerator::Destroy() {
         RemoveProxy(proxy);
         if (proxy) proxy->Clear();
     }
+    for (Placement& placed : gPlaced) placed.known = false;
     gTerrain = nullptr;
     gLayerMap = nullptr;
     gHaveLast = false;
@@ -408,7 +438,7 @@ void PropGenerator::UpdateCollisionObjects(const KedoMatrix& m) {
         PropCollisionObject* proxy = gProxies[next++];
         if (!proxy) continue;
         const bool filed = proxy->IsInUse();
-        proxy->Setup(prop);
+        Place(proxy, prop, gPlaced[next - 1]);
         if (filed)
             physics->Readd(proxy);
         else
@@ -420,6 +450,7 @@ void PropGenerator::UpdateCollisionObjects(const KedoMatrix& m) {
         if (PropCollisionObject* proxy = gProxies[next]) {
             RemoveProxy(proxy);
             proxy->Clear();
+            gPlaced[next].known = false;
         }
 }
 
