@@ -138,6 +138,22 @@ public:
         return node;
     }
 
+    // Puts a node of this list ahead of the first one, where taking it out and prepending its value
+    // would put a new node, keeping the node itself (and any reference held on it).
+    void MoveToFront(KedoListNode* node) {
+        if (node == mFirst) return;
+        // Not the first, so it has a previous node.
+        node->mPrev->mNext = node->mNext;
+        if (node->mNext)
+            node->mNext->mPrev = node->mPrev;
+        else
+            mLast = node->mPrev;
+        node->mPrev = nullptr;
+        node->mNext = mFirst;
+        mFirst->mPrev = node;
+        mFirst = node;
+    }
+
     // Takes a node of this list out: fixes the count and the ends, then the node removes itself.
     void Remove(KedoListNode* node) {
         --mCount;

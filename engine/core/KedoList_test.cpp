@@ -117,6 +117,26 @@ TEST(KedoList, RemoveFixesCountEndsAndNeighbours) {
     }
 }
 
+TEST(KedoList, MoveToFrontRelinksTheSameNodeFirst) {
+    struct Case {
+        int moveAt;
+        std::vector<int> order;
+    } cases[] = {{0, {1, 2, 3}}, {1, {2, 1, 3}}, {2, {3, 1, 2}}};
+    for (const Case& c : cases) {
+        CountingAllocator alloc;
+        IntList list(&alloc);
+        std::vector<IntList::KedoListNode*> nodes{list.Append(1), list.Append(2), list.Append(3)};
+        list.MoveToFront(nodes[c.moveAt]);
+        EXPECT_EQ(list.GetFirst(), nodes[c.moveAt]) << c.moveAt;
+        EXPECT_EQ(list.GetCount(), 3) << c.moveAt;
+        EXPECT_EQ(Forward(list), c.order) << c.moveAt;
+        EXPECT_EQ(Backward(list), std::vector<int>(c.order.rbegin(), c.order.rend())) << c.moveAt;
+        EXPECT_TRUE(nodes[c.moveAt]->IsLive()) << c.moveAt;
+        EXPECT_EQ(nodes[c.moveAt]->GetRefCount(), 1) << c.moveAt;
+        EXPECT_EQ(alloc.live, 3) << c.moveAt;
+    }
+}
+
 TEST(KedoList, RemovingOnlyNodeClearsBothEnds) {
     CountingAllocator alloc;
     IntList list(&alloc);

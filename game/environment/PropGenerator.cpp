@@ -73,6 +73,35 @@ KedoVector3 gLastPos{0.0f, 0.0f, 0.0f};
 KedoVector3 gLastView{0.0f, 0.0f, 0.0f};
 bool gHaveLast = false;
 PropCollisionObject* gProxies[PropGenerator::kCollisionObjects] = {};
+// What each proxy was last placed with (the prop's matrix) and where that put it. A proxy placed on
+// a prop of the same shape and matrix again, and not moved since, would come out the same: it is
+// left as it is.
+struct Placement {
+    bool known = false;
+    KedoMatrix from;
+    KedoQuaternion rotation;
+    KedoVector3 position;
+};
+Placement gPlaced[PropGenerator::kCollisionObjects];
+
+bool SameBytes(const void* a, const void* b, std::size_t n) {
+    return std::memcmp(a, b, n) == 0;
+}
+
+// Places the proxy on the prop unless that would change nothing.
+void Place(PropCollisionObject* proxy, PropObject* prop, Placement& last) {
+    const KedoMatrix& from = prop->GetMatrix();
+    if (last.known && proxy->IsInUse() && proxy->GetCollision() == prop->GetCollisionObject() &&
+        SameBytes(&last.from, &from, sizeof from) &&
+        SameBytes(&last.rotation, &proxy->GetRotation(), sizeof last.rotation) &&
+        SameBytes(&last.position, &proxy->GetPosition(), sizeof last.position))
+        return;
+    proxy->Setup(prop);
+    last.known = true;
+    last.from = from;
+    last.rotation = proxy->GetRotation();
+    last.position = proxy->GetPosition();
+}
 TopInList<PropObject*, float>* gCandidates = nullptr;
 
 int FoliageNibble(int lx, int lz) {
@@ -196,6 +225,7 @@ void PropGenerator::Destroy() {
         RemoveProxy(proxy);
         if (proxy) proxy->Clear();
     }
+    for (Placement& placed : gPlaced) placed.known = false;
     gTerrain = nullptr;
     gLayerMap = nullptr;
     gHaveLast = false;
@@ -396,21 +426,32 @@ void PropGenerator::UpdateCollisionObjects(const KedoMatrix& m) {
     if (!gCandidates) gCandidates = new TopInList<PropObject*, float>(kCollisionObjects);
     const KedoVector3 p = m.position;
     const KedoVector3 centre = p + KedoVector3(m.front) * (0.75f * kSearchRadius);
-    for (PropCollisionObject* proxy : gProxies) RemoveProxy(proxy);
     for (int i = 0; i < gClusterCount; ++i)
         if (gClusters[i]->GetCell() >= 0)
             gClusters[i]->AddCollisionObjects(*gCandidates, centre, kSearchRadius, p);
+    // Each placed proxy is filed afresh, as if taken out and added again, but keeps its physics record:
+    // most stay on or near the props they sat on.
+    PhysicsManager* physics = PhysicsManager::Get();
     int next = 0;
     PropObject* prop = nullptr;
     while (gCandidates->PopLast(prop)) {
         PropCollisionObject* proxy = gProxies[next++];
         if (!proxy) continue;
-        proxy->Setup(prop);
-        if (PhysicsManager* physics = PhysicsManager::Get()) physics->Add(proxy);
+        const bool filed = proxy->IsInUse();
+        Place(proxy, prop, gPlaced[next - 1]);
+        if (filed)
+            physics->Readd(proxy);
+        else
+            physics->Add(proxy);
     }
-    // Proxies not placed again this time are cleared, so none claims to be in physics when it is not.
+    // Proxies not placed again this time leave physics and are cleared, so none claims to be in
+    // physics when it is not.
     for (; next < kCollisionObjects; ++next)
-        if (gProxies[next]) gProxies[next]->Clear();
+        if (PropCollisionObject* proxy = gProxies[next]) {
+            RemoveProxy(proxy);
+            proxy->Clear();
+            gPlaced[next].known = false;
+        }
 }
 
 void PropObject::ClearObjectCaches() {

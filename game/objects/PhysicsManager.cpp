@@ -37,6 +37,19 @@ void StepWorld(float dt) {
 }
 [[maybe_unused]] const bool kStepHooked = (GameSimWorld::sPhysicsUpdate = StepWorld, true);
 
+// What the object's own rays pass through: a shot its firer's object (none once the firer is gone),
+// anything else itself.
+KedoObject* IgnoredBy(GameObject* object) {
+    const KedoCollision* shape = object->GetCollision();
+    if (shape && shape->GetNameCRC() == PhysicsManager::kShapePoint) {
+        static const unsigned int ordnance = CalcLowerCRC("OrdnancePhysics", 0);
+        Physics* body = object->GetPhysics();
+        if (body && body->IsTypeID(ordnance))
+            return gameSimWorld ? gameSimWorld->GetObjectList().FindSequence(body->GetOwnerSeq()) : nullptr;
+    }
+    return object;
+}
+
 int PlayerIndexOf(const KedoObject* o) {
     return o->IsTypeID(GameObject::rtti) ? static_cast<const GameObject*>(o)->GetPlayerIndex() : -1;
 }
@@ -81,14 +94,7 @@ bool PhysicsManager::Add(GameObject* object) {
         record->Release();
         return false;
     }
-    const KedoCollision* shape = object->GetCollision();
-    if (shape && shape->GetNameCRC() == kShapePoint) {
-        static const unsigned int ordnance = CalcLowerCRC("OrdnancePhysics", 0);
-        Physics* body = object->GetPhysics();
-        if (body && body->IsTypeID(ordnance))
-            record->ignoreObject =
-                gameSimWorld ? gameSimWorld->GetObjectList().FindSequence(body->GetOwnerSeq()) : nullptr;
-    }
+    record->ignoreObject = IgnoredBy(object);
     const bool player = object->GetPlayerIndex() >= 0;
     auto* node = player ? mObjects.Append(record) : mObjects.Prepend(record);
     if (!node) {
@@ -122,6 +128,30 @@ bool PhysicsManager::Remove(KedoObject* object) {
     const auto found = mByObject.find(object);
     if (found == mByObject.end()) return false;
     Unregister(found->second, false);
+    return true;
+}
+
+bool PhysicsManager::Readd(GameObject* object) {
+    const auto found = mByObject.find(object);
+    PhysicsManagerObject* record = found != mByObject.end() ? found->second->GetValue() : nullptr;
+    // What a new record would not carry over, and a player's place at the back of the list, take the
+    // long way.
+    if (!record || !object->GetTransform() || object->GetPlayerIndex() >= 0 || record->children.GetCount() ||
+        record->controllers.GetCount() || record->GetSnapTarget()) {
+        Remove(object);
+        return Add(object);
+    }
+    // As a new record would start: measured from the present shape, no ticks gathered, neither
+    // important nor frozen, at the front of the list and of its cell.
+    record->Measure();
+    record->important = false;
+    record->frozen = false;
+    record->tickCounter = 0;
+    record->ignoreObject = IgnoredBy(object);
+    mObjects.MoveToFront(found->second);
+    // Measure has told the index of the new radii, and the object's move told it of the position.
+    mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
+    lastObj = record;
     return true;
 }
 

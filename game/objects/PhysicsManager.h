@@ -74,6 +74,10 @@ public:
     bool Add(GameObject* object);
     // Unfiles and releases the object's record; false when it has none.
     bool Remove(KedoObject* object);
+    // Remove then Add, for an object whose shape or placement changed, without making a new record
+    // when the old one can stand for it: the result and every order (list, grid cell) are the same.
+    // Not while Update walks the list.
+    bool Readd(GameObject* object);
     bool Contains(const KedoObject* object) const { return Find(object) != nullptr; }
     // True also without a record (then nothing is added).
     bool AddControl(Controller* controller, KedoObject* object);

@@ -14,6 +14,11 @@ KEDO_TYPE_DEFINE(PhysicsManagerObject);
 
 PhysicsManagerObject::PhysicsManagerObject(KedoObject* object) : mObject(object), ignoreObject(object) {
     mObject->AddRef();
+    Measure();
+}
+
+void PhysicsManagerObject::Measure() {
+    const KedoObject* object = mObject;
     const KedoCollision* shape = object->GetCollision();
     float reach = 0.0f;
     if (shape && shape->GetNameCRC() != PhysicsManager::kShapeTerrain) {

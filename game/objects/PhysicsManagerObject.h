@@ -30,6 +30,8 @@ public:
     void Kill() override;
 
     KedoObject* GetObject() const { return mObject; }
+    // Works the two radii out again from the object's present shape (as the constructor does).
+    void Measure();
     KedoObject* GetSnapTarget() const { return mSnapTarget; }
     // Reference-counted; null clears it.
     void SetSnapTarget(KedoObject* target);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace physicstest;
@@ -256,6 +257,64 @@ TEST_F(PhysicsManagerTest, EveryWayOutOfTheListForgetsTheObject) {
     EXPECT_TRUE(manager->Add(c));
     EXPECT_EQ(manager->Find(c)->GetObject(), c);
     EXPECT_EQ(manager->GetCount(), 1);
+}
+
+TEST_F(PhysicsManagerTest, ReaddFilesAsRemoveThenAddWould) {
+    // The same world twice, once taking objects out and adding them again, once through Readd: the
+    // step order, the order in which a query meets them, their radii and scheduling state agree.
+    auto run = [this](bool readd) {
+        const size_t first = objects.size();
+        GameObject* a = Add("a", {0, 0, 10}, {1, 0, 0});
+        GameObject* b = Add("b", {2, 0, 10}, {1, 0, 0});
+        GameObject* c = Add("c", {4, 0, 10}, {1, 0, 0});
+        GameObject* p = Add("p", {6, 0, 10}, {1, 0, 0}, {}, 0);
+        manager->SetFrozenFlag(b, true);
+        manager->SetImportantFlag(c, true);
+        manager->Update(kTick);
+        // c takes a larger shape and moves.
+        auto* collision = new (true) KedoSphereCollision(c);
+        collision->SetName("sphere");
+        KedoSphere sphere;
+        sphere.size = KedoVector3(3, 1, 3);
+        sphere.radius = 5.0f;
+        collision->SetSphere(sphere);
+        c->AttachCollision(collision);
+        collision->Release();
+        c->SetPosition(KedoVector3(1, 0, 12));
+        for (GameObject* o : {c, b, a, p}) {
+            if (readd) {
+                EXPECT_TRUE(manager->Readd(o));
+            } else {
+                EXPECT_TRUE(manager->Remove(o));
+                EXPECT_TRUE(manager->Add(o));
+            }
+        }
+        std::vector<std::string> seen;
+        auto name = [&](const KedoObject* o) {
+            for (size_t i = first; i < objects.size(); ++i)
+                if (objects[i] == o) return std::string(1, char('a' + (i - first)));
+            return std::string("?");
+        };
+        KedoObject* found[8];
+        const int n = manager->GetObjectsInRange(nullptr, {2, 0, 10}, 10, found, 8);
+        for (int i = 0; i < n; ++i) seen.push_back("met " + name(found[i]));
+        const PhysicsManagerObject* record = manager->Find(c);
+        seen.push_back(std::to_string(record->gridRadius) + " " + std::to_string(record->GetReachRadius()));
+        seen.push_back(std::to_string(manager->GetFrozenFlag(b)) +
+                       std::to_string(manager->GetImportantFlag(c)) +
+                       std::to_string(manager->GetLastObj() == manager->Find(p)));
+        Log().clear();
+        manager->Update(kTick);
+        seen.insert(seen.end(), Log().begin(), Log().end());
+        EXPECT_EQ(manager->GetCount(), 4);
+        manager->RemoveAll();
+        Log().clear();
+        return seen;
+    };
+    const std::vector<std::string> again = run(false);
+    EXPECT_EQ(run(true), again);
+    // The world did change: c was measured again and b thawed.
+    EXPECT_NE(std::find(again.begin(), again.end(), "b dynamics"), again.end());
 }
 
 TEST_F(PhysicsManagerTest, ShapelessObjectsUseTheirDimensionsAndOnlyMove) {
