@@ -150,6 +150,7 @@ bool PhysicsManager::Readd(GameObject* object) {
     record->ignoreObject = IgnoredBy(object);
     mObjects.MoveToFront(found->second);
     // Measure has told the index of the new radii, and the object's move told it of the position.
+    if (this == Get()) mTreeGrid->SetLane(record, PhysicsQueries::GridLane(object));
     mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
     lastObj = record;
     return true;
