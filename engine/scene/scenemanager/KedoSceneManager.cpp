@@ -108,7 +108,10 @@ bool RenderEntry(const TreeGridObject* filed, void* context) {
         q.video->SetActiveLights(lit);
     }
 
-    const unsigned int flags = RenderFlags(*q.game, object, visibility);
+    // The receiving flags only choose how a drawn object is lit and shadowed; without drawing no
+    // object reads more than the clip bit, so the game is not asked for them.
+    const unsigned int flags =
+        q.drawing ? RenderFlags(*q.game, object, visibility) : (visibility != 0 ? KEDO_RENDERFLAG_CLIP : 0);
     if (q.game->IsTerrain(object)) {
         q.terrain = object;
         q.terrainFlags = flags;
