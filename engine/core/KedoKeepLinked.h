@@ -6,8 +6,11 @@
 // Writes to a volatile are kept by every compiler, so each address below is a real reference.
 #pragma once
 
+namespace KedoKeepLinkedDetail {
+inline const void* volatile sink = nullptr;
+} // namespace KedoKeepLinkedDetail
+
 template <class... T>
 inline void KedoKeepLinked(const T&... objects) {
-    static const void* volatile sink;
-    ((sink = &objects), ...);
+    for (const void* address : {static_cast<const void*>(&objects)...}) KedoKeepLinkedDetail::sink = address;
 }
