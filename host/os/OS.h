@@ -108,8 +108,9 @@ using PollSource = void (*)();
 void AddPollSource(PollSource source);
 
 // ---- Diagnostics ------------------------------------------------------------------------------
-// Debug output of the console: to stderr.
-void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Debug output of the console: to stderr. Cold: it sits on the rare paths of many per-frame
+// functions, and the compiler then keeps those paths out of the hot code.
+[[gnu::cold]] void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void VReport(const char* format, va_list args);
 
 // Fatal stop with the source file, line and message. The handler may not return; the default
