@@ -79,17 +79,16 @@ bool IsOrdnance(const KedoObject* o) {
     return filed->GetLane() == PhysicsQueries::kShotLane;
 }
 
-// Takes back into lane 0 the records whose object might now be a recipient: the object's own when
-// it is given a collidable body, else every shot-lane record whose body is the one turned
-// collidable (rare: a carried unit set down, a script's switch).
 // Whether a record was ever set aside: until then the hook has nothing to take back, and does not
 // make the manager by asking for it.
 bool gAnySetAside = false;
 
+// Takes back into lane 0 the records whose object might now be a recipient: the object's own when
+// it is given a collidable body, else every shot-lane record whose body is the one turned
+// collidable (rare: a carried unit set down, a script's switch).
 void BecameCollidable(KedoObject* object, const KedoTransform* body) {
     if (!gAnySetAside) return;
     PhysicsManager* manager = PhysicsManager::Get();
-    if (!manager) return;
     TreeGrid& grid = manager->GetTreeGrid();
     if (object) {
         if (PhysicsManagerObject* record = manager->Find(object)) grid.SetLane(record, 0);
