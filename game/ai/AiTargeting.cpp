@@ -13,6 +13,7 @@
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/Physics.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/PhysicsQueries.h"
 #include "game/weapons/WeaponClass.h"
 
 #include <algorithm>
@@ -63,6 +64,14 @@ Team* gGetTeam(const KedoObject* object) {
     return ai ? gGetTeamPointer(ai->teamLink) : nullptr;
 }
 
+uint32_t gEnemyTeams(int team) {
+    static_assert(kTeamCount <= 32, "a team's bit must fit the mask");
+    uint32_t teams = 0;
+    for (int t = 0; t < kTeamCount; ++t)
+        if (IsMyEnemy(team, t)) teams |= uint32_t(1) << t;
+    return teams;
+}
+
 GameObject* gGetClosestEnemy(Rv_Controller* controller) {
     GameObject* me = controller ? controller->GetMe() : nullptr;
     PhysicsManager* manager = PhysicsManager::Get();
@@ -70,17 +79,18 @@ GameObject* gGetClosestEnemy(Rv_Controller* controller) {
     const float rangeSq = controller->GetRangeSqToConsiderEnemies();
     const float range = rangeSq > 0.0f ? std::sqrt(rangeSq) : rangeSq;
     const KedoVector3 mine = me->GetWorldPosition();
-    const int count = manager->GetObjectsInRange(me, mine, range, gFound, kEnemySearch);
+    // Only the enemies of the range's objects, in the same order: the rest were passed over.
+    const int count = PhysicsQueries::GetTeamsInRange(*manager, gEnemyTeams(me->GetTeam()), me, mine, range,
+                                                      gFound, kEnemySearch);
     GameObject* best = nullptr;
     float bestSq = 0.0f;
-    const int team = me->GetTeam();
     for (int i = 0; i < count; ++i) {
-        // A candidate no nearer than the best so far cannot win whatever the other tests say, and
-        // those tests change nothing: it is passed over before them.
+        // A candidate no nearer than the best so far cannot win whatever the other test says, and
+        // that test changes nothing: it is passed over before it.
         const float d = gDistSqXZ(gFound[i]->GetWorldPosition(), mine);
         if (best && !(d < bestSq)) continue;
-        GameObject* other = KedoCast<GameObject>(gFound[i]);
-        if (!other || !IsMyEnemy(team, other->GetTeam()) || !controller->IsEnemySuitable(other)) continue;
+        auto* other = static_cast<GameObject*>(gFound[i]);
+        if (!controller->IsEnemySuitable(other)) continue;
         best = other, bestSq = d;
     }
     return best;

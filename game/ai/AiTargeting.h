@@ -5,6 +5,8 @@
 
 #include "game/ai/BroadcastCommand.h"
 
+#include <cstdint>
+
 #include "engine/core/KedoVector.h"
 
 class GameObject;
@@ -26,6 +28,9 @@ Team* gGetTeamPointer(int number);
 // The team of the object's group, or null.
 Team* gGetTeam(const KedoObject* object);
 
+// The teams the team treats as enemy, a bit each (team t is bit t), for the range query that lists
+// only them.
+uint32_t gEnemyTeams(int team);
 // The nearest object (horizontally) within the controller's enemy range that the unit's team
 // treats as enemy and the controller finds suitable; the first found wins ties.
 GameObject* gGetClosestEnemy(Rv_Controller* controller);

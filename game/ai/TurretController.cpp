@@ -7,6 +7,7 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/PhysicsQueries.h"
 #include "game/objects/StatusData.h"
 #include "game/weapons/WeaponClass.h"
 
@@ -147,7 +148,9 @@ KedoObject* TurretController::FindInterest() const {
     if (!turret || !unit || !manager) return nullptr;
     const KedoVector3 p0 = turret->GetWorldPosition();
     const float range = desc.values[TurretControllerDesc::kRange];
-    const int count = manager->GetObjectsInRange(unit, p0, range, gCandidates, kMaxCandidates);
+    // Only the enemies of the range's objects, in the same order: the rest were passed over.
+    const int count = PhysicsQueries::GetTeamsInRange(*manager, gEnemyTeams(unit->GetTeam()), unit, p0, range,
+                                                      gCandidates, kMaxCandidates);
 
     // The interest is the enemy nearest the forward axis (the highest score; of equal ones the first
     // listed) within the limits and in plain view. The limits and the line of sight, a long ray, are
@@ -155,12 +158,9 @@ KedoObject* TurretController::FindInterest() const {
     // the best so far in list order: both choose the same enemy.
     Scored scored[kMaxCandidates];
     int n = 0;
-    const int team = unit->GetTeam();
     for (int i = 0; i < count; ++i) {
         KedoObject* candidate = gCandidates[i];
-        const GameObject* other = KedoCast<GameObject>(candidate);
-        if (!other || (other->GetObjectFlags() & OBJECT_FLAG_INVISIBLE) != 0 ||
-            !IsMyEnemy(team, other->GetTeam()))
+        if ((static_cast<const GameObject*>(candidate)->GetObjectFlags() & OBJECT_FLAG_INVISIBLE) != 0)
             continue;
         const KedoVector3 position = candidate->GetWorldPosition();
         const KedoVector3 d = position - p0;

@@ -74,6 +74,12 @@ public:
     static int GetObjectsInRange(const PhysicsManagerIndex& index, const TreeGrid& grid,
                                  const KedoObject* excluded, const KedoVector3& centre, float radius,
                                  KedoObject** out, int capacity);
+    // The objects of the manager's GetObjectsInRange whose team (GameObject::GetTeam, below 32) has
+    // its bit set in `teams`, in the same order, as if that list had been filtered: a wide square's
+    // walk turns the other teams away before anything else, unless the list could fill the array.
+    // The array past the count may have been written.
+    static int GetTeamsInRange(const PhysicsManager& manager, uint32_t teams, const KedoObject* excluded,
+                               const KedoVector3& centre, float radius, KedoObject** out, int capacity);
     // The same for shots, by the centre of their collision shape and with strict comparisons.
     static int GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded, const KedoVector3& centre,
                                   float radius, KedoObject** out, int capacity);

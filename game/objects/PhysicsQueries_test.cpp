@@ -125,6 +125,21 @@ protected:
         found.resize(size_t(std::max(n, 0)));
         return found;
     }
+    // GetTeamsInRange against the whole list with the other teams taken out.
+    void ExpectTeamsAsFiltered(uint32_t teams, const KedoObject* excluded, const KedoVector3& centre,
+                               float radius, int capacity) const {
+        std::vector<KedoObject*> want;
+        for (KedoObject* o : PlainInRange(excluded, centre, radius, capacity)) {
+            const int team = static_cast<GameObject*>(o)->GetTeam();
+            if (team >= 0 && team < 32 && (teams >> team & 1u)) want.push_back(o);
+        }
+        std::vector<KedoObject*> found(size_t(std::max(capacity, 0)), nullptr);
+        const int n = PhysicsQueries::GetTeamsInRange(*manager, teams, excluded, centre, radius, found.data(),
+                                                      capacity);
+        ASSERT_GE(n, 0);
+        found.resize(size_t(n));
+        EXPECT_EQ(found, want);
+    }
 };
 
 } // namespace
@@ -405,7 +420,8 @@ TEST_F(PhysicsQueriesTest, AStackedCrowdIsListedInTheWalksOrder) {
 // the grid's walk lists, in its order: in a crowd laid along the borders of the grid's finest cells
 // (every 62.5 units from the world's edge at -4000), many to one cell, at the world's edge, some large
 // enough to be filed on coarser levels or at the top, some not recipients or dead, members moved
-// without refiling; squares that end exactly on a member's; lists cut short.
+// without refiling; squares that end exactly on a member's; lists cut short. The list of some teams'
+// objects is the same list, filtered.
 TEST_F(PhysicsQueriesTest, RangeQueriesOfEverySizeListWhatTheWalkLists) {
     std::mt19937 random(20261217);
     auto uniform = [&random](float lo, float hi) {
@@ -437,8 +453,11 @@ TEST_F(PhysicsQueriesTest, RangeQueriesOfEverySizeListWhatTheWalkLists) {
         GameObject* o = Add("crowd", at, {0, 0, 0}, Shape{PhysicsManager::kShapeSphere, size, 1});
         if (i % 11 == 5) o->GetTransform()->SetFlags(KedoTransform::kActive); // not a recipient
         if (i % 29 == 7) o->Kill();
+        // Teams 0 to 4, and now and then one beyond the table or below it.
+        o->SetTeam(i % 23 == 3 ? 40 : i % 31 == 4 ? -1 : i % 5);
         crowd.push_back(o);
     }
+    const uint32_t teamSets[] = {0u, 1u << 1, (1u << 2) | (1u << 4), ~0u};
     const float radii[] = {0, 1.5f, 6, 31.25f, 62.5f, 120, 150, 400, 800, 5000};
     const int capacities[] = {1, 50, 128, 512};
     int listed = 0, cut = 0;
@@ -474,6 +493,8 @@ TEST_F(PhysicsQueriesTest, RangeQueriesOfEverySizeListWhatTheWalkLists) {
         SCOPED_TRACE(testing::Message() << "query " << q << " radius " << radius << " capacity " << capacity);
         const std::vector<KedoObject*> found = InRange(excluded, centre, radius, capacity);
         ASSERT_EQ(found, PlainInRange(excluded, centre, radius, capacity));
+        // The same list with only some teams: whole or cut short, narrow or wide.
+        ExpectTeamsAsFiltered(teamSets[size_t(q) % std::size(teamSets)], excluded, centre, radius, capacity);
         listed += int(found.size());
         cut += int(found.size()) == capacity;
     }
