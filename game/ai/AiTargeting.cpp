@@ -16,6 +16,8 @@
 #include "game/objects/PhysicsQueries.h"
 #include "game/weapons/WeaponClass.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -66,9 +68,17 @@ Team* gGetTeam(const KedoObject* object) {
 
 uint32_t gEnemyTeams(int team) {
     static_assert(kTeamCount <= 32, "a team's bit must fit the mask");
+    // IsMyEnemy(team, t) for every t: a team outside the table is no one's enemy.
+    if (unsigned(team) >= unsigned(kTeamCount)) return 0;
+    // Four entries of the team's row at a time: asked by every enemy search.
+    static_assert(kTeamCount % 4 == 0, "the row is read four entries at a time");
+    const int* row = gTeamAlliances[team];
+    const __m128i enemy = _mm_set1_epi32(kEnemy);
     uint32_t teams = 0;
-    for (int t = 0; t < kTeamCount; ++t)
-        if (IsMyEnemy(team, t)) teams |= uint32_t(1) << t;
+    for (int t = 0; t < kTeamCount; t += 4) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + t));
+        teams |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, enemy)))) << t;
+    }
     return teams;
 }
 

@@ -62,6 +62,25 @@ TEST_F(TargetingTest, AUnitHitByAnEnemyTurnsOnItForOneSecondThenOnTheClosest) {
     EXPECT_EQ(gGetClosestEnemy(Ctrl(me)), close);
 }
 
+// The enemy mask the searches filter by names, bit by bit, the teams IsMyEnemy names, one-way
+// settings, the table's first and last teams and teams outside it included.
+TEST_F(TargetingTest, EnemyTeamsAreTheTeamsEachTeamTreatsAsEnemy) {
+    gSetEnemies(0, 31);
+    gSetEnemiesOneWay(5, 6);
+    gSetEnemiesOneWay(7, 4);
+    gSetAlliance(1, 9);
+    gSetEnemies(9, 31);
+    for (int a = -2; a <= kTeamCount + 1; ++a) {
+        uint32_t expected = 0;
+        for (int t = 0; t < kTeamCount; ++t)
+            if (IsMyEnemy(a, t)) expected |= uint32_t(1) << t;
+        EXPECT_EQ(gEnemyTeams(a), expected) << a;
+    }
+    EXPECT_EQ(gEnemyTeams(5), uint32_t(1) << 6);
+    EXPECT_EQ(gEnemyTeams(6), 0u);
+    EXPECT_EQ(gEnemyTeams(31), (uint32_t(1) << 0) | (uint32_t(1) << 9));
+}
+
 // The closest enemy against the plain rule over the range query's list: the nearest enemy, the first
 // listed of equally near ones. Units stand on a small lattice, so that many lie exactly as far as
 // others, with friends and neutrals nearer than any enemy and units at and beyond the range's edge.
