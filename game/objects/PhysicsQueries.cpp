@@ -480,9 +480,14 @@ int PhysicsQueries::GetTeamsInRange(const PhysicsManager& manager, uint32_t team
     if (!out || capacity < 1) return 0;
     const KedoVector3 r(radius, radius, radius);
     const KedoVector3 min = centre - r, max = centre + r;
+    const TreeGrid& grid = manager.GetTreeGrid();
+    int32_t laneZero = 0;
+    for (int k = 0; k < grid.GetLevelCount(); ++k) laneZero += grid.GetFiledAtLevel(k, 0);
     PhysicsManagerIndex::Span cells;
-    // A square the index answers: the whole list, filtered.
-    if (manager.GetIndex().GetSpan(min.x, min.z, max.x, max.z, cells)) {
+    // A square the index answers, or a list that could fill the array (where an object of another
+    // team takes a place): the whole list, filtered. Every record of the manager is of a game object
+    // (PhysicsManager::Add).
+    if (laneZero > capacity || manager.GetIndex().GetSpan(min.x, min.z, max.x, max.z, cells)) {
         const int found = manager.GetObjectsInRange(excluded, centre, radius, out, capacity);
         int n = 0;
         for (int i = 0; i < found; ++i) {
@@ -491,42 +496,20 @@ int PhysicsQueries::GetTeamsInRange(const PhysicsManager& manager, uint32_t team
         }
         return n;
     }
-    // The wide walk of GetObjectsInRange, with the team asked first when the array cannot fill: most
-    // of a battle's objects are of other teams, and the team is read beside the position. Every record
-    // of the manager is of a game object (PhysicsManager::Add).
-    const TreeGrid& grid = manager.GetTreeGrid();
+    // The wide walk of GetObjectsInRange with the team asked first: most of a battle's objects are of
+    // other teams, and the team is read beside the position.
     const float minX = min.x, minZ = min.z, maxX = max.x, maxZ = max.z;
-    int32_t laneZero = 0;
-    for (int k = 0; k < grid.GetLevelCount(); ++k) laneZero += grid.GetFiledAtLevel(k, 0);
     int count = 0;
-    if (laneZero <= capacity) {
-        grid.WalkLane(min, max, 0, [&](const TreeGridObject* filed) {
-            const auto* record = static_cast<const PhysicsManagerObject*>(filed);
-            KedoObject* o = record->GetObject();
-            const int team = static_cast<const GameObject*>(o)->GetTeam();
-            if (!(unsigned(team) < 32u && (teams >> team & 1u))) return true;
-            const KedoVector3& p = o->GetPosition();
-            const float g = record->gridRadius;
-            if (Receives(o, excluded) && p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX &&
-                p.z - g <= maxZ)
-                out[count++] = o;
-            return true;
-        });
-        return count;
-    }
-    // Otherwise an object of another team takes a place in the array as it does in the whole list.
-    int listed = 0;
     grid.WalkLane(min, max, 0, [&](const TreeGridObject* filed) {
         const auto* record = static_cast<const PhysicsManagerObject*>(filed);
         KedoObject* o = record->GetObject();
+        const int team = static_cast<const GameObject*>(o)->GetTeam();
+        if (!(unsigned(team) < 32u && (teams >> team & 1u))) return true;
         const KedoVector3& p = o->GetPosition();
         const float g = record->gridRadius;
-        if (!Receives(o, excluded) ||
-            !(p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ))
-            return true;
-        const int team = static_cast<const GameObject*>(o)->GetTeam();
-        if (unsigned(team) < 32u && (teams >> team & 1u)) out[count++] = o;
-        return ++listed < capacity;
+        if (Receives(o, excluded) && p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ)
+            out[count++] = o;
+        return true;
     });
     return count;
 }
