@@ -77,6 +77,8 @@ protected:
     void StopEmitters();
     // The world rotation as a quaternion and the world position.
     void WorldTransform(KedoQuaternion& q, KedoVector3& p) const;
+    // WorldTransform's whole work, for an emitter with a parent or one that turned.
+    [[gnu::noinline]] void TurnTransform(KedoQuaternion& q, KedoVector3& p) const;
     // RenderAll's drawing, at distance d from the camera; kept apart so that a walk without
     // drawing does not pay for its set-up.
     [[gnu::noinline]] void Draw(KedoCamera* camera, float d) const;
