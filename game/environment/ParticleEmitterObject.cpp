@@ -234,8 +234,7 @@ bool ParticleEmitterObject::Update(float dt) {
     }
     if (mEmitters.GetCount() == 0) return false;
     if (chain) {
-        const EmitterPoint* oldest = mNewestPoint;
-        while (const EmitterPoint* before = oldest->GetPrev()) oldest = before;
+        const EmitterPoint* oldest = OldestPoint();
         const KedoVector3& head = mNewestPoint->position;
         const KedoVector3 centre = (oldest->position + head) * 0.5f;
         const KedoVector3& box = mDesc->mBoundingBox;
@@ -247,6 +246,19 @@ bool ParticleEmitterObject::Update(float dt) {
         SetDimensions(KedoVector4(size.x, size.y, size.z, 2.0f * (mPathRadius + mDesc->mBoundingRadius)));
     }
     return true;
+}
+
+const EmitterPoint* ParticleEmitterObject::OldestPoint() const {
+    // Each child emitter holds every point from its current one to the one before the newest, and
+    // the object holds those two: no point of the path is free from the earliest current point on,
+    // so that one is the oldest, and the only current point with nothing before it. Before the
+    // first commit no child holds a point, and the path is walked back from its head.
+    for (auto* node = mEmitters.GetFirst(); node; node = node->GetNext())
+        if (const EmitterPoint* current = node->GetValue()->mCurrentPoint; current && current->prev < 0)
+            return current;
+    const EmitterPoint* oldest = mNewestPoint;
+    while (const EmitterPoint* before = oldest->GetPrev()) oldest = before;
+    return oldest;
 }
 
 void ParticleEmitterObject::SetPointMatrix(int n, const KedoQuaternion& q, const KedoVector3& p) {
