@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <emmintrin.h>
 
 KEDO_TYPE_DEFINE(ParticleEmitterObject);
 
@@ -30,23 +30,41 @@ float Length(const KedoVector3& v) {
     return std::sqrt(DotProduct(v, v));
 }
 
-bool SameBits(const KedoVector4& a, const KedoVector4& b) {
-    uint64_t x[2], y[2];
-    static_assert(sizeof(x) == sizeof(KedoVector4));
-    std::memcpy(x, &a, sizeof(x));
-    std::memcpy(y, &b, sizeof(y));
-    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+// Whether the three rotation rows of m are the rows kept, bit for bit: a comparison of values would
+// take -0 for 0.
+bool SameRows(const KedoMatrix& m, const KedoVector4 (&rows)[3]) {
+    static_assert(sizeof(KedoVector4) == sizeof(__m128i));
+    const auto load = [](const KedoVector4& v) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(&v));
+    };
+    const __m128i same = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi32(load(m.right), load(rows[0])),
+                                                     _mm_cmpeq_epi32(load(m.up), load(rows[1]))),
+                                       _mm_cmpeq_epi32(load(m.front), load(rows[2])));
+    return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
 } // namespace
 
 void ParticleEmitterObject::WorldTransform(KedoQuaternion& q, KedoVector3& p) const {
+    // Nearly every emitter stands alone, and most of them keep their heading: that case is read
+    // straight from the object and goes no further than the comparison.
+    if (!GetParent() && mTurnKnown) {
+        const KedoMatrix own = GetObjectMatrix();
+        if (SameRows(own, mTurnRows)) {
+            q = mTurnQuaternion;
+            p = KedoVector3(own.position.x, own.position.y, own.position.z);
+            return;
+        }
+    }
+    TurnTransform(q, p);
+}
+
+void ParticleEmitterObject::TurnTransform(KedoQuaternion& q, KedoVector3& p) const {
     // Without a parent the world matrix is the object's own, whose rotation rows are kept.
     const KedoMatrix world = GetParent() ? GetWorldMatrix(nullptr) : GetObjectMatrix();
     // The quaternion is made from the rotation rows alone; rows equal to the last bit for bit make
     // the same one (a comparison of values would take -0 for 0).
-    if (!mTurnKnown || !SameBits(world.right, mTurnRows[0]) || !SameBits(world.up, mTurnRows[1]) ||
-        !SameBits(world.front, mTurnRows[2])) {
+    if (!mTurnKnown || !SameRows(world, mTurnRows)) {
         mTurnQuaternion = KedoQuaternion(world);
         mTurnRows[0] = world.right;
         mTurnRows[1] = world.up;
@@ -216,8 +234,7 @@ bool ParticleEmitterObject::Update(float dt) {
     }
     if (mEmitters.GetCount() == 0) return false;
     if (chain) {
-        const EmitterPoint* oldest = mNewestPoint;
-        while (const EmitterPoint* before = oldest->GetPrev()) oldest = before;
+        const EmitterPoint* oldest = OldestPoint();
         const KedoVector3& head = mNewestPoint->position;
         const KedoVector3 centre = (oldest->position + head) * 0.5f;
         const KedoVector3& box = mDesc->mBoundingBox;
@@ -229,6 +246,19 @@ bool ParticleEmitterObject::Update(float dt) {
         SetDimensions(KedoVector4(size.x, size.y, size.z, 2.0f * (mPathRadius + mDesc->mBoundingRadius)));
     }
     return true;
+}
+
+const EmitterPoint* ParticleEmitterObject::OldestPoint() const {
+    // Each child emitter holds every point from its current one to the one before the newest, and
+    // the object holds those two: no point of the path is free from the earliest current point on,
+    // so that one is the oldest, and the only current point with nothing before it. Before the
+    // first commit no child holds a point, and the path is walked back from its head.
+    for (auto* node = mEmitters.GetFirst(); node; node = node->GetNext())
+        if (const EmitterPoint* current = node->GetValue()->mCurrentPoint; current && current->prev < 0)
+            return current;
+    const EmitterPoint* oldest = mNewestPoint;
+    while (const EmitterPoint* before = oldest->GetPrev()) oldest = before;
+    return oldest;
 }
 
 void ParticleEmitterObject::SetPointMatrix(int n, const KedoQuaternion& q, const KedoVector3& p) {

@@ -77,6 +77,11 @@ protected:
     void StopEmitters();
     // The world rotation as a quaternion and the world position.
     void WorldTransform(KedoQuaternion& q, KedoVector3& p) const;
+    // WorldTransform's whole work, for an emitter with a parent or one that turned.
+    [[gnu::noinline]] void TurnTransform(KedoQuaternion& q, KedoVector3& p) const;
+    // The first point of the path (it has a newest point): found from the child emitters' current
+    // points, without a walk along the path.
+    const EmitterPoint* OldestPoint() const;
     // RenderAll's drawing, at distance d from the camera; kept apart so that a walk without
     // drawing does not pay for its set-up.
     [[gnu::noinline]] void Draw(KedoCamera* camera, float d) const;

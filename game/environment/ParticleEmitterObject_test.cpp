@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -280,6 +281,37 @@ TEST_F(EmitterObjectTest, OnlyAStoppedEmitterSaysItOnlyDraws) {
     EXPECT_TRUE(unit->SubtreeOnlyDraws());
     o->Detach();
     unit->Release();
+}
+
+TEST_F(EmitterObjectTest, TheBoxSpansFromTheFirstLivingPointOfThePathToTheHead) {
+    // The object swerves, so that it commits a point nearly every step, and its oldest points die as
+    // it goes. With two children whose particles live 1 s and 2 s, the first point of the path is the
+    // current point of the longer-lived child, not the first child's.
+    const std::string second =
+        ForgeKey("k", kNextEmitterInline) + "(\"tail\") { ParticleState() { LifeTime(2); } }";
+    for (const std::string& extra : {std::string(), second}) {
+        ParticleEmitterObject* o = Make(Desc(kStream, extra));
+        CameraAt(10.0f);
+        int most = 0;
+        for (int step = 0; step < 60; ++step) {
+            o->SetPosition(KedoVector3(float(step * step) * 0.05f, std::sin(float(step)), 0.0f));
+            ASSERT_TRUE(o->Update(0.1f));
+            Draw(o);
+            const EmitterPoint* head = o->GetNewestPoint();
+            if (!head->GetPrev()) continue;
+            const EmitterPoint* first = head;
+            while (const EmitterPoint* before = first->GetPrev()) first = before;
+            const KedoVector3 expected = (first->position + head->position) * 0.5f + o->GetDesc()->mVisOffset;
+            const KedoVector3 centre = o->GetVisTestPos();
+            EXPECT_EQ(std::memcmp(&centre, &expected, sizeof centre), 0)
+                << "step " << step << (extra.empty() ? "" : " two children");
+            most = std::max(most, o->CountPoints());
+        }
+        // Points were committed and the first ones died, so the first point moved along the path.
+        EXPECT_GT(most, 5);
+        EXPECT_LT(o->CountPoints(), 60);
+        EXPECT_EQ(o->GetEmitters().GetCount(), extra.empty() ? 1 : 2);
+    }
 }
 
 // The manager.

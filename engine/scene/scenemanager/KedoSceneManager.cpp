@@ -65,7 +65,7 @@ struct RenderQuery {
     const SceneVisibilityTester* visibility;
     KedoCamera* camera;
     KedoVideo* video;
-    KedoList<KedoObject*>* transparent;
+    std::vector<KedoObject*>* transparent;
     SceneGameHooks* game;
     bool drawing;
     // The terrain is drawn after the opaque pass; the last one met wins.
@@ -94,7 +94,7 @@ bool RenderEntry(const TreeGridObject* filed, void* context) {
     const int visibility = q.visibility->Test(object->GetVisTestSphere(nullptr));
     if (visibility < 0) return true;
     if (entry->IsTransparent()) {
-        q.transparent->Append(object);
+        q.transparent->push_back(object);
         return true;
     }
 
@@ -151,7 +151,6 @@ KedoSceneManager::KedoSceneManager(bool, int, int)
 
 KedoSceneManager::~KedoSceneManager() {
     RemoveAll();
-    mTransparent.RemoveAll();
 }
 
 SceneManagerObject* KedoSceneManager::Find(const KedoObject* object) const {
@@ -330,11 +329,9 @@ bool KedoSceneManager::Render(KedoCamera* camera, KedoVideo* video) {
     // Transparent pass, in the order the query met them: no light selection, no shadow or terrain
     // flags.
     sRenderTransparentState = true;
-    while (KedoList<KedoObject*>::KedoListNode* node = mTransparent.GetFirst()) {
-        const KedoObject* object = node->GetValue();
+    for (const KedoObject* object : mTransparent)
         object->RenderAll(camera, object->GetObjectMatrix(), KEDO_RENDERFLAG_CLIP);
-        mTransparent.Remove(node);
-    }
+    mTransparent.clear();
     return true;
 }
 
