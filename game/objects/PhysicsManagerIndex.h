@@ -46,6 +46,10 @@ public:
     void Remove(PhysicsManagerObject* record);
     // Lists the record again after its object moved or its radii changed.
     void Place(PhysicsManagerObject* record);
+    // Place for a move alone, told by the object to its watcher: the radii, and with them the reach
+    // class and whether the record belongs in a cell at all, are as when it was last listed, so a
+    // record still in the cell of its position is left as it is without working them out again.
+    void Moved(PhysicsManagerObject* record);
 
     // The cells whose records may pass a test over the X/Z box [minX, maxX] × [minZ, maxZ] grown by
     // the reach of every record of a cell (and by a unit more for rounding); false when the box is

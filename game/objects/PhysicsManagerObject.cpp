@@ -53,7 +53,7 @@ void PhysicsManagerObject::SetReachRadius(float radius) {
 }
 
 void PhysicsManagerObject::PositionChanged(KedoObject*) {
-    if (mIndex) mIndex->Place(this);
+    if (mIndex) mIndex->Moved(this);
 }
 
 PhysicsManagerObject::~PhysicsManagerObject() {
