@@ -119,3 +119,17 @@ void PhysicsManagerIndex::Walk(const Span& span, Visitor&& visit) const {
         }
     }
 }
+
+// Told of every move of every watched object: inline in the watcher.
+inline void PhysicsManagerIndex::Moved(PhysicsManagerObject* record) {
+    // Only the watcher hears of moves, and a record's radii are measured (and it is placed) again
+    // whenever they change: a record listed in a cell still reaches no further than kNear, and its
+    // reach class is the one it was listed with.
+    const int32_t listed = record->mIndexCell;
+    if (record->mIndex == this && listed >= 0) {
+        const KedoVector3& p = record->GetObject()->GetPosition();
+        if (std::isfinite(p.x) && std::isfinite(p.z) && CellIndex(p.z) * mSide + CellIndex(p.x) == listed)
+            return;
+    }
+    Place(record);
+}
