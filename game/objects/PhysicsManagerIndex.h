@@ -46,6 +46,10 @@ public:
     void Remove(PhysicsManagerObject* record);
     // Lists the record again after its object moved or its radii changed.
     void Place(PhysicsManagerObject* record);
+    // Place for a move alone, told by the object to its watcher: the radii, and with them the reach
+    // class and whether the record belongs in a cell at all, are as when it was last listed, so a
+    // record still in the cell of its position is left as it is without working them out again.
+    void Moved(PhysicsManagerObject* record);
 
     // The cells whose records may pass a test over the X/Z box [minX, maxX] × [minZ, maxZ] grown by
     // the reach of every record of a cell (and by a unit more for rounding); false when the box is
@@ -114,4 +118,18 @@ void PhysicsManagerIndex::Walk(const Span& span, Visitor&& visit) const {
                 if (r->mIndexCell == cell) visit(r);
         }
     }
+}
+
+// Told of every move of every watched object: inline in the watcher.
+inline void PhysicsManagerIndex::Moved(PhysicsManagerObject* record) {
+    // Only the watcher hears of moves, and a record's radii are measured (and it is placed) again
+    // whenever they change: a record listed in a cell still reaches no further than kNear, and its
+    // reach class is the one it was listed with.
+    const int32_t listed = record->mIndexCell;
+    if (record->mIndex == this && listed >= 0) {
+        const KedoVector3& p = record->GetObject()->GetPosition();
+        if (std::isfinite(p.x) && std::isfinite(p.z) && CellIndex(p.z) * mSide + CellIndex(p.x) == listed)
+            return;
+    }
+    Place(record);
 }

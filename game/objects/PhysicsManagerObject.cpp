@@ -1,6 +1,7 @@
 #include "game/objects/PhysicsManagerObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/scene/collision/KedoCollision.h"
@@ -20,20 +21,27 @@ PhysicsManagerObject::PhysicsManagerObject(KedoObject* object) : mObject(object)
 void PhysicsManagerObject::Measure() {
     const KedoObject* object = mObject;
     const KedoCollision* shape = object->GetCollision();
+    float grid = 0.0f;
     float reach = 0.0f;
     if (shape && shape->GetNameCRC() != PhysicsManager::kShapeTerrain) {
         const KedoSphere& sphere = shape->GetSphere();
         const KedoVector3& c = sphere.position;
         const KedoVector3& e = sphere.size;
-        gridRadius = 0.5f + std::sqrt(e.x * e.x + e.z * e.z);
+        grid = 0.5f + std::sqrt(e.x * e.x + e.z * e.z);
         reach = 0.5f + std::sqrt(DotProduct(c, c)) + std::max(sphere.radius, std::sqrt(DotProduct(e, e)));
-        if (shape->GetNameCRC() == PhysicsManager::kShapeSphere) gridRadius = reach;
+        if (shape->GetNameCRC() == PhysicsManager::kShapeSphere) grid = reach;
     } else {
         const KedoVector4& d = object->GetDimensions();
-        gridRadius = std::max(d.x, d.z);
+        grid = std::max(d.x, d.z);
         reach = d.w;
-        if (reach == 0.0f && gridRadius > 0.0f) reach = gridRadius * std::sqrt(2.0f);
+        if (reach == 0.0f && grid > 0.0f) reach = grid * std::sqrt(2.0f);
     }
+    // A listed record measured to the radii it has (a prop proxy handed a prop of the same shape)
+    // keeps its figures and its place in the index, which its moves have kept up to date.
+    if (mIndex && std::bit_cast<uint32_t>(grid) == std::bit_cast<uint32_t>(gridRadius) &&
+        std::bit_cast<uint32_t>(reach) == std::bit_cast<uint32_t>(mReachRadius))
+        return;
+    gridRadius = grid;
     SetReachRadius(reach);
 }
 
@@ -45,7 +53,7 @@ void PhysicsManagerObject::SetReachRadius(float radius) {
 }
 
 void PhysicsManagerObject::PositionChanged(KedoObject*) {
-    if (mIndex) mIndex->Place(this);
+    if (mIndex) mIndex->Moved(this);
 }
 
 PhysicsManagerObject::~PhysicsManagerObject() {

@@ -6,6 +6,7 @@
 #include "engine/scene/scenemanager/TreeGrid.h"
 #include "game/objects/ChunkCluster.h"
 #include "game/objects/ChunkModel.h"
+#include "game/objects/PhysicsManagerIndex.h"
 #include "game/objects/PhysicsWorld_test.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,47 @@ TEST_F(PhysicsManagerTest, MovedAndDeadObjectsKeepTheGridTrue) {
     EXPECT_FALSE(manager->Contains(o));
     EXPECT_FALSE(o->GetTransform()->IsLive());
     EXPECT_EQ(manager->GetTreeGrid().GetFirstFreeId(), 0);
+}
+
+// A record's reach goes with it as its object moves, within its cell of the index and across
+// cells, until it is measured again; measured again to the shape it has, it keeps what it had.
+TEST_F(PhysicsManagerTest, AMovedRecordKeepsTheReachItWasLastMeasuredWith) {
+    GameObject* o = Add("o", {47, 0, 40}, {0, 0, 0}, {0});
+    PhysicsManagerObject* record = manager->Find(o);
+    const PhysicsManagerIndex& index = manager->GetIndex();
+    // Whether vertical probes 11 units to either side of it meet it, after a move.
+    auto metBeside = [&](const KedoVector3& at) {
+        o->SetPosition(at);
+        int met = 0;
+        for (float side : {-11.0f, 11.0f}) {
+            KedoObject* hit = nullptr;
+            KedoVector3 normal;
+            manager->RayHit(nullptr, &hit, at + KedoVector3(side, 1, 0), at + KedoVector3(side, -1, 0),
+                            normal);
+            met += hit == o;
+        }
+        return met;
+    };
+    // Within its 16-unit cell, into the next one and back.
+    const KedoVector3 path[] = {{46, 0, 41}, {30, 0, 40}, {47, 0, 40}};
+    record->SetReachRadius(12.0f);
+    for (const KedoVector3& at : path) {
+        EXPECT_EQ(metBeside(at), 2) << at.x;
+        EXPECT_GE(index.GetLargestReachClass(), 13);
+    }
+    record->Measure();
+    const float measured = record->GetReachRadius();
+    EXPECT_LT(measured, 10.0f);
+    const int cls = index.GetLargestReachClass();
+    EXPECT_LT(cls, 13);
+    for (int again = 0; again < 2; ++again) {
+        record->Measure();
+        EXPECT_EQ(record->GetReachRadius(), measured);
+        for (const KedoVector3& at : path) {
+            EXPECT_EQ(metBeside(at), 0) << at.x;
+            EXPECT_EQ(index.GetLargestReachClass(), cls);
+        }
+    }
 }
 
 TEST_F(PhysicsManagerTest, RefusesWhatItCannotHold) {

@@ -25,6 +25,12 @@ namespace {
 // The conquest mode of a multiplayer match, where laser bolts wear their team's colour.
 constexpr int kConquestMode = 1;
 
+// The node a shot's flight effect follows, looked up in every new shot.
+unsigned int EffectNodeCRC() {
+    static const unsigned int crc = CalcStrCRC("hp_fx_1", 0);
+    return crc;
+}
+
 } // namespace
 
 OrdnancePhysics::OrdnancePhysics(KedoObject* object, const KedoRigidBodyDesc& body, const OrdnanceClass& c)
@@ -36,7 +42,7 @@ OrdnancePhysics::OrdnancePhysics(KedoObject* object, const KedoRigidBodyDesc& bo
     Hold(mHitTerrainSound = c.GetHitTerrainSound());
     Hold(mHitObjectSound = c.GetHitObjectSound());
     TakeTeamLooks();
-    if (object) mEffectNode = static_cast<KedoObject*>(object->Find(CalcStrCRC("hp_fx_1", 0)));
+    if (object) mEffectNode = static_cast<KedoObject*>(object->Find(EffectNodeCRC()));
 }
 
 OrdnancePhysics::OrdnancePhysics(const OrdnancePhysics& other, KedoObject* newObject)
@@ -45,8 +51,15 @@ OrdnancePhysics::OrdnancePhysics(const OrdnancePhysics& other, KedoObject* newOb
     Hold(mEmitter = other.mEmitter);
     Hold(mHitTerrainSound = other.mHitTerrainSound);
     Hold(mHitObjectSound = other.mHitObjectSound);
-    TakeTeamLooks();
-    if (newObject) mEffectNode = static_cast<KedoObject*>(newObject->Find(CalcStrCRC("hp_fx_1", 0)));
+    // Every shot is a copy of its class's prototype, with the same flight emitter. A look the prototype
+    // holds stays the one listed under its name while it is held, so a shot takes it as it is rather
+    // than looking both up by name again; a prototype without both looks the shot works out itself.
+    if (other.mTeamLook[0] && other.mTeamLook[1]) {
+        for (int i = 0; i < 2; ++i) Hold(mTeamLook[i] = other.mTeamLook[i]);
+    } else {
+        TakeTeamLooks();
+    }
+    if (newObject) mEffectNode = static_cast<KedoObject*>(newObject->Find(EffectNodeCRC()));
 }
 
 OrdnancePhysics::~OrdnancePhysics() {
