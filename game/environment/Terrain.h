@@ -4,6 +4,7 @@
 // terrain overrides the data operations with what its terrain file holds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -126,6 +127,9 @@ public:
             int16_t* const* rows;
             unsigned mask, low, high;
             int offset;
+            // The last index whose successor is the next row or column of the table: neither clamped
+            // nor wrapped.
+            unsigned last;
 
             int operator()(int x, int z) const {
                 unsigned ix = unsigned(x + offset) & mask;
@@ -134,9 +138,29 @@ public:
                 iz = iz < low ? low : iz > high ? high : iz;
                 return rows[iz - low][ix - low];
             }
+            // The four corners of cell (x, z), as four reads would give them. A cell inside the
+            // table, with neither index wrapping, reads its two rows straight.
+            void Corners(int x, int z, int& h00, int& h10, int& h01, int& h11) const {
+                const unsigned ix = unsigned(x + offset) & mask;
+                const unsigned iz = unsigned(z + offset) & mask;
+                if (ix >= low && ix < last && iz >= low && iz < last) {
+                    const int16_t* near = rows[iz - low] + (ix - low);
+                    const int16_t* far = rows[iz + 1 - low] + (ix - low);
+                    h00 = near[0];
+                    h10 = near[1];
+                    h01 = far[0];
+                    h11 = far[1];
+                    return;
+                }
+                h00 = (*this)(x, z);
+                h10 = (*this)(x + 1, z);
+                h01 = (*this)(x, z + 1);
+                h11 = (*this)(x + 1, z + 1);
+            }
         };
         Reader GetReader() const {
-            return {rows, unsigned(WORLD_SIZE - 1), unsigned(low), unsigned(high), WORLD_OFFSET};
+            const unsigned mask = unsigned(WORLD_SIZE - 1);
+            return {rows, mask, unsigned(low), unsigned(high), WORLD_OFFSET, std::min(unsigned(high), mask)};
         }
     };
     const HeightTable& GetHeightTable() const { return mHeightTable; }

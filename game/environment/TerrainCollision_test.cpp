@@ -262,3 +262,29 @@ TEST_F(TerrainRayTest, AHeightTableAnswersAsTheSameHeightsReadOneByOne) {
     EXPECT_LT(hits, int(segments.size()) * 19 / 20);
     table->Release();
 }
+
+// A cell's four corners read at once are the four vertices read one by one: inside the table, on its
+// last row and column (whose successors are clamped), outside it, and where the world wraps.
+TEST_F(TerrainRayTest, ACellsCornersAreItsFourVerticesReadOneByOne) {
+    auto* table = new (true) TableTerrain;
+    for (int i = 0; i < TableTerrain::kSide * TableTerrain::kSide; ++i)
+        table->heights[i] = int16_t(i * 7 - 900);
+    const Terrain::HeightTable::Reader reader = table->GetHeightTable().GetReader();
+    const int first = TableTerrain::kLow - WORLD_OFFSET, last = TableTerrain::kHigh - WORLD_OFFSET;
+    std::vector<int> coordinates;
+    for (int c = first - 3; c <= last + 3; ++c) coordinates.push_back(c);
+    for (int c : {-WORLD_OFFSET - 1, -WORLD_OFFSET, WORLD_SIZE - WORLD_OFFSET - 1, WORLD_SIZE + first,
+                  3 * WORLD_SIZE + last})
+        coordinates.push_back(c);
+    for (int x : coordinates) {
+        for (int z : coordinates) {
+            int h00 = 0, h10 = 0, h01 = 0, h11 = 0;
+            reader.Corners(x, z, h00, h10, h01, h11);
+            EXPECT_EQ(h00, reader(x, z)) << x << " " << z;
+            EXPECT_EQ(h10, reader(x + 1, z)) << x << " " << z;
+            EXPECT_EQ(h01, reader(x, z + 1)) << x << " " << z;
+            EXPECT_EQ(h11, reader(x + 1, z + 1)) << x << " " << z;
+        }
+    }
+    table->Release();
+}

@@ -95,8 +95,15 @@ template <class Height>
     // The corner heights of the cell under test. Neighbouring cells share an edge: a step keeps the
     // two corners on it and reads only the two across. The steps are forced inline: called, they
     // would keep the walk's state in memory and build their closures on every call of the walk.
-    int h00 = height(x, z), h10 = height(x + 1, z);
-    int h01 = height(x, z + 1), h11 = height(x + 1, z + 1);
+    int h00, h10, h01, h11;
+    if constexpr (requires { height.Corners(x, z, h00, h10, h01, h11); }) {
+        height.Corners(x, z, h00, h10, h01, h11);
+    } else {
+        h00 = height(x, z);
+        h10 = height(x + 1, z);
+        h01 = height(x, z + 1);
+        h11 = height(x + 1, z + 1);
+    }
     auto moveX = [&]() __attribute__((always_inline)) {
         x += stepX;
         if (stepX > 0) {
