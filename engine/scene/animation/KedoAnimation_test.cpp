@@ -457,6 +457,60 @@ TEST_F(ChannelSampling, RootFrameSamplesSetZeroWithoutMovingThePhase) {
     EXPECT_FLOAT_EQ(r.z, (*animation)[0].CalcRotation(2.5f).z);
 }
 
+// Channels sample from keys dequantised once per animation: every pose must still be what the
+// plain search over the keys gives, bit for bit, through edits announced with KeysChanged, sets
+// counted anew, and a set refilled to another key count without a word.
+TEST(ChannelSamplingDecoded, DequantisedKeysSampleAsThePlainSearch) {
+    uint32_t seed = 977;
+    KedoAnimation* a = NewAnimation(24, 3);
+    for (int i = 0; i < 3; ++i) FillIrregular((*a)[i], seed, 24, i != 1);
+    KedoEffectorChannel channel(0);
+    channel.GetPoses().SetCount(4);
+    channel.SelectAnimation(a, 1.5f);
+    float phase = 0.013f;
+    auto expectPlain = [&](const char* what) {
+        // Phases never sampled before, so that nothing comes from the remembered samples.
+        for (int step = 0; step < 40; ++step) {
+            phase += 0.0371f;
+            channel.SetFrame(phase);
+            const float f = channel.GetPhase() * float(a->GetFrameCount());
+            for (int i = 0; i < a->GetCount(); ++i) {
+                const KedoKeyFrameSet& set = (*a)[i];
+                ASSERT_TRUE(SameBits(channel.GetPose(i).rotation, PlainRotation(set, f))) << what << " " << i;
+                ASSERT_TRUE(SameBits(channel.GetPose(i).position, PlainPosition(set, f) * 1.5f))
+                    << what << " " << i;
+            }
+        }
+    };
+    const struct {
+        const char* what;
+        void (*edit)(KedoAnimation&, uint32_t&);
+    } cases[] = {
+        {"as loaded", [](KedoAnimation&, uint32_t&) {}},
+        {"keys edited, announced",
+         [](KedoAnimation& anim, uint32_t& s) {
+             FillIrregular(anim[0], s, 24, false);
+             anim.KeysChanged();
+         }},
+        {"a set more",
+         [](KedoAnimation& anim, uint32_t& s) {
+             anim.SetCount(4);
+             FillIrregular(anim[3], s, 24, true);
+         }},
+        {"refilled to another count, unannounced",
+         [](KedoAnimation& anim, uint32_t& s) {
+             const int before = anim[2].positionKeys.GetCount();
+             do FillIrregular(anim[2], s, 24, true);
+             while (anim[2].positionKeys.GetCount() == before);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.edit(*a, seed);
+        expectPlain(c.what);
+    }
+    a->Release();
+}
+
 TEST(ChannelSamplingWithout, NoAnimationSamplesNothing) {
     KedoEffectorChannel channel(0);
     channel.GetPoses().SetCount(1);
