@@ -351,6 +351,22 @@ void KedoAnimation::KeysChanged() {
     ++mKeysVersion;
     for (MemoKey& key : mMemoKeys) key = MemoKey();
     mDecodedCount = -1;
+    mFramePositionsFrames = mFramePositionsSets = -1;
+}
+
+const KedoVector3* KedoAnimation::GetFramePositions() const {
+    const int frames = mFrameCount, sets = GetCount();
+    if (mFramePositionsFrames == frames && mFramePositionsSets == sets) return mFramePositions.get();
+    mFramePositionsFrames = mFramePositionsSets = -1;
+    if (frames <= 0 || sets <= 0 || int64_t(frames) * sets > kMaxFramePositions) return nullptr;
+    mFramePositions.reset(new (std::nothrow) KedoVector3[size_t(frames) * size_t(sets)]);
+    if (!mFramePositions) return nullptr;
+    KedoVector3* at = mFramePositions.get();
+    for (int f = 0; f < frames; ++f)
+        for (int i = 0; i < sets; ++i) *at++ = (*this)[i].CalcPosition(float(f));
+    mFramePositionsFrames = frames;
+    mFramePositionsSets = sets;
+    return mFramePositions.get();
 }
 
 const KedoAnimation::DecodedSet* KedoAnimation::GetDecodedSets() const {

@@ -209,6 +209,12 @@ public:
     // Every set's dequantised keys, worked out at the first call after the keys last changed
     // (KeysChanged) or the sets were counted anew; null when no storage could be had.
     const DecodedSet* GetDecodedSets() const;
+    // Every set's CalcPosition at every whole frame of the cycle, frame by frame (set i of frame f
+    // at f * GetCount() + i), worked out at the first call after the keys last changed or the
+    // frames or sets were counted anew; null when no storage could be had or the table would pass
+    // kMaxFramePositions.
+    static constexpr int kMaxFramePositions = 1 << 16;
+    const KedoVector3* GetFramePositions() const;
 
 private:
     static bool sBatchOpen;
@@ -232,6 +238,9 @@ private:
     mutable std::unique_ptr<KedoQuaternion[]> mDecodedRotations;
     mutable std::unique_ptr<KedoVector3[]> mDecodedPositions;
     mutable int mDecodedCount = -1; // the set count they were worked out for; -1: none
+    // Entry points into this animation compare its poses at every whole frame.
+    mutable std::unique_ptr<KedoVector3[]> mFramePositions;
+    mutable int mFramePositionsFrames = -1, mFramePositionsSets = -1; // -1: none
 
     uint32_t mModeFlag = 1;
     int mFrameCount = 0;

@@ -620,6 +620,49 @@ TEST(KedoAnimationEntry, MatchesTheNearestBodyPoseIgnoringTheRoot) {
     for (KedoAnimation* x : {a, b, still, wide}) x->Release();
 }
 
+// The poses an entry is matched against are kept with the animation entered: each answer must
+// still be the nearest frame of the keys as they are now, after an announced edit, a new frame
+// count or a new set count.
+TEST(KedoAnimationEntry, KeptPosesFollowTheKeys) {
+    auto peak = [](int at) { return [at](int i) { return KedoVector3(0.0f, i == at ? 1.0f : 0.0f, 0.0f); }; };
+    auto rest = [](int) { return KedoQuaternion(); };
+    KedoAnimation* from = NewAnimation(16, 3);
+    for (int j = 0; j < 3; ++j) Fill((*from)[j], 16, peak(0), rest);
+    KedoAnimation* to = NewAnimation(16, 2);
+    Fill((*to)[1], 16, peak(6), rest);
+    const struct {
+        const char* what;
+        void (*edit)(KedoAnimation&);
+        float want;
+    } cases[] = {
+        {"as loaded", [](KedoAnimation&) {}, 6.0f / 16.0f},
+        {"keys edited, announced",
+         [](KedoAnimation& a) {
+             Fill(
+                 a[1], 16, [](int i) { return KedoVector3(0.0f, i == 9 ? 1.0f : 0.0f, 0.0f); },
+                 [](int) { return KedoQuaternion(); });
+             a.KeysChanged();
+         },
+         9.0f / 16.0f},
+        {"fewer frames", [](KedoAnimation& a) { a.SetFrameCount(8); }, 0.0f},
+        {"a set more",
+         [](KedoAnimation& a) {
+             a.SetFrameCount(16);
+             a.SetCount(3);
+             Fill(
+                 a[2], 16, [](int i) { return KedoVector3(0.0f, i == 2 ? 1.0f : -3.0f, 0.0f); },
+                 [](int) { return KedoQuaternion(); });
+         },
+         2.0f / 16.0f},
+    };
+    for (const auto& c : cases) {
+        c.edit(*to);
+        EXPECT_FLOAT_EQ(from->CalculateSingleEntryPoint(0.0f, to), c.want) << c.what;
+    }
+    from->Release();
+    to->Release();
+}
+
 TEST(KedoAnimationEntry, RemovingRootMotionLeavesTheRootAtRest) {
     KedoAnimation* a = NewAnimation(8, 2);
     Fill((*a)[0], 8, [](int i) { return KedoVector3(float(i), 1.0f, -float(i)); },
