@@ -267,12 +267,40 @@ KedoQuaternion KedoKeyFrameSet::CalcRotation(float frameTime) const {
     position = PositionAt(*this, keys, k, u, between);
 }
 
+[[gnu::always_inline]] inline void
+KedoKeyFrameSet::SampleDecoded(float frameTime, const KedoQuaternion* rotations, const KedoVector3* positions,
+                               KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
+                               int& positionHint) const {
+    const int frame = KeyFrameAt(frameTime);
+    const int rotationCount = rotationKeys.GetCount();
+    const int positionCount = positionKeys.GetCount();
+    int k = 0;
+    float u = 0.0f;
+    bool between = false;
+    if (rotationCount == 0) {
+        rotation = identityQuaternion;
+    } else {
+        between =
+            Bracket(rotationKeys.GetArray(), rotationCount, frameTime, frame, mAscending, rotationHint, k, u);
+        rotation = between ? Interpolate(rotations[k], rotations[k + 1], u) : rotations[k];
+    }
+    if (positionCount == 0) {
+        position = positionOffset;
+        return;
+    }
+    if (!(mSharedFrames && positionCount == rotationCount))
+        between =
+            Bracket(positionKeys.GetArray(), positionCount, frameTime, frame, mAscending, positionHint, k, u);
+    position = between ? positions[k] * (1.0f - u) + positions[k + 1] * u : positions[k];
+}
+
 void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position) const {
     SampleFrom(frameTime, rotation, position, mRotationHint, mPositionHint);
 }
 
-void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position,
-                             Cursor& cursor) const {
+// Out of line: channels sample from the dequantised keys, and call this only when those are missing.
+[[gnu::noinline]] void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation,
+                                               KedoVector3& position, Cursor& cursor) const {
     SampleFrom(frameTime, rotation, position, cursor.rotation, cursor.position);
 }
 
@@ -322,6 +350,52 @@ KedoAnimation::SampledPose* KedoAnimation::KeepSamples(float phase, float scale,
 void KedoAnimation::KeysChanged() {
     ++mKeysVersion;
     for (MemoKey& key : mMemoKeys) key = MemoKey();
+    mDecodedCount = -1;
+    mFramePositionsFrames = mFramePositionsSets = -1;
+}
+
+const KedoVector3* KedoAnimation::GetFramePositions() const {
+    const int frames = mFrameCount, sets = GetCount();
+    if (mFramePositionsFrames == frames && mFramePositionsSets == sets) return mFramePositions.get();
+    mFramePositionsFrames = mFramePositionsSets = -1;
+    if (frames <= 0 || sets <= 0 || int64_t(frames) * sets > kMaxFramePositions) return nullptr;
+    mFramePositions.reset(new (std::nothrow) KedoVector3[size_t(frames) * size_t(sets)]);
+    if (!mFramePositions) return nullptr;
+    KedoVector3* at = mFramePositions.get();
+    for (int f = 0; f < frames; ++f)
+        for (int i = 0; i < sets; ++i) *at++ = (*this)[i].CalcPosition(float(f));
+    mFramePositionsFrames = frames;
+    mFramePositionsSets = sets;
+    return mFramePositions.get();
+}
+
+const KedoAnimation::DecodedSet* KedoAnimation::GetDecodedSets() const {
+    const int sets = GetCount();
+    if (mDecodedCount == sets) return mDecodedSets.get();
+    mDecodedCount = -1;
+    size_t rotations = 0, positions = 0;
+    for (int i = 0; i < sets; ++i) {
+        rotations += size_t((*this)[i].rotationKeys.GetCount());
+        positions += size_t((*this)[i].positionKeys.GetCount());
+    }
+    mDecodedSets.reset(new (std::nothrow) DecodedSet[size_t(sets > 0 ? sets : 1)]);
+    mDecodedRotations.reset(new (std::nothrow) KedoQuaternion[rotations > 0 ? rotations : 1]);
+    mDecodedPositions.reset(new (std::nothrow) KedoVector3[positions > 0 ? positions : 1]);
+    if (!mDecodedSets || !mDecodedRotations || !mDecodedPositions) return nullptr;
+    KedoQuaternion* r = mDecodedRotations.get();
+    KedoVector3* p = mDecodedPositions.get();
+    for (int i = 0; i < sets; ++i) {
+        const KedoKeyFrameSet& set = (*this)[i];
+        DecodedSet& d = mDecodedSets[size_t(i)];
+        d.rotations = r;
+        d.positions = p;
+        d.rotationCount = set.rotationKeys.GetCount();
+        d.positionCount = set.positionKeys.GetCount();
+        for (int k = 0; k < d.rotationCount; ++k) *r++ = RotationOf(set.rotationKeys[k]);
+        for (int k = 0; k < d.positionCount; ++k) *p++ = PositionOf(set, set.positionKeys[k]);
+    }
+    mDecodedCount = sets;
+    return mDecodedSets.get();
 }
 
 void KedoAnimation::BeginBatch(const char*) {
@@ -368,6 +442,7 @@ void KedoEffectorChannel::SetFrame(float phase) {
         return;
     }
     KedoAnimation::SampledPose* keep = mAnimation->KeepSamples(mPhase, mPositionScale, first, count, skipped);
+    const KedoAnimation::DecodedSet* decoded = mAnimation->GetDecodedSets();
     // The first sampled set's bracket starts the next call; each set starts from the one before.
     KedoKeyFrameSet::Cursor cursor = mCursor;
     bool started = false;
@@ -376,7 +451,12 @@ void KedoEffectorChannel::SetFrame(float phase) {
         const KedoKeyFrameSet& set = (*mAnimation)[i];
         KedoEffectorPose& pose = mPoses[i];
         KedoVector3 position;
-        set.SampleFrom(f, pose.rotation, position, cursor.rotation, cursor.position);
+        if (decoded && decoded[i].rotationCount == set.rotationKeys.GetCount() &&
+            decoded[i].positionCount == set.positionKeys.GetCount())
+            set.SampleDecoded(f, decoded[i].rotations, decoded[i].positions, pose.rotation, position,
+                              cursor.rotation, cursor.position);
+        else
+            set.Sample(f, pose.rotation, position, cursor);
         if (!started) mCursor = cursor, started = true;
         pose.position = position * mPositionScale;
         if (keep) keep[i] = {pose.rotation, pose.position};

@@ -105,6 +105,10 @@ private:
     friend class KedoEffectorChannel;
     void SampleFrom(float frameTime, KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
                     int& positionHint) const;
+    // SampleFrom with the keys taken from their dequantised copies (KedoAnimation::DecodedSet).
+    void SampleDecoded(float frameTime, const KedoQuaternion* rotations, const KedoVector3* positions,
+                       KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
+                       int& positionHint) const;
 
     // Sampling moves forward a little at a time, so the keys around the last sampled time are
     // tried before searching: the index of the last key found of each kind.
@@ -194,6 +198,24 @@ public:
     // them with the count they were taken at.
     uint32_t GetKeysVersion() const { return mKeysVersion; }
 
+    // One set's keys as sampling dequantises them: each rotation key's components, each position
+    // key with the set's offset and scale applied. Sampling from them gives the bits sampling the
+    // keys gives; they stand for the keys only while the counts match.
+    struct DecodedSet {
+        const KedoQuaternion* rotations = nullptr;
+        const KedoVector3* positions = nullptr;
+        int rotationCount = 0, positionCount = 0;
+    };
+    // Every set's dequantised keys, worked out at the first call after the keys last changed
+    // (KeysChanged) or the sets were counted anew; null when no storage could be had.
+    const DecodedSet* GetDecodedSets() const;
+    // Every set's CalcPosition at every whole frame of the cycle, frame by frame (set i of frame f
+    // at f * GetCount() + i), worked out at the first call after the keys last changed or the
+    // frames or sets were counted anew; null when no storage could be had or the table would pass
+    // kMaxFramePositions.
+    static constexpr int kMaxFramePositions = 1 << 16;
+    const KedoVector3* GetFramePositions() const;
+
 private:
     static bool sBatchOpen;
 
@@ -211,6 +233,14 @@ private:
     mutable int mMemoSets = 0;
     mutable int mMemoNext = 0;
     uint32_t mKeysVersion = 0;
+    // Channels sample the same keys of an animation over and over: they are dequantised once.
+    mutable std::unique_ptr<DecodedSet[]> mDecodedSets;
+    mutable std::unique_ptr<KedoQuaternion[]> mDecodedRotations;
+    mutable std::unique_ptr<KedoVector3[]> mDecodedPositions;
+    mutable int mDecodedCount = -1; // the set count they were worked out for; -1: none
+    // Entry points into this animation compare its poses at every whole frame.
+    mutable std::unique_ptr<KedoVector3[]> mFramePositions;
+    mutable int mFramePositionsFrames = -1, mFramePositionsSets = -1; // -1: none
 
     uint32_t mModeFlag = 1;
     int mFrameCount = 0;

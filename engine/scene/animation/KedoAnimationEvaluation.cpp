@@ -97,12 +97,15 @@ float KedoAnimation::CalculateSingleEntryPoint(float phase, const KedoAnimation*
     constexpr int kHeld = 64;
     KedoVector3 here[kHeld];
     for (int j = 1; j < sets && j < kHeld; ++j) here[j] = (*this)[j].CalcPosition(float(t));
+    // The other's side, at whole frames only, is kept with it for every entry into it.
+    const KedoVector3* there = other->GetFramePositions();
+    const int otherSets = other->GetCount();
     float best = 1e10f;
     int bestFrame = -1;
     for (int f = 0; f < other->GetFrameCount(); ++f) {
         float cost = 0.0f;
         for (int j = 1; j < sets; ++j) {
-            const KedoVector3 d = (*other)[j].CalcPosition(float(f)) -
+            const KedoVector3 d = (there ? there[f * otherSets + j] : (*other)[j].CalcPosition(float(f))) -
                                   (j < kHeld ? here[j] : (*this)[j].CalcPosition(float(t)));
             cost = cost + (d.x * d.x + d.y * d.y + d.z * d.z);
         }

@@ -457,6 +457,60 @@ TEST_F(ChannelSampling, RootFrameSamplesSetZeroWithoutMovingThePhase) {
     EXPECT_FLOAT_EQ(r.z, (*animation)[0].CalcRotation(2.5f).z);
 }
 
+// Channels sample from keys dequantised once per animation: every pose must still be what the
+// plain search over the keys gives, bit for bit, through edits announced with KeysChanged, sets
+// counted anew, and a set refilled to another key count without a word.
+TEST(ChannelSamplingDecoded, DequantisedKeysSampleAsThePlainSearch) {
+    uint32_t seed = 977;
+    KedoAnimation* a = NewAnimation(24, 3);
+    for (int i = 0; i < 3; ++i) FillIrregular((*a)[i], seed, 24, i != 1);
+    KedoEffectorChannel channel(0);
+    channel.GetPoses().SetCount(4);
+    channel.SelectAnimation(a, 1.5f);
+    float phase = 0.013f;
+    auto expectPlain = [&](const char* what) {
+        // Phases never sampled before, so that nothing comes from the remembered samples.
+        for (int step = 0; step < 40; ++step) {
+            phase += 0.0371f;
+            channel.SetFrame(phase);
+            const float f = channel.GetPhase() * float(a->GetFrameCount());
+            for (int i = 0; i < a->GetCount(); ++i) {
+                const KedoKeyFrameSet& set = (*a)[i];
+                ASSERT_TRUE(SameBits(channel.GetPose(i).rotation, PlainRotation(set, f))) << what << " " << i;
+                ASSERT_TRUE(SameBits(channel.GetPose(i).position, PlainPosition(set, f) * 1.5f))
+                    << what << " " << i;
+            }
+        }
+    };
+    const struct {
+        const char* what;
+        void (*edit)(KedoAnimation&, uint32_t&);
+    } cases[] = {
+        {"as loaded", [](KedoAnimation&, uint32_t&) {}},
+        {"keys edited, announced",
+         [](KedoAnimation& anim, uint32_t& s) {
+             FillIrregular(anim[0], s, 24, false);
+             anim.KeysChanged();
+         }},
+        {"a set more",
+         [](KedoAnimation& anim, uint32_t& s) {
+             anim.SetCount(4);
+             FillIrregular(anim[3], s, 24, true);
+         }},
+        {"refilled to another count, unannounced",
+         [](KedoAnimation& anim, uint32_t& s) {
+             const int before = anim[2].positionKeys.GetCount();
+             do FillIrregular(anim[2], s, 24, true);
+             while (anim[2].positionKeys.GetCount() == before);
+         }},
+    };
+    for (const auto& c : cases) {
+        c.edit(*a, seed);
+        expectPlain(c.what);
+    }
+    a->Release();
+}
+
 TEST(ChannelSamplingWithout, NoAnimationSamplesNothing) {
     KedoEffectorChannel channel(0);
     channel.GetPoses().SetCount(1);
@@ -564,6 +618,49 @@ TEST(KedoAnimationEntry, MatchesTheNearestBodyPoseIgnoringTheRoot) {
     Fill((*wide)[1], 16, walk, [](int) { return KedoQuaternion(); });
     EXPECT_FLOAT_EQ(a->CalculateSingleEntryPoint(4.0f / 16.0f, wide), 4.0f / 16.0f);
     for (KedoAnimation* x : {a, b, still, wide}) x->Release();
+}
+
+// The poses an entry is matched against are kept with the animation entered: each answer must
+// still be the nearest frame of the keys as they are now, after an announced edit, a new frame
+// count or a new set count.
+TEST(KedoAnimationEntry, KeptPosesFollowTheKeys) {
+    auto peak = [](int at) { return [at](int i) { return KedoVector3(0.0f, i == at ? 1.0f : 0.0f, 0.0f); }; };
+    auto rest = [](int) { return KedoQuaternion(); };
+    KedoAnimation* from = NewAnimation(16, 3);
+    for (int j = 0; j < 3; ++j) Fill((*from)[j], 16, peak(0), rest);
+    KedoAnimation* to = NewAnimation(16, 2);
+    Fill((*to)[1], 16, peak(6), rest);
+    const struct {
+        const char* what;
+        void (*edit)(KedoAnimation&);
+        float want;
+    } cases[] = {
+        {"as loaded", [](KedoAnimation&) {}, 6.0f / 16.0f},
+        {"keys edited, announced",
+         [](KedoAnimation& a) {
+             Fill(
+                 a[1], 16, [](int i) { return KedoVector3(0.0f, i == 9 ? 1.0f : 0.0f, 0.0f); },
+                 [](int) { return KedoQuaternion(); });
+             a.KeysChanged();
+         },
+         9.0f / 16.0f},
+        {"fewer frames", [](KedoAnimation& a) { a.SetFrameCount(8); }, 0.0f},
+        {"a set more",
+         [](KedoAnimation& a) {
+             a.SetFrameCount(16);
+             a.SetCount(3);
+             Fill(
+                 a[2], 16, [](int i) { return KedoVector3(0.0f, i == 2 ? 1.0f : -3.0f, 0.0f); },
+                 [](int) { return KedoQuaternion(); });
+         },
+         2.0f / 16.0f},
+    };
+    for (const auto& c : cases) {
+        c.edit(*to);
+        EXPECT_FLOAT_EQ(from->CalculateSingleEntryPoint(0.0f, to), c.want) << c.what;
+    }
+    from->Release();
+    to->Release();
 }
 
 TEST(KedoAnimationEntry, RemovingRootMotionLeavesTheRootAtRest) {
