@@ -335,10 +335,6 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     if (!context.bounded ||
         !index.GetSpan(context.low.x, context.low.z, context.high.x, context.high.z, cells))
         return RayHit(grid, ignore, hit, start, end, normal);
-    KedoVector3 min, max;
-    SegmentBox(start, end, min, max);
-    const TreeGrid::Span span = grid.GetSpan(min, max);
-
     // The walk's own first tests and whether the object takes part, which depend on nothing a
     // contact changes (a shape test changes no object); the rest in the walk's order, as the walk
     // makes them. Shots, which take no part, often lie on a shot's own path. The grid's membership,
@@ -356,11 +352,26 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
         if (!found.Append(record)) full = true;
     });
     if (full) return RayHit(grid, ignore, hit, start, end, normal);
-    // A lone candidate needs no place in the walk's order: most rays find only the ground.
+    // The grid's span is worked out for the first candidate within reach filed below the top two
+    // levels, which every walk visits whole: most rays find only the ground, filed at the top.
+    TreeGrid::Span span{};
+    bool spanned = false;
+    const auto visits = [&](const PhysicsManagerObject* record) {
+        const int32_t level = record->GetLevel();
+        if (level < 2) return level >= 0;
+        if (!spanned) {
+            KedoVector3 min, max;
+            SegmentBox(start, end, min, max);
+            span = grid.GetSpan(min, max);
+            spanned = true;
+        }
+        return grid.Visits(span, record);
+    };
+    // A lone candidate needs no place in the walk's order.
     if (found.GetCount() == 1) {
         const PhysicsManagerObject* record = found[0];
         KedoObject* o = record->GetObject();
-        if (!OutOfReach(o->GetPosition(), record->GetRayReach(), context) && grid.Visits(span, record))
+        if (!OutOfReach(o->GetPosition(), record->GetRayReach(), context) && visits(record))
             RayHitShape(o, context);
         return EndRayHit(context, hit, normal);
     }
@@ -368,8 +379,7 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     for (int i = 0; i < found.GetCount(); ++i) {
         const PhysicsManagerObject* record = found[i];
         KedoObject* o = record->GetObject();
-        if (OutOfReach(o->GetPosition(), record->GetRayReach(), context) || !grid.Visits(span, record))
-            continue;
+        if (OutOfReach(o->GetPosition(), record->GetRayReach(), context) || !visits(record)) continue;
         if (!RayHitShape(o, context)) break;
     }
     return EndRayHit(context, hit, normal);
