@@ -25,15 +25,19 @@ TreeGrid::TreeGrid(const KedoVector3& min, const KedoVector3& max, float minCell
     }
     const int16_t capacity = ids > 0 ? ids : 0;
 
+    const int32_t words = (cells + 63) / 64;
     mCellHeads = static_cast<int16_t*>(KedoMalloc(unsigned(kLanes * cells) * sizeof(int16_t)));
+    mOccupied = static_cast<uint64_t*>(KedoMalloc(unsigned(kLanes * words) * sizeof(uint64_t)));
     mLevels = static_cast<Level*>(KedoMalloc(unsigned(levels) * sizeof(Level)));
     mIds = capacity ? static_cast<IdEntry*>(KedoMalloc(unsigned(capacity) * sizeof(IdEntry))) : nullptr;
-    if (!mCellHeads || !mLevels || (capacity && !mIds)) {
+    if (!mCellHeads || !mOccupied || !mLevels || (capacity && !mIds)) {
         // The heap has reported it; an empty grid files nothing and answers no query.
         KedoFree(mCellHeads);
+        KedoFree(mOccupied);
         KedoFree(mLevels);
         KedoFree(mIds);
         mCellHeads = nullptr;
+        mOccupied = nullptr;
         mLevels = nullptr;
         mIds = nullptr;
         return;
@@ -41,7 +45,9 @@ TreeGrid::TreeGrid(const KedoVector3& min, const KedoVector3& max, float minCell
     mLevelCount = levels;
     mFinestCellsPerSide = cellsPerSide;
     mCellCount = cells;
+    mOccupiedWords = words;
     std::fill(mCellHeads, mCellHeads + kLanes * cells, int16_t(-1));
+    std::fill(mOccupied, mOccupied + kLanes * words, uint64_t(0));
 
     float cellSize = mSize;
     int32_t first = 0;
@@ -59,6 +65,7 @@ TreeGrid::TreeGrid(const KedoVector3& min, const KedoVector3& max, float minCell
 
 TreeGrid::~TreeGrid() {
     KedoFree(mCellHeads);
+    KedoFree(mOccupied);
     KedoFree(mLevels);
     KedoFree(mIds);
 }
@@ -121,7 +128,7 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
     object->mPrev = nullptr;
     object->mCell = cell;
     object->mLevel = int8_t(k);
-    head = id;
+    SetHead(lane, cell, id);
 }
 
 void TreeGrid::Unlink(TreeGridObject* object) {
@@ -130,7 +137,7 @@ void TreeGrid::Unlink(TreeGridObject* object) {
     if (prev)
         prev->mNext = next;
     else
-        mCellHeads[object->mLane * mCellCount + object->mCell] = next ? next->mId : int16_t(-1);
+        SetHead(object->mLane, object->mCell, next ? next->mId : int16_t(-1));
     if (next) next->mPrev = prev;
 }
 
@@ -171,7 +178,7 @@ void TreeGrid::SetLane(TreeGridObject* object, int32_t lane) {
     if (prev)
         prev->mNext = object;
     else
-        head = object->mId;
+        SetHead(lane, cell, object->mId);
     if (next) next->mPrev = object;
 }
 

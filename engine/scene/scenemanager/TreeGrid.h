@@ -15,7 +15,8 @@
 // an object's previous link is null at the front and otherwise the object whose next link names it;
 // an object in a list holds an id, and the id table entry for that id is the object; every list ends with a
 // null link; each list is in falling order of filing (the latest filed first); each level's count per lane
-// is the number of objects in that lane's lists of its cells; a filed object knows the level of its cell. The
+// is the number of objects in that lane's lists of its cells; a cell's bit in a lane's occupancy is set
+// exactly when that lane's list of the cell is not empty; a filed object knows the level of its cell. The
 // grid holds no references: its owner keeps objects alive while they are filed or hold an id. Filing,
 // unfiling and the id pool work in arrays made once at construction; links live in the objects, so nothing is
 // allocated afterwards.
@@ -202,10 +203,19 @@ private:
         return true;
     }
     // The cells of a box query in the walk's order, each handed to visitCell (bool(int32_t cell)),
-    // passing over the levels the count (int32_t(int level)) says are empty. Stops at the first false.
-    template <class CellVisitor, class Filed>
-    void WalkCells(const KedoVector3& min, const KedoVector3& max, CellVisitor&& visitCell,
-                   Filed&& filed) const;
+    // passing over the levels the count (int32_t(int level)) says are empty and, below the top two
+    // levels, the cells whose bit in the occupancy (uint64_t(int32_t word), 64 cells a word) is clear.
+    // Stops at the first false.
+    template <class CellVisitor, class Filed, class Occupied>
+    void WalkCells(const KedoVector3& min, const KedoVector3& max, CellVisitor&& visitCell, Filed&& filed,
+                   Occupied&& occupied) const;
+    // Names the first object of the cell's list in the lane (-1: none) and keeps its occupancy bit.
+    void SetHead(int32_t lane, int32_t cell, int16_t head) {
+        mCellHeads[lane * mCellCount + cell] = head;
+        uint64_t& word = mOccupied[lane * mOccupiedWords + (cell >> 6)];
+        const uint64_t bit = uint64_t(1) << (cell & 63);
+        word = head < 0 ? word & ~bit : word | bit;
+    }
     // Takes the object out of its list, which keeps the rest in order.
     void Unlink(TreeGridObject* object);
     // The level whose cells include this one (a cell of the table). Level k's cells start at
@@ -224,6 +234,10 @@ private:
     int32_t mCellCount = 0;
     // The heads of lane 0's lists for every cell, then lane 1's.
     int16_t* mCellHeads = nullptr;
+    // A bit per cell and lane, set while the lane's list of the cell is not empty: a wide query passes
+    // over a run of empty cells a word at a time. Lane 0's words, then lane 1's.
+    uint64_t* mOccupied = nullptr;
+    int32_t mOccupiedWords = 0;
     Level* mLevels = nullptr;
     int16_t mCapacity = 0;
     int16_t mFirstFreeId = -1;
@@ -308,9 +322,9 @@ inline uint64_t TreeGrid::WalkOrder(const TreeGridObject* object) const {
     return (rank << 59) | (uint64_t(cell) << 40) | (kFilingMask - (object->mFiling & kFilingMask));
 }
 
-template <class CellVisitor, class Filed>
+template <class CellVisitor, class Filed, class Occupied>
 void TreeGrid::WalkCells(const KedoVector3& min, const KedoVector3& max, CellVisitor&& visitCell,
-                         Filed&& filed) const {
+                         Filed&& filed, Occupied&& occupied) const {
     if (mCellCount == 0) return;
     int32_t n = mFinestCellsPerSide;
     int32_t first = mCellCount - n * n;
@@ -330,9 +344,21 @@ void TreeGrid::WalkCells(const KedoVector3& min, const KedoVector3& max, CellVis
             const int32_t rowEnd = std::min(z1 + 1, n - 1);
             const int32_t columnBegin = std::max(x0 - 1, 0);
             const int32_t columnEnd = std::min(x1 + 1, n - 1);
-            for (int32_t row = std::max(z0 - 1, 0); row <= rowEnd; ++row)
-                for (int32_t column = columnBegin; column <= columnEnd; ++column)
-                    if (!visitCell(first + row * n + column)) return;
+            for (int32_t row = std::max(z0 - 1, 0); row <= rowEnd; ++row) {
+                // The row's cells [begin, end] are consecutive in the table: their occupied ones by
+                // rising index, which is the walk's order.
+                const int32_t begin = first + row * n + columnBegin, end = first + row * n + columnEnd;
+                int32_t word = begin >> 6;
+                const int32_t lastWord = end >> 6;
+                uint64_t bits = occupied(word) & (~uint64_t(0) << (begin & 63));
+                for (;;) {
+                    if (word == lastWord) bits &= ~uint64_t(0) >> (63 - (end & 63));
+                    for (; bits; bits &= bits - 1)
+                        if (!visitCell((word << 6) + std::countr_zero(bits))) return;
+                    if (word == lastWord) break;
+                    bits = occupied(++word);
+                }
+            }
         }
         x0 >>= 1;
         z0 >>= 1;
@@ -348,12 +374,14 @@ template <class Visitor>
 void TreeGrid::Walk(const KedoVector3& min, const KedoVector3& max, Visitor&& visit) const {
     WalkCells(
         min, max, [&](int32_t cell) { return VisitCell(cell, visit); },
-        [this](int32_t k) { return mFiledAtLevel[0][k] + mFiledAtLevel[1][k]; });
+        [this](int32_t k) { return mFiledAtLevel[0][k] + mFiledAtLevel[1][k]; },
+        [this](int32_t word) { return mOccupied[word] | mOccupied[mOccupiedWords + word]; });
 }
 
 template <class Visitor>
 void TreeGrid::WalkLane(const KedoVector3& min, const KedoVector3& max, int32_t lane, Visitor&& visit) const {
     WalkCells(
         min, max, [&](int32_t cell) { return VisitLane(cell, lane, visit); },
-        [this, lane](int32_t k) { return mFiledAtLevel[lane][k]; });
+        [this, lane](int32_t k) { return mFiledAtLevel[lane][k]; },
+        [occupancy = mOccupied + lane * mOccupiedWords](int32_t word) { return occupancy[word]; });
 }

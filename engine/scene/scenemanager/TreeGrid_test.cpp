@@ -595,6 +595,53 @@ TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
     }
 }
 
+// A band of the finest level filled cell by cell, then thinned: rows that run across several of the
+// walk's 64-cell words, cells emptied by unfiling, by moving and by changing lanes, and boxes of every
+// width sliding across the band's edges. Each walk meets what the plain walk meets, in its order.
+TEST(TreeGrid, WalksPassOverEmptyCellsWithoutLosingOrReorderingAny) {
+    TreeGrid grid = PhysicsGrid(1000);
+    const TreeGrid::Level& finest = grid.GetLevel(grid.GetLevelCount() - 1);
+    const float size = finest.cellSize;
+    std::vector<TreeGridObject> objects(3 * 128 + 8);
+    auto centre = [&](int column, int row) {
+        return At(-4000.0f + (float(column) + 0.5f) * size, -4000.0f + (float(row) + 0.5f) * size);
+    };
+    for (size_t i = 0; i < objects.size(); ++i) {
+        ASSERT_TRUE(grid.SetId(&objects[i]));
+        grid.Add(&objects[i], centre(int(i % 128), 60 + int(i / 128)), 1.0f);
+    }
+    struct Change {
+        size_t every; // objects i with i % every == offset
+        size_t offset;
+        int what; // 0 unfiled, 1 moved to another row, 2 set aside in lane 1, 3 back in lane 0
+    };
+    const Change changes[] = {{3, 0, 0}, {7, 1, 1}, {5, 2, 2}, {10, 2, 3}, {64, 63, 0}, {64, 0, 2}};
+    for (const Change& change : changes) {
+        for (size_t i = change.offset; i < objects.size(); i += change.every) {
+            TreeGridObject& o = objects[i];
+            if (change.what == 0) grid.Remove(&o);
+            if (change.what == 1) grid.Add(&o, centre(int(i % 128), 70), 1.0f);
+            if (change.what == 2) grid.SetLane(&o, 1);
+            if (change.what == 3) grid.SetLane(&o, 0);
+        }
+        for (int width : {0, 1, 3, 70, 127}) {
+            for (int column = -2; column < 130; column += 5) {
+                const KedoVector3 min = centre(column, 58), max = centre(column + width, 63);
+                Visit visit;
+                grid.Get(min, max, Record, &visit);
+                ASSERT_EQ(visit.seen, PlainWalk(grid, min, max)) << "width " << width << " column " << column;
+                for (int32_t lane = 0; lane < 2; ++lane) {
+                    std::vector<const TreeGridObject*> ofLane;
+                    for (const TreeGridObject* o : visit.seen)
+                        if (o->GetLane() == lane) ofLane.push_back(o);
+                    ASSERT_EQ(LaneWalk(grid, min, max, lane), ofLane)
+                        << "width " << width << " lane " << lane;
+                }
+            }
+        }
+    }
+}
+
 TEST(TreeGridObject, CopiesAreOutsideEveryGrid) {
     TreeGrid grid = PhysicsGrid();
     TreeGridObject a;
