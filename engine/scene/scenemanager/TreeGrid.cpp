@@ -100,35 +100,40 @@ void TreeGrid::Add(TreeGridObject* object, const KedoVector3& position, float ra
     int32_t k = 0;
     const int32_t cell = CellOf(position, radius, k);
     object->mFiling = ++mFilings;
-    const int32_t lane = object->mLane;
-    int16_t& head = mCellHeads[lane * mCellCount + cell];
-    if (object->mCell == cell) {
-        // Filed again in the cell it is in: it goes to the front of the list, which the others keep
-        // in their order. One unfiling and one filing, as a move counts.
-        mChanges += 2;
-        TreeGridObject* prev = object->mPrev;
-        if (!prev) return;
-        TreeGridObject* next = object->mNext;
-        prev->mNext = next;
-        if (next) next->mPrev = prev;
-        TreeGridObject* first = mIds[head].object;
-        first->mPrev = object;
-        object->mNext = first;
-        object->mPrev = nullptr;
-        head = id;
+    if (object->mCell != cell) {
+        FileElsewhere(object, cell, k);
         return;
     }
+    // Filed again in the cell it is in, as a moving object nearly always is: it goes to the front of
+    // the list, which the others keep in their order. One unfiling and one filing, as a move counts.
+    mChanges += 2;
+    TreeGridObject* prev = object->mPrev;
+    if (!prev) return;
+    TreeGridObject* next = object->mNext;
+    prev->mNext = next;
+    if (next) next->mPrev = prev;
+    int16_t& head = mCellHeads[object->mLane * mCellCount + cell];
+    TreeGridObject* first = mIds[head].object;
+    first->mPrev = object;
+    object->mNext = first;
+    object->mPrev = nullptr;
+    head = id;
+}
+
+void TreeGrid::FileElsewhere(TreeGridObject* object, int32_t cell, int32_t k) {
     if (object->mCell != -1) Remove(object);
     ++mChanges;
+    const int32_t lane = object->mLane;
     ++mFiledAtLevel[lane][k];
 
+    const int16_t head = mCellHeads[lane * mCellCount + cell];
     TreeGridObject* first = head >= 0 ? mIds[head].object : nullptr;
     if (first) first->mPrev = object;
     object->mNext = first;
     object->mPrev = nullptr;
     object->mCell = cell;
     object->mLevel = int8_t(k);
-    SetHead(lane, cell, id);
+    SetHead(lane, cell, object->mId);
 }
 
 void TreeGrid::Unlink(TreeGridObject* object) {

@@ -216,6 +216,9 @@ private:
         const uint64_t bit = uint64_t(1) << (cell & 63);
         word = head < 0 ? word & ~bit : word | bit;
     }
+    // Add's filing in another cell than the object's (or its first), kept out of line: a moving object
+    // is nearly always filed again in its own cell.
+    [[gnu::noinline]] void FileElsewhere(TreeGridObject* object, int32_t cell, int32_t k);
     // Takes the object out of its list, which keeps the rest in order.
     void Unlink(TreeGridObject* object);
     // The level whose cells include this one (a cell of the table). Level k's cells start at
