@@ -339,8 +339,7 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
     // Only weapon ports ask whether the unit is the hero.
     int hero = -1;
     auto* object = static_cast<KedoRef*>(target);
-    for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
-        MessagePort* port = node->GetValue();
+    for (MessagePort* port : GetOutputList()) {
         switch (port->GetType()) {
         case PORT_CONTROLLER:
             port->PushObj(13, object);
