@@ -244,10 +244,11 @@ void Rv_Controller::FirstUpdate() {
 
 void Rv_Controller::CopyVehicleControls() {
     const Physics* physics = GetPhysics();
-    steer = physics ? physics->GetSteer() : 0.0f;
-    pitch = physics ? physics->GetPitch() : 0.0f;
-    strafe = physics ? physics->GetStrafe() : 0.0f;
-    throttle = physics ? physics->GetThrot() : 0.0f;
+    const Physics::DriveControls controls = physics ? physics->GetDriveControls() : Physics::DriveControls{};
+    steer = controls.steer;
+    pitch = controls.pitch;
+    strafe = controls.strafe;
+    throttle = controls.throttle;
     firePrimary = fireSecondary = fireSpecialTrigger = deploy = false;
     target = nullptr;
 }
