@@ -244,10 +244,11 @@ void Rv_Controller::FirstUpdate() {
 
 void Rv_Controller::CopyVehicleControls() {
     const Physics* physics = GetPhysics();
-    steer = physics ? physics->GetSteer() : 0.0f;
-    pitch = physics ? physics->GetPitch() : 0.0f;
-    strafe = physics ? physics->GetStrafe() : 0.0f;
-    throttle = physics ? physics->GetThrot() : 0.0f;
+    const Physics::DriveControls controls = physics ? physics->GetDriveControls() : Physics::DriveControls{};
+    steer = controls.steer;
+    pitch = controls.pitch;
+    strafe = controls.strafe;
+    throttle = controls.throttle;
     firePrimary = fireSecondary = fireSpecialTrigger = deploy = false;
     target = nullptr;
 }
@@ -339,8 +340,7 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
     // Only weapon ports ask whether the unit is the hero.
     int hero = -1;
     auto* object = static_cast<KedoRef*>(target);
-    for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
-        MessagePort* port = node->GetValue();
+    for (MessagePort* port : GetOutputList()) {
         switch (port->GetType()) {
         case PORT_CONTROLLER:
             port->PushObj(13, object);

@@ -24,11 +24,17 @@ KedoUserData* Controller::CreateClone(KedoObject* owner, bool) {
 }
 
 void Controller::ReleaseOutputs() {
+    outputList.clear();
     while (MessagePortList::KedoTreeNode* node = outputs.GetFirst()) {
         KedoUnknown* owner = node->GetValue()->GetOwner();
         outputs.Remove(node);
         if (owner) owner->Release();
     }
+}
+
+void Controller::ListOutputs() {
+    outputList.clear();
+    for (auto* node = outputs.GetFirst(); node; node = node->Next()) outputList.push_back(node->GetValue());
 }
 
 void Controller::Kill() {
@@ -46,9 +52,10 @@ void Controller::SetOutputPort(MessagePort* newPort, unsigned int id) {
     if (MessagePortList::KedoTreeNode* node = outputs.Find(id)) {
         if (KedoUnknown* old = node->GetValue()->GetOwner()) old->Release();
         node->GetValue() = newPort;
-        return;
+    } else {
+        outputs.Insert(newPort, id);
     }
-    outputs.Insert(newPort, id);
+    ListOutputs();
 }
 
 MessagePort* Controller::GetOutputPort(unsigned int id) const {

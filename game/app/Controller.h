@@ -7,6 +7,9 @@
 #include "engine/core/KedoUserData.h"
 #include "game/app/MessagePort.h"
 
+#include <span>
+#include <vector>
+
 class CraftClass;
 class GameObject;
 class KedoObject;
@@ -46,15 +49,21 @@ public:
     MessagePort* GetOutputPort(unsigned int id) const;
     int GetOutputCount() const { return outputs.GetCount(); }
     const MessagePortList& GetOutputs() const { return outputs; }
+    // The bound ports in id order, as the tree holds them: what a controller sends its unit's
+    // controls through every turn, without walking the tree each time.
+    std::span<MessagePort* const> GetOutputList() const { return outputList; }
     MessagePort& GetPort() { return port; }
     KedoObject* GetObject() const { return object; }
 
 private:
     void ReleaseOutputs();
+    void ListOutputs();
 
     KedoObject* object;
     MessagePort port;
     MessagePortList outputs;
+    // Follows outputs: rebuilt whenever a port is bound or the ports are released.
+    std::vector<MessagePort*> outputList;
 };
 
 // A named factory of one kind of unit controller.

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 namespace {
 
 class Owner : public KedoUnknown {};
@@ -52,6 +55,40 @@ TEST_F(ControllerTest, RebindingAnOutputIdReturnsTheFirstOwnersReference) {
     c->Release();
     first->Release();
     second->Release();
+    obj->Release();
+}
+
+// The list the per-turn sends walk must name the bound ports in id order, as the tree does, through
+// binds out of order, rebinds and release.
+TEST_F(ControllerTest, OutputListFollowsTheBoundPortsInIdOrder) {
+    auto* obj = new (true) GameObject;
+    auto* c = new (true) Controller(obj);
+    auto* owner = new (true) Owner;
+    MessagePort a(owner, obj, PORT_PHYSICS, 28);
+    MessagePort b(owner, obj, PORT_WEAPON, 28);
+    MessagePort d(owner, obj, PORT_TURRET, 28);
+    MessagePort e(owner, obj, PORT_CONTROLLER, 28);
+    const auto listed = [&] {
+        std::vector<MessagePort*> walked;
+        for (auto* node = c->GetOutputs().GetFirst(); node; node = node->Next())
+            walked.push_back(node->GetValue());
+        const std::span<MessagePort* const> list = c->GetOutputList();
+        EXPECT_EQ(std::vector<MessagePort*>(list.begin(), list.end()), walked);
+        return walked;
+    };
+    EXPECT_TRUE(listed().empty());
+    c->SetOutputPort(&b, 7);
+    c->SetOutputPort(&a, 2);
+    c->SetOutputPort(&d, 40);
+    EXPECT_EQ(listed(), (std::vector<MessagePort*>{&a, &b, &d}));
+    c->SetOutputPort(&e, 7); // rebinding an id replaces the port in place
+    EXPECT_EQ(listed(), (std::vector<MessagePort*>{&a, &e, &d}));
+    c->SetOutputPort(nullptr, 1); // nothing to bind
+    EXPECT_EQ(listed().size(), 3u);
+    c->Kill();
+    EXPECT_TRUE(listed().empty());
+    c->Release();
+    owner->Release();
     obj->Release();
 }
 

@@ -36,10 +36,11 @@ public:
                            const KedoVector3& normal) override;
     void UpdateSounds() override;
     void ApplyHit(const KedoVector3& shotPosition, const KedoVector3& shotVelocity, float damage) override;
-    float GetThrot() const override { return throttle; }
-    float GetStrafe() const override { return strafe; }
-    float GetPitch() const override { return pitch; }
-    float GetSteer() const override { return steer; }
+    float GetThrot() const final { return throttle; }
+    float GetStrafe() const final { return strafe; }
+    float GetPitch() const final { return pitch; }
+    float GetSteer() const final { return steer; }
+    DriveControls GetDriveControls() const final { return {throttle, strafe, pitch, steer}; }
     bool GetSpecial() const override { return buttons[2] != 0; }
 
     const CraftClass& GetCraftClass() const;

@@ -79,6 +79,13 @@ public:
     virtual float GetStrafe() const { return 0.0f; }
     virtual float GetPitch() const { return 0.0f; }
     virtual float GetSteer() const { return 0.0f; }
+    // The four driving controls at once, as a controller copies them every turn.
+    struct DriveControls {
+        float throttle, strafe, pitch, steer;
+    };
+    virtual DriveControls GetDriveControls() const {
+        return {GetThrot(), GetStrafe(), GetPitch(), GetSteer()};
+    }
     virtual bool GetJump() const { return false; }
     virtual bool GetCrouch() const { return false; }
     // The special control (boost, force) of a driven unit.
