@@ -172,6 +172,11 @@ KedoObject* TurretController::FindInterest() const {
         if (!(score > kNoScore)) continue;
         scored[n++] = {candidate, position, local, score};
     }
+    // Yaw limits beyond half a turn either way pass every yaw (atan2 gives none beyond pi): most
+    // turrets turn all the way round.
+    constexpr float kBeyondHalfTurn = 3.1416f;
+    const bool fullCircle = desc.values[TurretControllerDesc::kMinYaw] < -kBeyondHalfTurn &&
+                            desc.values[TurretControllerDesc::kMaxYaw] > kBeyondHalfTurn;
     // Most searches end at the first or second enemy asked, so the next best is picked out each
     // time instead of sorting them all.
     for (int left = n; left > 0; --left) {
@@ -182,11 +187,16 @@ KedoObject* TurretController::FindInterest() const {
         const Scored c = scored[best];
         // The rest keep their order, so that of equal scores the first listed still comes first.
         for (int i = best; i + 1 < left; ++i) scored[i] = scored[i + 1];
-        const float yaw = std::atan2(c.direction.x, c.direction.z);
+        if (fullCircle) {
+            // The yaw would be no number only for a direction that is none.
+            if (std::isnan(c.direction.x) || std::isnan(c.direction.z)) continue;
+        } else {
+            const float yaw = std::atan2(c.direction.x, c.direction.z);
+            if (!(yaw > desc.values[TurretControllerDesc::kMinYaw] &&
+                  yaw < desc.values[TurretControllerDesc::kMaxYaw]))
+                continue;
+        }
         const float pitch = std::asin(std::fmax(-1.0f, std::fmin(1.0f, -c.direction.y)));
-        if (!(yaw > desc.values[TurretControllerDesc::kMinYaw] &&
-              yaw < desc.values[TurretControllerDesc::kMaxYaw]))
-            continue;
         if (!(pitch > desc.values[TurretControllerDesc::kMinPitch] &&
               pitch < desc.values[TurretControllerDesc::kMaxPitch]))
             continue;

@@ -80,6 +80,7 @@ TEST_F(TurretTest, TheEnemyNearestTheForwardAxisWinsInsideStrictLimitsAndInPlain
         {"on the yaw limit", edge, {{100, 2, 100}}, -1, false, -1},
         {"just inside it", edge + 0.01f, {{100, 2, 100}}, -1, false, 0},
         {"behind", 4.0f, {{0, 2, -100}}, -1, false, 0},
+        {"behind, short of all the way round", 3.1f, {{0, 2, -100}}, -1, false, -1},
         {"a friend is no enemy", 1.0f, {{0, 2, 100}, {30, 2, 100}}, 0, false, 1},
         {"hidden behind a wall", 1.0f, {{0, 2, 100}}, -1, true, -1},
         {"the best hidden, the next in view", 1.0f, {{0, 2, 100}, {40, 2, 100}}, -1, true, 1},
