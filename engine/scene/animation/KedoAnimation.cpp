@@ -240,37 +240,13 @@ KedoQuaternion KedoKeyFrameSet::CalcRotation(float frameTime) const {
     return RotationAt(keys, k, u, between);
 }
 
-[[gnu::always_inline]] inline void KedoKeyFrameSet::SampleFrom(float frameTime, KedoQuaternion& rotation,
-                                                               KedoVector3& position, int& rotationHint,
-                                                               int& positionHint) const {
-    const int frame = KeyFrameAt(frameTime);
-    const int rotationCount = rotationKeys.GetCount();
-    const int positionCount = positionKeys.GetCount();
-    int k = 0;
-    float u = 0.0f;
-    bool between = false;
-    if (rotationCount == 0) {
-        rotation = identityQuaternion;
-    } else {
-        const KedoRotationKey* keys = rotationKeys.GetArray();
-        between = Bracket(keys, rotationCount, frameTime, frame, mAscending, rotationHint, k, u);
-        rotation = RotationAt(keys, k, u, between);
-    }
-    if (positionCount == 0) {
-        position = positionOffset;
-        return;
-    }
-    const KedoPositionKey* keys = positionKeys.GetArray();
-    // Keys on the same frames bracket the time the same way: the rotation's bracket serves.
-    if (!(mSharedFrames && positionCount == rotationCount))
-        between = Bracket(keys, positionCount, frameTime, frame, mAscending, positionHint, k, u);
-    position = PositionAt(*this, keys, k, u, between);
-}
-
+// Both samplers: the brackets from the keys' frames, the values from `rotationAt` and `positionAt`
+// (key index, fraction, whether between two keys).
+template <class RotationFn, class PositionFn>
 [[gnu::always_inline]] inline void
-KedoKeyFrameSet::SampleDecoded(float frameTime, const KedoQuaternion* rotations, const KedoVector3* positions,
-                               KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
-                               int& positionHint) const {
+KedoKeyFrameSet::SampleWith(float frameTime, RotationFn rotationAt, PositionFn positionAt,
+                            KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
+                            int& positionHint) const {
     const int frame = KeyFrameAt(frameTime);
     const int rotationCount = rotationKeys.GetCount();
     const int positionCount = positionKeys.GetCount();
@@ -282,16 +258,44 @@ KedoKeyFrameSet::SampleDecoded(float frameTime, const KedoQuaternion* rotations,
     } else {
         between =
             Bracket(rotationKeys.GetArray(), rotationCount, frameTime, frame, mAscending, rotationHint, k, u);
-        rotation = between ? Interpolate(rotations[k], rotations[k + 1], u) : rotations[k];
+        rotation = rotationAt(k, u, between);
     }
     if (positionCount == 0) {
         position = positionOffset;
         return;
     }
+    // Keys on the same frames bracket the time the same way: the rotation's bracket serves.
     if (!(mSharedFrames && positionCount == rotationCount))
         between =
             Bracket(positionKeys.GetArray(), positionCount, frameTime, frame, mAscending, positionHint, k, u);
-    position = between ? positions[k] * (1.0f - u) + positions[k + 1] * u : positions[k];
+    position = positionAt(k, u, between);
+}
+
+[[gnu::always_inline]] inline void KedoKeyFrameSet::SampleFrom(float frameTime, KedoQuaternion& rotation,
+                                                               KedoVector3& position, int& rotationHint,
+                                                               int& positionHint) const {
+    SampleWith(
+        frameTime,
+        [this](int k, float u, bool between) { return RotationAt(rotationKeys.GetArray(), k, u, between); },
+        [this](int k, float u, bool between) {
+            return PositionAt(*this, positionKeys.GetArray(), k, u, between);
+        },
+        rotation, position, rotationHint, positionHint);
+}
+
+[[gnu::always_inline]] inline void
+KedoKeyFrameSet::SampleDecoded(float frameTime, const KedoQuaternion* rotations, const KedoVector3* positions,
+                               KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
+                               int& positionHint) const {
+    SampleWith(
+        frameTime,
+        [rotations](int k, float u, bool between) {
+            return between ? Interpolate(rotations[k], rotations[k + 1], u) : rotations[k];
+        },
+        [positions](int k, float u, bool between) {
+            return between ? positions[k] * (1.0f - u) + positions[k + 1] * u : positions[k];
+        },
+        rotation, position, rotationHint, positionHint);
 }
 
 void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position) const {

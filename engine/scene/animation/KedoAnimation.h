@@ -105,6 +105,9 @@ private:
     friend class KedoEffectorChannel;
     void SampleFrom(float frameTime, KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
                     int& positionHint) const;
+    template <class RotationFn, class PositionFn>
+    void SampleWith(float frameTime, RotationFn rotationAt, PositionFn positionAt, KedoQuaternion& rotation,
+                    KedoVector3& position, int& rotationHint, int& positionHint) const;
     // SampleFrom with the keys taken from their dequantised copies (KedoAnimation::DecodedSet).
     void SampleDecoded(float frameTime, const KedoQuaternion* rotations, const KedoVector3* positions,
                        KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
