@@ -418,13 +418,16 @@ bool PhysicsQueries::RayTestCallback(const TreeGridObject* filed, void* data) {
     return false;
 }
 
-int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* excluded,
-                                      const KedoVector3& centre, float radius, KedoObject** out,
-                                      int capacity) {
-    if (!out || capacity < 1) return 0;
-    // InRange with the query's square, the array and the count in locals of the walk's loop. A wide
-    // query meets hundreds of candidates, nearly all within its square and half of them shots, which
-    // are no recipients: the recipient test comes first here. Both only turn a candidate away.
+namespace {
+
+// GetObjectsInRange's wide walk over the units' lane, with the square, the array and the count in
+// locals of the walk's loop, for the objects `admits` takes. A wide query meets hundreds of
+// candidates, nearly all within its square: the cheaper tests that turn one away come first, and
+// every test only turns a candidate away.
+template <class Admits>
+[[gnu::always_inline]] inline int WalkRange(const TreeGrid& grid, const KedoObject* excluded,
+                                            const KedoVector3& centre, float radius, KedoObject** out,
+                                            int capacity, Admits admits) {
     const KedoVector3 r(radius, radius, radius);
     const KedoVector3 min = centre - r, max = centre + r;
     const float minX = min.x, minZ = min.z, maxX = max.x, maxZ = max.z;
@@ -432,15 +435,23 @@ int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* ex
     grid.WalkLane(min, max, 0, [&](const TreeGridObject* filed) {
         const auto* record = static_cast<const PhysicsManagerObject*>(filed);
         KedoObject* o = record->GetObject();
+        if (!admits(o) || !Receives(o, excluded)) return true;
         const KedoVector3& p = o->GetPosition();
         const float g = record->gridRadius;
-        if (!Receives(o, excluded) ||
-            !(p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ))
-            return true;
+        if (!(p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ)) return true;
         out[count++] = o;
         return count < capacity;
     });
     return count;
+}
+
+} // namespace
+
+int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* excluded,
+                                      const KedoVector3& centre, float radius, KedoObject** out,
+                                      int capacity) {
+    if (!out || capacity < 1) return 0;
+    return WalkRange(grid, excluded, centre, radius, out, capacity, [](const KedoObject*) { return true; });
 }
 
 int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const TreeGrid& grid,
@@ -507,21 +518,11 @@ int PhysicsQueries::GetTeamsInRange(const PhysicsManager& manager, uint32_t team
         return n;
     }
     // The wide walk of GetObjectsInRange with the team asked first: most of a battle's objects are of
-    // other teams, and the team is read beside the position.
-    const float minX = min.x, minZ = min.z, maxX = max.x, maxZ = max.z;
-    int count = 0;
-    grid.WalkLane(min, max, 0, [&](const TreeGridObject* filed) {
-        const auto* record = static_cast<const PhysicsManagerObject*>(filed);
-        KedoObject* o = record->GetObject();
+    // other teams, and the team is read beside the position. The list cannot fill the array.
+    return WalkRange(grid, excluded, centre, radius, out, capacity, [teams](const KedoObject* o) {
         const int team = static_cast<const GameObject*>(o)->GetTeam();
-        if (!(unsigned(team) < 32u && (teams >> team & 1u))) return true;
-        const KedoVector3& p = o->GetPosition();
-        const float g = record->gridRadius;
-        if (Receives(o, excluded) && p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ)
-            out[count++] = o;
-        return true;
+        return unsigned(team) < 32u && (teams >> team & 1u) != 0;
     });
-    return count;
 }
 
 int PhysicsQueries::GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded,
