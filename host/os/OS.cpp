@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -52,21 +53,151 @@ struct MallocAllocator {
 template <typename T>
 using List = std::vector<T, MallocAllocator<T>>;
 
+// A sanitizer's allocator must see every block come and go at its exact size.
+#if defined(__SANITIZE_ADDRESS__)
+#define KEDO_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define KEDO_SANITIZED_HEAP 1
+#endif
+#endif
+
+// Blocks of up to this many bytes are small: their starts are kept in a hash set, and a freed one
+// waits for the next request of its 32-byte size class instead of going back to the C allocator.
+// Objects made and dropped every frame (shots, explosions, sounds) are all small.
+constexpr uint32_t kSmallBytes = 2048;
+constexpr uint32_t kSmallClasses = kSmallBytes / kAlign;
+#if defined(KEDO_SANITIZED_HEAP)
+constexpr bool kRecycle = false;
+#else
+constexpr bool kRecycle = true;
+#endif
+
+uint32_t SmallClass(uint32_t size) {
+    return (std::max<uint32_t>(size, 1) + kAlign - 1) / kAlign;
+}
+
+// The live small blocks of a heap: their starts and the bytes asked for each, in an open-addressed
+// table (linear probing, removal by shifting the run back, so no tombstones).
+class SmallBlocks {
+public:
+    SmallBlocks() = default;
+    SmallBlocks(const SmallBlocks&) = delete;
+    SmallBlocks& operator=(const SmallBlocks&) = delete;
+    SmallBlocks(SmallBlocks&& other) noexcept
+        : slots_(std::exchange(other.slots_, nullptr)), mask_(std::exchange(other.mask_, 0)),
+          count_(std::exchange(other.count_, 0)) {}
+    SmallBlocks& operator=(SmallBlocks&& other) noexcept {
+        if (this != &other) {
+            std::free(slots_);
+            slots_ = std::exchange(other.slots_, nullptr);
+            mask_ = std::exchange(other.mask_, 0);
+            count_ = std::exchange(other.count_, 0);
+        }
+        return *this;
+    }
+    ~SmallBlocks() { std::free(slots_); }
+
+    void Add(void* block, uint32_t size) {
+        if ((count_ + 1) * 2 > mask_ + 1) Grow();
+        size_t i = Home(block);
+        while (slots_[i].block) i = (i + 1) & mask_;
+        slots_[i] = {block, size};
+        ++count_;
+    }
+    // The bytes asked for a live block starting at block, or 0 when there is none.
+    uint32_t Find(const void* block) const {
+        if (!count_) return 0;
+        for (size_t i = Home(block);; i = (i + 1) & mask_) {
+            if (slots_[i].block == block) return slots_[i].size;
+            if (!slots_[i].block) return 0;
+        }
+    }
+    // Removes a live block and returns the bytes asked for it; 0 when it is not live.
+    uint32_t Remove(const void* block) {
+        if (!count_) return 0;
+        size_t i = Home(block);
+        while (slots_[i].block != block) {
+            if (!slots_[i].block) return 0;
+            i = (i + 1) & mask_;
+        }
+        const uint32_t size = slots_[i].size;
+        // Entries further along the run move into the hole when their home does not lie
+        // (cyclically) after it, so every entry stays reachable from its home.
+        for (size_t j = (i + 1) & mask_; slots_[j].block; j = (j + 1) & mask_) {
+            const size_t home = Home(slots_[j].block);
+            if (((j - home) & mask_) >= ((j - i) & mask_)) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = {};
+        --count_;
+        return size;
+    }
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (size_t i = 0; count_ && i <= mask_; ++i)
+            if (slots_[i].block) f(slots_[i].block, slots_[i].size);
+    }
+    bool Empty() const { return count_ == 0; }
+    void Clear() {
+        std::free(std::exchange(slots_, nullptr));
+        mask_ = 0;
+        count_ = 0;
+    }
+
+private:
+    struct Slot {
+        void* block;
+        uint32_t size;
+    };
+    size_t Home(const void* block) const {
+        // Blocks are 32-byte aligned: the low bits say nothing.
+        return size_t((reinterpret_cast<uintptr_t>(block) >> 5) * 0x9E3779B97F4A7C15ull >> 32) & mask_;
+    }
+    void Grow() {
+        const size_t capacity = slots_ ? (mask_ + 1) * 2 : 256;
+        Slot* old = slots_;
+        const size_t oldCapacity = old ? mask_ + 1 : 0;
+        slots_ = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
+        if (!slots_) {
+            std::fputs("OS: out of host memory for heap bookkeeping\n", stderr);
+            std::_Exit(1);
+        }
+        mask_ = capacity - 1;
+        for (size_t i = 0; i < oldCapacity; ++i) {
+            if (!old[i].block) continue;
+            size_t j = Home(old[i].block);
+            while (slots_[j].block) j = (j + 1) & mask_;
+            slots_[j] = old[i];
+        }
+        std::free(old);
+    }
+
+    Slot* slots_ = nullptr;
+    size_t mask_ = 0;
+    size_t count_ = 0;
+};
+
 // A heap only accounts: its blocks are separate host allocations rather than pieces of the arena,
-// so that AddressSanitizer sees an overrun of any single block. Every live block stays in the
-// map, which lets DestroyHeap free them and keeps the engine's never-freed permanent blocks
-// reachable (they are not leaks).
+// so that AddressSanitizer sees an overrun of any single block. Every live block is recorded,
+// which lets DestroyHeap free them and keeps the engine's never-freed permanent blocks reachable
+// (they are not leaks).
 struct Heap {
     bool live = false;
     uint64_t capacity = 0;
     uint64_t used = 0;
-    struct Block {
-        uint64_t charged; // what the heap's capacity pays for it
-        uint32_t size;    // what was asked for
-    };
-    // Ordered by address, so that the block holding any address can be found.
-    std::map<void*, Block, std::less<void*>, MallocAllocator<std::pair<void* const, Block>>> blocks;
+    SmallBlocks small;
+    // The larger blocks and the bytes asked for each, ordered by address, so that the block
+    // holding any address can be found.
+    std::map<void*, uint32_t, std::less<void*>, MallocAllocator<std::pair<void* const, uint32_t>>> large;
 };
+
+// What the heap's capacity pays for a block: its size rounded up to 32 bytes, plus the header.
+uint64_t Charge(uint32_t size) {
+    return RoundUp(std::max<uint64_t>(size, 1), kAlign) + kBlockHeaderBytes;
+}
 
 struct Pending {
     InterruptHandler handler;
@@ -88,6 +219,8 @@ struct State {
     bool allocReady = false;
     List<Heap> heaps;
     HeapHandle currentHeap = kNoHeap;
+    // Freed small blocks by size class, linked through their first word; any heap may take them.
+    void* recycled[kSmallClasses + 1] = {};
 
     List<CacheHook> cacheHooks;
 
@@ -115,9 +248,20 @@ State& S() {
 }
 
 void FreeBlocks(Heap& heap) {
-    for (auto& [block, bytes] : heap.blocks) std::free(block);
-    heap.blocks.clear();
+    heap.small.ForEach([](void* block, uint32_t) { std::free(block); });
+    heap.small.Clear();
+    for (auto& [block, bytes] : heap.large) std::free(block);
+    heap.large.clear();
     heap.used = 0;
+}
+
+void FreeRecycled(State& s) {
+    for (void*& head : s.recycled) {
+        while (void* block = head) {
+            std::memcpy(&head, block, sizeof head);
+            std::free(block);
+        }
+    }
 }
 
 void FreeAllHeaps(State& s) {
@@ -304,12 +448,27 @@ void* AllocFromHeap(HeapHandle handle, uint32_t size) {
         Report("OS: AllocFromHeap from unknown heap %d\n", handle);
         return nullptr;
     }
-    uint64_t charge = RoundUp(std::max<uint64_t>(size, 1), kAlign) + kBlockHeaderBytes;
+    const uint64_t charge = Charge(size);
     if (charge > heap->capacity - heap->used) return nullptr;
-    // The exact size, so that AddressSanitizer catches a write into the rounding.
+    size = std::max<uint32_t>(size, 1);
     void* block = nullptr;
-    if (posix_memalign(&block, kAlign, std::max<size_t>(size, 1)) != 0) return nullptr;
-    heap->blocks.emplace(block, Heap::Block{charge, std::max<uint32_t>(size, 1)});
+    if (size <= kSmallBytes) {
+        const uint32_t sizeClass = SmallClass(size);
+        void*& head = S().recycled[sizeClass];
+        if (kRecycle && head) {
+            block = head;
+            std::memcpy(&head, block, sizeof head);
+        } else {
+            // A block that may be recycled holds its whole class; under a sanitizer the exact
+            // size, so that a write into the rounding is caught.
+            const size_t bytes = kRecycle ? size_t(sizeClass) * kAlign : size;
+            if (posix_memalign(&block, kAlign, bytes) != 0) return nullptr;
+        }
+        heap->small.Add(block, size);
+    } else {
+        if (posix_memalign(&block, kAlign, size) != 0) return nullptr;
+        heap->large.emplace(block, size);
+    }
     heap->used += charge;
     return block;
 }
@@ -321,27 +480,52 @@ void FreeToHeap(HeapHandle handle, void* block) {
         Report("OS: FreeToHeap of %p to unknown heap %d\n", block, handle);
         return;
     }
-    auto it = heap->blocks.find(block);
-    if (it == heap->blocks.end()) {
+    if (const uint32_t size = heap->small.Remove(block)) {
+        heap->used -= Charge(size);
+        if (kRecycle) {
+            void*& head = S().recycled[SmallClass(size)];
+            std::memcpy(block, &head, sizeof head);
+            head = block;
+        } else {
+            std::free(block);
+        }
+        return;
+    }
+    auto it = heap->large.find(block);
+    if (it == heap->large.end()) {
         Report("OS: FreeToHeap of %p, not a live block of heap %d\n", block, handle);
         return;
     }
-    heap->used -= it->second.charged;
-    heap->blocks.erase(it);
+    heap->used -= Charge(it->second);
+    heap->large.erase(it);
     std::free(block);
 }
 
 bool FindBlock(const void* address, const void** start, uint32_t* bytes) {
     auto* p = static_cast<void*>(const_cast<void*>(address));
+    const auto at = reinterpret_cast<uintptr_t>(p);
     for (Heap& heap : S().heaps) {
-        if (!heap.live || heap.blocks.empty()) continue;
-        auto it = heap.blocks.upper_bound(p);
-        if (it == heap.blocks.begin()) continue;
-        --it;
-        const auto base = reinterpret_cast<uintptr_t>(it->first);
-        if (reinterpret_cast<uintptr_t>(p) - base < it->second.size) {
-            if (start) *start = it->first;
-            if (bytes) *bytes = it->second.size;
+        if (!heap.live) continue;
+        if (!heap.large.empty()) {
+            auto it = heap.large.upper_bound(p);
+            if (it != heap.large.begin()) {
+                --it;
+                if (at - reinterpret_cast<uintptr_t>(it->first) < it->second) {
+                    if (start) *start = it->first;
+                    if (bytes) *bytes = it->second;
+                    return true;
+                }
+            }
+        }
+        // A small block holding the address starts at one of the aligned addresses less than
+        // kSmallBytes below it; blocks do not overlap, so the first found is the only one.
+        if (heap.small.Empty()) continue;
+        for (uintptr_t base = at & ~uintptr_t(kAlign - 1); at - base < kSmallBytes && base; base -= kAlign) {
+            const uint32_t size = heap.small.Find(reinterpret_cast<void*>(base));
+            if (!size) continue;
+            if (at - base >= size) break;
+            if (start) *start = reinterpret_cast<void*>(base);
+            if (bytes) *bytes = size;
             return true;
         }
     }
@@ -535,6 +719,7 @@ void ResetSystem(ResetKind kind, uint32_t code, bool forceMenu) {
 void ResetForTests() {
     State& s = S();
     FreeAllHeaps(s);
+    FreeRecycled(s);
     std::free(s.arena);
     s = State{};
     g_quitRequested = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -69,6 +70,66 @@ TEST_F(OSTest, FindBlockGivesTheBlockHoldingAnAddress) {
     const bool freed = os::FindBlock(a, &start, &bytes);
     EXPECT_TRUE(!freed || start != a);
     os::FreeToHeap(heap, b);
+}
+
+// Thousands of blocks of small and large sizes, freed in a scattered order and asked for again:
+// the heap must keep charging exactly and know, for any address, which live block holds it.
+TEST_F(OSTest, ManyBlocksFreedInAnyOrderKeepExactChargesAndLookups) {
+    os::HeapHandle heap = MakeHeap(16 << 20);
+    struct Live {
+        uint8_t* block;
+        uint32_t size;
+    };
+    std::vector<Live> live;
+    uint64_t charged = 0;
+    auto charge = [](uint32_t size) { return (std::max(size, 1u) + 31) / 32 * 32 + 32; };
+    auto alloc = [&](uint32_t size) {
+        auto* b = static_cast<uint8_t*>(os::AllocFromHeap(heap, size));
+        ASSERT_NE(b, nullptr) << size;
+        std::memset(b, 0x5A, std::max(size, 1u));
+        live.push_back({b, size});
+        charged += charge(size);
+    };
+    auto check = [&] {
+        ASSERT_EQ(os::HeapUsedBytes(heap), charged);
+        for (const Live& l : live) {
+            const uint32_t asked = std::max(l.size, 1u);
+            for (uint32_t offset : {0u, asked / 2, asked - 1}) {
+                const void* start = nullptr;
+                uint32_t bytes = 0;
+                ASSERT_TRUE(os::FindBlock(l.block + offset, &start, &bytes)) << l.size << " +" << offset;
+                ASSERT_EQ(start, l.block);
+                ASSERT_EQ(bytes, asked);
+            }
+            const void* start = nullptr;
+            uint32_t bytes = 0;
+            const bool past = os::FindBlock(l.block + asked, &start, &bytes);
+            ASSERT_TRUE(!past || start != l.block) << l.size;
+        }
+    };
+    // Sizes on both sides of the class edges and of the largest size kept in classes.
+    const uint32_t sizes[] = {0, 1, 31, 32, 33, 100, 480, 2047, 2048, 2049, 4000, 9000};
+    for (int i = 0; i < 3000; ++i) alloc(sizes[(i * 7) % std::size(sizes)]);
+    check();
+    // Free every third block, starting from the middle, then some again (refused, nothing changes).
+    std::vector<Live> freed;
+    for (size_t i = live.size() / 2, n = 0; n < live.size(); i = (i + 3) % live.size(), n += 3) {
+        if (!live[i].block) continue;
+        os::FreeToHeap(heap, live[i].block);
+        charged -= charge(live[i].size);
+        freed.push_back(live[i]);
+        live[i].block = nullptr;
+    }
+    std::erase_if(live, [](const Live& l) { return !l.block; });
+    check();
+    for (size_t i = 0; i < freed.size(); i += 5) os::FreeToHeap(heap, freed[i].block);
+    ASSERT_EQ(os::HeapUsedBytes(heap), charged);
+    // Blocks asked for again, of other sizes in the same classes: the sizes asked now are the ones
+    // reported.
+    for (int i = 0; i < 1000; ++i) alloc(sizes[(i * 5) % std::size(sizes)] / 2 + 1);
+    check();
+    for (const Live& l : live) os::FreeToHeap(heap, l.block);
+    EXPECT_EQ(os::HeapUsedBytes(heap), 0u);
 }
 
 TEST_F(OSTest, InitAllocTakesAlignedBookkeepingFromTheBottom) {
