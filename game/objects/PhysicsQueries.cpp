@@ -90,14 +90,18 @@ void BecameCollidable(KedoObject* object, const KedoTransform* body) {
     if (!gAnySetAside) return;
     PhysicsManager* manager = PhysicsManager::Get();
     TreeGrid& grid = manager->GetTreeGrid();
+    // The index, which lists no record set aside, lists it again.
+    const auto takeBack = [&grid](PhysicsManagerObject* record) {
+        grid.SetLane(record, 0);
+        if (PhysicsManagerIndex* index = record->GetIndex()) index->Place(record);
+    };
     if (object) {
-        if (PhysicsManagerObject* record = manager->Find(object)) grid.SetLane(record, 0);
+        if (PhysicsManagerObject* record = manager->Find(object)) takeBack(record);
         return;
     }
     for (int i = 0; i < grid.GetCapacity(); ++i) {
         auto* record = static_cast<PhysicsManagerObject*>(grid.GetIdOwner(i));
-        if (record && SetAside(record) && record->GetObject()->GetTransform() == body)
-            grid.SetLane(record, 0);
+        if (record && SetAside(record) && record->GetObject()->GetTransform() == body) takeBack(record);
     }
 }
 [[maybe_unused]] const bool kCollidableHooked = (KedoTransform::sBecameCollidable = BecameCollidable, true);
