@@ -341,7 +341,8 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
         return RayHit(grid, ignore, hit, start, end, normal);
     // The walk's own first tests and whether the object takes part, which depend on nothing a
     // contact changes (a shape test changes no object); the rest in the walk's order, as the walk
-    // makes them. Shots, which take no part, often lie on a shot's own path. The grid's membership,
+    // makes them. The index holds no record set aside (the shots that take no part, which often lie
+    // on a shot's own path) in the lists it walks. The grid's membership,
     // which also depends on nothing a contact changes, is asked only of a candidate within reach:
     // every test only turns a candidate away, and the walk's order is strict, so the others keep
     // their order whatever else is gathered.
@@ -349,7 +350,6 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     WalkOrdered found;
     bool full = false;
     index.Walk(cells, [&](const PhysicsManagerObject* record) {
-        if (SetAside(record)) return;
         const KedoObject* o = record->GetObject();
         if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || !Receives(o, context.excluded))
             return;
