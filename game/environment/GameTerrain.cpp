@@ -54,7 +54,9 @@ std::string GridFault(const KedoHeightMap& map, int64_t low, int64_t high) {
 
 GameTerrain* g_GameTerrain = nullptr;
 
-GameTerrain::GameTerrain(const GameObjectDescriptor& desc) : Terrain(desc) {}
+GameTerrain::GameTerrain(const GameObjectDescriptor& desc) : Terrain(desc) {
+    SetHidesNone();
+}
 
 GameTerrain::~GameTerrain() {
     ReleaseTerrain();

@@ -36,7 +36,8 @@ public:
     using Terrain::GetColor;
     // The renderer terrain's ground colour; the default colour when no terrain file is loaded.
     KedoColor GetColor(const KedoVector3& position) const override;
-    int GetHidden(int, int) const override { return 0; }
+    // Nothing is hidden (HidesNone).
+    int GetHidden(int, int) const final { return 0; }
     // Loads the terrain file of the name (its last three characters become "gxw"). False, with
     // nothing loaded, when the file cannot be read or its grid does not hold together.
     bool LoadMesh(const char* name) override;

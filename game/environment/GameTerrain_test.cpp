@@ -152,6 +152,9 @@ TEST_F(GameTerrainTest, StoredHeightsWrapThenClamp) {
     EXPECT_FLOAT_EQ(h, 0.5f * 1515.0f);
     terrain->GetHeightAndNormal(1.0f, 0.0f, h, n); // halfway to the next sample in x
     EXPECT_FLOAT_EQ(h, 0.5f * 1515.5f);
+    // Nothing of the game terrain is hidden: a ray down meets the ground there.
+    EXPECT_NEAR(terrain->GetCollision()->RayHit({1.0f, 1000.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, n),
+                (1000.0f - 0.5f * 1515.5f) / 1000.0f, 1e-5f);
 }
 
 TEST_F(GameTerrainTest, AMissingTerrainFileLeavesFlatDefaultGround) {

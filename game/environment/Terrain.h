@@ -164,12 +164,17 @@ public:
         }
     };
     const HeightTable& GetHeightTable() const { return mHeightTable; }
+    // Whether GetHidden answers 0 for every cell. A terrain whose GetHidden always does (and cannot
+    // be overridden) says so once, and the ray walk then does not ask it of the cell it meets.
+    bool HidesNone() const { return mHidesNone; }
 
 protected:
     void SetHeightTable(const HeightTable& table) { mHeightTable = table; }
+    void SetHidesNone() { mHidesNone = true; }
 
 private:
     HeightTable mHeightTable;
+    bool mHidesNone = false;
     int mDefaultHeight = 0;
     KedoColor mDefaultColor{255, 255, 255, 255};
     mutable KedoMatrix mWaterMatrix; // the water texture's matrix of the slot being drawn

@@ -36,6 +36,7 @@ TerrainCollision::TerrainCollision(Terrain* terrain) : KedoCollision(terrain), m
     const bool met = table.rows ? TerrainWalk::Intersect(table.GetReader(), p0, direction, &t, &normal)
                                 : mTerrain->GetIntersection(p0, direction, &t, &normal);
     if (!met) return false;
+    if (mTerrain->HidesNone()) return true;
     // The walk stops at the first intersection: a hidden cell there hides whatever lies beyond.
     const int x = FloorToInt((p0.x + direction.x * t) * GRIDS_PER_METER);
     const int z = FloorToInt((p0.z + direction.z * t) * GRIDS_PER_METER);

@@ -149,8 +149,12 @@ bool PhysicsManager::Readd(GameObject* object) {
     record->tickCounter = 0;
     record->ignoreObject = IgnoredBy(object);
     mObjects.MoveToFront(found->second);
-    // Measure has told the index of the new radii, and the object's move told it of the position.
-    if (this == Get()) mTreeGrid->SetLane(record, PhysicsQueries::GridLane(object));
+    // Measure has told the index of the new radii, and the object's move told it of the position;
+    // the lane, which decides whether the index lists the record at all, is told here.
+    if (this == Get()) {
+        mTreeGrid->SetLane(record, PhysicsQueries::GridLane(object));
+        mIndex->Place(record);
+    }
     mTreeGrid->Add(record, object->GetPosition(), record->gridRadius);
     lastObj = record;
     return true;

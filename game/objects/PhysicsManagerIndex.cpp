@@ -16,10 +16,12 @@ PhysicsManagerIndex::~PhysicsManagerIndex() {
     for (int32_t b = 0; b < kBuckets; ++b)
         while (mBuckets[b]) Remove(mBuckets[b]);
     while (mWide) Remove(mWide);
+    while (mAside) Remove(mAside);
     delete[] mBuckets;
 }
 
 int32_t PhysicsManagerIndex::CellOf(const PhysicsManagerObject* record) const {
+    if (record->GetLane() != 0) return PhysicsManagerObject::kIndexAside;
     const KedoObject* o = record->GetObject();
     const KedoVector3& p = o->GetPosition();
     const float reach = std::max(record->gridRadius, record->GetRayBeyond());
@@ -35,14 +37,20 @@ int32_t PhysicsManagerIndex::ReachClass(const PhysicsManagerObject* record) {
     return std::min(int32_t(std::ceil(reach)), int32_t(kNear));
 }
 
+PhysicsManagerObject*& PhysicsManagerIndex::Head(int32_t cell) {
+    if (cell == PhysicsManagerObject::kIndexWide) return mWide;
+    if (cell == PhysicsManagerObject::kIndexAside) return mAside;
+    return mBuckets[cell & (kBuckets - 1)];
+}
+
 void PhysicsManagerIndex::Link(PhysicsManagerObject* record, int32_t cell) {
-    PhysicsManagerObject*& head =
-        cell == PhysicsManagerObject::kIndexWide ? mWide : mBuckets[cell & (kBuckets - 1)];
+    PhysicsManagerObject*& head = Head(cell);
     record->mIndexPrev = nullptr;
     record->mIndexNext = head;
     if (head) head->mIndexPrev = record;
     head = record;
     record->mIndexCell = cell;
+    if (cell == PhysicsManagerObject::kIndexAside) return;
     if (cell == PhysicsManagerObject::kIndexWide) {
         ++mWideCount;
         return;
@@ -57,14 +65,13 @@ void PhysicsManagerIndex::Unlink(PhysicsManagerObject* record) {
     const int32_t cell = record->mIndexCell;
     if (record->mIndexPrev)
         record->mIndexPrev->mIndexNext = record->mIndexNext;
-    else if (cell == PhysicsManagerObject::kIndexWide)
-        mWide = record->mIndexNext;
     else
-        mBuckets[cell & (kBuckets - 1)] = record->mIndexNext;
+        Head(cell) = record->mIndexNext;
     if (record->mIndexNext) record->mIndexNext->mIndexPrev = record->mIndexPrev;
     if (cell == PhysicsManagerObject::kIndexWide) {
         --mWideCount;
-    } else if (--mClassCount[record->mIndexClass] == 0 && record->mIndexClass == mLargestClass) {
+    } else if (cell != PhysicsManagerObject::kIndexAside && --mClassCount[record->mIndexClass] == 0 &&
+               record->mIndexClass == mLargestClass) {
         while (mLargestClass > 0 && mClassCount[mLargestClass] == 0) --mLargestClass;
     }
     record->mIndexNext = record->mIndexPrev = nullptr;
@@ -97,7 +104,8 @@ void PhysicsManagerIndex::Place(PhysicsManagerObject* record) {
     if (record->mIndex != this) return;
     const int32_t cell = CellOf(record);
     if (cell == record->mIndexCell &&
-        (cell == PhysicsManagerObject::kIndexWide || ReachClass(record) == record->mIndexClass))
+        (cell == PhysicsManagerObject::kIndexWide || cell == PhysicsManagerObject::kIndexAside ||
+         ReachClass(record) == record->mIndexClass))
         return;
     Unlink(record);
     Link(record, cell);

@@ -7,9 +7,12 @@
 // walk's order (TreeGrid::Visits and TreeGrid::WalkOrder).
 //
 // Invariants: a record is in the index or not (its cell kOut); an indexed record is in exactly one
-// list: the list of the cell of its object's position, or the wide list when its object's position
-// is not finite, its grid radius or ray reach is beyond kNear (or not a number), or its object has
-// another watcher and its moves go untold. Cells are hashed into a fixed table of buckets; a
+// list: the list of those set aside (kIndexAside) when it is in another lane of the grid than 0, which
+// every query of the index turns away (shots that take no part, most of what a battle files: no walk
+// reads them, and their moves cost nothing); otherwise the list of the cell of its object's position,
+// or the wide list when its object's position is not finite, its grid radius or ray reach is beyond
+// kNear (or not a number), or its object has another watcher and its moves go untold. Whoever moves a
+// record between lanes places it again. Cells are hashed into a fixed table of buckets; a
 // bucket's list may hold records of several cells, each knowing its own. Every record of a cell
 // counts in the reach class (its reach rounded up to whole units) it was listed with, and a query's
 // cells grow by the largest class held rather than by kNear: the objects of a battle reach a few
@@ -89,10 +92,12 @@ private:
         const float f = (coordinate - mOrigin) * mInvCell;
         return int32_t(std::min(std::max(0.0f, f), float(mSide - 1)));
     }
-    // The cell of the record, or kWide.
+    // The cell of the record, or kIndexWide, or kIndexAside.
     int32_t CellOf(const PhysicsManagerObject* record) const;
     // The whole units, 0 to kNear, that cover the reach of a record listed in a cell.
     static int32_t ReachClass(const PhysicsManagerObject* record);
+    // The list of a cell, of the wide list or of the records set aside.
+    PhysicsManagerObject*& Head(int32_t cell);
     void Link(PhysicsManagerObject* record, int32_t cell);
     void Unlink(PhysicsManagerObject* record);
 
@@ -101,6 +106,7 @@ private:
     int32_t mSide;
     PhysicsManagerObject** mBuckets;
     PhysicsManagerObject* mWide = nullptr;
+    PhysicsManagerObject* mAside = nullptr;
     int32_t mCount = 0;
     int32_t mWideCount = 0;
     // Records of cells per reach class, and the largest class that holds one.
@@ -125,11 +131,15 @@ inline void PhysicsManagerIndex::Moved(PhysicsManagerObject* record) {
     // Only the watcher hears of moves, and a record's radii are measured (and it is placed) again
     // whenever they change: a record listed in a cell still reaches no further than kNear, and its
     // reach class is the one it was listed with.
+    // A record set aside stays so wherever it goes, while it keeps its lane.
     const int32_t listed = record->mIndexCell;
     if (record->mIndex == this && listed >= 0) {
         const KedoVector3& p = record->GetObject()->GetPosition();
         if (std::isfinite(p.x) && std::isfinite(p.z) && CellIndex(p.z) * mSide + CellIndex(p.x) == listed)
             return;
+    } else if (record->mIndex == this && listed == PhysicsManagerObject::kIndexAside &&
+               record->GetLane() != 0) {
+        return;
     }
     Place(record);
 }

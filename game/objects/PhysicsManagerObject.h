@@ -74,9 +74,11 @@ public:
     // The index listing the record, or null.
     PhysicsManagerIndex* GetIndex() const { return mIndex; }
 
-    // The index's cell of a record it does not list, and of its wide list.
+    // The index's cell of a record it does not list, of its wide list, and of a record it holds in no
+    // list because it is set aside in a lane no query of the index reports.
     static constexpr int32_t kIndexOut = -1;
     static constexpr int32_t kIndexWide = -2;
+    static constexpr int32_t kIndexAside = -3;
 
 private:
     friend class PhysicsManagerIndex;

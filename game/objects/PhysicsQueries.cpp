@@ -90,14 +90,18 @@ void BecameCollidable(KedoObject* object, const KedoTransform* body) {
     if (!gAnySetAside) return;
     PhysicsManager* manager = PhysicsManager::Get();
     TreeGrid& grid = manager->GetTreeGrid();
+    // The index, which lists no record set aside, lists it again.
+    const auto takeBack = [&grid](PhysicsManagerObject* record) {
+        grid.SetLane(record, 0);
+        if (PhysicsManagerIndex* index = record->GetIndex()) index->Place(record);
+    };
     if (object) {
-        if (PhysicsManagerObject* record = manager->Find(object)) grid.SetLane(record, 0);
+        if (PhysicsManagerObject* record = manager->Find(object)) takeBack(record);
         return;
     }
     for (int i = 0; i < grid.GetCapacity(); ++i) {
         auto* record = static_cast<PhysicsManagerObject*>(grid.GetIdOwner(i));
-        if (record && SetAside(record) && record->GetObject()->GetTransform() == body)
-            grid.SetLane(record, 0);
+        if (record && SetAside(record) && record->GetObject()->GetTransform() == body) takeBack(record);
     }
 }
 [[maybe_unused]] const bool kCollidableHooked = (KedoTransform::sBecameCollidable = BecameCollidable, true);
@@ -337,7 +341,8 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
         return RayHit(grid, ignore, hit, start, end, normal);
     // The walk's own first tests and whether the object takes part, which depend on nothing a
     // contact changes (a shape test changes no object); the rest in the walk's order, as the walk
-    // makes them. Shots, which take no part, often lie on a shot's own path. The grid's membership,
+    // makes them. The index holds no record set aside (the shots that take no part, which often lie
+    // on a shot's own path) in the lists it walks. The grid's membership,
     // which also depends on nothing a contact changes, is asked only of a candidate within reach:
     // every test only turns a candidate away, and the walk's order is strict, so the others keep
     // their order whatever else is gathered.
@@ -345,7 +350,6 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     WalkOrdered found;
     bool full = false;
     index.Walk(cells, [&](const PhysicsManagerObject* record) {
-        if (SetAside(record)) return;
         const KedoObject* o = record->GetObject();
         if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || !Receives(o, context.excluded))
             return;

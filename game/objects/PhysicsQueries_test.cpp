@@ -547,7 +547,7 @@ TEST_F(PhysicsQueriesTest, GetOrdnanceInRangeSeesOnlyShots) {
 
 // A shot that is no recipient is set aside where only the shot query looks; it is taken back, and
 // met by every query as the plain walk meets it, as soon as its body turns collidable or it is given
-// a collidable body. A shot that is a recipient is never set aside.
+// a collidable body, wherever it has moved meanwhile. A shot that is a recipient is never set aside.
 TEST_F(PhysicsQueriesTest, AShotSetAsideIsMetAgainOnceItIsARecipient) {
     class ShotBody : public Body {
     public:
@@ -561,7 +561,7 @@ TEST_F(PhysicsQueriesTest, AShotSetAsideIsMetAgainOnceItIsARecipient) {
         SCOPED_TRACE(int(change));
         manager->RemoveAll();
         AddBox("before", {5, 0, 0});
-        GameObject* shot = Make("shot", {0, 0, 0}, {0, 0, 0}, {PhysicsManager::kShapeSphere, 0.5f, 0.5f});
+        GameObject* shot = Make("shot", {20, 0, 20}, {0, 0, 0}, {PhysicsManager::kShapeSphere, 0.5f, 0.5f});
         auto* body = new (true) ShotBody(shot, "shot");
         if (change != kRecipientFromTheStart) body->SetFlags(KedoTransform::kActive);
         shot->AttachTransform(body);
@@ -570,6 +570,8 @@ TEST_F(PhysicsQueriesTest, AShotSetAsideIsMetAgainOnceItIsARecipient) {
         AddBox("after", {-5, 0, 0});
         const auto* record = static_cast<const TreeGridObject*>(manager->Find(shot));
         EXPECT_EQ(record->GetLane(), change == kRecipientFromTheStart ? 0 : PhysicsQueries::kShotLane);
+        // Into another of the index's cells: the grid files it where it stood, the index follows it.
+        shot->SetPosition({0, 0, 0});
         if (change == kFlags) body->SetFlags(KedoTransform::kActive | KedoTransform::kCollidable);
         if (change == kNewBody) {
             auto* solid = new (true) Body(shot, "solid");
