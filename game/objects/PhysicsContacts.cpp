@@ -15,6 +15,7 @@
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/PhysicsManagerObject.h"
+#include "game/objects/PhysicsQueries.h"
 #include "game/objects/StatusData.h"
 #include "game/views/ViewManager.h"
 
@@ -70,6 +71,13 @@ float CollisionMultiplier(const KedoObject* o) {
     GameObjectClass* cls = static_cast<const GameObject*>(o)->GetClass();
     return cls ? cls->GetCollisionDamageMultiplier() : 0.0f;
 }
+
+// A body in its contact test: its shape and where its step began.
+struct Mover {
+    KedoObject* object;
+    const KedoCollision* shape;
+    const KedoVector3* from;
+};
 
 // Damage of a body hitting another faster than 50; true when it killed the other.
 bool CollisionDamage(KedoObject* from, float speed, KedoObject* to) {
@@ -198,6 +206,10 @@ void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, f
         // sphere meets anything, and the query changes nothing: without one there is none to make.
         const KedoCollision* own = object->GetCollision();
         if (!own || own->GetNameCRC() != PhysicsManager::kShapeSphere) break;
+        // Nearly every step meets nothing: the first pass asks whether anything the query would list
+        // touches at all, which needs no list and no order; only then is the list made, in the
+        // grid's order, which decides the contact.
+        if (pass == 0 && !MayMeet(object, *own, r, old)) break;
         const int n = manager->GetObjectsInRange(object, object->GetPosition(), r, found, kCandidates);
         // The query hands over collision recipients only, and nothing between it and the first
         // contact changes that.
@@ -219,6 +231,27 @@ void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, f
     // Still touching after every pass, or dead: back to where the step began.
     if (contacts == kPasses || died) object->SetPosition(old);
     object->Release();
+}
+
+bool PhysicsContacts::MayMeet(KedoObject* object, const KedoCollision& shape, float radius,
+                              const KedoVector3& from) {
+    const KedoVector3 point = mCollisionPoint, normal = mCollisionNormal, safe = mSafePoint;
+    const int type = mImpulseType;
+    Mover mover{object, &shape, &from};
+    if (!PhysicsQueries::AnyInRange(PhysicsManager::Get()->GetIndex(), object, object->GetPosition(), radius,
+                                    Meets, &mover))
+        return false;
+    // The test that found a contact set the contact values; the ordered query sets them again.
+    mCollisionPoint = point;
+    mCollisionNormal = normal;
+    mSafePoint = safe;
+    mImpulseType = type;
+    return true;
+}
+
+bool PhysicsContacts::Meets(KedoObject* other, void* mover) {
+    const Mover& m = *static_cast<const Mover*>(mover);
+    return SphereTouches(m.object, *m.shape, other, *m.from);
 }
 
 void PhysicsContacts::SplitStep(KedoObject* object, float dt, PhysicsManagerObject* record) {

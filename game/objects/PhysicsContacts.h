@@ -70,6 +70,13 @@ private:
     // Puts the object at the safe point and applies the impulse of the contact with the other;
     // true when the object died of it.
     [[gnu::cold, gnu::noinline]] static bool Respond(KedoObject* object, KedoObject* other);
+    // Whether the body's first contact query could find a contact: false when nothing it would list
+    // touches the body, as in nearly every step. Leaves the contact values as they were (the mesh
+    // walk's scratch values, which every mesh test sets afresh before it reads them, excepted).
+    static bool MayMeet(KedoObject* object, const KedoCollision& shape, float radius,
+                        const KedoVector3& from);
+    // SphereTouches of the mover (a Mover) against the other, as a range test.
+    static bool Meets(KedoObject* other, void* mover);
     // CheckCollision for a moving object whose shape is a sphere.
     static bool SphereTouches(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
                               const KedoVector3& from);

@@ -496,6 +496,23 @@ int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const Tr
     return n;
 }
 
+bool PhysicsQueries::AnyInRange(const PhysicsManagerIndex& index, const KedoObject* excluded,
+                                const KedoVector3& centre, float radius, RangeTest test, void* data) {
+    const KedoVector3 r(radius, radius, radius);
+    RangeContext context{excluded, nullptr, 0, 0, centre - r, centre + r};
+    PhysicsManagerIndex::Span cells;
+    // A box the index does not answer may list anything.
+    if (!index.GetSpan(context.min.x, context.min.z, context.max.x, context.max.z, cells)) return true;
+    // The objects that pass the square here include every one GetObjectsInRange lists, whether it
+    // answers from the index or walks the grid.
+    bool any = false;
+    index.Walk(
+        cells, [&](const PhysicsManagerObject* record) __attribute__((always_inline)) {
+            if (!any && Overlaps(record, context)) any = test(record->GetObject(), data);
+        });
+    return any;
+}
+
 bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, void* data) {
     return InRange(filed, *static_cast<RangeContext*>(data));
 }

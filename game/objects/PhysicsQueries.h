@@ -74,6 +74,15 @@ public:
     static int GetObjectsInRange(const PhysicsManagerIndex& index, const TreeGrid& grid,
                                  const KedoObject* excluded, const KedoVector3& centre, float radius,
                                  KedoObject** out, int capacity);
+    // Whether GetObjectsInRange over the same square could list an object the test accepts: false
+    // only when the test turned away every live recipient other than the excluded one whose square
+    // overlaps the query's, which is every object such a list could hold, whatever its capacity and
+    // order. For a caller that looks for the first accepted object of the list and nearly always
+    // finds none. The test may also be shown objects the list would leave out (those beyond the
+    // grid's walk), and must change nothing that matters when it answers false.
+    using RangeTest = bool (*)(KedoObject* object, void* data);
+    static bool AnyInRange(const PhysicsManagerIndex& index, const KedoObject* excluded,
+                           const KedoVector3& centre, float radius, RangeTest test, void* data);
     // The objects of the manager's GetObjectsInRange whose team (GameObject::GetTeam, below 32) has
     // its bit set in `teams`, in the same order, as if that list had been filtered: a wide square's
     // walk turns the other teams away before anything else, unless the list could fill the array.

@@ -460,7 +460,7 @@ TEST_F(PhysicsQueriesTest, RangeQueriesOfEverySizeListWhatTheWalkLists) {
     const uint32_t teamSets[] = {0u, 1u << 1, (1u << 2) | (1u << 4), ~0u};
     const float radii[] = {0, 1.5f, 6, 31.25f, 62.5f, 120, 150, 400, 800, 5000};
     const int capacities[] = {1, 50, 128, 512};
-    int listed = 0, cut = 0;
+    int listed = 0, cut = 0, wantedListed = 0, noneWanted = 0;
     for (int q = 0; q < 1200; ++q) {
         // Objects move between steps without being refiled, some across cells and some beyond the
         // cells a walk visits around their own; steps refile some.
@@ -495,12 +495,39 @@ TEST_F(PhysicsQueriesTest, RangeQueriesOfEverySizeListWhatTheWalkLists) {
         ASSERT_EQ(found, PlainInRange(excluded, centre, radius, capacity));
         // The same list with only some teams: whole or cut short, narrow or wide.
         ExpectTeamsAsFiltered(teamSets[size_t(q) % std::size(teamSets)], excluded, centre, radius, capacity);
+        // Whether the list could hold a wanted object: the test is shown every object of the list,
+        // whatever its capacity, and no wanted object is listed when the answer is no.
+        struct Shown {
+            const KedoObject* wanted;
+            std::vector<KedoObject*> objects;
+        } shown{crowd[size_t(q * 13) % crowd.size()], {}};
+        const bool any = PhysicsQueries::AnyInRange(
+            manager->GetIndex(), excluded, centre, radius,
+            [](KedoObject* o, void* data) {
+                auto& s = *static_cast<Shown*>(data);
+                s.objects.push_back(o);
+                return o == s.wanted;
+            },
+            &shown);
+        const bool listsWanted = std::find(found.begin(), found.end(), shown.wanted) != found.end();
+        if (listsWanted) {
+            EXPECT_TRUE(any);
+        }
+        if (!any) {
+            for (KedoObject* o : PlainInRange(excluded, centre, radius, 4000))
+                EXPECT_NE(std::find(shown.objects.begin(), shown.objects.end(), o), shown.objects.end());
+        }
+        wantedListed += listsWanted;
+        noneWanted += !any && !shown.objects.empty();
         listed += int(found.size());
         cut += int(found.size()) == capacity;
     }
     // The queries found much, and were cut short now and then.
     EXPECT_GT(listed, 20000);
     EXPECT_GT(cut, 100);
+    // Both answers were given over lists that held something.
+    EXPECT_GT(wantedListed, 50);
+    EXPECT_GT(noneWanted, 200);
 }
 
 TEST_F(PhysicsQueriesTest, GetObjectsInRangeStopsAtCapacityAndIgnoresHeight) {
