@@ -240,7 +240,14 @@ void KedoSceneManager::Update(float) {
             const KedoVector3 position = object->GetVisTestPos();
             const float radius = GridRadius(*object);
             if (!drawing && entry->IsOrderFree()) {
-                if (mGrid.CellOf(position, radius) != entry->GetCell()) mGrid.Add(entry, position, radius);
+                // The cell is a function of these two: one that kept them keeps its cell.
+                if (position.x != entry->mFiledPosition.x || position.y != entry->mFiledPosition.y ||
+                    position.z != entry->mFiledPosition.z || radius != entry->mFiledRadius) {
+                    entry->mFiledPosition = position;
+                    entry->mFiledRadius = radius;
+                    if (mGrid.CellOf(position, radius) != entry->GetCell())
+                        mGrid.Add(entry, position, radius);
+                }
                 continue;
             }
             entry->mRefiled = true;
