@@ -228,6 +228,8 @@ void KedoSceneManager::Update(float) {
     const bool drawing = KedoVideo::Drawing();
     SceneGameHooks& game = GetSceneGameHooks();
     mParked.clear();
+    // Taken before any entry is asked, so that a change made while the walk goes on counts too.
+    mParkedKindChanges = KedoObject::GetKindChanges();
     // Dead objects are dropped after the walk, each found again by its key: dropping one may
     // destroy it, and its destruction may take others out of the scene.
     KedoTempList<KedoObject*> dead;
@@ -273,6 +275,9 @@ void KedoSceneManager::Update(float) {
 }
 
 bool KedoSceneManager::ParkedEntryWakes() const {
+    // Every parked entry's object only drew when it was parked, and that answer is kept until
+    // something forgets it.
+    if (KedoObject::GetKindChanges() == mParkedKindChanges) return false;
     for (const SceneManagerObject* entry : mParked)
         if (!entry->GetObject()->SubtreeOnlyDraws()) return true;
     return false;
