@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <emmintrin.h>
 
 KEDO_TYPE_DEFINE(ParticleEmitterObject);
@@ -41,6 +42,11 @@ bool SameRows(const KedoMatrix& m, const KedoVector4 (&rows)[3]) {
                                                      _mm_cmpeq_epi32(load(m.up), load(rows[1]))),
                                        _mm_cmpeq_epi32(load(m.front), load(rows[2])));
     return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
+// Bit for bit, so that a signed zero that moved counts as a move.
+bool SameBits(const KedoVector3& a, const KedoVector3& b) {
+    return std::memcmp(&a, &b, sizeof(KedoVector3)) == 0;
 }
 
 } // namespace
@@ -120,6 +126,7 @@ bool ParticleEmitterObject::RegisterFirstMatrix() {
     mNewestPoint->burst = 0;
     mNewestPoint->velocity = KedoVector3(0.0f, 0.0f, 0.0f);
     mVisCentre = p + mDesc->mVisOffset;
+    mPathEndsKnown = false;
     return true;
 }
 
@@ -236,6 +243,12 @@ bool ParticleEmitterObject::Update(float dt) {
     if (chain) {
         const EmitterPoint* oldest = OldestPoint();
         const KedoVector3& head = mNewestPoint->position;
+        // A path whose ends stay where they were (a still emitter, or one whose particles are
+        // still alive at the start of its path) has the box it had.
+        if (mPathEndsKnown && SameBits(oldest->position, mPathEnds[0]) && SameBits(head, mPathEnds[1]))
+            return true;
+        mPathEnds[0] = oldest->position;
+        mPathEnds[1] = head;
         const KedoVector3 centre = (oldest->position + head) * 0.5f;
         const KedoVector3& box = mDesc->mBoundingBox;
         mExtents = KedoVector3(std::fabs(centre.x - head.x) + box.x, std::fabs(centre.y - head.y) + box.y,
@@ -243,7 +256,8 @@ bool ParticleEmitterObject::Update(float dt) {
         mPathRadius = Length(mExtents);
         mVisCentre = centre + mDesc->mVisOffset;
         const KedoVector3 size = (mExtents + box) * 2.0f;
-        SetDimensions(KedoVector4(size.x, size.y, size.z, 2.0f * (mPathRadius + mDesc->mBoundingRadius)));
+        mDimensions = KedoVector4(size.x, size.y, size.z, 2.0f * (mPathRadius + mDesc->mBoundingRadius));
+        mPathEndsKnown = true;
     }
     return true;
 }

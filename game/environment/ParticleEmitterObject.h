@@ -51,7 +51,10 @@ public:
     void RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned int flags) const override;
     // A stopped emitter records no more points, so its walk keeps nothing the game reads.
     bool OnlyDraws() const override { return mStopped; }
-    void SetDimensions(const KedoVector4& d) override { mDimensions = d; }
+    void SetDimensions(const KedoVector4& d) override {
+        mDimensions = d;
+        mPathEndsKnown = false;
+    }
     const KedoVector4& GetDimensions() const override { return mDimensions; }
     KedoSphere GetVisTestSphere(const KedoObject* relativeTo) const override;
     KedoVector3 GetVisTestPos() const override { return mVisCentre; }
@@ -99,6 +102,10 @@ protected:
     KedoVector3 mVisCentre;
     KedoVector3 mExtents;
     float mPathRadius;
+    // The path's oldest point and head when the box above was last worked out from them (known
+    // from then until something else sets the box).
+    KedoVector3 mPathEnds[2];
+    bool mPathEndsKnown = false;
     mutable short mFrameStamp = 0;
     // The rotation rows of the world matrix the kept quaternion was made from: an emitter whose
     // heading has not changed takes the quaternion back instead of making it again.

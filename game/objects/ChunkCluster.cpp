@@ -1,6 +1,7 @@
 #include "game/objects/ChunkCluster.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
@@ -27,6 +28,7 @@ KedoVisList<ChunkClusterObject*>::KedoListNode* ChunkCluster::AddChunk(const Ked
         SetPosition(position);
     }
     auto* piece = new ChunkClusterObject(orientation, position, velocity, model, scale);
+    mSizeKnown = false;
     return mPieces.Append(piece);
 }
 
@@ -42,19 +44,18 @@ bool ChunkCluster::Update(float dt) {
     }
     const float t = dt + mPendingTime;
     mPendingTime = 0.0f;
-    float radius = 0.0f;
     const KedoVector3 centre = GetPosition();
+    // The size is worked out from the pieces' places: when every piece lay still and none went,
+    // it is the one worked out last time.
+    bool moved = !mSizeKnown || std::memcmp(&centre, &mSizeCentre, sizeof(KedoVector3)) != 0;
     for (auto* node = mPieces.GetFirst(); node;) {
         auto* next = node->GetNext();
         ChunkClusterObject* piece = node->GetValue();
+        moved = moved || !piece->resting;
         if (!piece->Update(t)) {
             delete piece;
             mPieces.Remove(node);
-        } else {
-            const KedoVector3 d = piece->position - centre;
-            const KedoObject* mesh = piece->model ? piece->model->GetModel() : nullptr;
-            const float extent = mesh ? mesh->GetDimensions().z : 0.0f;
-            radius = std::fmax(radius, std::sqrt(DotProduct(d, d)) + extent);
+            moved = true;
         }
         node = next;
     }
@@ -62,7 +63,19 @@ bool ChunkCluster::Update(float dt) {
         Kill();
         return false;
     }
-    SetDimensions(KedoVector4(radius, radius, radius, radius));
+    if (moved) {
+        float radius = 0.0f;
+        for (auto* node = mPieces.GetFirst(); node; node = node->GetNext()) {
+            const ChunkClusterObject* piece = node->GetValue();
+            const KedoVector3 d = piece->position - centre;
+            const KedoObject* mesh = piece->model ? piece->model->GetModel() : nullptr;
+            const float extent = mesh ? mesh->GetDimensions().z : 0.0f;
+            radius = std::fmax(radius, std::sqrt(DotProduct(d, d)) + extent);
+        }
+        SetDimensions(KedoVector4(radius, radius, radius, radius));
+        mSizeCentre = centre;
+        mSizeKnown = true;
+    }
     mDrawn = 0;
     return true;
 }

@@ -31,7 +31,10 @@ public:
     bool Update(float dt);
     // Draws every live piece, fading those in their last seconds; marks the cluster as seen.
     void Render(KedoCamera* camera, const KedoMatrix& matrix, unsigned int flags) const override;
-    void SetDimensions(const KedoVector4& d) override { mDimensions = d; }
+    void SetDimensions(const KedoVector4& d) override {
+        mDimensions = d;
+        mSizeKnown = false;
+    }
     const KedoVector4& GetDimensions() const override { return mDimensions; }
 
     const KedoVisList<ChunkClusterObject*>& GetPieces() const { return mPieces; }
@@ -47,4 +50,8 @@ private:
     KedoVector4 mDimensions{50.0f, 50.0f, 50.0f, 50.0f};
     float mPendingTime = 0.0f;
     mutable unsigned char mDrawn = 1;
+    // The size was last worked out about this centre, from the pieces there are now where they are
+    // now: until a piece moves, goes or comes, or something else sets the size.
+    KedoVector3 mSizeCentre{0.0f, 0.0f, 0.0f};
+    bool mSizeKnown = false;
 };

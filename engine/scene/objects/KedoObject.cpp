@@ -152,6 +152,7 @@ bool KedoObject::SubtreeOnlyDrawsForOthers() const {
 }
 
 void KedoObject::KindChanged() {
+    ++sKindChanges;
     bool forOthers = false;
     for (KedoObject* node = this; node; node = node->GetParent()) {
         node->mDrawsKnown = false;

@@ -80,7 +80,13 @@ public:
     bool SubtreeOnlyDrawsForOthers() const;
     // Forgets every kept SubtreeOnlyDraws answer, for a change of what OnlyDraws reads that cannot
     // be traced to the objects whose answers took it in.
-    static void AllKindsChanged() { ++sKindGeneration; }
+    static void AllKindsChanged() {
+        ++sKindGeneration;
+        ++sKindChanges;
+    }
+    // Counts every forgetting of kept answers (KindChanged and AllKindsChanged): while it stays
+    // the same, every kept answer still holds.
+    static uint32_t GetKindChanges() { return sKindChanges; }
     // Whether the geometry, if any, is exactly a mesh, a bone or a skin: one that only queues items.
     bool GeometryOnlyDraws() const;
     virtual void SetDimensions(const KedoVector4&) {}
@@ -227,6 +233,7 @@ private:
     // what it reads forgets it here and up the parent chain (KindChanged), or everywhere at once
     // (AllKindsChanged). A copy starts without an answer.
     static inline uint32_t sKindGeneration = 0;
+    static inline uint32_t sKindChanges = 0;
     mutable uint32_t mDrawsGeneration = 0;
     mutable bool mDrawsKnown = false;
     mutable bool mSubtreeDraws = false;

@@ -228,6 +228,8 @@ void KedoSceneManager::Update(float) {
     const bool drawing = KedoVideo::Drawing();
     SceneGameHooks& game = GetSceneGameHooks();
     mParked.clear();
+    // Taken before any entry is asked, so that a change made while the walk goes on counts too.
+    mParkedKindChanges = KedoObject::GetKindChanges();
     // Dead objects are dropped after the walk, each found again by its key: dropping one may
     // destroy it, and its destruction may take others out of the scene.
     KedoTempList<KedoObject*> dead;
@@ -240,7 +242,14 @@ void KedoSceneManager::Update(float) {
             const KedoVector3 position = object->GetVisTestPos();
             const float radius = GridRadius(*object);
             if (!drawing && entry->IsOrderFree()) {
-                if (mGrid.CellOf(position, radius) != entry->GetCell()) mGrid.Add(entry, position, radius);
+                // The cell is a function of these two: one that kept them keeps its cell.
+                if (position.x != entry->mFiledPosition.x || position.y != entry->mFiledPosition.y ||
+                    position.z != entry->mFiledPosition.z || radius != entry->mFiledRadius) {
+                    entry->mFiledPosition = position;
+                    entry->mFiledRadius = radius;
+                    if (mGrid.CellOf(position, radius) != entry->GetCell())
+                        mGrid.Add(entry, position, radius);
+                }
                 continue;
             }
             entry->mRefiled = true;
@@ -266,6 +275,9 @@ void KedoSceneManager::Update(float) {
 }
 
 bool KedoSceneManager::ParkedEntryWakes() const {
+    // Every parked entry's object only drew when it was parked, and that answer is kept until
+    // something forgets it.
+    if (KedoObject::GetKindChanges() == mParkedKindChanges) return false;
     for (const SceneManagerObject* entry : mParked)
         if (!entry->GetObject()->SubtreeOnlyDraws()) return true;
     return false;

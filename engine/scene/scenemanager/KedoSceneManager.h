@@ -152,6 +152,8 @@ private:
     // The entries parked by the last update, and the entries added since it, in the order they came.
     std::vector<SceneManagerObject*> mParked;
     std::vector<SceneManagerObject*> mAddedSinceUpdate;
+    // KedoObject::GetKindChanges as the last update began.
+    uint32_t mParkedKindChanges = 0;
     // The transparent objects the opaque pass met, in that order; no references held. The storage
     // is kept from frame to frame, so that listing a hundred emitters a frame allocates nothing.
     std::vector<KedoObject*> mTransparent;
