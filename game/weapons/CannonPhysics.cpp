@@ -116,8 +116,25 @@ void CannonPhysics::ApplyDynamics(float dt) {
     mTriggerHeld = trigger;
     fireTimer += dt;
     salvoTimer += dt;
-    // The unit's status is looked up only by a step that starts a salvo, fires or resumes an
-    // animation: most steps of a cannon do none of these.
+    // Most steps of a cannon neither start a salvo nor fire: they stay on this short path, and the
+    // rest is kept out of line.
+    bool start = false;
+    if (shotsLeft == 0) {
+        // A cannon with nothing to fire or nowhere to fire from keeps its trigger idle.
+        start = mTriggerHeld && (autoFire != 0 || !previousTrigger) && CanFire();
+        if (!start && fireTimer > 0.0f) fireTimer = 0.0f;
+    }
+    if (start || (shotsLeft != 0 && salvoTimer >= 0.0f)) {
+        Fire(start, previousTrigger);
+    } else if (HasPausedAnimation()) {
+        if (const StatusData* status = StatusData::Get(mOwningUnit))
+            ResumeAnimations(status, previousTrigger);
+    }
+    WeaponPhysics::ApplyDynamics(dt);
+}
+
+void CannonPhysics::Fire(bool start, bool previousTrigger) {
+    // The unit's status is looked up once, by the first part of the step that needs it.
     StatusData* status = nullptr;
     bool statusRead = false;
     auto readStatus = [&] {
@@ -128,31 +145,26 @@ void CannonPhysics::ApplyDynamics(float dt) {
         return status;
     };
 
-    if (shotsLeft == 0) {
-        // A cannon with nothing to fire or nowhere to fire from keeps its trigger idle.
-        if (mTriggerHeld && (autoFire != 0 || !previousTrigger) && CanFire()) {
-            readStatus();
-            while (fireTimer > 0.0f) {
-                if (cycleCounter == cycleIndex) {
-                    if (status && status->IsEnoughAmmo(triggerGroup, mAmmoCost, previousTrigger)) {
-                        shotsLeft = salvoCount;
-                        salvoTimer = Varied(fireTimer - salvoInit, salvoInitVar);
-                        if (mSounds[WeaponClass::SOUND_START].sound && GetWeaponClass()) {
-                            if (mPlaying[PLAY_START]) mPlaying[PLAY_START]->Release();
-                            mPlaying[PLAY_START] = nullptr;
-                            PlaySound(WeaponClass::SOUND_START, PLAY_START, false);
-                        }
-                    } else if (mSounds[WeaponClass::SOUND_EMPTY].sound) {
+    if (start) {
+        readStatus();
+        while (fireTimer > 0.0f) {
+            if (cycleCounter == cycleIndex) {
+                if (status && status->IsEnoughAmmo(triggerGroup, mAmmoCost, previousTrigger)) {
+                    shotsLeft = salvoCount;
+                    salvoTimer = Varied(fireTimer - salvoInit, salvoInitVar);
+                    if (mSounds[WeaponClass::SOUND_START].sound && GetWeaponClass()) {
                         if (mPlaying[PLAY_START]) mPlaying[PLAY_START]->Release();
                         mPlaying[PLAY_START] = nullptr;
-                        PlaySound(WeaponClass::SOUND_EMPTY, PLAY_START, false);
+                        PlaySound(WeaponClass::SOUND_START, PLAY_START, false);
                     }
+                } else if (mSounds[WeaponClass::SOUND_EMPTY].sound) {
+                    if (mPlaying[PLAY_START]) mPlaying[PLAY_START]->Release();
+                    mPlaying[PLAY_START] = nullptr;
+                    PlaySound(WeaponClass::SOUND_EMPTY, PLAY_START, false);
                 }
-                fireTimer -= Varied(cycleFireDelay, cycleFireDelayVar);
-                if (++cycleCounter >= cycleCount) cycleCounter = 0;
             }
-        } else if (fireTimer > 0.0f) {
-            fireTimer = 0.0f;
+            fireTimer -= Varied(cycleFireDelay, cycleFireDelayVar);
+            if (++cycleCounter >= cycleCount) cycleCounter = 0;
         }
     }
     bool fired = false;
@@ -168,7 +180,6 @@ void CannonPhysics::ApplyDynamics(float dt) {
     } else if (HasPausedAnimation()) {
         if (const StatusData* now = readStatus()) ResumeAnimations(now, previousTrigger);
     }
-    WeaponPhysics::ApplyDynamics(dt);
 }
 
 bool CannonPhysics::HasPausedAnimation() const {

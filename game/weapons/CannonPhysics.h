@@ -68,6 +68,8 @@ public:
     int firePointIndex = 0;
 
 private:
+    // The part of a step that starts salvos (when `start`) and fires the shots that are due.
+    [[gnu::noinline]] void Fire(bool start, bool previousTrigger);
     void FireShot(bool previousTrigger);
     // Lets paused fire-point animations play on once the owning unit's ammunition allows.
     void ResumeAnimations(const StatusData* status, bool previousTrigger);

@@ -84,6 +84,17 @@ void WeaponPhysics::Kill() {
 }
 
 void WeaponPhysics::ApplyDynamics(float dt) {
+    // Most weapons play nothing most of the time.
+    if (mPlaying[PLAY_START] || mPlaying[PLAY_LOOP] || mPlaying[PLAY_FINISH]) FollowPlaying();
+    for (int i = 0; i < mFirePointCount; ++i)
+        if (mAnimations[i]) mAnimations[i]->Update(dt);
+    powerupTimer -= dt;
+    if (powerupTimer < 0.0f) powerupTimer = 0.0f;
+    // Messages the kind did not read are stale by the next step.
+    if (GetInputPort().GetCount() != 0) GetInputPort().Flush();
+}
+
+void WeaponPhysics::FollowPlaying() {
     KedoObject* object = GetOwner();
     for (SoundController*& playing : mPlaying) {
         if (!playing) continue;
@@ -96,12 +107,6 @@ void WeaponPhysics::ApplyDynamics(float dt) {
             controller->SetVelocity(object->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f)));
         }
     }
-    for (int i = 0; i < mFirePointCount; ++i)
-        if (mAnimations[i]) mAnimations[i]->Update(dt);
-    powerupTimer -= dt;
-    if (powerupTimer < 0.0f) powerupTimer = 0.0f;
-    // Messages the kind did not read are stale by the next step.
-    if (GetInputPort().GetCount() != 0) GetInputPort().Flush();
 }
 
 bool WeaponPhysics::AddFirePoint(KedoObject* node) {
@@ -175,15 +180,10 @@ bool WeaponPhysics::ReadPort(bool& trigger) {
                 got = true;
             }
             break;
-        case CHANNEL_TARGET: {
+        case CHANNEL_TARGET:
             // Controllers name the same target step after step: one already held stays as it is.
-            auto* target = reinterpret_cast<KedoRef*>(value);
-            if (target == static_cast<KedoRef*>(mTarget)) break;
-            Drop(mTarget);
-            mTarget = KedoCast<GameObject>(target);
-            Hold(mTarget);
+            if (reinterpret_cast<KedoRef*>(value) != static_cast<KedoRef*>(mTarget)) TakeTarget(value);
             break;
-        }
         case CHANNEL_AIM:
             mAimYaw = short(uint16_t(uint32_t(value) >> 16));
             mAimPitch = short(uint16_t(uint32_t(value) & 0xFFFF));
@@ -194,4 +194,10 @@ bool WeaponPhysics::ReadPort(bool& trigger) {
     }
     if (mTarget && !mTarget->IsLive()) Drop(mTarget);
     return got;
+}
+
+void WeaponPhysics::TakeTarget(MessagePort::Value value) {
+    Drop(mTarget);
+    mTarget = KedoCast<GameObject>(reinterpret_cast<KedoRef*>(value));
+    Hold(mTarget);
 }

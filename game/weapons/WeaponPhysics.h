@@ -94,6 +94,12 @@ public:
     int triggerGroup = 0;      // 0 primary, 1 secondary, 2 special; also the ammunition kind
     float powerupTimer = 0.0f; // seconds of power-up left
 
+private:
+    // Playing sounds follow the weapon; finished ones are released.
+    [[gnu::noinline]] void FollowPlaying();
+    // A target message naming another object than the one held.
+    [[gnu::noinline]] void TakeTarget(MessagePort::Value value);
+
 protected:
     // Reads every waiting message of the weapon port: this weapon's trigger channel (returned
     // through `trigger`, true when one came), the target and the aim offset; others are dropped.
