@@ -120,9 +120,11 @@ void CannonPhysics::ApplyDynamics(float dt) {
     // rest is kept out of line.
     bool start = false;
     if (shotsLeft == 0) {
-        // A cannon with nothing to fire or nowhere to fire from keeps its trigger idle.
-        start = mTriggerHeld && (autoFire != 0 || !previousTrigger) && CanFire();
-        if (!start && fireTimer > 0.0f) fireTimer = 0.0f;
+        // A cannon with nothing to fire or nowhere to fire from keeps its trigger idle. A held
+        // trigger starts salvos only once the firing credit is positive.
+        const bool held = mTriggerHeld && (autoFire != 0 || !previousTrigger) && CanFire();
+        start = held && fireTimer > 0.0f;
+        if (!held && fireTimer > 0.0f) fireTimer = 0.0f;
     }
     if (start || (shotsLeft != 0 && salvoTimer >= 0.0f)) {
         Fire(start, previousTrigger);
