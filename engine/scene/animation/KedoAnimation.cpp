@@ -481,10 +481,12 @@ void KedoEffectorChannel::SetFrame(float phase) {
     mOwed = skipped;
     if (const KedoAnimation::SampledPose* kept =
             mAnimation->FindSamples(mPhase, mPositionScale, first, count, skipped)) {
+        // The pose array once: stores through the poses are not known to leave it be.
+        KedoEffectorPose* poses = mPoses.GetArray();
         for (int i = first; i < count; ++i) {
             if (i < 32 && (skipped >> i & 1u)) continue;
-            mPoses[i].rotation = kept[i].rotation;
-            mPoses[i].position = kept[i].position;
+            poses[i].rotation = kept[i].rotation;
+            poses[i].position = kept[i].position;
         }
         return;
     }
