@@ -197,9 +197,6 @@ public:
     // them with the count they were taken at.
     uint32_t GetKeysVersion() const { return mKeysVersion; }
 
-    // One set's keys as sampling dequantises them: each rotation key's components, each position
-    // key with the set's offset and scale applied. Sampling from them gives the bits sampling the
-    // keys gives; they stand for the keys only while the counts match.
     // What spherical interpolation (Interpolate) between two neighbouring rotation keys works out
     // from the keys alone: whether it takes the far key's negation (the shorter arc), whether the
     // keys lie so close that it blends linearly, and otherwise the arc's angle and the reciprocal of
@@ -208,8 +205,12 @@ public:
         float theta = 0.0f, invSine = 0.0f;
         bool flip = false, linear = true;
     };
-    // A set's key frames are one run's when the set before it has keys on the same frames (rotation
-    // and position alike, and the same key order): the sets of a run bracket a time the same way.
+    // One set's keys as sampling dequantises them: each rotation key's components, each position
+    // key with the set's offset and scale applied, and the arcs between neighbouring rotation keys.
+    // Sampling from them gives the bits sampling the keys gives; they stand for the keys only while
+    // the counts match. A set belongs to the run of the set before it when their keys lie on the same
+    // frames (rotation and position alike, checked alike): the sets of a run bracket a time the same
+    // way.
     struct DecodedSet {
         const KedoQuaternion* rotations = nullptr;
         const KedoVector3* positions = nullptr;
