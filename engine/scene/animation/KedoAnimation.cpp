@@ -123,6 +123,58 @@ bool SameFrames(const KedoPositionKey* p, const KedoRotationKey* r, int count) {
     return Interpolate(RotationOf(keys[k]), RotationOf(keys[k + 1]), u);
 }
 
+// Interpolate(a, b, t) between neighbouring keys a and b, what depends on the keys alone taken from
+// their arc (ArcOf): the rest in the same operations and order, so the same bits.
+[[gnu::always_inline]] inline KedoQuaternion Along(const KedoAnimation::KeyArc& arc, const KedoQuaternion& a,
+                                                   const KedoQuaternion& b, float t) {
+    float wa, wb;
+    if (arc.linear) {
+        wa = 1.0f - t;
+        wb = t;
+    } else {
+        wa = arc.invSine * Kedo_sin((1.0f - t) * arc.theta);
+        wb = arc.invSine * Kedo_sin(t * arc.theta);
+    }
+    if (arc.flip) wb = -wb;
+    KedoQuaternion r(wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w);
+    const float lengthSq = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    if (std::fabs(lengthSq - 1.0f) > 0.0001f) {
+        const float k = rsqrt(lengthSq);
+        r.x *= k;
+        r.y *= k;
+        r.z *= k;
+        r.w *= k;
+    }
+    return r;
+}
+
+// The part of Interpolate(a, b, t) that t does not enter.
+KedoAnimation::KeyArc ArcOf(const KedoQuaternion& a, const KedoQuaternion& b) {
+    KedoAnimation::KeyArc arc;
+    float c = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    arc.flip = c < 0.0f;
+    if (arc.flip) c = -c;
+    arc.linear = !(1.0f - c >= 0.01f);
+    if (!arc.linear) {
+        arc.theta = Kedo_acos(c);
+        arc.invSine = 1.0f / Kedo_sin(arc.theta);
+    }
+    return arc;
+}
+
+// Whether two sets bracket every time alike: keys of each kind on the same frames, checked the same.
+bool SameKeyFrames(const KedoKeyFrameSet& a, const KedoKeyFrameSet& b) {
+    const int rotations = a.rotationKeys.GetCount(), positions = a.positionKeys.GetCount();
+    if (rotations != b.rotationKeys.GetCount() || positions != b.positionKeys.GetCount() ||
+        a.HasAscendingKeys() != b.HasAscendingKeys() || a.HasSharedFrames() != b.HasSharedFrames())
+        return false;
+    for (int k = 0; k < rotations; ++k)
+        if (a.rotationKeys[k].frame != b.rotationKeys[k].frame) return false;
+    for (int k = 0; k < positions; ++k)
+        if (a.positionKeys[k].frame != b.positionKeys[k].frame) return false;
+    return true;
+}
+
 // Index of the key at `frame` in a sorted list, or -1 when no key sits on it.
 int KeyAt(const KedoFullKeyFrame* keys, int count, int frame) {
     const int i = KedoBinarySearch(keys, count - 1, frame);
@@ -283,21 +335,6 @@ KedoKeyFrameSet::SampleWith(float frameTime, RotationFn rotationAt, PositionFn p
         rotation, position, rotationHint, positionHint);
 }
 
-[[gnu::always_inline]] inline void
-KedoKeyFrameSet::SampleDecoded(float frameTime, const KedoQuaternion* rotations, const KedoVector3* positions,
-                               KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
-                               int& positionHint) const {
-    SampleWith(
-        frameTime,
-        [rotations](int k, float u, bool between) {
-            return between ? Interpolate(rotations[k], rotations[k + 1], u) : rotations[k];
-        },
-        [positions](int k, float u, bool between) {
-            return between ? positions[k] * (1.0f - u) + positions[k + 1] * u : positions[k];
-        },
-        rotation, position, rotationHint, positionHint);
-}
-
 void KedoKeyFrameSet::Sample(float frameTime, KedoQuaternion& rotation, KedoVector3& position) const {
     SampleFrom(frameTime, rotation, position, mRotationHint, mPositionHint);
 }
@@ -385,17 +422,23 @@ const KedoAnimation::DecodedSet* KedoAnimation::GetDecodedSets() const {
     mDecodedSets.reset(new (std::nothrow) DecodedSet[size_t(sets > 0 ? sets : 1)]);
     mDecodedRotations.reset(new (std::nothrow) KedoQuaternion[rotations > 0 ? rotations : 1]);
     mDecodedPositions.reset(new (std::nothrow) KedoVector3[positions > 0 ? positions : 1]);
-    if (!mDecodedSets || !mDecodedRotations || !mDecodedPositions) return nullptr;
+    mDecodedArcs.reset(new (std::nothrow) KeyArc[rotations > 0 ? rotations : 1]);
+    if (!mDecodedSets || !mDecodedRotations || !mDecodedPositions || !mDecodedArcs) return nullptr;
     KedoQuaternion* r = mDecodedRotations.get();
     KedoVector3* p = mDecodedPositions.get();
+    KeyArc* arc = mDecodedArcs.get();
     for (int i = 0; i < sets; ++i) {
         const KedoKeyFrameSet& set = (*this)[i];
         DecodedSet& d = mDecodedSets[size_t(i)];
         d.rotations = r;
         d.positions = p;
+        d.arcs = arc;
         d.rotationCount = set.rotationKeys.GetCount();
         d.positionCount = set.positionKeys.GetCount();
+        d.run = i > 0 && SameKeyFrames(set, (*this)[i - 1]) ? mDecodedSets[size_t(i - 1)].run : i;
         for (int k = 0; k < d.rotationCount; ++k) *r++ = RotationOf(set.rotationKeys[k]);
+        for (int k = 0; k + 1 < d.rotationCount; ++k) arc[k] = ArcOf(d.rotations[k], d.rotations[k + 1]);
+        arc += d.rotationCount;
         for (int k = 0; k < d.positionCount; ++k) *p++ = PositionOf(set, set.positionKeys[k]);
     }
     mDecodedCount = sets;
@@ -438,10 +481,12 @@ void KedoEffectorChannel::SetFrame(float phase) {
     mOwed = skipped;
     if (const KedoAnimation::SampledPose* kept =
             mAnimation->FindSamples(mPhase, mPositionScale, first, count, skipped)) {
+        // The pose array once: stores through the poses are not known to leave it be.
+        KedoEffectorPose* poses = mPoses.GetArray();
         for (int i = first; i < count; ++i) {
             if (i < 32 && (skipped >> i & 1u)) continue;
-            mPoses[i].rotation = kept[i].rotation;
-            mPoses[i].position = kept[i].position;
+            poses[i].rotation = kept[i].rotation;
+            poses[i].position = kept[i].position;
         }
         return;
     }
@@ -450,17 +495,47 @@ void KedoEffectorChannel::SetFrame(float phase) {
     // The first sampled set's bracket starts the next call; each set starts from the one before.
     KedoKeyFrameSet::Cursor cursor = mCursor;
     bool started = false;
+    const int frame = KeyFrameAt(f);
+    // The brackets of the run of the last set sampled from its dequantised keys, which the other
+    // sets of the run take as they are: where f falls among the rotation keys (key rk, factor ru,
+    // between keys when rb) and among the position keys.
+    int run = -1;
+    int rk = 0, pk = 0;
+    float ru = 0.0f, pu = 0.0f;
+    bool rb = false, pb = false;
     for (int i = first; i < count; ++i) {
         if (i < 32 && (skipped >> i & 1u)) continue;
         const KedoKeyFrameSet& set = (*mAnimation)[i];
         KedoEffectorPose& pose = mPoses[i];
         KedoVector3 position;
-        if (decoded && decoded[i].rotationCount == set.rotationKeys.GetCount() &&
-            decoded[i].positionCount == set.positionKeys.GetCount())
-            set.SampleDecoded(f, decoded[i].rotations, decoded[i].positions, pose.rotation, position,
-                              cursor.rotation, cursor.position);
-        else
+        const int rotationCount = set.rotationKeys.GetCount(), positionCount = set.positionKeys.GetCount();
+        if (decoded && decoded[i].rotationCount == rotationCount &&
+            decoded[i].positionCount == positionCount) {
+            // As SampleWith brackets and samples.
+            const KedoAnimation::DecodedSet& d = decoded[i];
+            if (d.run != run) {
+                run = d.run;
+                rk = 0;
+                ru = 0.0f;
+                rb = rotationCount != 0 && Bracket(set.rotationKeys.GetArray(), rotationCount, f, frame,
+                                                   set.mAscending, cursor.rotation, rk, ru);
+                pk = rk, pu = ru, pb = rb;
+                if (positionCount != 0 && !(set.mSharedFrames && positionCount == rotationCount))
+                    pb = Bracket(set.positionKeys.GetArray(), positionCount, f, frame, set.mAscending,
+                                 cursor.position, pk, pu);
+            }
+            if (rotationCount == 0)
+                pose.rotation = identityQuaternion;
+            else
+                pose.rotation =
+                    rb ? Along(d.arcs[rk], d.rotations[rk], d.rotations[rk + 1], ru) : d.rotations[rk];
+            if (positionCount == 0)
+                position = set.positionOffset;
+            else
+                position = pb ? d.positions[pk] * (1.0f - pu) + d.positions[pk + 1] * pu : d.positions[pk];
+        } else {
             set.Sample(f, pose.rotation, position, cursor);
+        }
         if (!started) mCursor = cursor, started = true;
         pose.position = position * mPositionScale;
         if (keep) keep[i] = {pose.rotation, pose.position};

@@ -108,10 +108,6 @@ private:
     template <class RotationFn, class PositionFn>
     void SampleWith(float frameTime, RotationFn rotationAt, PositionFn positionAt, KedoQuaternion& rotation,
                     KedoVector3& position, int& rotationHint, int& positionHint) const;
-    // SampleFrom with the keys taken from their dequantised copies (KedoAnimation::DecodedSet).
-    void SampleDecoded(float frameTime, const KedoQuaternion* rotations, const KedoVector3* positions,
-                       KedoQuaternion& rotation, KedoVector3& position, int& rotationHint,
-                       int& positionHint) const;
 
     // Sampling moves forward a little at a time, so the keys around the last sampled time are
     // tried before searching: the index of the last key found of each kind.
@@ -201,13 +197,26 @@ public:
     // them with the count they were taken at.
     uint32_t GetKeysVersion() const { return mKeysVersion; }
 
+    // What spherical interpolation (Interpolate) between two neighbouring rotation keys works out
+    // from the keys alone: whether it takes the far key's negation (the shorter arc), whether the
+    // keys lie so close that it blends linearly, and otherwise the arc's angle and the reciprocal of
+    // its table sine. Sampling between the keys then only weighs them.
+    struct KeyArc {
+        float theta = 0.0f, invSine = 0.0f;
+        bool flip = false, linear = true;
+    };
     // One set's keys as sampling dequantises them: each rotation key's components, each position
-    // key with the set's offset and scale applied. Sampling from them gives the bits sampling the
-    // keys gives; they stand for the keys only while the counts match.
+    // key with the set's offset and scale applied, and the arcs between neighbouring rotation keys.
+    // Sampling from them gives the bits sampling the keys gives; they stand for the keys only while
+    // the counts match. A set belongs to the run of the set before it when their keys lie on the same
+    // frames (rotation and position alike, checked alike): the sets of a run bracket a time the same
+    // way.
     struct DecodedSet {
         const KedoQuaternion* rotations = nullptr;
         const KedoVector3* positions = nullptr;
+        const KeyArc* arcs = nullptr; // arcs[k]: from rotation key k to k + 1
         int rotationCount = 0, positionCount = 0;
+        int run = 0; // the index of the run's first set
     };
     // Every set's dequantised keys, worked out at the first call after the keys last changed
     // (KeysChanged) or the sets were counted anew; null when no storage could be had.
@@ -240,6 +249,7 @@ private:
     mutable std::unique_ptr<DecodedSet[]> mDecodedSets;
     mutable std::unique_ptr<KedoQuaternion[]> mDecodedRotations;
     mutable std::unique_ptr<KedoVector3[]> mDecodedPositions;
+    mutable std::unique_ptr<KeyArc[]> mDecodedArcs;
     mutable int mDecodedCount = -1; // the set count they were worked out for; -1: none
     // Entry points into this animation compare its poses at every whole frame.
     mutable std::unique_ptr<KedoVector3[]> mFramePositions;

@@ -457,15 +457,17 @@ TEST_F(ChannelSampling, RootFrameSamplesSetZeroWithoutMovingThePhase) {
     EXPECT_FLOAT_EQ(r.z, (*animation)[0].CalcRotation(2.5f).z);
 }
 
-// Channels sample from keys dequantised once per animation: every pose must still be what the
-// plain search over the keys gives, bit for bit, through edits announced with KeysChanged, sets
-// counted anew, and a set refilled to another key count without a word.
+// Channels sample from keys dequantised once per animation, with the arc between neighbouring
+// rotation keys worked out once and one bracket for each run of sets on the same key frames: every
+// pose must still be what the plain search over the keys gives, bit for bit, through edits
+// announced with KeysChanged, sets counted anew, a set refilled to another key count without a
+// word, and runs whose first sets go unread.
 TEST(ChannelSamplingDecoded, DequantisedKeysSampleAsThePlainSearch) {
     uint32_t seed = 977;
     KedoAnimation* a = NewAnimation(24, 3);
     for (int i = 0; i < 3; ++i) FillIrregular((*a)[i], seed, 24, i != 1);
     KedoEffectorChannel channel(0);
-    channel.GetPoses().SetCount(4);
+    channel.GetPoses().SetCount(8);
     channel.SelectAnimation(a, 1.5f);
     float phase = 0.013f;
     auto expectPlain = [&](const char* what) {
@@ -475,6 +477,7 @@ TEST(ChannelSamplingDecoded, DequantisedKeysSampleAsThePlainSearch) {
             channel.SetFrame(phase);
             const float f = channel.GetPhase() * float(a->GetFrameCount());
             for (int i = 0; i < a->GetCount(); ++i) {
+                if (channel.IsOwed(i)) continue;
                 const KedoKeyFrameSet& set = (*a)[i];
                 ASSERT_TRUE(SameBits(channel.GetPose(i).rotation, PlainRotation(set, f))) << what << " " << i;
                 ASSERT_TRUE(SameBits(channel.GetPose(i).position, PlainPosition(set, f) * 1.5f))
@@ -485,6 +488,7 @@ TEST(ChannelSamplingDecoded, DequantisedKeysSampleAsThePlainSearch) {
     const struct {
         const char* what;
         void (*edit)(KedoAnimation&, uint32_t&);
+        uint32_t unread = 0;
     } cases[] = {
         {"as loaded", [](KedoAnimation&, uint32_t&) {}},
         {"keys edited, announced",
@@ -503,9 +507,34 @@ TEST(ChannelSamplingDecoded, DequantisedKeysSampleAsThePlainSearch) {
              do FillIrregular(anim[2], s, 24, true);
              while (anim[2].positionKeys.GetCount() == before);
          }},
+        {"runs of sets on the same frames, other values",
+         [](KedoAnimation& anim, uint32_t& s) {
+             // Sets 4 to 6 one run of shared frames, set 7 a run of its own frames.
+             anim.SetCount(8);
+             const uint32_t start = s;
+             for (int i = 4; i < 8; ++i) {
+                 uint32_t same = start;
+                 FillIrregular(anim[i], same, 24, i != 7);
+                 s = same;
+             }
+             for (int i = 5; i < 8; ++i) {
+                 KedoKeyFrameSet& set = anim[i];
+                 for (int k = 0; k < set.rotationKeys.GetCount(); ++k) {
+                     KedoRotationKey& key = set.rotationKeys[k];
+                     key.x = int16_t(key.z / (i - 3));
+                     key.z = int16_t(-key.z);
+                 }
+                 for (int k = 0; k < set.positionKeys.GetCount(); ++k)
+                     set.positionKeys[k].y = int16_t(-set.positionKeys[k].x);
+             }
+             anim.KeysChanged();
+         }},
+        {"the first set of a run unread", [](KedoAnimation&, uint32_t&) {}, 1u << 4},
+        {"all of a run but its last unread", [](KedoAnimation&, uint32_t&) {}, 1u << 4 | 1u << 5},
     };
     for (const auto& c : cases) {
         c.edit(*a, seed);
+        channel.SetUnread(c.unread);
         expectPlain(c.what);
     }
     a->Release();

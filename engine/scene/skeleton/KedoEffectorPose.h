@@ -34,17 +34,24 @@ public:
 
 namespace InternalPose {
 
+// Interpolate(q, q, 1), for the rotations OntoItself does not take itself.
+[[gnu::cold]] KedoQuaternion OntoItselfInFull(const KedoQuaternion& q);
+
 // Interpolate(q, q, 1), the first channel's rotation blended onto itself at full weight, without the
 // blend's arithmetic where it cannot change q: for a finite q near unit length the linear blend
 // 0 * q + 1 * q is q itself, bit for bit, and its squared length is the dot product already taken.
 // Anything else goes the general way.
 inline KedoQuaternion OntoItself(const KedoQuaternion& q) {
     const float c = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (!std::isfinite(c) || !(1.0f - c < 0.01f)) return Interpolate(q, q, 1.0f);
+    if (!std::isfinite(c) || !(1.0f - c < 0.01f)) return OntoItselfInFull(q);
     if (!(std::fabs(c - 1.0f) > 0.0001f)) return q;
     const float k = rsqrt(c);
     return {q.x * k, q.y * k, q.z * k, q.w * k};
 }
+
+// An additive channel pose c at weight w blended onto the position p and rotation q so far. Out of
+// line: few channels add.
+[[gnu::cold]] void AddOnto(KedoVector3& p, KedoQuaternion& q, const KedoEffectorPose& c, float w);
 
 } // namespace InternalPose
 
@@ -67,8 +74,7 @@ inline void KedoEffectorPose::BlendChannels() {
         if (!c->enabled) continue;
         const float w = c->weight * c->animationWeight;
         if (c->additive) {
-            position = position * (1.0f - w) + (position + c->position) * w;
-            rotation = Interpolate(rotation, rotation * c->rotation, w);
+            InternalPose::AddOnto(position, rotation, *c, w);
         } else {
             position = position * (1.0f - w) + c->position * w;
             rotation = Interpolate(rotation, c->rotation, w);

@@ -14,6 +14,15 @@ KedoAllocator* ChannelNodeAllocator() {
 
 } // namespace
 
+KedoQuaternion InternalPose::OntoItselfInFull(const KedoQuaternion& q) {
+    return Interpolate(q, q, 1.0f);
+}
+
+void InternalPose::AddOnto(KedoVector3& p, KedoQuaternion& q, const KedoEffectorPose& c, float w) {
+    p = p * (1.0f - w) + (p + c.position) * w;
+    q = Interpolate(q, q * c.rotation, w);
+}
+
 KedoMultiChannelSkeleton::KedoMultiChannelSkeleton(const KedoSkeleton& skeleton)
     : KedoSkeleton(skeleton), mChannels(ChannelNodeAllocator()) {}
 
