@@ -37,9 +37,21 @@ KedoUserDataList::KedoListNode* KedoUserDataList::FindNode(unsigned int id) cons
     return nullptr;
 }
 
-KedoUserData* KedoUserDataList::FindUserData(unsigned int id) const {
+KedoUserData* KedoUserDataList::FindSlow(unsigned int id) const {
     KedoListNode* node = FindNode(id);
     return node ? node->GetValue() : nullptr;
+}
+
+void KedoUserDataList::Reindex() {
+    if (GetCount() > kIndexCapacity) {
+        mIndexed = -1;
+        return;
+    }
+    mIndexed = 0;
+    for (KedoListNode* node = GetFirst(); node; node = node->GetNext()) {
+        mIds[mIndexed] = node->GetValue()->GetID();
+        mRecords[mIndexed++] = node->GetValue();
+    }
 }
 
 void KedoUserDataList::Drop(KedoListNode* node) {
@@ -53,10 +65,12 @@ void KedoUserDataList::AttachData(KedoUserData* data) {
     if (!data) return;
     if (KedoListNode* old = FindNode(data->GetID())) Drop(old);
     if (Append(data)) data->AddRef();
+    Reindex();
 }
 
 void KedoUserDataList::RemoveUserData(unsigned int id) {
     if (KedoListNode* node = FindNode(id)) Drop(node);
+    Reindex();
 }
 
 void KedoUserDataList::Purge() {
@@ -68,4 +82,5 @@ void KedoUserDataList::Purge() {
         }
         node = next;
     }
+    Reindex();
 }

@@ -42,7 +42,12 @@ public:
     ~KedoUserDataList();
 
     // The first record with that id, or null.
-    KedoUserData* FindUserData(unsigned int id) const;
+    KedoUserData* FindUserData(unsigned int id) const {
+        if (mIndexed < 0) return FindSlow(id);
+        for (int i = 0; i < mIndexed; ++i)
+            if (mIds[i] == id) return mRecords[i];
+        return nullptr;
+    }
     // Replaces a record with the same id (killed and dropped), then appends `data` with a
     // reference. Nothing for null.
     void AttachData(KedoUserData* data);
@@ -51,6 +56,17 @@ public:
     void Purge();
 
 private:
+    // Records are looked up many times a turn and change rarely: the ids of a short list are kept
+    // side by side here, so that a look-up reads them in one place instead of walking the nodes.
+    static constexpr int kIndexCapacity = 6;
+
     KedoListNode* FindNode(unsigned int id) const;
+    [[gnu::noinline]] KedoUserData* FindSlow(unsigned int id) const;
     void Drop(KedoListNode* node);
+    // Copies the list into the index after every change (-1: too long, look-ups walk the list).
+    void Reindex();
+
+    int mIndexed = 0;
+    unsigned int mIds[kIndexCapacity] = {};
+    KedoUserData* mRecords[kIndexCapacity] = {};
 };

@@ -89,6 +89,42 @@ TEST(KedoUserDataList, DestructorKillsAndReleasesEveryRecord) {
     held->Release();
 }
 
+// Look-ups answer from a copy of the list kept beside it: after every kind of change, and for lists
+// short and long, every id must find exactly what a walk of the list finds.
+TEST(KedoUserDataList, LookUpsFollowEveryChange) {
+    for (int size : {1, 5, 6, 7, 12}) {
+        SCOPED_TRACE(size);
+        KedoUserDataList list;
+        std::vector<KedoUserData*> made;
+        for (int i = 0; i < size; ++i) {
+            made.push_back(Make(100 + i));
+            list.AttachData(made.back());
+        }
+        const auto check = [&] {
+            for (int id = 99; id <= 100 + size; ++id) {
+                KedoUserData* walked = nullptr;
+                for (KedoUserData* d : Records(list))
+                    if (d->GetID() == unsigned(id)) walked = d;
+                EXPECT_EQ(list.FindUserData(id), walked) << id;
+            }
+        };
+        check();
+        KedoUserData* replacement = Make(100);
+        list.AttachData(replacement);
+        made.push_back(replacement);
+        check();
+        list.RemoveUserData(100 + size - 1);
+        check();
+        if (size > 2) {
+            made[1]->Kill();
+            list.Purge();
+            EXPECT_EQ(list.FindUserData(101), nullptr);
+        }
+        check();
+        for (KedoUserData* d : made) d->Release();
+    }
+}
+
 TEST(KedoUserData, PlainRecordHooks) {
     KedoUserData* d = Make(kStatus);
     char buffer[8];

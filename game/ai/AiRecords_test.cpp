@@ -1,6 +1,7 @@
 #include "engine/core/KedoRand.h"
 #include "game/ai/AIFeature.h"
 #include "game/ai/AiData.h"
+#include "game/ai/KeptRecord.h"
 #include "game/ai/LockOn.h"
 #include "game/ai/RvAI.h"
 #include "game/app/GameFeature.h"
@@ -206,6 +207,41 @@ TEST_F(AiRecordsTest, TheLockFactorFallsForAHeldTargetAndIsWholeAgainAfterASwitc
     gameSimWorld->simTime = 12.0f;
     EXPECT_EQ(gCalculateLockOn(shooter, crossing, &lock, &since), 1.0f);
     EXPECT_EQ(since, 12.0f);
+}
+
+// A kept record answers without a look-up while it lives, follows a replacement or a removal (both
+// kill the record that leaves), and never keeps "none".
+TEST_F(AiRecordsTest, AKeptRecordFollowsItsUnitsList) {
+    GameObject* u = Make("unit", {0, 0, 0}, {0, 0, 0}, {}, -1);
+    KeptRecord<Rv_AiData> kept;
+    int lookUps = 0;
+    const auto find = [&] {
+        ++lookUps;
+        return gGetAiData(u);
+    };
+    EXPECT_EQ(kept.Get(find), nullptr);
+    EXPECT_EQ(kept.Get(find), nullptr);
+    EXPECT_EQ(lookUps, 2);
+
+    auto* first = new (true) Rv_AiData(u);
+    u->AttachUserData(first);
+    EXPECT_EQ(kept.Get(find), first);
+    EXPECT_EQ(kept.Get(find), first);
+    EXPECT_EQ(lookUps, 3);
+
+    auto* second = new (true) Rv_AiData(u);
+    u->AttachUserData(second);
+    EXPECT_EQ(first->GetRefCount(), 2); // the caller's and the kept one; the list let go
+    EXPECT_EQ(kept.Get(find), second);
+    EXPECT_EQ(first->GetRefCount(), 1);
+    EXPECT_EQ(lookUps, 4);
+
+    u->RemoveUserData(Rv_AiData::kUserDataId);
+    EXPECT_EQ(kept.Get(find), nullptr);
+    EXPECT_EQ(kept.Get(find), nullptr);
+    EXPECT_EQ(lookUps, 6);
+    first->Release();
+    second->Release();
 }
 
 } // namespace

@@ -188,7 +188,13 @@ bool AttackHelper::Aim() {
             ableToHit = gAbleToHit(me, sub);
             nextHitTest = now + 0.6f + 0.2f * KedoRandFloat();
         }
-        if (ableToHit) ableToHit = gCalculateTargetInfo(me, sub->GetCollisionWorldPosition(), aimVector);
+        if (ableToHit) {
+            const KedoVector3 point = sub->GetCollisionWorldPosition();
+            aimPoint = point;
+            aimPointOf = sub;
+            aimPointIn = owner->GetUpdateSerial();
+            ableToHit = gCalculateTargetInfo(me, point, aimVector);
+        }
         if (ableToHit) lastHittable = now;
         owner->target = sub;
     }
@@ -217,7 +223,11 @@ void AttackHelper::Fire() {
             }
         }
         if (fire) {
-            const KedoVector3 p = sub->GetCollisionWorldPosition();
+            // Aim found the point in this same update, and nothing has moved since.
+            const unsigned int serial = owner->GetUpdateSerial();
+            const KedoVector3 p = serial != 0 && serial == aimPointIn && sub == aimPointOf
+                                      ? aimPoint
+                                      : sub->GetCollisionWorldPosition();
             const float d2 = DistSq3(me->GetWorldPosition(), p);
             // The range is asked first: it is cheap, and the aim point's frame change is not.
             const auto linedUp = [&](KedoObject* weapon, float lo, float hi) {

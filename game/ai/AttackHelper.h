@@ -67,6 +67,10 @@ private:
     float tolerance2 = 0.2f;
     bool primaryFired = false;
     bool neutralTarget = false;
+    // The sub-target's point as Aim last found it, for Fire in the same update of the owner.
+    KedoVector3 aimPoint{0.0f, 0.0f, 0.0f};
+    const KedoObject* aimPointOf = nullptr;
+    unsigned int aimPointIn = 0;
     // The target's look-up, asked several times in one update of the owner, is made once in it.
     mutable int lookedUpHandle = 0;
     mutable unsigned int lookedUpIn = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoRand.h"
 #include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/objects/KedoTransform.h"
 #include "game/app/GameWorlds.h"
 
 #include <algorithm>
@@ -18,6 +19,15 @@ float Length(const KedoVector3& v) {
     return std::sqrt(DotProduct(v, v));
 }
 
+// The velocity of an object's origin. A root object's origin moves with its body's linear velocity
+// alone (a spin about the origin adds nothing there): most targets are whole units, so the general
+// walk, which also turns the spin into the world frame, is left to the parts of units.
+KedoVector3 OriginVelocity(const KedoObject* object) {
+    if (object->GetParent()) return object->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f));
+    const KedoTransform* body = object->GetTransform();
+    return body ? body->GetVelocity() : KedoVector3(0.0f, 0.0f, 0.0f);
+}
+
 // Below this apparent angular speed (10 degrees a second) a target counts as held.
 constexpr float kSteadyRate = 0.17453292f;
 
@@ -27,7 +37,7 @@ float gCalculateLockOn(KedoObject* shooter, KedoObject* target, KedoObject** loc
     const float now = Now();
     // How fast the target crosses the line of sight matters only to a lock already held on it.
     if (target && shooter && lockObj && *lockObj == target) {
-        const KedoVector3 v = target->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f));
+        const KedoVector3 v = OriginVelocity(target);
         KedoVector3 n = shooter->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
         const float nLength = Length(n);
         if (nLength > 0.0f) n = n * (1.0f / nLength);

@@ -277,7 +277,7 @@ void Rv_Controller::Update(float dt) {
         explicit Updating(Rv_Controller& c_) : c(c_) {
             c.updatingMe = c.FindMe();
             c.updatingPhysics = c.updatingMe ? c.updatingMe->GetPhysics() : nullptr;
-            c.updatingAi = gGetAiData(c.updatingMe);
+            c.updatingAi = c.keptAi.Get([&] { return gGetAiData(c.updatingMe); });
             if (++sLastUpdateSerial == 0) ++sLastUpdateSerial; // 0 names no update
             c.updateSerial = sLastUpdateSerial;
         }

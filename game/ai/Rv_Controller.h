@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/ai/CmdInfo.h"
+#include "game/ai/KeptRecord.h"
 #include "game/app/Controller.h"
 
 class CraftClass;
@@ -182,6 +183,8 @@ private:
     GameObject* updatingMe = nullptr;
     Physics* updatingPhysics = nullptr;
     Rv_AiData* updatingAi = nullptr;
+    // The AI record, kept between updates (the controller's object never changes).
+    KeptRecord<Rv_AiData> keptAi;
     unsigned int updateSerial = 0;
     static unsigned int sLastUpdateSerial;
     GameObject* FindMe() const;

@@ -29,14 +29,16 @@ Rv_Task::Rv_Task(Rv_Controller* owner_, GameObject* target)
     ReadDamage(lastHull, lastShield);
 }
 
+Rv_Task::~Rv_Task() = default;
+
 GameObject* Rv_Task::GetMe() const {
     return owner ? owner->GetMe() : nullptr;
 }
 
 void Rv_Task::ReadDamage(float& hull, float& shield) const {
-    const StatusData* status = StatusData::Get(GetMe());
-    hull = status ? status->hull : 0.0f;
-    shield = status ? status->shield : 0.0f;
+    const StatusData* record = status.Get([this] { return StatusData::Get(GetMe()); });
+    hull = record ? record->hull : 0.0f;
+    shield = record ? record->shield : 0.0f;
 }
 
 void Rv_Task::Execute() {

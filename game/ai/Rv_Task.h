@@ -8,10 +8,12 @@
 #include "game/ai/AttackHelper.h"
 #include "game/ai/FsmTask.h"
 #include "game/ai/GotoHelper.h"
+#include "game/ai/KeptRecord.h"
 
 class GameObject;
 class Path;
 class Rv_Controller;
+class StatusData;
 
 // The sub-states of unit tasks; 5 to 15 are the attack patterns unit classes name.
 enum UnitTaskState : int {
@@ -43,7 +45,7 @@ int gFindSubTask(unsigned int crc);
 class Rv_Task : public FsmTask {
 public:
     Rv_Task(Rv_Controller* owner, GameObject* target);
-    ~Rv_Task() override = default;
+    ~Rv_Task() override;
 
     void Execute() override;
     bool Done() const override { return subState == TASK_DONE; }
@@ -94,4 +96,7 @@ protected:
 
 private:
     void ReadDamage(float& hull, float& shield) const;
+
+    // The unit's status record, read every execution.
+    mutable KeptRecord<StatusData> status;
 };

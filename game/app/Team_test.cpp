@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -174,6 +175,43 @@ TEST_F(TeamTest, DeadMembersAreDroppedOnTheNextUpdateInOrder) {
     gameSimWorld->TeamControlCleanup(); // releases the teams, kills controller and team
     EXPECT_EQ(manager->GetTeamCount(), 0);
     EXPECT_EQ(a->GetRefCount(), 1);
+}
+
+// Look-ups by number answer from a copy of the manager's teams: after adding and removing, for
+// few teams and for more than the copy holds, each number finds its team and no other.
+TEST_F(TeamTest, TeamLookUpsFollowAddsAndRemovals) {
+    for (int count : {3, 16, 17, 20}) {
+        SCOPED_TRACE(count);
+        gameSimWorld->CreateTeamControllerManager("StandardTeamCtrlMgr");
+        TeamControllerManager* manager = gameSimWorld->GetTeamControllerManager();
+        ASSERT_NE(manager, nullptr);
+        std::vector<Team*> made;
+        for (int i = 0; i < count; ++i) {
+            made.push_back(MakeTeam("squad"));
+            manager->AddTeam(made.back());
+        }
+        const auto check = [&](const std::vector<Team*>& in) {
+            for (Team* team : made) {
+                const bool listed = std::find(in.begin(), in.end(), team) != in.end();
+                EXPECT_EQ(manager->GetTeam(team->GetTeamNumber()), listed ? team : nullptr);
+            }
+            EXPECT_EQ(manager->GetTeam(0), nullptr);
+            EXPECT_EQ(manager->GetTeam(made.back()->GetTeamNumber() + 1000), nullptr);
+        };
+        check(made);
+        std::vector<Team*> left = made;
+        for (Team* gone : {made[0], made[count / 2]}) {
+            manager->RemoveTeam(gone);
+            left.erase(std::find(left.begin(), left.end(), gone));
+        }
+        check(left);
+        manager->Cleanup();
+        check({});
+        for (Team* team : made) {
+            team->Kill();
+            team->Release();
+        }
+    }
 }
 
 TEST_F(TeamTest, RemovingANonMemberStillClearsItsLink) {
