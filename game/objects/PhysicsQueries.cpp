@@ -107,15 +107,20 @@ void BecameCollidable(KedoObject* object, const KedoTransform* body) {
 [[maybe_unused]] const bool kCollidableHooked = (KedoTransform::sBecameCollidable = BecameCollidable, true);
 
 // A recipient whose square of half-size overlaps the query's. The square comes first: it reads
-// only the record and the object's position, and both tests only turn a candidate away.
-// Whether the record's square overlaps the query's and its object takes part.
-[[gnu::always_inline]] inline bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
-    if (SetAside(record)) return false;
+// only the record and the object's position, and both tests only turn a candidate away. For a
+// record the physics index walks, which lists none set aside.
+[[gnu::always_inline]] inline bool OverlapsListed(const PhysicsManagerObject* record,
+                                                  const RangeContext& context) {
     const KedoObject* o = record->GetObject();
     const KedoVector3& p = o->GetPosition();
     const float g = record->gridRadius;
     return p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
            p.z - g <= context.max.z && Receives(o, context.excluded);
+}
+
+// The same for a record of the grid, whose walk meets the shot lane too.
+[[gnu::always_inline]] inline bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
+    return !SetAside(record) && OverlapsListed(record, context);
 }
 
 [[gnu::always_inline]] inline bool InRange(const TreeGridObject* filed, RangeContext& context) {
@@ -475,7 +480,7 @@ int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const Tr
     bool full = false;
     // Made in the index's loop: nearly every record it hands over fails the square at once.
     auto take = [&](const PhysicsManagerObject* record) __attribute__((always_inline)) {
-        if (!Overlaps(record, context)) return;
+        if (!OverlapsListed(record, context)) return;
         const int32_t level = record->GetLevel();
         if (level < 0) return;
         if (level >= 2) {
@@ -508,7 +513,7 @@ bool PhysicsQueries::AnyInRange(const PhysicsManagerIndex& index, const KedoObje
     bool any = false;
     index.Walk(
         cells, [&](const PhysicsManagerObject* record) __attribute__((always_inline)) {
-            if (!any && Overlaps(record, context)) any = test(record->GetObject(), data);
+            if (!any && OverlapsListed(record, context)) any = test(record->GetObject(), data);
         });
     return any;
 }
