@@ -431,8 +431,9 @@ namespace {
 
 // GetObjectsInRange's wide walk over the units' lane, with the square, the array and the count in
 // locals of the walk's loop, for the objects `admits` takes. A wide query meets hundreds of
-// candidates, nearly all within its square: the cheaper tests that turn one away come first, and
-// every test only turns a candidate away.
+// candidates, nearly all within its square, but a team query's enemies mostly lie beyond it: what
+// `admits` asks comes first, then the square, then whether the object takes part, which reaches
+// further into it. Every test only turns a candidate away.
 template <class Admits>
 [[gnu::always_inline]] inline int WalkRange(const TreeGrid& grid, const KedoObject* excluded,
                                             const KedoVector3& centre, float radius, KedoObject** out,
@@ -444,10 +445,11 @@ template <class Admits>
     grid.WalkLane(min, max, 0, [&](const TreeGridObject* filed) {
         const auto* record = static_cast<const PhysicsManagerObject*>(filed);
         KedoObject* o = record->GetObject();
-        if (!admits(o) || !Receives(o, excluded)) return true;
+        if (!admits(o)) return true;
         const KedoVector3& p = o->GetPosition();
         const float g = record->gridRadius;
         if (!(p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ)) return true;
+        if (!Receives(o, excluded)) return true;
         out[count++] = o;
         return count < capacity;
     });
