@@ -112,6 +112,8 @@ void WalkerPhysics::OpenChannels(const WalkerClass& cls) {
     using A = WalkerClass;
     if (!skeleton || skeleton->GetEffectorCount() == 0) return;
     KedoMultiChannelSkeleton& s = *skeleton;
+    // The body moves by its dynamics; the animations' root motion only sets the channels' rates.
+    s.SetRootDeltasRead(false);
     KedoAnimation* stand = mAnims[A::kStand];
     if (KedoEffectorChannel* base = s.OpenChannel(CalcStrID(kChannelNames[kBase], 0))) {
         base->SelectAnimation(stand, geometryScale);
@@ -168,6 +170,7 @@ void WalkerPhysics::OpenChannels(const WalkerClass& cls) {
 
 void WalkerPhysics::FindChannels() {
     // Every channel, the weapon's included, is found by name on this walker's own skeleton.
+    if (skeleton) skeleton->SetRootDeltasRead(false);
     for (int i = 0; i < kChannels; ++i)
         mChannels[i] = skeleton ? skeleton->FindChannel(CalcStrID(kChannelNames[i], 0)) : nullptr;
 }

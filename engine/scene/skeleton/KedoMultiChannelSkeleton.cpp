@@ -71,6 +71,19 @@ KedoEffectorChannel* KedoMultiChannelSkeleton::FindChannel(unsigned int id) cons
 }
 
 void KedoMultiChannelSkeleton::MixChannels() {
+    KedoEffectorChannel& primary = GetPrimaryChannel();
+    if (mRootDeltasRead) MixRootDeltas(primary);
+    const uint32_t unread = primary.GetUnread();
+    for (int i = 0; i < primary.GetPoseCount(); ++i)
+        if (i >= 32 || !(unread >> i & 1u)) primary.GetPose(i).BlendChannels();
+}
+
+void KedoMultiChannelSkeleton::SetRootDeltasRead(bool read) {
+    mRootDeltasRead = read;
+    if (!read) GetPrimaryChannel().SetRootDeltas(KedoVector3(0.0f, 0.0f, 0.0f), KedoQuaternion());
+}
+
+void KedoMultiChannelSkeleton::MixRootDeltas(KedoEffectorChannel& primary) {
     // The root deltas are kept as parts: the weights and modes read now, and each channel's deltas
     // or the step they are owed from, which stays what it is whatever the channel does next.
     if (mRootMix.GetCount() < mChannels.GetCount()) mRootMix.SetCount(mChannels.GetCount());
@@ -92,11 +105,7 @@ void KedoMultiChannelSkeleton::MixChannels() {
         }
     }
     mRootMixCount = parts;
-    KedoEffectorChannel& primary = GetPrimaryChannel();
     primary.SetRootDeltasFromMix(this);
-    const uint32_t unread = primary.GetUnread();
-    for (int i = 0; i < primary.GetPoseCount(); ++i)
-        if (i >= 32 || !(unread >> i & 1u)) primary.GetPose(i).BlendChannels();
 }
 
 void KedoMultiChannelSkeleton::WorkOutRootMix(KedoVector3& position, KedoQuaternion& rotation) const {

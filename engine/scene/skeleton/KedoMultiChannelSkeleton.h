@@ -26,9 +26,13 @@ public:
     // The first channel in opening order with the id, or null.
     KedoEffectorChannel* FindChannel(unsigned int id) const;
     // Blends the channels' root deltas into the primary channel's (worked out when first read,
-    // from what the mix keeps of the channels), then every primary pose from its chain, the
-    // unread ones left out.
+    // from what the mix keeps of the channels; skipped while they are not read, see below), then
+    // every primary pose from its chain, the unread ones left out.
     void MixChannels();
+    // Whether anything reads the primary channel's root deltas (yes unless told). A user that
+    // moves its body by physics rather than by the animation's root motion says no: the mixes then
+    // keep nothing for them, and they read as zero motion until the next mix that is read.
+    void SetRootDeltasRead(bool read);
     // Marks the poses (bit i for effector i, below 32) whose nodes only the picture reads, while
     // none is made, in the primary channel and every channel (KedoEffectorChannel::SetUnread):
     // they are then not sampled, blended or solved. Clearing a bit brings the channels' poses up to
@@ -50,10 +54,13 @@ private:
         KedoVector3 position;
         KedoQuaternion rotation;
     };
+    // The mix's part for the root deltas.
+    void MixRootDeltas(KedoEffectorChannel& primary);
     // The primary channel's deltas from the last mix's parts, blended as MixChannels defines them.
     void WorkOutRootMix(KedoVector3& position, KedoQuaternion& rotation) const;
 
     ChannelList mChannels;
     KedoArray<RootMixPart> mRootMix;
     int mRootMixCount = 0;
+    bool mRootDeltasRead = true;
 };

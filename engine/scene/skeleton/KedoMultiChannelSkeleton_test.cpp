@@ -216,6 +216,45 @@ TEST_F(MultiChannel, MixBlendsRootDeltasByTheRootPose) {
     }
 }
 
+// A skeleton told that nothing reads its root deltas still blends every pose as before and reads
+// zero motion; told again that they are read, its next mix gives what it always gives.
+TEST_F(MultiChannel, UnreadRootDeltasLeaveThePosesAndReadAsNoMotion) {
+    const double pi = 3.14159265358979323846;
+    auto make = [&] {
+        KedoMultiChannelSkeleton* s = new (false) KedoMultiChannelSkeleton(*skeleton);
+        KedoEffectorChannel* a = s->OpenChannel(1);
+        KedoEffectorChannel* b = s->OpenChannel(2);
+        Pose(a, {1.0f, 0.0f, 0.0f}, TurnZ(0.3), 1.0f);
+        Pose(b, {0.0f, 2.0f, 0.0f}, TurnX(0.7), 0.25f);
+        a->SetRootDeltas({2.0f, 0.0f, 0.0f}, TurnZ(pi / 2));
+        b->SetRootDeltas({4.0f, 0.0f, 0.0f}, KedoQuaternion());
+        return s;
+    };
+    KedoMultiChannelSkeleton* read = make();
+    KedoMultiChannelSkeleton* unread = make();
+    unread->SetRootDeltasRead(false);
+    read->MixChannels();
+    unread->MixChannels();
+    const KedoEffectorChannel& r = read->GetPrimaryChannel();
+    const KedoEffectorChannel& u = unread->GetPrimaryChannel();
+    for (int i = 0; i < r.GetPoseCount(); ++i) {
+        EXPECT_EQ(std::memcmp(&r.GetPose(i).position, &u.GetPose(i).position, sizeof(KedoVector3)), 0) << i;
+        EXPECT_EQ(std::memcmp(&r.GetPose(i).rotation, &u.GetPose(i).rotation, sizeof(KedoQuaternion)), 0)
+            << i;
+    }
+    EXPECT_NE(r.GetRootPositionDelta().x, 0.0f);
+    EXPECT_EQ(u.GetRootPositionDelta().x, 0.0f);
+    EXPECT_EQ(u.GetRootRotationDelta().w, 1.0f);
+
+    unread->SetRootDeltasRead(true);
+    read->MixChannels();
+    unread->MixChannels();
+    EXPECT_EQ(std::memcmp(&r.GetRootPositionDelta(), &u.GetRootPositionDelta(), sizeof(KedoVector3)), 0);
+    EXPECT_EQ(std::memcmp(&r.GetRootRotationDelta(), &u.GetRootRotationDelta(), sizeof(KedoQuaternion)), 0);
+    read->Release();
+    unread->Release();
+}
+
 // Per step: advance each channel, mix, solve. A walk cycle and an idle cycle on one bone, mixed.
 TEST_F(MultiChannel, AdvanceMixAndSolveDriveTheTree) {
     KedoObject* tree = Node("figure");
