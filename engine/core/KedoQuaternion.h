@@ -29,6 +29,22 @@ extern const KedoQuaternion identityQuaternion;
 // The rotation a followed by the rotation b (the Hamilton product b a).
 KedoQuaternion operator*(const KedoQuaternion& a, const KedoQuaternion& b);
 
+// wa a + wb b, brought back to unit length when it has drifted measurably off it: the last step of
+// every interpolation between rotations.
+[[gnu::always_inline]] inline KedoQuaternion BlendRotations(const KedoQuaternion& a, float wa,
+                                                            const KedoQuaternion& b, float wb) {
+    KedoQuaternion r(wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w);
+    const float lengthSq = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
+    if (std::fabs(lengthSq - 1.0f) > 0.0001f) {
+        const float k = rsqrt(lengthSq);
+        r.x *= k;
+        r.y *= k;
+        r.z *= k;
+        r.w *= k;
+    }
+    return r;
+}
+
 // Spherical interpolation from a (t = 0) to b (t = 1) along the shorter arc, with table sines.
 
 // Inline: animation sampling and mixing call it hundreds of times a step.
@@ -49,14 +65,5 @@ inline KedoQuaternion Interpolate(const KedoQuaternion& a, const KedoQuaternion&
         wb = t;
     }
     if (flip) wb = -wb;
-    KedoQuaternion r(wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w);
-    const float lengthSq = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
-    if (std::fabs(lengthSq - 1.0f) > 0.0001f) {
-        const float k = rsqrt(lengthSq);
-        r.x *= k;
-        r.y *= k;
-        r.z *= k;
-        r.w *= k;
-    }
-    return r;
+    return BlendRotations(a, wa, b, wb);
 }

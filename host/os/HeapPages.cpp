@@ -1,5 +1,6 @@
 // Making the C heap's first pages present in one request, and giving free pages back.
 #include "host/os/HeapPages.h"
+#include "host/os/SanitizedHeap.h"
 
 #include <sys/mman.h>
 #if defined(__GLIBC__)
@@ -7,15 +8,6 @@
 #endif
 
 #include <cstdlib>
-
-// A sanitizer's allocator takes no glibc settings and keeps freed blocks in quarantine.
-#if defined(__SANITIZE_ADDRESS__)
-#define KEDO_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define KEDO_SANITIZED_HEAP 1
-#endif
-#endif
 
 namespace host::os {
 

@@ -6,6 +6,7 @@
 // engine routes that operator into these very heaps.
 #include "host/os/OS.h"
 #include "host/os/ReportsHeard.h"
+#include "host/os/SanitizedHeap.h"
 
 #include <algorithm>
 #include <chrono>
@@ -52,15 +53,6 @@ struct MallocAllocator {
 
 template <typename T>
 using List = std::vector<T, MallocAllocator<T>>;
-
-// A sanitizer's allocator must see every block come and go at its exact size.
-#if defined(__SANITIZE_ADDRESS__)
-#define KEDO_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define KEDO_SANITIZED_HEAP 1
-#endif
-#endif
 
 // Blocks of up to this many bytes are small: their starts are kept in a hash set, and a freed one
 // waits for the next request of its 32-byte size class instead of going back to the C allocator.

@@ -136,16 +136,7 @@ bool SameFrames(const KedoPositionKey* p, const KedoRotationKey* r, int count) {
         wb = arc.invSine * Kedo_sin(t * arc.theta);
     }
     if (arc.flip) wb = -wb;
-    KedoQuaternion r(wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w);
-    const float lengthSq = r.x * r.x + r.y * r.y + r.z * r.z + r.w * r.w;
-    if (std::fabs(lengthSq - 1.0f) > 0.0001f) {
-        const float k = rsqrt(lengthSq);
-        r.x *= k;
-        r.y *= k;
-        r.z *= k;
-        r.w *= k;
-    }
-    return r;
+    return BlendRotations(a, wa, b, wb);
 }
 
 // The part of Interpolate(a, b, t) that t does not enter.
