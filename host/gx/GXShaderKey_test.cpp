@@ -373,7 +373,9 @@ TEST_F(GxShaderKeyTest, SwapsThatCannotMoveStayInTheProgram) {
         EXPECT_EQ(k.swapTables[1][0] == CH_RED && k.swapTables[1][1] == CH_RED, c.table1Kept) << c.what;
         EXPECT_EQ(k.swapTables[2][0] == CH_GREEN && k.swapTables[2][1] == CH_GREEN, c.table2Kept) << c.what;
         // Nothing to move leaves the key as it was.
-        if (c.moved == 0) EXPECT_TRUE(k == full) << c.what;
+        if (c.moved == 0) {
+            EXPECT_TRUE(k == full) << c.what;
+        }
     }
 }
 

@@ -558,7 +558,9 @@ TEST(TreeGrid, QueriesMeetWhatAPlainWalkMeetsWhileObjectsComeMoveAndGo) {
                         ASSERT_EQ(list[i]->GetLevel(), k);
                         ASSERT_EQ(list[i]->GetLane(), lane);
                         // Latest filed first.
-                        if (i > 0) ASSERT_LT(grid.WalkOrder(list[i - 1]), grid.WalkOrder(list[i]));
+                        if (i > 0) {
+                            ASSERT_LT(grid.WalkOrder(list[i - 1]), grid.WalkOrder(list[i]));
+                        }
                     }
                 }
             }
