@@ -133,30 +133,12 @@ TeamControllerManager::~TeamControllerManager() {
 }
 
 Team* TeamControllerManager::GetTeam(int number) const {
-    if (indexed >= 0) {
-        for (int i = 0; i < indexed; ++i)
-            if (numbers[i] == number) return indexedTeams[i];
-        return nullptr;
-    }
     auto* node = teams.Find(number);
     return node ? node->GetValue() : nullptr;
 }
 
-void TeamControllerManager::Reindex() {
-    if (teams.GetCount() > kIndexCapacity) {
-        indexed = -1;
-        return;
-    }
-    indexed = 0;
-    for (auto* node = teams.GetFirst(); node; node = node->Next()) {
-        numbers[indexed] = node->GetKey();
-        indexedTeams[indexed++] = node->GetValue();
-    }
-}
-
 void TeamControllerManager::AddTeam(Team* team) {
     if (team && teams.Insert(team, team->GetTeamNumber())) team->AddRef();
-    Reindex();
 }
 
 void TeamControllerManager::RemoveTeam(Team* team) {
@@ -164,7 +146,6 @@ void TeamControllerManager::RemoveTeam(Team* team) {
     if (auto* node = teams.Find(team->GetTeamNumber())) {
         Team* held = node->GetValue();
         teams.Remove(node);
-        Reindex(); // before the release, which may end the team
         held->Release();
     }
 }
@@ -173,7 +154,6 @@ void TeamControllerManager::ReleaseTeams() {
     while (auto* node = teams.GetFirst()) {
         Team* team = node->GetValue();
         teams.Remove(node);
-        Reindex();
         team->Release();
     }
 }

@@ -78,19 +78,8 @@ public:
     int GetTeamCount() const { return teams.GetCount(); }
 
 private:
-    // Teams are looked up by number many times a turn and change rarely: the numbers of a few teams
-    // are kept side by side here, so that a look-up reads them in one place instead of walking the
-    // tree.
-    static constexpr int kIndexCapacity = 16;
-
     void ReleaseTeams();
-    // Copies the tree into the index after every change (-1: too many, look-ups walk the tree).
-    void Reindex();
-
     KedoSimTree<Team*, int> teams;
-    int indexed = 0;
-    int numbers[kIndexCapacity] = {};
-    Team* indexedTeams[kIndexCapacity] = {};
 };
 
 // A named factory of team-controller managers.
