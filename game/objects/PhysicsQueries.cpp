@@ -180,22 +180,20 @@ bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
 // to a contact nearer than any so far. False ends the walk (a contact where the segment starts).
 bool RayHitShape(KedoObject* o, PhysicsQueries::RayHitContext& context) {
     float f = 0.0f;
-    // Without a shape the object counts as met where the segment starts; facing back along the
-    // segment is the only normal it can give.
-    KedoVector3 worldNormal = -context.direction;
+    KedoVector3 local(0.0f, 0.0f, 0.0f);
     if (const KedoCollision* shape = o->GetCollision()) {
         KedoVector3 from, to;
         SegmentIntoFrame(o, context.start, context.start + context.direction * context.remaining, from, to);
-        KedoVector3 local(0.0f, 0.0f, 0.0f);
         f = shape->RayHit(from, to, local);
-        if (f >= 0.0f && f < 1.0f && DotProduct(local, local) > 0.0f)
-            worldNormal = o->GetWorldDirection(Normalize(local));
     }
     if (f >= 0.0f && f < 1.0f) {
+        // Without a shape, or without a normal from it, the object counts as met facing back along
+        // the segment (without a shape, where the segment starts): the only normal it can give.
+        context.normal =
+            DotProduct(local, local) > 0.0f ? o->GetWorldDirection(Normalize(local)) : -context.direction;
         context.remaining *= f;
         context.fraction *= f;
         context.hit = o;
-        context.normal = worldNormal;
     }
     return context.fraction > 0.0f;
 }
