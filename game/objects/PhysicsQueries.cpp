@@ -160,6 +160,23 @@ bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
     return DotProduct(off, off) > reach * reach;
 }
 
+// OutOfReach for a candidate of the index, whose record also says how far the segment's box may lie
+// from the centre: a record reaching further than any of a cell (the ground, a few large objects)
+// reaches the whole box when its farthest corner is well within reach, which is cheaper to see than
+// the distance to the segment; every point the distance test puts on the segment lies in the box, and
+// a hundredth of the reach squared covers the rounding of both tests anywhere in a world.
+[[gnu::always_inline]] inline bool OutOfReach(const PhysicsManagerObject* record, const KedoVector3& c,
+                                              const PhysicsQueries::RayHitContext& context) {
+    const float reach = record->GetRayReach();
+    if (reach > PhysicsManagerIndex::kNear) {
+        const float fx = std::max(c.x - context.low.x, context.high.x - c.x);
+        const float fy = std::max(c.y - context.low.y, context.high.y - c.y);
+        const float fz = std::max(c.z - context.low.z, context.high.z - c.z);
+        if (fx * fx + fy * fy + fz * fz < 0.99f * (reach * reach)) return false;
+    }
+    return OutOfReach(c, reach, context);
+}
+
 // Both ends of a segment in the object's frame, as GetLocalPosition gives each. An object at the top
 // of its hierarchy (as nearly every filed one is) is taken straight into its own frame, in
 // GetLocalPosition's own arithmetic: (p - position) unrotated by the object matrix's kept rows.
@@ -378,15 +395,14 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     if (found.GetCount() == 1) {
         const PhysicsManagerObject* record = found[0];
         KedoObject* o = record->GetObject();
-        if (!OutOfReach(o->GetPosition(), record->GetRayReach(), context) && visits(record))
-            RayHitShape(o, context);
+        if (!OutOfReach(record, o->GetPosition(), context) && visits(record)) RayHitShape(o, context);
         return EndRayHit(context, hit, normal);
     }
     found.Order(grid);
     for (int i = 0; i < found.GetCount(); ++i) {
         const PhysicsManagerObject* record = found[i];
         KedoObject* o = record->GetObject();
-        if (OutOfReach(o->GetPosition(), record->GetRayReach(), context) || !visits(record)) continue;
+        if (OutOfReach(record, o->GetPosition(), context) || !visits(record)) continue;
         if (!RayHitShape(o, context)) break;
     }
     return EndRayHit(context, hit, normal);
