@@ -17,8 +17,8 @@ namespace TerrainWalk {
 // almost any number of cells, and the conversion must never leave the integers' range.
 inline int FloorInt(float v) {
     constexpr float kLimit = 16777216.0f;
-    if (!(v > -kLimit)) return v != v ? 0 : -(1 << 24);
-    if (v >= kLimit) return 1 << 24;
+    // One test sends every such value aside.
+    if (!(std::fabs(v) < kLimit)) return v != v ? 0 : v < 0.0f ? -(1 << 24) : 1 << 24;
     const int i = int(v);
     return float(i) > v ? i - 1 : i;
 }
