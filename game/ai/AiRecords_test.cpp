@@ -209,6 +209,44 @@ TEST_F(AiRecordsTest, TheLockFactorFallsForAHeldTargetAndIsWholeAgainAfterASwitc
     EXPECT_EQ(since, 12.0f);
 }
 
+// A part of a unit moves as the unit's body carries it, and as the body of any mount between them
+// carries it: whether it crosses the line of sight decides whether the lock is held. The parts
+// hang 100 ahead of the shooter, 10 beyond their unit's origin, from a mount on the unit.
+TEST_F(AiRecordsTest, APartIsHeldWhileItsUnitAndMountsCarryItAlongTheLineOfSight) {
+    struct Case {
+        const char* what;
+        KedoVector3 unitVelocity, unitSpin, mountVelocity;
+        bool mountHasBody;
+        bool held;
+    } cases[] = {
+        {"a unit driving along the line", {0, 0, 5}, {0, 0, 0}, {0, 0, 0}, false, true},
+        {"a unit driving across it", {30, 0, 0}, {0, 0, 0}, {0, 0, 0}, false, false},
+        {"a unit spinning the part across it", {0, 0, 0}, {0, 3, 0}, {0, 0, 0}, false, false},
+        {"a unit spinning too slowly to matter", {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, false, true},
+        {"a mount of its own driving across it", {0, 0, 0}, {0, 0, 0}, {30, 0, 0}, true, false},
+        {"a mount of its own driving along it", {0, 0, 0}, {0, 0, 0}, {0, 0, 5}, true, true},
+    };
+    GameObject* shooter = Unit(1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        GameObject* unit = Unit(2, {0, 0, 90}, k.unitVelocity);
+        unit->GetTransform()->SetOmega(k.unitSpin);
+        GameObject* mount = Make("mount", {0, 0, 0}, k.mountVelocity);
+        if (!k.mountHasBody) mount->AttachTransform(nullptr);
+        mount->Attach(unit);
+        GameObject* part = Make("part", {0, 0, 10});
+        part->AttachTransform(nullptr);
+        part->Attach(mount);
+        KedoObject* lock = nullptr;
+        float since = 0.0f;
+        gameSimWorld->simTime = 10.0f;
+        gCalculateLockOn(shooter, part, &lock, &since);
+        gameSimWorld->simTime = 12.0f;
+        EXPECT_NEAR(gCalculateLockOn(shooter, part, &lock, &since), k.held ? 0.6f : 1.0f, 1e-5f);
+        EXPECT_EQ(since, k.held ? 10.0f : 12.0f);
+    }
+}
+
 // A kept record answers without a look-up while it lives, follows a replacement or a removal (both
 // kill the record that leaves), and never keeps "none".
 TEST_F(AiRecordsTest, AKeptRecordFollowsItsUnitsList) {

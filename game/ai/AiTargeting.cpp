@@ -143,8 +143,13 @@ float gGetMaxAttackRangeSq(const GameObject*, const Rv_Controller* controller) {
 
 bool gCalculateTargetInfo(const KedoObject* object, const KedoVector3& point, KedoVector3& out) {
     if (!object) return false;
-    const KedoMatrix inverse = object->GetWorldMatrix().Inverse();
-    const KedoVector4 local = inverse.TransformVector(KedoVector4(point.x, point.y, point.z, 1.0f));
+    // The point in the object's frame: the rigid inverse of its world matrix applied to the point,
+    // with the inverse's products and sums worked out in place rather than the inverse built.
+    const KedoMatrix m = object->GetWorldMatrix();
+    const KedoVector3 local(
+        point.x * m.right.x + point.y * m.right.y + point.z * m.right.z - DotProduct(m.position, m.right),
+        point.x * m.up.x + point.y * m.up.y + point.z * m.up.z - DotProduct(m.position, m.up),
+        point.x * m.front.x + point.y * m.front.y + point.z * m.front.z - DotProduct(m.position, m.front));
     const float lengthSq = local.x * local.x + local.y * local.y + local.z * local.z;
     if (!(lengthSq > 0.0f)) {
         out = KedoVector3(0.0f, 0.0f, 1.0f);

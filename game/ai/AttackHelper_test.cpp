@@ -117,6 +117,37 @@ TEST_F(TargetingTest, TheClosestEnemyIsTheFirstListedOfTheNearestEnemies) {
     }
 }
 
+// The direction to a point, in the frame of a unit turned a quarter turn to the right (its forward
+// is +x) and standing away from the origin, or of a mount raised on it.
+TEST_F(TargetingTest, TheTargetDirectionIsTheUnitPointTowardItInTheObjectsOwnFrame) {
+    GameObject* u = Unit(1, {0, 0, 0});
+    u->SetObjectMatrix(KedoMatrix(KedoVector4(0, 0, -1, 0), KedoVector4(0, 1, 0, 0), KedoVector4(1, 0, 0, 0),
+                                  KedoVector4(10, 0, 20, 1)));
+    GameObject* mount = Make("mount", {0, 2, 0});
+    mount->Attach(u);
+    struct Case {
+        const char* what;
+        KedoObject* object;
+        KedoVector3 point, direction;
+    } cases[] = {
+        {"ahead", u, {30, 0, 20}, {0, 0, 1}},
+        {"to the right", u, {10, 0, 15}, {1, 0, 0}},
+        {"above", u, {10, 4, 20}, {0, 1, 0}},
+        {"behind", u, {-5, 0, 20}, {0, 0, -1}},
+        {"ahead of the mount, at its height", mount, {40, 2, 20}, {0, 0, 1}},
+        {"at the mount's foot", mount, {10, 0, 20}, {0, -1, 0}},
+    };
+    // The turn is kept as a quaternion, so the frame is a quarter turn to within rounding.
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        KedoVector3 d;
+        ASSERT_TRUE(gCalculateTargetInfo(k.object, k.point, d));
+        EXPECT_NEAR(d.x, k.direction.x, 1e-5f);
+        EXPECT_NEAR(d.y, k.direction.y, 1e-5f);
+        EXPECT_NEAR(d.z, k.direction.z, 1e-5f);
+    }
+}
+
 TEST_F(TargetingTest, TeamMembersThinTheirFireAndChargeWeaponsStartRarelyThenHold) {
     struct Case {
         const char* what;

@@ -19,13 +19,42 @@ float Length(const KedoVector3& v) {
     return std::sqrt(DotProduct(v, v));
 }
 
-// The velocity of an object's origin. A root object's origin moves with its body's linear velocity
-// alone (a spin about the origin adds nothing there): most targets are whole units, so the general
-// walk, which also turns the spin into the world frame, is left to the parts of units.
-KedoVector3 OriginVelocity(const KedoObject* object) {
-    if (object->GetParent()) return object->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f));
-    const KedoTransform* body = object->GetTransform();
-    return body ? body->GetVelocity() : KedoVector3(0.0f, 0.0f, 0.0f);
+// Where a target's origin is and how fast it moves, as GetWorldPosition and GetWorldVelocity at
+// its origin give them. A root's origin moves with its body's linear velocity alone (a spin about
+// the origin adds nothing there). A part of a unit (most targets that are not whole units) hangs
+// from mounts without bodies of their own: then the one walk up the chain gives both answers, the
+// origin carried into the root's frame being spun and moved by the root's body and placed by its
+// matrix. The velocity's walk would also turn a velocity that is still nothing through every mount
+// and carry the origin from the part's own frame, which adds only zeros. A mount with a body of its
+// own is left to the general walks.
+struct Motion {
+    KedoVector3 position;
+    KedoVector3 velocity;
+};
+
+Motion OriginMotion(const KedoObject* object) {
+    const KedoObject* root = object->GetParent();
+    if (!root) {
+        const KedoTransform* body = object->GetTransform();
+        return {object->GetPosition(), body ? body->GetVelocity() : KedoVector3(0.0f, 0.0f, 0.0f)};
+    }
+    KedoVector3 p = object->GetPosition();
+    bool bodies = object->GetTransform() != nullptr;
+    for (; !bodies && root->GetParent(); root = root->GetParent()) {
+        bodies = root->GetTransform() != nullptr;
+        p = root->GetObjectMatrix().TransformVector(KedoVector4(p, 1.0f));
+    }
+    if (bodies) return {object->GetWorldPosition(), object->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f))};
+    const KedoMatrix m = root->GetObjectMatrix();
+    KedoVector3 v(0.0f, 0.0f, 0.0f);
+    if (const KedoTransform* body = root->GetTransform()) {
+        const KedoVector3 omega = body->GetOmega();
+        const KedoVector3 velocity = body->GetVelocity();
+        v = v + CrossProduct(omega, p);
+        v = m.RotateVector(KedoVector4(v, 0.0f));
+        v = v + velocity;
+    }
+    return {m.TransformVector(KedoVector4(p, 1.0f)), v};
 }
 
 // Below this apparent angular speed (10 degrees a second) a target counts as held.
@@ -37,12 +66,13 @@ float gCalculateLockOn(KedoObject* shooter, KedoObject* target, KedoObject** loc
     const float now = Now();
     // How fast the target crosses the line of sight matters only to a lock already held on it.
     if (target && shooter && lockObj && *lockObj == target) {
-        const KedoVector3 v = OriginVelocity(target);
+        const Motion motion = OriginMotion(target);
+        const KedoVector3& v = motion.velocity;
         KedoVector3 n = shooter->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
         const float nLength = Length(n);
         if (nLength > 0.0f) n = n * (1.0f / nLength);
         const KedoVector3 across = v - n * DotProduct(n, v);
-        const float d = std::max(Length(target->GetWorldPosition() - shooter->GetWorldPosition()), 0.0001f);
+        const float d = std::max(Length(motion.position - shooter->GetWorldPosition()), 0.0001f);
         const float rate = Length(across) / d;
         if (rate < kSteadyRate) {
             const float held = now - (lockTime ? *lockTime : now);

@@ -39,6 +39,47 @@ KedoObject* RootOf(KedoObject* object) {
     return object ? static_cast<KedoObject*>(object->GetRoot()) : nullptr;
 }
 
+// The turret's frame, for turning many world directions into it: the turns of its chain, root
+// first, each applied as GetLocalDirection applies it (so each answer is the same to the bit). The
+// chain is walked once, when the first direction is asked, rather than for every enemy. A chain
+// deeper than the room here is left to GetLocalDirection.
+class LocalFrame {
+public:
+    explicit LocalFrame(const KedoObject* object_) : object(object_) {}
+    KedoVector3 Direction(const KedoVector3& world) {
+        if (count < 0) Collect();
+        if (count == 0) return object->GetLocalDirection(world);
+        KedoVector3 p = world;
+        for (int i = 0; i < count; ++i) {
+            const Turn& t = turns[i];
+            p = KedoVector3(DotProduct(p, t.right), DotProduct(p, t.up), DotProduct(p, t.front));
+        }
+        return p;
+    }
+
+private:
+    static constexpr int kMaxDepth = 8;
+    struct Turn {
+        KedoVector3 right, up, front;
+    };
+    void Collect() {
+        const KedoObject* chain[kMaxDepth];
+        int depth = 0;
+        const KedoObject* above = object;
+        for (; above && depth < kMaxDepth; above = above->GetParent()) chain[depth++] = above;
+        count = 0;
+        if (above) return;
+        for (int i = depth - 1; i >= 0; --i) {
+            const KedoMatrix m = chain[i]->GetObjectMatrix();
+            turns[count++] = {m.right, m.up, m.front};
+        }
+    }
+
+    const KedoObject* object;
+    Turn turns[kMaxDepth];
+    int count = -1; // not yet collected
+};
+
 } // namespace
 
 TurretController::TurretController(KedoObject* turret, int index_, const TurretControllerDesc& desc_)
@@ -158,6 +199,7 @@ KedoObject* TurretController::FindInterest() const {
     // the best so far in list order: both choose the same enemy.
     Scored scored[kMaxCandidates];
     int n = 0;
+    LocalFrame frame(turret);
     for (int i = 0; i < count; ++i) {
         KedoObject* candidate = gCandidates[i];
         if ((static_cast<const GameObject*>(candidate)->GetObjectFlags() & OBJECT_FLAG_INVISIBLE) != 0)
@@ -166,7 +208,7 @@ KedoObject* TurretController::FindInterest() const {
         const KedoVector3 d = position - p0;
         const float distSq = DotProduct(d, d);
         if (!(distSq < range * range) || distSq <= 0.0f) continue;
-        KedoVector3 local = turret->GetLocalDirection(d);
+        KedoVector3 local = frame.Direction(d);
         local = local * (1.0f / std::sqrt(DotProduct(local, local)));
         const float score = local.z * local.z * local.z;
         if (!(score > kNoScore)) continue;

@@ -128,6 +128,38 @@ TEST_F(TurretTest, OfEqualEnemiesTheFirstListedWins) {
     }
 }
 
+// The turret judges enemies in its own frame, which turns with every node it is mounted on: of
+// enemies straight ahead, an eighth of a turn and a quarter turn to the right, the one along the
+// sum of the unit's and the turret's turns wins.
+TEST_F(TurretTest, EnemiesAreJudgedAlongTheTurretsForwardThroughEveryTurnedMount) {
+    const auto yawed = [](float a, const KedoVector3& at) {
+        return KedoMatrix(KedoVector4(std::cos(a), 0.0f, -std::sin(a), 0.0f),
+                          KedoVector4(0.0f, 1.0f, 0.0f, 0.0f),
+                          KedoVector4(std::sin(a), 0.0f, std::cos(a), 0.0f), KedoVector4(at, 1.0f));
+    };
+    const float eighth = std::atan2(1.0f, 1.0f);
+    struct Case {
+        const char* what;
+        float unitTurn, turretTurn;
+        int chosen; // eighths of a turn to the right, -1 for none
+    } cases[] = {
+        {"neither turned", 0.0f, 0.0f, 0},           {"only the unit turned", eighth, 0.0f, 1},
+        {"only the turret turned", 0.0f, eighth, 1}, {"both turned", eighth, eighth, 2},
+        {"both turned away", -eighth, -eighth, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        GameObject* u = Unit(1, {0, 0, 0});
+        u->SetObjectMatrix(yawed(k.unitTurn, {0, 0, 0}));
+        TurretController* turret = Turret(u, 250.0f);
+        static_cast<GameObject*>(turret->GetObject())->SetObjectMatrix(yawed(k.turretTurn, {0, 2, 0}));
+        GameObject* enemies[3] = {Unit(2, {0, 2, 100}), Unit(2, {70.7f, 2, 70.7f}), Unit(2, {100, 2, 0})};
+        EXPECT_EQ(turret->FindInterest(), k.chosen < 0 ? nullptr : enemies[k.chosen]);
+        for (GameObject* e : enemies) e->SetTeam(0), e->SetPosition(KedoVector3(0.0f, -5000.0f, 0.0f));
+        u->SetPosition(KedoVector3(0.0f, 5000.0f, 0.0f));
+    }
+}
+
 TEST_F(TurretTest, WeaponsAreToldWhetherTheirAimHitsAndMountsAlwaysTrack) {
     GameObject* u = Unit(1, {0, 0, 0});
     TurretController* turret = Turret(u, 250.0f);
