@@ -83,7 +83,7 @@ void ParticleEmitterObject::TurnTransform(KedoQuaternion& q, KedoVector3& p) con
 
 ParticleEmitterObject::ParticleEmitterObject(ParticleEmitterDesc* desc, const KedoQuaternion& q,
                                              const KedoVector3& p)
-    : KedoObject("Particle_Emitter"), mDesc(desc) {
+    : KedoObject("Particle_Emitter"), mDesc(desc), mAllMaintain(desc->AllMaintainMatrix()) {
     mDesc->AddRef();
     SetRotation(q);
     SetPosition(p);
@@ -138,7 +138,7 @@ void ParticleEmitterObject::RegisterStep(float t, bool) {
     EmitterPoint* newest = mNewestPoint;
     const float dt = t - newest->time;
     EmitterPoint* prev = newest->GetPrev();
-    if (prev && mDesc->AllMaintainMatrix()) {
+    if (prev && mAllMaintain) {
         prev->duration += dt;
         newest->time = t;
         prev->rotation = q;
