@@ -228,10 +228,13 @@ bool ParticleEmitterObject::Update(float dt) {
         for (auto* node = mEmitters.GetFirst(); node;) {
             auto* next = node->GetNext();
             ParticleEmitter* e = node->GetValue();
-            if (mAge > e->mStopTime + e->mDesc->mMaxParticleLife) {
+            const float life = e->mDesc->mMaxParticleLife;
+            if (mAge > e->mStopTime + life) {
                 e->Release();
                 mEmitters.Remove(node);
-            } else {
+            } else if (const EmitterPoint* current = e->mCurrentPoint;
+                       current && current->time + e->mCursor + life < mAge) {
+                // DropDeadParticles's own first test: most steps no particle has died since the last.
                 e->DropDeadParticles(mAge, mNewestPoint);
             }
             node = next;
