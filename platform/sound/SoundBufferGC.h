@@ -14,7 +14,7 @@
 
 class GCFile;
 
-class SoundBufferGC : public SoundBuffer {
+class SoundBufferGC final : public SoundBuffer {
 public:
     KEDO_TYPE(SoundBufferGC, SoundBuffer)
 
