@@ -83,7 +83,7 @@ void ParticleEmitterObject::TurnTransform(KedoQuaternion& q, KedoVector3& p) con
 
 ParticleEmitterObject::ParticleEmitterObject(ParticleEmitterDesc* desc, const KedoQuaternion& q,
                                              const KedoVector3& p)
-    : KedoObject("Particle_Emitter"), mDesc(desc) {
+    : KedoObject("Particle_Emitter"), mDesc(desc), mAllMaintain(desc->AllMaintainMatrix()) {
     mDesc->AddRef();
     SetRotation(q);
     SetPosition(p);
@@ -138,7 +138,7 @@ void ParticleEmitterObject::RegisterStep(float t, bool) {
     EmitterPoint* newest = mNewestPoint;
     const float dt = t - newest->time;
     EmitterPoint* prev = newest->GetPrev();
-    if (prev && mDesc->AllMaintainMatrix()) {
+    if (prev && mAllMaintain) {
         prev->duration += dt;
         newest->time = t;
         prev->rotation = q;
@@ -228,10 +228,13 @@ bool ParticleEmitterObject::Update(float dt) {
         for (auto* node = mEmitters.GetFirst(); node;) {
             auto* next = node->GetNext();
             ParticleEmitter* e = node->GetValue();
-            if (mAge > e->mStopTime + e->mDesc->mMaxParticleLife) {
+            const float life = e->mDesc->mMaxParticleLife;
+            if (mAge > e->mStopTime + life) {
                 e->Release();
                 mEmitters.Remove(node);
-            } else {
+            } else if (const EmitterPoint* current = e->mCurrentPoint;
+                       current && current->time + e->mCursor + life < mAge) {
+                // DropDeadParticles's own first test: most steps no particle has died since the last.
                 e->DropDeadParticles(mAge, mNewestPoint);
             }
             node = next;

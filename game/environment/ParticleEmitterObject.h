@@ -96,6 +96,8 @@ protected:
     ParticleEmitterDesc* mDesc;
     bool mPaused = false;
     bool mStopped = false;
+    // The description's AllMaintainMatrix, which its loading settles: every step asks it.
+    bool mAllMaintain;
     float mAge = 0.0f;
     mutable float mCommitInterval = 0.02f; // drawing sets it by distance
     KedoVector4 mDimensions;

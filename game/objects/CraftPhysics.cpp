@@ -299,11 +299,15 @@ void CraftPhysics::PlayCollisionSound(const GameObject* self, const GameObject* 
 }
 
 void CraftPhysics::UpdateSounds() {
-    for (SoundObject* sound : sounds) {
-        if (!sound) continue;
-        if (sound->NeverPlays()) {
-            // Never playing, nothing to update: its kill only clears the live bit, once.
-            if (sound->IsLive()) sound->Kill();
+    for (int i = 0; i < CraftClass::kSoundSlots; ++i) {
+        const unsigned char bit = static_cast<unsigned char>(1u << i);
+        if (quietSounds & bit) continue;
+        SoundObject* sound = sounds[i];
+        if (!sound || sound->NeverPlays()) {
+            // Never playing, nothing to update: its kill only clears the live bit, once, and the slot
+            // is not looked at again.
+            if (sound && sound->IsLive()) sound->Kill();
+            quietSounds |= bit;
             continue;
         }
         if (sound->IsPlaying())

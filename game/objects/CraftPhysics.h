@@ -66,8 +66,12 @@ protected:
     KedoMultiChannelSkeleton* skeleton = nullptr; // owned
     float collisionScale = 0.0025f;
     unsigned int antennaNames[kMaxAntennas] = {};
-    // Vehicle, terrain, vrok, prop and pain sounds; one reference each.
+    // Vehicle, terrain, vrok, prop and pain sounds; one reference each. Set while the physics is made
+    // and not replaced after.
     SoundObject* sounds[5] = {};
+    // Bit i: slot i holds no sound, or one that never plays and has been killed. A step passes such
+    // a slot by without reading its sound, which nothing will change again.
+    unsigned char quietSounds = 0;
 
 private:
     void UpdateDamageSmoke();

@@ -8,6 +8,7 @@
 #include "game/environment/ParticleEmitterObject.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/CraftFixture_test.h"
+#include "game/objects/EmptySoundObject.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/SoundObject.h"
 #include "game/objects/StatusData.h"
@@ -50,6 +51,14 @@ public:
             if (sounds[i]) sounds[i]->Release();
             sounds[i] = recording[i] = new RecordingSound(cls.sounds[i]);
         }
+    }
+    // Puts a sound that never plays in the slot; before the first step only.
+    EmptySoundObject* PutSilent(int slot) {
+        sounds[slot]->Release();
+        recording[slot] = nullptr;
+        auto* silent = new EmptySoundObject(nullptr);
+        sounds[slot] = silent;
+        return silent;
     }
     RecordingSound* recording[CraftClass::kSoundSlots] = {};
 };
@@ -155,6 +164,31 @@ TEST_F(CraftPhysicsTest, CollisionSoundsFollowLoudnessAndWhatWasStruck) {
             EXPECT_EQ(sounds[slot]->volumes.size(), slot == c.slot ? 1u : 0u) << c.category << " " << slot;
         struck->Release();
     }
+}
+
+TEST_F(CraftPhysicsTest, StepsKillSoundsThatStoppedAndPassSilentOnesBy) {
+    GameObject* unit = Unit(Craft(""));
+    ProbePhysics* probe = Probe(unit);
+    EmptySoundObject* silent = probe->PutSilent(CraftClass::kPain);
+    RecordingSound* vehicle = probe->recording[CraftClass::kCollideVehicle];
+    RecordingSound* terrain = probe->recording[CraftClass::kCollideTerrain];
+    vehicle->Play(false, 1.0f);
+
+    probe->UpdateSounds();
+    EXPECT_FALSE(silent->IsLive());
+    EXPECT_TRUE(vehicle->IsLive());
+    EXPECT_FALSE(terrain->IsLive()); // not playing: its voice goes
+
+    // Later steps still look at every other slot: a sound that stops is killed when it stops.
+    terrain->Unkill();
+    terrain->Play(false, 1.0f);
+    for (int step = 0; step < 3; ++step) probe->UpdateSounds();
+    EXPECT_TRUE(vehicle->IsLive());
+    EXPECT_TRUE(terrain->IsLive());
+    vehicle->Stop();
+    probe->UpdateSounds();
+    EXPECT_FALSE(vehicle->IsLive());
+    EXPECT_TRUE(terrain->IsLive());
 }
 
 TEST_F(CraftPhysicsTest, PlayerZeroAndItsTeamMatesMakeNoCollisionSound) {

@@ -1,5 +1,6 @@
 #include "platform/sound/SoundBufferGC.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -266,8 +267,14 @@ bool SoundBufferGC::Update() {
             mix::SetInput(voice, VolumeToLevel(v));
             SampleGC* sample = ChosenSample();
             const float rateRatio = sample ? float(sample->sampleRate) / 32000.0f : 1.0f;
-            ax::SetVoiceSrcRatio(voice, std::exp(kLn2 * (pitch + (sound ? sound->GetPitch() : 0.0f))) *
-                                            doppler * rateRatio);
+            const float octaves = pitch + (sound ? sound->GetPitch() : 0.0f);
+            const uint32_t bits = std::bit_cast<uint32_t>(octaves);
+            if (!pitchFactorKnown || bits != pitchOctaves) {
+                pitchFactor = std::exp(kLn2 * octaves);
+                pitchOctaves = bits;
+                pitchFactorKnown = true;
+            }
+            ax::SetVoiceSrcRatio(voice, pitchFactor * doppler * rateRatio);
         }
     }
     Release();

@@ -14,7 +14,7 @@
 
 class GCFile;
 
-class SoundBufferGC : public SoundBuffer {
+class SoundBufferGC final : public SoundBuffer {
 public:
     KEDO_TYPE(SoundBufferGC, SoundBuffer)
 
@@ -103,4 +103,9 @@ private:
     float attenuation = 1.0f;
     float doppler = 1.0f;
     int readCount = 0;
+    // The last pitch (in octaves) turned into a rate factor, and the factor: most sounds keep their
+    // pitch from one update to the next, and the exponential is the same for the same bits.
+    bool pitchFactorKnown = false;
+    uint32_t pitchOctaves = 0;
+    float pitchFactor = 1.0f;
 };

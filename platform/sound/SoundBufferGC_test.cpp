@@ -143,6 +143,19 @@ TEST_F(SoundBufferGCTest, PanAndFrontBackFollowTheListenersAxes) {
     }
 }
 
+TEST_F(SoundBufferGCTest, EachUpdateSetsTheRateOfTheCurrentPitch) {
+    SoundBufferGC* b = Play2D("tone");
+    // Octaves up or down, the same pitch twice, and back: each update follows the pitch it finds.
+    for (float octaves : {0.0f, 1.0f, 1.0f, -1.0f, 0.5f, 0.0f}) {
+        b->SetPitch(octaves);
+        b->Update();
+        const host::audio::Voice* v = b->GetVoice();
+        ASSERT_NE(v, nullptr);
+        const double ratio = double(uint32_t(v->src.ratioHi) << 16 | v->src.ratioLo) / 65536.0;
+        EXPECT_NEAR(ratio, std::exp2(double(octaves)), 1e-4) << octaves;
+    }
+}
+
 TEST_F(SoundBufferGCTest, DopplerIsLimitedAndClamped) {
     struct Case {
         KedoVector3 velocity;
