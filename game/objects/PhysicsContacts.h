@@ -75,8 +75,13 @@ private:
     // walk's scratch values, which every mesh test sets afresh before it reads them, excepted).
     static bool MayMeet(KedoObject* object, const KedoCollision& shape, float radius,
                         const KedoVector3& from);
-    // SphereTouches of the mover (a Mover) against the other, as a range test.
+    // SphereTouches of the mover (a Mover) against the other, as a range test that leaves the contact
+    // values as they were.
     static bool Meets(KedoObject* other, void* mover);
+    // Whether the sphere's lowest point is below the ground of the terrain under it: then pen (its
+    // depth, negative) and n (the ground's normal) are set.
+    static bool Sunk(const KedoObject* a, const KedoSphere& sphereA, const KedoObject* ground, float& pen,
+                     KedoVector3& n);
     // CheckCollision for a moving object whose shape is a sphere.
     static bool SphereTouches(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
                               const KedoVector3& from);
