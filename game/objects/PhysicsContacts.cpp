@@ -251,16 +251,20 @@ bool PhysicsContacts::Meets(KedoObject* other, void* mover) {
     const KedoCollision* shapeB = other->GetCollision();
     if (!shapeB) return false;
     const unsigned int kind = shapeB->GetNameCRC();
+    if (kind != PhysicsManager::kShapeTerrain)
+        return OtherMeets(m.object, *m.shape, other, *shapeB, kind, *m.from);
     // The ground, met by every body every step, is asked without setting the contact values.
-    if (kind == PhysicsManager::kShapeTerrain) {
-        float pen = 0.0f;
-        KedoVector3 n(0.0f, 1.0f, 0.0f);
-        return Sunk(m.object, m.shape->GetSphere(), other, pen, n);
-    }
-    // The other shapes' tests set them on a contact: they are put back.
+    float pen = 0.0f;
+    KedoVector3 n(0.0f, 1.0f, 0.0f);
+    return Sunk(m.object, m.shape->GetSphere(), other, pen, n);
+}
+
+bool PhysicsContacts::OtherMeets(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
+                                 const KedoCollision& shapeB, unsigned int kind, const KedoVector3& from) {
+    // The other shapes' tests set the contact values on a contact: they are put back.
     const KedoVector3 point = mCollisionPoint, normal = mCollisionNormal, safe = mSafePoint;
     const int type = mImpulseType;
-    if (!OtherTouches(m.object, *m.shape, other, *shapeB, kind, *m.from)) return false;
+    if (!OtherTouches(a, shapeA, b, shapeB, kind, from)) return false;
     mCollisionPoint = point;
     mCollisionNormal = normal;
     mSafePoint = safe;

@@ -78,6 +78,10 @@ private:
     // SphereTouches of the mover (a Mover) against the other, as a range test that leaves the contact
     // values as they were.
     static bool Meets(KedoObject* other, void* mover);
+    // Meets for a shape of the kind given other than the ground.
+    [[gnu::noinline]] static bool OtherMeets(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
+                                             const KedoCollision& shapeB, unsigned int kind,
+                                             const KedoVector3& from);
     // Whether the sphere's lowest point is below the ground of the terrain under it: then pen (its
     // depth, negative) and n (the ground's normal) are set.
     static bool Sunk(const KedoObject* a, const KedoSphere& sphereA, const KedoObject* ground, float& pen,
