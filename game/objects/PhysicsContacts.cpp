@@ -116,7 +116,10 @@ void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
     const KedoVector3 p0 = shot->GetPosition();
     const KedoVector3 p1 = p0 + v * dt;
     KedoObject* hit = nullptr;
-    const float f = PhysicsManager::Get()->RayHit(ignore, &hit, p0, p1, mCollisionNormal);
+    // Asked of the index straight, as the manager's RayHit would: every shot casts every step.
+    const PhysicsManager* manager = PhysicsManager::Get();
+    const float f = PhysicsQueries::RayHit(manager->GetIndex(), manager->GetTreeGrid(), ignore, &hit, p0, p1,
+                                           mCollisionNormal);
     if (f >= 1.0f || !hit) {
         body->ApplyKinematics(dt);
         return;
