@@ -110,7 +110,7 @@ float PhysicsContacts::UpdateObject(KedoObject* object, KedoObject* ignore, floa
     return 0.0f;
 }
 
-void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
+inline void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
     KedoTransform* body = shot->GetTransform();
     const KedoVector3 v = body->GetVelocity();
     const KedoVector3 p0 = shot->GetPosition();

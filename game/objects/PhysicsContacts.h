@@ -58,7 +58,8 @@ public:
     static bool ApplyImpulse(KedoObject* object, KedoObject* other);
 
 private:
-    static void ShotPath(KedoObject* object, KedoObject* ignore, float dt);
+    // In line in UpdateObject: about half the objects stepped are shots.
+    [[gnu::always_inline]] static void ShotPath(KedoObject* object, KedoObject* ignore, float dt);
     // The rare end of a shot's step: it met something at fraction f of its path from p0.
     [[gnu::cold, gnu::noinline]] static void ShotHit(KedoObject* shot, KedoObject* hit, float f,
                                                      const KedoVector3& v, const KedoVector3& p0, float dt);
