@@ -110,13 +110,16 @@ float PhysicsContacts::UpdateObject(KedoObject* object, KedoObject* ignore, floa
     return 0.0f;
 }
 
-void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
+inline void PhysicsContacts::ShotPath(KedoObject* shot, KedoObject* ignore, float dt) {
     KedoTransform* body = shot->GetTransform();
     const KedoVector3 v = body->GetVelocity();
     const KedoVector3 p0 = shot->GetPosition();
     const KedoVector3 p1 = p0 + v * dt;
     KedoObject* hit = nullptr;
-    const float f = PhysicsManager::Get()->RayHit(ignore, &hit, p0, p1, mCollisionNormal);
+    // Asked of the index straight, as the manager's RayHit would: every shot casts every step.
+    const PhysicsManager* manager = PhysicsManager::Get();
+    const float f = PhysicsQueries::RayHit(manager->GetIndex(), manager->GetTreeGrid(), ignore, &hit, p0, p1,
+                                           mCollisionNormal);
     if (f >= 1.0f || !hit) {
         body->ApplyKinematics(dt);
         return;
@@ -164,15 +167,21 @@ void PhysicsContacts::ShotHit(KedoObject* shot, KedoObject* hit, float f, const 
     if (!shapeB) return false;
     const unsigned int kind = shapeB->GetNameCRC();
     if (kind != PhysicsManager::kShapeTerrain) return OtherTouches(a, shapeA, b, *shapeB, kind, from);
-    float h = 0.0f;
+    float pen = 0.0f;
     KedoVector3 n(0.0f, 1.0f, 0.0f);
-    const KedoVector3 pos = a->GetPosition();
-    if (!sGround || !sGround(b, pos.x, pos.z, h, n)) return false;
-    const KedoSphere& sphereA = shapeA.GetSphere();
-    const float pen = pos.y + sphereA.position.y - 0.5f * sphereA.radius - h;
-    if (!(pen < 0.0f)) return false;
-    GroundContact(a, sphereA, pen, n);
+    if (!Sunk(a, shapeA.GetSphere(), b, pen, n)) return false;
+    GroundContact(a, shapeA.GetSphere(), pen, n);
     return true;
+}
+
+[[gnu::always_inline]] inline bool PhysicsContacts::Sunk(const KedoObject* a, const KedoSphere& sphereA,
+                                                         const KedoObject* ground, float& pen,
+                                                         KedoVector3& n) {
+    float h = 0.0f;
+    const KedoVector3 pos = a->GetPosition();
+    if (!sGround || !sGround(ground, pos.x, pos.z, h, n)) return false;
+    pen = pos.y + sphereA.position.y - 0.5f * sphereA.radius - h;
+    return pen < 0.0f;
 }
 
 void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, float dt,
@@ -235,23 +244,35 @@ void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, f
 
 bool PhysicsContacts::MayMeet(KedoObject* object, const KedoCollision& shape, float radius,
                               const KedoVector3& from) {
+    Mover mover{object, &shape, &from};
+    return PhysicsQueries::AnyInRange(PhysicsManager::Get()->GetIndex(), object, object->GetPosition(),
+                                      radius, Meets, &mover);
+}
+
+bool PhysicsContacts::Meets(KedoObject* other, void* mover) {
+    const Mover& m = *static_cast<const Mover*>(mover);
+    const KedoCollision* shapeB = other->GetCollision();
+    if (!shapeB) return false;
+    const unsigned int kind = shapeB->GetNameCRC();
+    if (kind != PhysicsManager::kShapeTerrain)
+        return OtherMeets(m.object, *m.shape, other, *shapeB, kind, *m.from);
+    // The ground, met by every body every step, is asked without setting the contact values.
+    float pen = 0.0f;
+    KedoVector3 n(0.0f, 1.0f, 0.0f);
+    return Sunk(m.object, m.shape->GetSphere(), other, pen, n);
+}
+
+bool PhysicsContacts::OtherMeets(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
+                                 const KedoCollision& shapeB, unsigned int kind, const KedoVector3& from) {
+    // The other shapes' tests set the contact values on a contact: they are put back.
     const KedoVector3 point = mCollisionPoint, normal = mCollisionNormal, safe = mSafePoint;
     const int type = mImpulseType;
-    Mover mover{object, &shape, &from};
-    if (!PhysicsQueries::AnyInRange(PhysicsManager::Get()->GetIndex(), object, object->GetPosition(), radius,
-                                    Meets, &mover))
-        return false;
-    // The test that found a contact set the contact values; the ordered query sets them again.
+    if (!OtherTouches(a, shapeA, b, shapeB, kind, from)) return false;
     mCollisionPoint = point;
     mCollisionNormal = normal;
     mSafePoint = safe;
     mImpulseType = type;
     return true;
-}
-
-bool PhysicsContacts::Meets(KedoObject* other, void* mover) {
-    const Mover& m = *static_cast<const Mover*>(mover);
-    return SphereTouches(m.object, *m.shape, other, *m.from);
 }
 
 void PhysicsContacts::SplitStep(KedoObject* object, float dt, PhysicsManagerObject* record) {

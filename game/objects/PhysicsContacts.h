@@ -58,7 +58,8 @@ public:
     static bool ApplyImpulse(KedoObject* object, KedoObject* other);
 
 private:
-    static void ShotPath(KedoObject* object, KedoObject* ignore, float dt);
+    // In line in UpdateObject: about half the objects stepped are shots.
+    [[gnu::always_inline]] static void ShotPath(KedoObject* object, KedoObject* ignore, float dt);
     // The rare end of a shot's step: it met something at fraction f of its path from p0.
     [[gnu::cold, gnu::noinline]] static void ShotHit(KedoObject* shot, KedoObject* hit, float f,
                                                      const KedoVector3& v, const KedoVector3& p0, float dt);
@@ -75,8 +76,17 @@ private:
     // walk's scratch values, which every mesh test sets afresh before it reads them, excepted).
     static bool MayMeet(KedoObject* object, const KedoCollision& shape, float radius,
                         const KedoVector3& from);
-    // SphereTouches of the mover (a Mover) against the other, as a range test.
+    // SphereTouches of the mover (a Mover) against the other, as a range test that leaves the contact
+    // values as they were.
     static bool Meets(KedoObject* other, void* mover);
+    // Meets for a shape of the kind given other than the ground.
+    [[gnu::noinline]] static bool OtherMeets(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
+                                             const KedoCollision& shapeB, unsigned int kind,
+                                             const KedoVector3& from);
+    // Whether the sphere's lowest point is below the ground of the terrain under it: then pen (its
+    // depth, negative) and n (the ground's normal) are set.
+    static bool Sunk(const KedoObject* a, const KedoSphere& sphereA, const KedoObject* ground, float& pen,
+                     KedoVector3& n);
     // CheckCollision for a moving object whose shape is a sphere.
     static bool SphereTouches(KedoObject* a, const KedoCollision& shapeA, KedoObject* b,
                               const KedoVector3& from);

@@ -53,10 +53,10 @@ BulletPhysics::BulletPhysics(KedoObject* object, const KedoRigidBodyDesc& body, 
 }
 
 BulletPhysics::BulletPhysics(const BulletPhysics& other, KedoObject* newObject)
-    : OrdnancePhysics(other, newObject), damage(other.damage), mDeflectEmitter(other.mDeflectEmitter),
-      mShieldedEmitter(other.mShieldedEmitter), mForwardSpeed(other.mForwardSpeed),
-      mFriendScale(other.mFriendScale), mInheritRatio(other.mInheritRatio),
-      mTriggerRange(other.mTriggerRange), mDetonateClass(other.mDetonateClass) {
+    : OrdnancePhysics(other, newObject), mTriggerRange(other.mTriggerRange), damage(other.damage),
+      mDeflectEmitter(other.mDeflectEmitter), mShieldedEmitter(other.mShieldedEmitter),
+      mForwardSpeed(other.mForwardSpeed), mFriendScale(other.mFriendScale),
+      mInheritRatio(other.mInheritRatio), mDetonateClass(other.mDetonateClass) {
     if (mDeflectEmitter) mDeflectEmitter->AddRef();
     if (mShieldedEmitter) mShieldedEmitter->AddRef();
     Launch(mForwardSpeed, mInheritRatio);

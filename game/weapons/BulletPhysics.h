@@ -42,18 +42,23 @@ public:
     // The speed along its front axis it is launched at (a missile's cruising speed).
     float GetForwardSpeed() const { return mForwardSpeed; }
 
-    float damage = 0.0f;
-
 private:
     void Launch(float forwardSpeed, float inheritRatio);
     void StartEmitter(ParticleEmitterDesc* emitter) const;
     void PlayImpactSound(Sound* sound) const;
 
+    // Read by every step with the ordnance's target, which it follows in memory; the rest only
+    // when the bullet is launched or hits.
+    float mTriggerRange = 0.0f; // negative: at the closest approach
+
+public:
+    float damage = 0.0f;
+
+private:
     ParticleEmitterDesc* mDeflectEmitter = nullptr;  // one reference
     ParticleEmitterDesc* mShieldedEmitter = nullptr; // one reference
     float mForwardSpeed = 0.0f;
     float mFriendScale = 0.0f;
     float mInheritRatio = 0.0f;
-    float mTriggerRange = 0.0f; // negative: at the closest approach
     GameObjectClass* mDetonateClass = nullptr;
 };

@@ -49,15 +49,15 @@ constexpr float kShortPresimulation = 0.075f;
 } // namespace
 
 CannonPhysics::CannonPhysics(KedoObject* object, const KedoRigidBodyDesc& body, const CannonClass& cls)
-    : WeaponPhysics(object, body, cls), ordnance(cls.ordnance), powerupOrdnance(cls.powerupOrdnance),
-      autoFire(cls.autoFire), fireDelay(cls.fireDelay), fireDelayVar(cls.fireDelayVar),
+    : WeaponPhysics(object, body, cls), ordnance(cls.ordnance), autoFire(cls.autoFire),
+      powerupOrdnance(cls.powerupOrdnance), fireDelay(cls.fireDelay), fireDelayVar(cls.fireDelayVar),
       salvoCount(cls.salvoCount), salvoInit(cls.salvoInit), salvoInitVar(cls.salvoInitVar),
       salvoDelay(cls.salvoDelay), salvoDelayVar(cls.salvoDelayVar), varianceYaw(cls.varianceYaw),
       variancePitch(cls.variancePitch), cycleFireDelay(cls.fireDelay), cycleFireDelayVar(cls.fireDelayVar) {}
 
 CannonPhysics::CannonPhysics(const CannonPhysics& other, KedoObject* owner)
-    : WeaponPhysics(other, owner), ordnance(other.ordnance), powerupOrdnance(other.powerupOrdnance),
-      autoFire(other.autoFire), fireDelay(other.fireDelay), fireDelayVar(other.fireDelayVar),
+    : WeaponPhysics(other, owner), ordnance(other.ordnance), autoFire(other.autoFire),
+      powerupOrdnance(other.powerupOrdnance), fireDelay(other.fireDelay), fireDelayVar(other.fireDelayVar),
       salvoCount(other.salvoCount), salvoInit(other.salvoInit), salvoInitVar(other.salvoInitVar),
       salvoDelay(other.salvoDelay), salvoDelayVar(other.salvoDelayVar), varianceYaw(other.varianceYaw),
       variancePitch(other.variancePitch), cycleCount(other.cycleCount), cycleIndex(other.cycleIndex),

@@ -45,9 +45,14 @@ public:
 
     MessagePort* GetRecoilPort(int i) const { return mRecoilPorts[i]; }
 
+    // What an idle step reads comes first, after the weapon's own per-step state: most steps of a
+    // cannon read nothing else of it.
     GameObjectClass* ordnance = nullptr;
-    GameObjectClass* powerupOrdnance = nullptr;
     int autoFire = 1;
+    float fireTimer = 0.0f;
+    float salvoTimer = 0.0f;
+    int shotsLeft = 0;
+    GameObjectClass* powerupOrdnance = nullptr;
     float fireDelay = 0.5f;
     float fireDelayVar = 0.0f;
     int salvoCount = 1;
@@ -61,9 +66,6 @@ public:
     int cycleIndex = 0;
     float cycleFireDelay = 0.5f;
     float cycleFireDelayVar = 0.0f;
-    float fireTimer = 0.0f;
-    float salvoTimer = 0.0f;
-    int shotsLeft = 0;
     int cycleCounter = 0;
     int firePointIndex = 0;
 

@@ -107,18 +107,22 @@ protected:
     bool ReadPort(bool& trigger);
     void SetTriggerHeld(bool held) { mTriggerHeld = held; }
 
-    GameObject* mOwningUnit = nullptr; // not referenced
-    GameObject* mTarget = nullptr;     // one reference
+    // What every step reads (the port, the trigger group and the power-up above, then these) lies
+    // together, beside the port: a battle steps hundreds of weapons a turn, and each line of one
+    // that a step touches is a line fetched. What only firing and mounting read follows.
+    GameObject* mTarget = nullptr; // one reference
+    SoundController* mPlaying[PLAY_COUNT] = {};
     bool mTriggerHeld = false;
     short mAimYaw = 0;
     short mAimPitch = 0;
+    int mFirePointCount = 0;
+    WeaponAnimation* mAnimations[kMaxFirePoints] = {};
+
+    GameObject* mOwningUnit = nullptr; // not referenced
     float mAmmoCost = 0.0f;
     float mFireForce = 0.0f;
     WeaponClass::SoundEntry mSounds[WeaponClass::SOUND_COUNT];
-    SoundController* mPlaying[PLAY_COUNT] = {};
     ParticleEmitterDesc* mEmitter = nullptr; // one reference
     ParticleEmitterObject* mFirePointEmitters[kMaxFirePoints] = {};
     KedoObject* mFirePoints[kMaxFirePoints] = {};
-    WeaponAnimation* mAnimations[kMaxFirePoints] = {};
-    int mFirePointCount = 0;
 };
