@@ -214,8 +214,7 @@ void WalkerPhysics::UpdateAnimations(float dt) {
         }
     }
     UpdateUserChannel(dt);
-    skeleton->MixChannels();
-    skeleton->SolvePose();
+    skeleton->MixAndSolvePose();
 }
 
 void WalkerPhysics::FadeChannel(KedoEffectorChannel& channel, float dt) {

@@ -355,7 +355,8 @@ const KedoAnimation::SampledPose* KedoAnimation::FindSamples(float phase, float 
     const uint32_t p = Bits(phase), s = Bits(scale);
     for (int i = 0; i < kMemoEntries; ++i) {
         const MemoKey& key = mMemoKeys[i];
-        if (key.count == count && key.phase == p && key.scale == s && key.first == first &&
+        // The phase first: the entries of an animation most often differ there alone.
+        if (key.phase == p && key.count == count && key.scale == s && key.first == first &&
             (key.skipped & ~skipped) == 0)
             return &mMemo[size_t(i) * size_t(mMemoSets)];
     }

@@ -78,6 +78,20 @@ void KedoMultiChannelSkeleton::MixChannels() {
         if (i >= 32 || !(unread >> i & 1u)) primary.GetPose(i).BlendChannels();
 }
 
+void KedoMultiChannelSkeleton::MixAndSolvePose() {
+    // A blend reads only the channels' poses, and a solve only its own pose and the nodes: solving
+    // one pose before blending the next changes neither.
+    KedoEffectorChannel& primary = GetPrimaryChannel();
+    if (mRootDeltasRead) MixRootDeltas(primary);
+    const uint32_t unread = primary.GetUnread();
+    for (int i = 0; i < primary.GetPoseCount(); ++i) {
+        if (i < 32 && (unread >> i & 1u)) continue;
+        KedoEffectorPose& pose = primary.GetPose(i);
+        pose.BlendChannels();
+        SolveOne(pose);
+    }
+}
+
 void KedoMultiChannelSkeleton::SetRootDeltasRead(bool read) {
     mRootDeltasRead = read;
     if (!read) GetPrimaryChannel().SetRootDeltas(KedoVector3(0.0f, 0.0f, 0.0f), KedoQuaternion());

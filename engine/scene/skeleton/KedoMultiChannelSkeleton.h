@@ -29,6 +29,9 @@ public:
     // from what the mix keeps of the channels; skipped while they are not read, see below), then
     // every primary pose from its chain, the unread ones left out.
     void MixChannels();
+    // MixChannels then SolvePose, in one pass over the poses: each pose is solved as soon as it is
+    // blended, while it is at hand. The same nodes end up the same as with the two calls.
+    void MixAndSolvePose();
     // Whether anything reads the primary channel's root deltas (yes unless told). A user that
     // moves its body by physics rather than by the animation's root motion says no: the mixes then
     // keep nothing for them, and they read as zero motion until the next mix that is read.

@@ -410,6 +410,68 @@ TEST_F(MultiChannel, UnreadPosesAreLeftUntilReadAgain) {
     idle->Release();
 }
 
+// The one-pass mix and solve must leave every node bit for bit as the mix followed by the solve:
+// a free root and a single-link arm, with and without unread poses, over steps that wrap the cycle.
+TEST_F(MultiChannel, MixAndSolveInOnePassMatchesMixThenSolve) {
+    KedoAnimation* walk =
+        animtest::Make(10, 10.0f,
+                       {{"root", [](int f) { return KedoVector3(float(f), 0.0f, 0.5f); },
+                         [](int f) { return TurnZ(0.2 * f); }},
+                        {"arm", [](int f) { return KedoVector3(1.0f, 0.3f * float(f), 0.0f); },
+                         [](int f) { return TurnX(-0.25 * f); }}});
+    KedoAnimation* idle = animtest::Make(
+        4, 4.0f,
+        {{"root", [](int) { return KedoVector3(0.0f, 1.0f, 0.0f); }, [](int) { return TurnX(0.7); }},
+         {"arm", [](int f) { return KedoVector3(0.4f * float(f), 1.0f, 0.0f); },
+          [](int f) { return TurnZ(0.3 * f); }}});
+    struct Rig {
+        KedoMultiChannelSkeleton* skeleton;
+        KedoObject* tree;
+        KedoEffectorChannel *walk, *idle;
+    };
+    auto rig = [&]() {
+        Rig r{new (false) KedoMultiChannelSkeleton(*skeleton), Node("figure"), nullptr, nullptr};
+        Node("arm", Node("root", r.tree));
+        r.skeleton->AttachObject(r.tree);
+        r.walk = r.skeleton->OpenChannel(1);
+        r.idle = r.skeleton->OpenChannel(2);
+        r.walk->SelectAnimation(walk, 1.0f);
+        r.idle->SelectAnimation(idle, 1.0f);
+        for (int i = 0; i < 2; ++i) r.idle->GetPose(i).weight = 0.4f;
+        return r;
+    };
+    const struct {
+        uint32_t unread;
+        float dt;
+    } steps[] = {{0u, 0.05f}, {0u, 0.37f}, {0b10u, 0.21f}, {0b10u, 0.6f}, {0b01u, 0.13f}, {0u, 0.9f}};
+    Rig twoCalls = rig();
+    Rig onePass = rig();
+    for (const auto& step : steps) {
+        for (Rig* r : {&twoCalls, &onePass}) {
+            r->skeleton->SetUnread(step.unread);
+            r->walk->AdvanceTime(step.dt);
+            r->idle->AdvanceTime(0.5f * step.dt);
+        }
+        twoCalls.skeleton->MixChannels();
+        twoCalls.skeleton->SolvePose();
+        onePass.skeleton->MixAndSolvePose();
+        for (int i = 0; i < 2; ++i) {
+            const KedoObject* a = twoCalls.skeleton->GetEffector(i).object;
+            const KedoObject* b = onePass.skeleton->GetEffector(i).object;
+            EXPECT_EQ(std::memcmp(&a->GetRotation(), &b->GetRotation(), sizeof(KedoQuaternion)), 0)
+                << step.dt << " node " << i;
+            EXPECT_EQ(std::memcmp(&a->GetPosition(), &b->GetPosition(), sizeof(KedoVector3)), 0)
+                << step.dt << " node " << i;
+        }
+    }
+    for (Rig* r : {&twoCalls, &onePass}) {
+        r->skeleton->Release();
+        r->tree->Release();
+    }
+    walk->Release();
+    idle->Release();
+}
+
 // Root deltas are worked out when first read, from what the advance and the mix kept. Whatever
 // happens to the channels between the mix and the read (another advance, a jump, another
 // animation, new weights, another mix of a channel that was read already) the deltas must be

@@ -170,23 +170,6 @@ KedoSkeletonEndEffectorNode* KedoSkeleton::FindEffectorByNameCRC(unsigned int cr
 
 void KedoSkeleton::SolvePose() {
     const uint32_t unread = mPrimaryChannel.GetUnread();
-    for (int i = 0; i < mPrimaryChannel.GetPoseCount(); ++i) {
-        if (i < 32 && (unread >> i & 1u)) continue;
-        const KedoEffectorPose& pose = mPrimaryChannel.GetPose(i);
-        const KedoSkeletonEndEffectorNode* e = pose.effector;
-        if (!e) continue;
-        switch (e->GetEffectorType()) {
-        case KedoSkeletonEndEffectorNode::kFree:
-            e->SolveFreeNode(pose);
-            break;
-        case KedoSkeletonEndEffectorNode::kSingleLink:
-            e->SolveSingleLinkNode(pose);
-            break;
-        case KedoSkeletonEndEffectorNode::kDoubleLink:
-            e->SolveDoubleLinkNode(pose);
-            break;
-        default:
-            break;
-        }
-    }
+    for (int i = 0; i < mPrimaryChannel.GetPoseCount(); ++i)
+        if (i >= 32 || !(unread >> i & 1u)) SolveOne(mPrimaryChannel.GetPose(i));
 }

@@ -51,6 +51,26 @@ public:
     KedoEffectorChannel& GetPrimaryChannel() { return mPrimaryChannel; }
     const KedoEffectorChannel& GetPrimaryChannel() const { return mPrimaryChannel; }
 
+protected:
+    // One pose through its effector's solver; nothing without an effector.
+    static void SolveOne(const KedoEffectorPose& pose) {
+        const KedoSkeletonEndEffectorNode* e = pose.effector;
+        if (!e) return;
+        switch (e->GetEffectorType()) {
+        case KedoSkeletonEndEffectorNode::kFree:
+            e->SolveFreeNode(pose);
+            break;
+        case KedoSkeletonEndEffectorNode::kSingleLink:
+            e->SolveSingleLinkNode(pose);
+            break;
+        case KedoSkeletonEndEffectorNode::kDoubleLink:
+            e->SolveDoubleLinkNode(pose);
+            break;
+        default:
+            break;
+        }
+    }
+
 private:
     void Load(const KedoFile& file, const char* fileName);
 
