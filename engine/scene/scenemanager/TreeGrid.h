@@ -16,10 +16,10 @@
 // an object in a list holds an id, and the id table entry for that id is the object; every list ends with a
 // null link; each list is in falling order of filing (the latest filed first); each level's count per lane
 // is the number of objects in that lane's lists of its cells; a cell's bit in a lane's occupancy is set
-// exactly when that lane's list of the cell is not empty; a filed object knows the level of its cell. The
-// grid holds no references: its owner keeps objects alive while they are filed or hold an id. Filing,
-// unfiling and the id pool work in arrays made once at construction; links live in the objects, so nothing is
-// allocated afterwards.
+// exactly when that lane's list of the cell is not empty; a filed object knows the level of its cell and the
+// cell's row and column within that level. The grid holds no references: its owner keeps objects alive
+// while they are filed or hold an id. Filing, unfiling and the id pool work in arrays made once at
+// construction; links live in the objects, so nothing is allocated afterwards.
 #pragma once
 
 #include <algorithm>
@@ -59,7 +59,11 @@ private:
     int16_t mId = -1;                // slot in the grid's id table; -1 while it holds none
     int8_t mLevel = -1;              // level of mCell while filed
     int8_t mLane = 0;                // which of its cell's lists it is in, or goes in when filed
-    uint64_t mFiling = 0;            // the grid's count of filings when this one was filed
+    // Row and column of mCell within its level while filed: a hot query asks whether its walk
+    // visits the cell of a candidate, and these are set once per cell rather than worked out there.
+    int16_t mRow = 0;
+    int16_t mColumn = 0;
+    uint64_t mFiling = 0; // the grid's count of filings when this one was filed
 };
 
 class TreeGrid {
@@ -291,13 +295,11 @@ inline int32_t TreeGrid::CellOf(const KedoVector3& position, float radius, int32
 }
 
 inline bool TreeGrid::Visits(const Span& span, const TreeGridObject* filed) const {
-    const int32_t cell = filed->mCell;
+    // A filed object has a level, and one not filed has none (-1).
     const int32_t k = filed->mLevel;
-    if (cell < 0 || k < 0) return false;
-    if (k < 2) return true;
+    if (k < 2) return k >= 0;
     const int32_t shift = mLevelCount - 1 - k;
-    const int32_t local = cell - mLevels[k].firstCell;
-    const int32_t row = local >> k, column = local & ((int32_t(1) << k) - 1);
+    const int32_t row = filed->mRow, column = filed->mColumn;
     return row >= (span.z0 >> shift) - 1 && row <= (span.z1 >> shift) + 1 &&
            column >= (span.x0 >> shift) - 1 && column <= (span.x1 >> shift) + 1;
 }
