@@ -228,9 +228,12 @@ private:
     // The level whose cells include this one (a cell of the table). Level k's cells start at
     // (4^k - 1) / 3, so 3 × cell + 1 lies in [4^k, 4^(k+1)) and its highest bit is 2k or 2k + 1.
     static int32_t LevelOf(int32_t cell) { return int32_t(std::bit_width(uint32_t(3 * cell + 1)) - 1) >> 1; }
-    // Column or row of the finest level under a coordinate, truncated toward 0, kept within a range
-    // that every later comparison treats like the true value.
-    int32_t FinestIndex(float coordinate) const;
+    // Column or row of the finest level under a coordinate, truncated toward 0, as the first or the
+    // last of a box's: clamped to the grid on that side, and on the other kept within a range that
+    // every later comparison treats like the true value. NaN counts as far below.
+    static constexpr float kFar = 16777216.0f; // beyond any level's width, even after every shift
+    static int32_t FirstIndex(float coordinate);
+    static int32_t LastIndex(float coordinate, int32_t cells);
 
     float mSize = 0.0f;
     float mMinCellSize = 0.0f;
@@ -257,22 +260,25 @@ private:
 };
 
 // The span, membership and order queries are asked for every candidate of a hot query: inline.
-inline int32_t TreeGrid::FinestIndex(float coordinate) const {
-    // Far beyond any level's width, and still far after every shift a query makes; NaN counts as
-    // far below.
-    constexpr float kFar = 16777216.0f;
-    if (!(coordinate > -kFar)) return -int32_t(kFar);
+inline int32_t TreeGrid::FirstIndex(float coordinate) {
+    // Everything before the first column, NaN included, truncates or clamps to it.
+    if (!(coordinate > 0.0f)) return 0;
     if (coordinate > kFar) return int32_t(kFar);
+    return int32_t(coordinate);
+}
+
+inline int32_t TreeGrid::LastIndex(float coordinate, int32_t cells) {
+    // Everything from the last column on truncates or clamps to it.
+    if (coordinate >= float(cells - 1)) return cells - 1;
+    if (!(coordinate > -kFar)) return -int32_t(kFar);
     return int32_t(coordinate);
 }
 
 inline TreeGrid::Span TreeGrid::GetSpan(const KedoVector3& min, const KedoVector3& max) const {
     const int32_t n = mFinestCellsPerSide;
     const float scale = float(n) * mInvSize;
-    return {std::max(FinestIndex(scale * (min.x - mOrigin)), 0),
-            std::max(FinestIndex(scale * (min.z - mOrigin)), 0),
-            std::min(FinestIndex(scale * (max.x - mOrigin)), n - 1),
-            std::min(FinestIndex(scale * (max.z - mOrigin)), n - 1)};
+    return {FirstIndex(scale * (min.x - mOrigin)), FirstIndex(scale * (min.z - mOrigin)),
+            LastIndex(scale * (max.x - mOrigin), n), LastIndex(scale * (max.z - mOrigin), n)};
 }
 
 inline int32_t TreeGrid::CellOf(const KedoVector3& position, float radius, int32_t& level) const {
