@@ -351,10 +351,12 @@ void TreeGrid::WalkCells(const KedoVector3& min, const KedoVector3& max, CellVis
     // From the finest level up to level 2, with one cell of margin: an object may reach into the
     // neighbours of its own cell.
     while (n > 2) {
-        if (filed(k) > 0) {
+        const int32_t columnBegin = std::max(x0 - 1, 0);
+        const int32_t columnEnd = std::min(x1 + 1, n - 1);
+        // A box beyond the level on one side, or with a bound that is not a number, has no columns
+        // there however many rows it has: a row's cells would run backwards, past its last word.
+        if (filed(k) > 0 && columnBegin <= columnEnd) {
             const int32_t rowEnd = std::min(z1 + 1, n - 1);
-            const int32_t columnBegin = std::max(x0 - 1, 0);
-            const int32_t columnEnd = std::min(x1 + 1, n - 1);
             for (int32_t row = std::max(z0 - 1, 0); row <= rowEnd; ++row) {
                 // The row's cells [begin, end] are consecutive in the table: their occupied ones by
                 // rising index, which is the walk's order.
