@@ -133,6 +133,9 @@ void TreeGrid::FileElsewhere(TreeGridObject* object, int32_t cell, int32_t k) {
     object->mPrev = nullptr;
     object->mCell = cell;
     object->mLevel = int8_t(k);
+    const int32_t local = cell - mLevels[k].firstCell;
+    object->mRow = int16_t(local >> k);
+    object->mColumn = int16_t(local & ((int32_t(1) << k) - 1));
     SetHead(lane, cell, object->mId);
 }
 

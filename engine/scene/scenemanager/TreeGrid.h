@@ -16,10 +16,10 @@
 // an object in a list holds an id, and the id table entry for that id is the object; every list ends with a
 // null link; each list is in falling order of filing (the latest filed first); each level's count per lane
 // is the number of objects in that lane's lists of its cells; a cell's bit in a lane's occupancy is set
-// exactly when that lane's list of the cell is not empty; a filed object knows the level of its cell. The
-// grid holds no references: its owner keeps objects alive while they are filed or hold an id. Filing,
-// unfiling and the id pool work in arrays made once at construction; links live in the objects, so nothing is
-// allocated afterwards.
+// exactly when that lane's list of the cell is not empty; a filed object knows the level of its cell and the
+// cell's row and column within that level. The grid holds no references: its owner keeps objects alive
+// while they are filed or hold an id. Filing, unfiling and the id pool work in arrays made once at
+// construction; links live in the objects, so nothing is allocated afterwards.
 #pragma once
 
 #include <algorithm>
@@ -59,7 +59,11 @@ private:
     int16_t mId = -1;                // slot in the grid's id table; -1 while it holds none
     int8_t mLevel = -1;              // level of mCell while filed
     int8_t mLane = 0;                // which of its cell's lists it is in, or goes in when filed
-    uint64_t mFiling = 0;            // the grid's count of filings when this one was filed
+    // Row and column of mCell within its level while filed: a hot query asks whether its walk
+    // visits the cell of a candidate, and these are set once per cell rather than worked out there.
+    int16_t mRow = 0;
+    int16_t mColumn = 0;
+    uint64_t mFiling = 0; // the grid's count of filings when this one was filed
 };
 
 class TreeGrid {
@@ -224,9 +228,12 @@ private:
     // The level whose cells include this one (a cell of the table). Level k's cells start at
     // (4^k - 1) / 3, so 3 × cell + 1 lies in [4^k, 4^(k+1)) and its highest bit is 2k or 2k + 1.
     static int32_t LevelOf(int32_t cell) { return int32_t(std::bit_width(uint32_t(3 * cell + 1)) - 1) >> 1; }
-    // Column or row of the finest level under a coordinate, truncated toward 0, kept within a range
-    // that every later comparison treats like the true value.
-    int32_t FinestIndex(float coordinate) const;
+    // Column or row of the finest level under a coordinate, truncated toward 0, as the first or the
+    // last of a box's: clamped to the grid on that side, and on the other kept within a range that
+    // every later comparison treats like the true value. NaN counts as far below.
+    static constexpr float kFar = 16777216.0f; // beyond any level's width, even after every shift
+    static int32_t FirstIndex(float coordinate);
+    static int32_t LastIndex(float coordinate, int32_t cells);
 
     float mSize = 0.0f;
     float mMinCellSize = 0.0f;
@@ -253,22 +260,25 @@ private:
 };
 
 // The span, membership and order queries are asked for every candidate of a hot query: inline.
-inline int32_t TreeGrid::FinestIndex(float coordinate) const {
-    // Far beyond any level's width, and still far after every shift a query makes; NaN counts as
-    // far below.
-    constexpr float kFar = 16777216.0f;
-    if (!(coordinate > -kFar)) return -int32_t(kFar);
+inline int32_t TreeGrid::FirstIndex(float coordinate) {
+    // Everything before the first column, NaN included, truncates or clamps to it.
+    if (!(coordinate > 0.0f)) return 0;
     if (coordinate > kFar) return int32_t(kFar);
+    return int32_t(coordinate);
+}
+
+inline int32_t TreeGrid::LastIndex(float coordinate, int32_t cells) {
+    // Everything from the last column on truncates or clamps to it.
+    if (coordinate >= float(cells - 1)) return cells - 1;
+    if (!(coordinate > -kFar)) return -int32_t(kFar);
     return int32_t(coordinate);
 }
 
 inline TreeGrid::Span TreeGrid::GetSpan(const KedoVector3& min, const KedoVector3& max) const {
     const int32_t n = mFinestCellsPerSide;
     const float scale = float(n) * mInvSize;
-    return {std::max(FinestIndex(scale * (min.x - mOrigin)), 0),
-            std::max(FinestIndex(scale * (min.z - mOrigin)), 0),
-            std::min(FinestIndex(scale * (max.x - mOrigin)), n - 1),
-            std::min(FinestIndex(scale * (max.z - mOrigin)), n - 1)};
+    return {FirstIndex(scale * (min.x - mOrigin)), FirstIndex(scale * (min.z - mOrigin)),
+            LastIndex(scale * (max.x - mOrigin), n), LastIndex(scale * (max.z - mOrigin), n)};
 }
 
 inline int32_t TreeGrid::CellOf(const KedoVector3& position, float radius, int32_t& level) const {
@@ -291,13 +301,11 @@ inline int32_t TreeGrid::CellOf(const KedoVector3& position, float radius, int32
 }
 
 inline bool TreeGrid::Visits(const Span& span, const TreeGridObject* filed) const {
-    const int32_t cell = filed->mCell;
+    // A filed object has a level, and one not filed has none (-1).
     const int32_t k = filed->mLevel;
-    if (cell < 0 || k < 0) return false;
-    if (k < 2) return true;
+    if (k < 2) return k >= 0;
     const int32_t shift = mLevelCount - 1 - k;
-    const int32_t local = cell - mLevels[k].firstCell;
-    const int32_t row = local >> k, column = local & ((int32_t(1) << k) - 1);
+    const int32_t row = filed->mRow, column = filed->mColumn;
     return row >= (span.z0 >> shift) - 1 && row <= (span.z1 >> shift) + 1 &&
            column >= (span.x0 >> shift) - 1 && column <= (span.x1 >> shift) + 1;
 }
@@ -343,10 +351,12 @@ void TreeGrid::WalkCells(const KedoVector3& min, const KedoVector3& max, CellVis
     // From the finest level up to level 2, with one cell of margin: an object may reach into the
     // neighbours of its own cell.
     while (n > 2) {
-        if (filed(k) > 0) {
+        const int32_t columnBegin = std::max(x0 - 1, 0);
+        const int32_t columnEnd = std::min(x1 + 1, n - 1);
+        // A box beyond the level on one side, or with a bound that is not a number, has no columns
+        // there however many rows it has: a row's cells would run backwards, past its last word.
+        if (filed(k) > 0 && columnBegin <= columnEnd) {
             const int32_t rowEnd = std::min(z1 + 1, n - 1);
-            const int32_t columnBegin = std::max(x0 - 1, 0);
-            const int32_t columnEnd = std::min(x1 + 1, n - 1);
             for (int32_t row = std::max(z0 - 1, 0); row <= rowEnd; ++row) {
                 // The row's cells [begin, end] are consecutive in the table: their occupied ones by
                 // rising index, which is the walk's order.

@@ -436,6 +436,29 @@ TEST_F(FullGrid, QueriesVisitTheTopThenEachLevelFromTheFinestWithAMargin) {
     }
 }
 
+// A box beyond an edge of the grid, on both axes or on one only, or with a bound that is infinite or
+// not a number, walks the cells Visits names as for any other box: none of a level it lies beyond
+// (the top two levels are whole), and its neighbours' on the coarser levels.
+TEST_F(FullGrid, BoxesBeyondAnEdgeWalkTheCellsVisitsNames) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const KedoVector3 boxes[][2] = {
+        {At(900, 0), At(1000, 800)},     {At(0, 900), At(800, 1000)}, {At(-300, 0), At(-200, 800)},
+        {At(5000, -100), At(6000, 900)}, {At(inf, 0), At(inf, 800)},  {At(0, 0), At(nan, 800)},
+        {At(0, 0), At(800, -inf)},       {At(nan, 0), At(800, 800)},  {At(750, 0), At(1e30f, 800)},
+    };
+    const std::vector<int32_t> all = Query(At(0, 0), At(800, 800));
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(testing::Message()
+                     << box[0].x << ", " << box[0].z << " - " << box[1].x << ", " << box[1].z);
+        const TreeGrid::Span span = grid.GetSpan(box[0], box[1]);
+        std::vector<int32_t> named;
+        for (int32_t cell : all)
+            if (grid.Visits(span, cell)) named.push_back(cell);
+        EXPECT_EQ(Query(box[0], box[1]), named);
+    }
+}
+
 // A box gathered once answers smaller boxes: Visits names exactly the cells Get walks, so the
 // objects of a walk are those of the cells it answers true for, in the same order.
 TEST_F(FullGrid, VisitsNamesTheCellsAQueryWalks) {
