@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/KedoJournal.h"
+#include "engine/core/KedoPrefetch.h"
 #include "engine/core/KedoQuaternion.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/scene/collision/KedoCollision.h"
@@ -372,7 +373,14 @@ void PhysicsManager::Update(float dt) {
     if (node) node->AddRef();
     while (node) {
         auto* next = node->IsLive() ? node->GetNext() : nullptr;
-        if (next) next->AddRef();
+        if (next) {
+            next->AddRef();
+            // The next record's object (its header, place, turn and what follows) and its body
+            // are asked for while this record is stepped.
+            const KedoObject* ahead = next->GetValue()->GetObject();
+            KedoPrefetchLines<4>(ahead);
+            KedoPrefetchLines<1>(ahead->GetTransform());
+        }
         if (node->IsLive()) UpdateRecord(node, ticks, step);
         node->Release();
         node = next;

@@ -7,6 +7,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoMatrix.h"
+#include "engine/core/KedoPrefetch.h"
 #include "engine/core/KedoSphere.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoCameraSphere.h"
@@ -233,7 +234,13 @@ void KedoSceneManager::Update(float) {
     // Dead objects are dropped after the walk, each found again by its key: dropping one may
     // destroy it, and its destruction may take others out of the scene.
     KedoTempList<KedoObject*> dead;
-    for (SceneManagerObject* entry : mInKeyOrder) {
+    const size_t count = mInKeyOrder.size();
+    for (size_t i = 0; i < count; ++i) {
+        SceneManagerObject* entry = mInKeyOrder[i];
+        // This is the turn's first walk over every object: the entry eight ahead and the object
+        // four ahead (its header, place and turn) are asked for while this one is worked on.
+        if (i + 8 < count) KedoPrefetchLines<1>(mInKeyOrder[i + 8]);
+        if (i + 4 < count) KedoPrefetchLines<3>(mInKeyOrder[i + 4]->GetObject());
         KedoObject* object = entry->GetObject();
         entry->mRefiled = false;
         if (!object->IsLive()) {
