@@ -6,8 +6,10 @@
 #include <cstdlib>
 
 MessagePort::MessagePort(KedoUnknown* owner, KedoObject* object, PORT_TYPE type, int capacity)
-    : mOwner(owner), mObject(object), mType(type), mCapacity(capacity < 1 ? 1 : capacity) {
-    mBuffer = static_cast<Message*>(std::calloc(size_t(mCapacity), sizeof(Message)));
+    : mType(type), mCapacity(capacity < 1 ? 1 : capacity), mOwner(owner), mObject(object) {
+    mBuffer = mCapacity <= kDefaultCapacity
+                  ? mSlots
+                  : static_cast<Message*>(std::calloc(size_t(mCapacity), sizeof(Message)));
     if (mBuffer) {
         mEnd = mBuffer + mCapacity;
         mRoom = mCapacity;
@@ -16,7 +18,7 @@ MessagePort::MessagePort(KedoUnknown* owner, KedoObject* object, PORT_TYPE type,
 
 MessagePort::~MessagePort() {
     Flush();
-    std::free(mBuffer);
+    if (mBuffer != mSlots) std::free(mBuffer);
 }
 
 MessagePort::Value MessagePort::TakeObject(Value value) {

@@ -27,7 +27,9 @@ public:
     // enough for a host pointer.
     using Value = uintptr_t;
 
-    struct Message {
+    // Packed: a unit's controls are a run of messages written and read once a turn, and without
+    // the padding after the tag they span fewer cache lines.
+    struct [[gnu::packed]] Message {
         uint8_t tag; // channel in bits 0-6, object flag in bit 7
         Value value;
     };
@@ -126,16 +128,20 @@ private:
     // The value an object message pops as; the port's reference is returned.
     static Value TakeObject(Value object);
 
-    KedoUnknown* mOwner;
-    KedoObject* mObject;
-    PORT_TYPE mType;
-    int mCapacity;
-    Message* mBuffer;
+    // The fields every push and pop reads come first and the ring right after them: a turn's
+    // controls touch the header and the start of the ring, a few adjacent cache lines.
+    Message* mBuffer = nullptr;
     // One past the buffer's last slot, and how many messages fit (0 without a buffer): the ring's
     // bounds as the hot paths compare them.
     Message* mEnd = nullptr;
-    int mRoom = 0;
-    int mCount = 0;
     Message* mHead = nullptr;
     Message* mTail = nullptr;
+    int mRoom = 0;
+    int mCount = 0;
+    PORT_TYPE mType;
+    int mCapacity;
+    // The ring of a port of up to the default capacity; a larger one is allocated.
+    Message mSlots[kDefaultCapacity] = {};
+    KedoUnknown* mOwner;
+    KedoObject* mObject;
 };

@@ -185,3 +185,48 @@ TEST_F(MessagePortTest, AReservedRunMatchesSinglePushes) {
         obj->Release();
     }
 }
+
+// Small ports keep their ring in the port and larger ones allocate it; either way a full port
+// refuses, the ring wraps from its last slot to its first in order, and a run reserved behind a
+// message ends exactly on the last slot.
+TEST_F(MessagePortTest, FillsWrapsAndReservesUpToTheLastSlotAtEveryCapacity) {
+    for (int capacity : {2, MessagePort::kDefaultCapacity - 1, MessagePort::kDefaultCapacity,
+                         MessagePort::kDefaultCapacity + 1, 64}) {
+        SCOPED_TRACE(capacity);
+        MessagePort port(nullptr, nullptr, PORT_PHYSICS, capacity);
+        ASSERT_EQ(port.GetCapacity(), capacity);
+        unsigned ch = 0;
+        MessagePort::Value v = 0;
+        for (int i = 0; i < capacity; ++i)
+            ASSERT_TRUE(port.Push(unsigned(i % 128), MessagePort::Value(i), false));
+        EXPECT_FALSE(port.Push(1, MessagePort::Value(999), false));
+        EXPECT_EQ(port.GetTail() - port.GetBuffer(), capacity - 1);
+        EXPECT_EQ(port.Reserve(1), nullptr);
+
+        // Read all but the last, then wrap: the next message goes to the first slot.
+        for (int i = 0; i + 1 < capacity; ++i) ASSERT_TRUE(port.Pop(ch, v));
+        ASSERT_TRUE(port.Push(2, MessagePort::Value(1000), false));
+        EXPECT_EQ(port.GetTail(), port.GetBuffer());
+        ASSERT_TRUE(port.Pop(ch, v));
+        EXPECT_EQ(v, MessagePort::Value(capacity - 1));
+        ASSERT_TRUE(port.Pop(ch, v));
+        EXPECT_EQ(ch, 2u);
+        EXPECT_EQ(v, 1000u);
+
+        // An empty port starts over at the first slot; a run behind one message ends on the last.
+        ASSERT_TRUE(port.Push(3, MessagePort::Value(7), false));
+        MessagePort::Message* m = port.Reserve(capacity - 1);
+        ASSERT_NE(m, nullptr);
+        for (int i = 0; i + 1 < capacity; ++i) MessagePort::Fill(m[i], 4, MessagePort::Value(50 + i));
+        EXPECT_EQ(port.GetTail() - port.GetBuffer(), capacity - 1);
+        EXPECT_EQ(port.GetCount(), capacity);
+        ASSERT_TRUE(port.Pop(ch, v));
+        EXPECT_EQ(v, 7u);
+        for (int i = 0; i + 1 < capacity; ++i) {
+            ASSERT_TRUE(port.Pop(ch, v));
+            EXPECT_EQ(ch, 4u);
+            EXPECT_EQ(v, MessagePort::Value(50 + i));
+        }
+        EXPECT_FALSE(port.Pop(ch, v));
+    }
+}

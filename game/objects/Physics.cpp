@@ -14,12 +14,14 @@ Physics::Physics(KedoObject* owner, const KedoRigidBodyDesc& desc, const GameObj
                  PORT_TYPE portType)
     : KedoRigidBody(owner, desc), mClass(&cls), mPort(this, owner, portType, kPortCapacity) {
     if (SoundClass* entry = cls.GetBaseSound()) mSound = entry->Instance(cls, owner);
+    mSoundSteps = mSound && !mSound->NeverPlays();
 }
 
 Physics::Physics(const Physics& other, KedoObject* owner)
     : KedoRigidBody(other, owner), mClass(other.mClass),
       mPort(this, owner, other.mPort.GetType(), kPortCapacity) {
     if (other.mSound) mSound = other.mSound->CreateClone(owner);
+    mSoundSteps = mSound && !mSound->NeverPlays();
 }
 
 Physics::~Physics() {
@@ -54,8 +56,9 @@ void Physics::ApplyDynamics(float dt) {
 
 void Physics::UpdateSounds() {
     // A physics made without a class entry has no sound object, and one whose entry names no sound
-    // has one that does nothing: there is nothing to update.
-    if (!mSound || mSound->NeverPlays()) return;
+    // has one that does nothing: there is nothing to update, and the flag says so without a look at
+    // the sound.
+    if (!mSoundSteps) return;
     const GameObject* owner = mOwnerObject ? mOwnerObject : KedoCast<GameObject>(GetOwner());
     const bool invisible = owner && (owner->GetObjectFlags() & OBJECT_FLAG_INVISIBLE);
     if (PhysicsManager::sCurrentPrio == 2 && !invisible) {

@@ -138,6 +138,9 @@ private:
     const GameObjectClass* mClass;
     GameObject* mOwnerObject = nullptr; // the object that carries this physics
     unsigned int mOwnerSeq = 0;
+    // The sound is set while the physics is made and whether it never plays is fixed with it, so a
+    // step learns here, without reading the sound object, that there is nothing to update.
+    bool mSoundSteps = false;
     MessagePort mPort;
     SoundObject* mSound = nullptr; // one reference
 };
