@@ -32,9 +32,8 @@ void ParticleEmitter::HoldPoint(EmitterPoint* point) {
 }
 
 void ParticleEmitter::DropDeadParticles(float now, const EmitterPoint* newest) {
-    const float life = mDesc->mMaxParticleLife;
     const float interval = mDesc->mEmitInterval;
-    while (mCurrentPoint && mCurrentPoint->time + mCursor + life < now) {
+    while (HasDeadParticle(now)) {
         if (mCursor >= mCurrentPoint->duration) {
             EmitterPoint* next = mCurrentPoint->GetNext();
             if (!next || next == newest) break;

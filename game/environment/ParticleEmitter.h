@@ -9,12 +9,12 @@
 #pragma once
 
 #include "engine/core/KedoUnknown.h"
+#include "game/environment/EmitterPoint.h"
+#include "game/environment/ParticleEmitterDesc.h"
 
 #include <cstdint>
 
-class EmitterPoint;
 class KedoCamera;
-class ParticleEmitterDesc;
 
 class ParticleEmitter : public KedoVisUnknown {
 public:
@@ -30,6 +30,11 @@ public:
     // Called when a point stops being the object's newest: the emitter holds it from now on and,
     // without a current point yet, starts emitting on it.
     void HoldPoint(EmitterPoint* point);
+    // Whether the particle at the cursor has died by the object's age `now`: most steps none has
+    // since the last, and the caller asks this before dropping.
+    bool HasDeadParticle(float now) const {
+        return mCurrentPoint && mCurrentPoint->time + mCursor + mDesc->mMaxParticleLife < now;
+    }
     // Moves the cursor past the particles that have died by the object's age `now`.
     void DropDeadParticles(float now, const EmitterPoint* newest);
     // Rebuilds this emitter's living particles at the object's age `now` and hands them to the

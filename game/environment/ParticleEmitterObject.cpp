@@ -228,13 +228,10 @@ bool ParticleEmitterObject::Update(float dt) {
         for (auto* node = mEmitters.GetFirst(); node;) {
             auto* next = node->GetNext();
             ParticleEmitter* e = node->GetValue();
-            const float life = e->mDesc->mMaxParticleLife;
-            if (mAge > e->mStopTime + life) {
+            if (mAge > e->mStopTime + e->mDesc->mMaxParticleLife) {
                 e->Release();
                 mEmitters.Remove(node);
-            } else if (const EmitterPoint* current = e->mCurrentPoint;
-                       current && current->time + e->mCursor + life < mAge) {
-                // DropDeadParticles's own first test: most steps no particle has died since the last.
+            } else if (e->HasDeadParticle(mAge)) {
                 e->DropDeadParticles(mAge, mNewestPoint);
             }
             node = next;
