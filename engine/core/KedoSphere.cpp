@@ -163,7 +163,7 @@ float KedoSphere::RayBoxHit(const KedoVector3& p0, const KedoVector3& p1, KedoVe
         if (!(t >= 0.0f)) continue;
         const int j = (i + 1) % 3, k = (i + 2) % 3;
         const float cj = o[j] + t * d[j], ck = o[k] + t * d[k];
-        if (cj >= -e[j] && cj <= e[j] && ck >= -e[k] && ck <= e[k]) {
+        if ((cj >= -e[j]) & (cj <= e[j]) & (ck >= -e[k]) & (ck <= e[k])) {
             const float n = d[i] < 0.0f ? 1.0f : -1.0f;
             normal = KedoVector3(i == 0 ? n : 0.0f, i == 1 ? n : 0.0f, i == 2 ? n : 0.0f);
             return t;

@@ -1,6 +1,7 @@
 #include "game/ai/Rv_Controller.h"
 
 #include "engine/core/KedoCRC.h"
+#include "engine/core/KedoPrefetch.h"
 #include "game/ai/AiData.h"
 #include "game/ai/AiTargeting.h"
 #include "game/ai/CargoTask.h"
@@ -289,6 +290,9 @@ void Rv_Controller::Update(float dt) {
         }
     } updating(*this);
     step = dt;
+    // The ports the controls go out on at the end are asked for now, while the update works: a
+    // turn's other work has pushed them out of the cache since the last.
+    for (MessagePort* port : GetOutputList()) KedoPrefetchLines<3>(port);
     if (firstUpdate) FirstUpdate();
     CopyVehicleControls();
     if (nextState != NO_STATE) {

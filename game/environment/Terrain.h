@@ -143,7 +143,7 @@ public:
             void Corners(int x, int z, int& h00, int& h10, int& h01, int& h11) const {
                 const unsigned ix = unsigned(x + offset) & mask;
                 const unsigned iz = unsigned(z + offset) & mask;
-                if (ix >= low && ix < last && iz >= low && iz < last) {
+                if ((ix >= low) & (ix < last) & (iz >= low) & (iz < last)) {
                     const int16_t* near = rows[iz - low] + (ix - low);
                     const int16_t* far = rows[iz + 1 - low] + (ix - low);
                     h00 = near[0];

@@ -15,7 +15,7 @@ namespace {
 int FloorToInt(float v) {
     if (v > -2147483648.0f && v < 2147483648.0f) {
         const int i = int(v);
-        return float(i) > v ? i - 1 : i;
+        return i - int(float(i) > v);
     }
     return int(std::floor(v));
 }

@@ -3,7 +3,9 @@
 // walks test a cell or two, and the call would cost as much as the test.
 #pragma once
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "engine/core/KedoVector.h"
@@ -20,7 +22,14 @@ inline int FloorInt(float v) {
     // One test sends every such value aside.
     if (!(std::fabs(v) < kLimit)) return v != v ? 0 : v < 0.0f ? -(1 << 24) : 1 << 24;
     const int i = int(v);
-    return float(i) > v ? i - 1 : i;
+    // The truncation rounds a negative fraction up: one less then, without a branch (its sign is
+    // the walk's direction, which changes from one ray to the next).
+    return i - int(float(i) > v);
+}
+
+// -v when `flip`, else v: the sign bit turned, as negation turns it.
+inline float FlipIf(float v, bool flip) {
+    return std::bit_cast<float>(std::bit_cast<uint32_t>(v) ^ (uint32_t(flip) << 31));
 }
 
 // A ray in grid units with what every cell test of one walk shares: the height step in grid units
@@ -53,7 +62,8 @@ struct GridRay {
         const float th = dist / -d;
         if (th >= r.limit) return false;
         const float u = u0 + th * r.D.x, w = w0 + th * r.D.z;
-        const bool inside = first ? (w <= u && w >= 0.0f && u <= 1.0f) : (u <= w && u >= 0.0f && w <= 1.0f);
+        const bool inside =
+            first ? (w <= u) & (w >= 0.0f) & (u <= 1.0f) : (u <= w) & (u >= 0.0f) & (w <= 1.0f);
         if (!inside) return false;
         if (t) *t = th;
         if (normal) {
@@ -76,21 +86,14 @@ template <class Height>
     int x = FloorInt(P.x), z = FloorInt(P.z);
     const int xEnd = FloorInt(P.x + *t * D.x), zEnd = FloorInt(P.z + *t * D.z);
     int nx = xEnd - x, nz = zEnd - z;
-    int stepX = 1, stepZ = 1;
-    float ex = (P.x - 0.5f) - float(x), ez = (P.z - 0.5f) - float(z);
-    float ax = D.x, az = D.z;
-    if (D.x < 0.0f) {
-        ex = -ex;
-        nx = -nx;
-        ax = -D.x;
-        stepX = -1;
-    }
-    if (D.z < 0.0f) {
-        ez = -ez;
-        nz = -nz;
-        az = -D.z;
-        stepZ = -1;
-    }
+    // A walk backwards along an axis mirrors it: the signs are turned without a branch, since the
+    // directions of a turn's rays come in any mix.
+    const bool backX = D.x < 0.0f, backZ = D.z < 0.0f;
+    const float ex = FlipIf((P.x - 0.5f) - float(x), backX), ez = FlipIf((P.z - 0.5f) - float(z), backZ);
+    const float ax = FlipIf(D.x, backX), az = FlipIf(D.z, backZ);
+    nx = backX ? -nx : nx;
+    nz = backZ ? -nz : nz;
+    const int stepX = 1 - 2 * int(backX), stepZ = 1 - 2 * int(backZ);
     const GridRay ray(P, D, t);
     // The corner heights of the cell under test. Neighbouring cells share an edge: a step keeps the
     // two corners on it and reads only the two across. The steps are forced inline: called, they

@@ -20,6 +20,7 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -154,6 +155,25 @@ bool CraftPhysics::NamedByClass(const CraftClass& cls, const KedoObject& node) {
     for (int i = 0; i < GameObjectClass::kMaxFlares; ++i)
         if (cls.GetFlareNode(i) == crc) return true;
     return false;
+}
+
+uint32_t CraftPhysics::PlainLeaves(uint32_t candidates) {
+    const uint32_t stamp = KedoObject::KeptStamp();
+    if (mLeavesKept && candidates == mLeavesOf && stamp == mLeavesStamp) return mLeaves;
+    uint32_t leaves = 0;
+    for (uint32_t left = candidates; left; left &= left - 1) {
+        const int i = std::countr_zero(left);
+        const KedoObject* node = skeleton->GetEffector(i).object;
+        if (!node) continue;
+        node->KeepAnswersAbout();
+        if (!node->GetChildNode() && !node->GetPositionWatcher() && node->SubtreeOnlyDraws())
+            leaves |= 1u << i;
+    }
+    mLeavesKept = true;
+    mLeaves = leaves;
+    mLeavesOf = candidates;
+    mLeavesStamp = stamp;
+    return leaves;
 }
 
 void CraftPhysics::UpdateDamageSmoke() {

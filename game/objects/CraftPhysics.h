@@ -55,6 +55,13 @@ public:
     static bool NamedByClass(const CraftClass& cls, const KedoObject& node);
 
 protected:
+    // Of the skeleton's candidate effectors (bit i: effector i), those whose nodes have no child, no
+    // position watcher and only draw: their poses only the picture reads. What hangs below a node,
+    // and who watches it, may change, so the answer is kept on the nodes (KeepAnswersAbout) and
+    // worked out again only once one of them changed: a battle's turn mostly changes none, and
+    // reading every candidate's node each step would bring in lines nothing else of the turn reads.
+    uint32_t PlainLeaves(uint32_t candidates);
+
     // The controls and button flags; the kinds set them from their input port.
     float throttle = 0.0f;
     float strafe = 0.0f;
@@ -92,4 +99,9 @@ private:
     float painDelay = 3.4028235e38f;
     float lastPainTime = 0.0f;
     bool hasAntennas = false;
+    // The last PlainLeaves answer, the candidates it was for and KeptStamp when it was worked out.
+    bool mLeavesKept = false;
+    uint32_t mLeaves = 0;
+    uint32_t mLeavesOf = 0;
+    uint32_t mLeavesStamp = 0;
 };

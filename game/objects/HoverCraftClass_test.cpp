@@ -253,7 +253,7 @@ TEST_F(HoverAnimationTest, MoveAnimationBlendsInWithSpeed) {
 // (something hangs below it) is posed bit for bit as on a craft that draws. A fin that comes to be
 // read (something hung below it), and every node once drawing returns, is posed at the next step
 // exactly as on a craft that always drew: with the grid laid over the loop, with the grid alone,
-// and with a fin the class names.
+// with a fin the class names, and with a fin whose moves come to be watched.
 TEST_F(HoverAnimationTest, WithoutDrawingTheFinsAreLeftUntilRead) {
     using Pose = EffectorNodePose;
     auto poses = EffectorNodePoses;
@@ -266,13 +266,18 @@ TEST_F(HoverAnimationTest, WithoutDrawingTheFinsAreLeftUntilRead) {
         const char* what;
         const char* name;
         std::string text;
-        bool hang; // something is hung below fin_r after kHang steps
+        bool hang;  // something is hung below fin_r after kHang steps
+        bool watch; // or fin_r's moves are watched from then on
     } cases[] = {
-        {"grid over the loop", "unreadlooped", looped, false},
-        {"grid alone", "unreadgrid", "animFin = \"hover_fin\"\n", false},
-        {"something hung below a fin", "unreadhung", looped, true},
-        {"a fin the class names", "unreadnamed", looped + "eyePoint = \"fin_l\"\n", false},
+        {"grid over the loop", "unreadlooped", looped, false, false},
+        {"grid alone", "unreadgrid", "animFin = \"hover_fin\"\n", false, false},
+        {"something hung below a fin", "unreadhung", looped, true, false},
+        {"a fin the class names", "unreadnamed", looped + "eyePoint = \"fin_l\"\n", false, false},
+        {"a fin watched", "unreadwatched", looped, false, true},
     };
+    struct Watcher : KedoObject::PositionWatcher {
+        void PositionChanged(KedoObject*) override {}
+    } watcher;
     PhysicsManager::sCurrentPrio = 2;
     for (const auto& c : cases) {
         HoverCraftClass* cls = Buggy((c.text + "[Physics]\nvelocForward = 20\n").c_str(), c.name);
@@ -292,6 +297,8 @@ TEST_F(HoverAnimationTest, WithoutDrawingTheFinsAreLeftUntilRead) {
                     below->Attach(p->GetSkeleton()->GetEffector(finR).object);
                     below->Release();
                 }
+                if (c.watch && i == kHang)
+                    p->GetSkeleton()->GetEffector(finR).object->SetPositionWatcher(&watcher);
                 // The last step is drawn either way.
                 KedoVideo::SetDrawing(drawing || i == kSteps);
                 p->GetInputPort().Push(0, std::sin(0.1f * float(i)));
@@ -306,12 +313,13 @@ TEST_F(HoverAnimationTest, WithoutDrawingTheFinsAreLeftUntilRead) {
                 }
                 const std::vector<Pose>& then = drawn[size_t(i)];
                 for (int e = 0; e < int(now.size()); ++e) {
-                    const bool left =
-                        i < kSteps && ((e == finL && !leftNamed) || (e == finR && !(c.hang && i >= kHang)));
+                    const bool left = i < kSteps && ((e == finL && !leftNamed) ||
+                                                     (e == finR && !((c.hang || c.watch) && i >= kHang)));
                     EXPECT_TRUE(same(now[size_t(e)], left ? start[size_t(e)] : then[size_t(e)]))
                         << c.what << " step " << i << " node " << e;
                 }
             }
+            if (c.watch) p->GetSkeleton()->GetEffector(finR).object->SetPositionWatcher(nullptr);
             // The fins did move in the drawn run.
             if (drawing)
                 for (int e : {finL, finR})

@@ -375,11 +375,18 @@ void PhysicsManager::Update(float dt) {
         auto* next = node->IsLive() ? node->GetNext() : nullptr;
         if (next) {
             next->AddRef();
-            // The next record's object (its header, place, turn and what follows) and its body
-            // are asked for while this record is stepped.
-            const KedoObject* ahead = next->GetValue()->GetObject();
-            KedoPrefetchLines<4>(ahead);
-            KedoPrefetchLines<1>(ahead->GetTransform());
+            // What the records ahead will read is asked for while this record is stepped, a link of
+            // the chain a step: the list node four on, the record three on, the object (its header,
+            // place, turn and what follows) two on and the next object's body, each found through
+            // what was asked for a step before. Those nodes are all in the list now.
+            const auto* n2 = next->GetNext();
+            const auto* n3 = n2 ? n2->GetNext() : nullptr;
+            if (n3) {
+                KedoPrefetchLines<1>(n3->GetNext());
+                KedoPrefetchLines<3>(n3->GetValue());
+            }
+            if (n2) KedoPrefetchLines<4>(n2->GetValue()->GetObject());
+            KedoPrefetchLines<1>(next->GetValue()->GetObject()->GetTransform());
         }
         if (node->IsLive()) UpdateRecord(node, ticks, step);
         node->Release();

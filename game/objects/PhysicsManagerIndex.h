@@ -117,12 +117,19 @@ private:
 template <class Visitor>
 void PhysicsManagerIndex::Walk(const Span& span, Visitor&& visit) const {
     for (const PhysicsManagerObject* r = mWide; r; r = r->mIndexNext) visit(r);
-    for (int32_t z = span.z0; z <= span.z1; ++z) {
-        for (int32_t x = span.x0; x <= span.x1; ++x) {
-            const int32_t cell = z * mSide + x;
-            for (const PhysicsManagerObject* r = mBuckets[cell & (kBuckets - 1)]; r; r = r->mIndexNext)
-                if (r->mIndexCell == cell) visit(r);
-        }
+    // The span's cells row by row in one loop that steps to the next row without a branch: spans
+    // come in every small shape, and a loop per row would end unforeseen on every row.
+    const int32_t width = span.x1 - span.x0;
+    if (width < 0 || span.z1 < span.z0) return;
+    const int32_t last = span.z1 * mSide + span.x1;
+    int32_t x = 0;
+    for (int32_t cell = span.z0 * mSide + span.x0;;) {
+        for (const PhysicsManagerObject* r = mBuckets[cell & (kBuckets - 1)]; r; r = r->mIndexNext)
+            if (r->mIndexCell == cell) visit(r);
+        if (cell == last) return;
+        const bool rowEnds = x == width;
+        cell += rowEnds ? mSide - width : 1;
+        x = rowEnds ? 0 : x + 1;
     }
 }
 

@@ -61,6 +61,16 @@ private:
     float mRayReach = 0.5f;
     float mRayBeyond = 0.5f * 1.001f + 0.001f;
 
+    friend class PhysicsManagerIndex;
+    // The index's links (PhysicsManagerIndex), beside what its queries read of every record they
+    // meet: a walk of a bucket reads the next link and the cell, and only the cell's records go on
+    // to the object and the reach.
+    PhysicsManagerObject* mIndexNext = nullptr;
+    int32_t mIndexCell = kIndexOut;
+    int32_t mIndexClass = 0; // the reach class it is counted in while listed in a cell
+    PhysicsManagerIndex* mIndex = nullptr;
+    PhysicsManagerObject* mIndexPrev = nullptr;
+
 public:
     KedoObject* ignoreObject;
     KedoVisList<KedoObject*> children;
@@ -81,13 +91,5 @@ public:
     static constexpr int32_t kIndexAside = -3;
 
 private:
-    friend class PhysicsManagerIndex;
-
     KedoObject* mSnapTarget = nullptr;
-    // The index's links (PhysicsManagerIndex).
-    PhysicsManagerIndex* mIndex = nullptr;
-    PhysicsManagerObject* mIndexNext = nullptr;
-    PhysicsManagerObject* mIndexPrev = nullptr;
-    int32_t mIndexCell = kIndexOut;
-    int32_t mIndexClass = 0; // the reach class it is counted in while listed in a cell
 };

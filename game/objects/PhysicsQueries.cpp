@@ -35,7 +35,7 @@ struct RayTestContext {
 
 // Whether a query may report the object: live, not the excluded one, and a collision recipient.
 [[gnu::always_inline]] inline bool Receives(const KedoObject* o, const KedoObject* excluded) {
-    if (o == excluded || !o->IsLive()) return false;
+    if ((o == excluded) | !o->IsLive()) return false;
     const KedoTransform* body = o->GetTransform();
     return body && body->IsCollidable();
 }
@@ -114,8 +114,11 @@ void BecameCollidable(KedoObject* object, const KedoTransform* body) {
     const KedoObject* o = record->GetObject();
     const KedoVector3& p = o->GetPosition();
     const float g = record->gridRadius;
-    return p.x + g >= context.min.x && p.z + g >= context.min.z && p.x - g <= context.max.x &&
-           p.z - g <= context.max.z && Receives(o, context.excluded);
+    // All four sides at once: which side turns a candidate away changes from one to the next, and
+    // a branch per side would be guessed wrong about as often as not.
+    const bool overlaps = (p.x + g >= context.min.x) & (p.z + g >= context.min.z) &
+                          (p.x - g <= context.max.x) & (p.z - g <= context.max.z);
+    return overlaps && Receives(o, context.excluded);
 }
 
 // The same for a record of the grid, whose walk meets the shot lane too.
@@ -148,8 +151,10 @@ bool OrdnanceInRange(const TreeGridObject* filed, RangeContext& context) {
 // reach × reach. NaNs compare false and are left to the distance test.
 [[gnu::always_inline]] inline bool OutsideBox(const KedoVector3& c, float beyond, const KedoVector3& low,
                                               const KedoVector3& high) {
-    return c.x - high.x > beyond || low.x - c.x > beyond || c.z - high.z > beyond || low.z - c.z > beyond ||
-           c.y - high.y > beyond || low.y - c.y > beyond;
+    // Every axis is tested, without a branch between: which one turns a candidate away changes from
+    // one candidate to the next.
+    return (c.x - high.x > beyond) | (low.x - c.x > beyond) | (c.z - high.z > beyond) |
+           (low.z - c.z > beyond) | (c.y - high.y > beyond) | (low.y - c.y > beyond);
 }
 
 // Whether the centre is beyond reach of the segment as cut back to the nearest contact so far.
@@ -462,7 +467,7 @@ template <class Admits>
         if (!admits(o)) return true;
         const KedoVector3& p = o->GetPosition();
         const float g = record->gridRadius;
-        if (!(p.x + g >= minX && p.z + g >= minZ && p.x - g <= maxX && p.z - g <= maxZ)) return true;
+        if (!((p.x + g >= minX) & (p.z + g >= minZ) & (p.x - g <= maxX) & (p.z - g <= maxZ))) return true;
         if (!Receives(o, excluded)) return true;
         out[count++] = o;
         return count < capacity;
@@ -555,7 +560,9 @@ int PhysicsQueries::GetTeamsInRange(const PhysicsManager& manager, uint32_t team
         int n = 0;
         for (int i = 0; i < found; ++i) {
             const int team = static_cast<const GameObject*>(out[i])->GetTeam();
-            if (unsigned(team) < 32u && (teams >> team & 1u)) out[n++] = out[i];
+            // Kept in place without a branch: the teams come in any order.
+            out[n] = out[i];
+            n += int(unsigned(team) < 32u && (teams >> (team & 31) & 1u));
         }
         return n;
     }

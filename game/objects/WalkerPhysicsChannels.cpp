@@ -473,13 +473,7 @@ void WalkerPhysics::MarkUnreadPoses() {
                     mLeafCandidates |= 1u << i;
             }
         }
-        // What hangs below a node, and who watches it, may change.
-        for (uint32_t left = mLeafCandidates; left; left &= left - 1) {
-            const int i = std::countr_zero(left);
-            const KedoObject* node = skeleton->GetEffector(i).object;
-            if (node && !node->GetChildNode() && !node->GetPositionWatcher() && node->SubtreeOnlyDraws())
-                unread |= 1u << i;
-        }
+        unread = PlainLeaves(mLeafCandidates);
     }
     if (unread != skeleton->GetUnread()) skeleton->SetUnread(unread);
 }

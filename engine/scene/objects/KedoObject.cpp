@@ -154,10 +154,13 @@ bool KedoObject::SubtreeOnlyDrawsForOthers() const {
 void KedoObject::KindChanged() {
     ++sKindChanges;
     bool forOthers = false;
+    bool kept = false;
     for (KedoObject* node = this; node; node = node->GetParent()) {
         node->mDrawsKnown = false;
         forOthers = forOthers || node->mDrawsForOthers;
+        kept = kept || node->mAnswersKept;
     }
+    if (kept) ++sKeptStamp;
     if (forOthers) AllKindsChanged();
 }
 

@@ -83,10 +83,17 @@ public:
     static void AllKindsChanged() {
         ++sKindGeneration;
         ++sKindChanges;
+        ++sKeptStamp;
     }
     // Counts every forgetting of kept answers (KindChanged and AllKindsChanged): while it stays
     // the same, every kept answer still holds.
     static uint32_t GetKindChanges() { return sKindChanges; }
+    // Marks the object as one that an answer is kept about (whether it has children, its position
+    // watcher, SubtreeOnlyDraws): from then on KeptStamp changes with every change of those on it
+    // or below it, and with every AllKindsChanged. Changes elsewhere leave the stamp alone, so an
+    // answer about a few parts outlives the objects that come and go around them.
+    void KeepAnswersAbout() const { mAnswersKept = true; }
+    static uint32_t KeptStamp() { return sKeptStamp; }
     // Whether the geometry, if any, is exactly a mesh, a bone or a skin: one that only queues items.
     bool GeometryOnlyDraws() const;
     virtual void SetDimensions(const KedoVector4&) {}
@@ -164,7 +171,10 @@ public:
         ~PositionWatcher() = default;
     };
     PositionWatcher* GetPositionWatcher() const { return mPositionWatcher; }
-    void SetPositionWatcher(PositionWatcher* watcher) { mPositionWatcher = watcher; }
+    void SetPositionWatcher(PositionWatcher* watcher) {
+        if (mAnswersKept) ++sKeptStamp;
+        mPositionWatcher = watcher;
+    }
 
     KedoGeometry* GetGeometry() const { return mGeometry; }
     KedoTransform* GetTransform() const { return mTransform; }
@@ -239,6 +249,9 @@ private:
     mutable bool mSubtreeDraws = false;
     // Another object's OnlyDraws took this tree's answer in (SubtreeOnlyDrawsForOthers).
     mutable bool mDrawsForOthers = false;
+    // An answer is kept about this object (KeepAnswersAbout); a copy starts without one.
+    mutable bool mAnswersKept = false;
+    static inline uint32_t sKeptStamp = 0;
 };
 
 namespace InternalObject {

@@ -640,6 +640,54 @@ TEST(KedoObject, KeptSubtreeAnswerFollowsEveryChangeOfWhatItReads) {
     for (KedoObject* o : {root, leaf, model, otherModel, spare}) o->Release();
 }
 
+// KeptStamp changes with every change an answer about a kept object reads (a child linked or
+// unlinked, its watcher, its own kind or one below it, every kind at once) and with nothing that
+// happens only to other objects, its parent included.
+TEST(KedoObject, KeptStampFollowsTheKeptObjectsAlone) {
+    struct Watcher : KedoObject::PositionWatcher {
+        void PositionChanged(KedoObject*) override {}
+    } watcher;
+    auto attachGeometry = [](KedoObject* o, KedoGeometry* g) {
+        o->AttachGeometry(g);
+        if (g) g->Release();
+    };
+    KedoObject* root = Make("root");
+    KedoObject* part = Make("part", root);
+    KedoObject* other = Make("other");
+    part->KeepAnswersAbout();
+    KedoObject* below = nullptr;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool changes;
+    } steps[] = {
+        {"a child linked elsewhere", [&] { Make("loose", other); }, false},
+        {"a watcher set elsewhere", [&] { other->SetPositionWatcher(&watcher); }, false},
+        {"a geometry given elsewhere", [&] { attachGeometry(other, new (false) RecordingGeometry); }, false},
+        {"the parent's geometry", [&] { attachGeometry(root, new (false) KedoMeshGeometry); }, false},
+        {"the parent moved",
+         [&] {
+             root->SetPosition({1.0f, 2.0f, 3.0f});
+         },
+         false},
+        {"a child linked", [&] { below = Make("below", part); }, true},
+        {"a geometry below it", [&] { attachGeometry(below, new (false) RecordingGeometry); }, true},
+        {"that child unlinked", [&] { below->Detach(); }, true},
+        {"a watcher set", [&] { part->SetPositionWatcher(&watcher); }, true},
+        {"the watcher cleared", [&] { part->SetPositionWatcher(nullptr); }, true},
+        {"its own geometry", [&] { attachGeometry(part, new (false) KedoMeshGeometry); }, true},
+        {"every kind at once", [] { KedoObject::AllKindsChanged(); }, true},
+    };
+    for (const auto& step : steps) {
+        const uint32_t before = KedoObject::KeptStamp();
+        step.change();
+        EXPECT_EQ(KedoObject::KeptStamp() != before, step.changes) << step.what;
+    }
+    other->SetPositionWatcher(nullptr);
+    other->Release();
+    root->Release();
+}
+
 TEST(KedoObject, ScaleScalesTheSubtreeAboutTheObjectOrigin) {
     SizedObject* root = new (false) SizedObject("root");
     root->SetPosition({1.0f, 2.0f, 3.0f});

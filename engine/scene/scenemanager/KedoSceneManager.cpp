@@ -250,8 +250,8 @@ void KedoSceneManager::Update(float) {
             const float radius = GridRadius(*object);
             if (!drawing && entry->IsOrderFree()) {
                 // The cell is a function of these two: one that kept them keeps its cell.
-                if (position.x != entry->mFiledPosition.x || position.y != entry->mFiledPosition.y ||
-                    position.z != entry->mFiledPosition.z || radius != entry->mFiledRadius) {
+                if ((position.x != entry->mFiledPosition.x) | (position.y != entry->mFiledPosition.y) |
+                    (position.z != entry->mFiledPosition.z) | (radius != entry->mFiledRadius)) {
                     entry->mFiledPosition = position;
                     entry->mFiledRadius = radius;
                     if (mGrid.CellOf(position, radius) != entry->GetCell())
