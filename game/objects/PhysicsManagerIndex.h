@@ -127,9 +127,9 @@ void PhysicsManagerIndex::Walk(const Span& span, Visitor&& visit) const {
         for (const PhysicsManagerObject* r = mBuckets[cell & (kBuckets - 1)]; r; r = r->mIndexNext)
             if (r->mIndexCell == cell) visit(r);
         if (cell == last) return;
-        const bool rowEnds = x == width;
-        cell += rowEnds ? mSide - width : 1;
-        x = rowEnds ? 0 : x + 1;
+        const int32_t rowEnds = x == width; // 1 at the row's last cell
+        cell += 1 + rowEnds * (mSide - width - 1);
+        x = (x + 1) & (rowEnds - 1);
     }
 }
 
