@@ -543,6 +543,17 @@ bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, v
     return InRange(filed, *static_cast<RangeContext*>(data));
 }
 
+namespace {
+
+// Whether the object's team is one of the set (bit t: team t); teams outside 0 to 31 are in none.
+// Without a branch: the teams of a query's objects come in any order.
+[[gnu::always_inline]] inline bool OfTeams(const KedoObject* o, uint32_t teams) {
+    const int team = static_cast<const GameObject*>(o)->GetTeam();
+    return (unsigned(team) < 32u) & ((teams >> (team & 31)) & 1u);
+}
+
+} // namespace
+
 int PhysicsQueries::GetTeamsInRange(const PhysicsManager& manager, uint32_t teams, const KedoObject* excluded,
                                     const KedoVector3& centre, float radius, KedoObject** out, int capacity) {
     if (!out || capacity < 1) return 0;
@@ -558,20 +569,17 @@ int PhysicsQueries::GetTeamsInRange(const PhysicsManager& manager, uint32_t team
     if (laneZero > capacity || manager.GetIndex().GetSpan(min.x, min.z, max.x, max.z, cells)) {
         const int found = manager.GetObjectsInRange(excluded, centre, radius, out, capacity);
         int n = 0;
+        // Kept in place without a branch.
         for (int i = 0; i < found; ++i) {
-            const int team = static_cast<const GameObject*>(out[i])->GetTeam();
-            // Kept in place without a branch: the teams come in any order.
             out[n] = out[i];
-            n += int(unsigned(team) < 32u && (teams >> (team & 31) & 1u));
+            n += int(OfTeams(out[i], teams));
         }
         return n;
     }
     // The wide walk of GetObjectsInRange with the team asked first: most of a battle's objects are of
     // other teams, and the team is read beside the position. The list cannot fill the array.
-    return WalkRange(grid, excluded, centre, radius, out, capacity, [teams](const KedoObject* o) {
-        const int team = static_cast<const GameObject*>(o)->GetTeam();
-        return unsigned(team) < 32u && (teams >> team & 1u) != 0;
-    });
+    return WalkRange(grid, excluded, centre, radius, out, capacity,
+                     [teams](const KedoObject* o) { return OfTeams(o, teams); });
 }
 
 int PhysicsQueries::GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded,
