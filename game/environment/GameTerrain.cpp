@@ -73,6 +73,7 @@ void GameTerrain::ReleaseTerrain() {
     mLowBound = kDefaultLowBound;
     mHighBound = kDefaultHighBound;
     SetHeightTable({});
+    mBlockHighs.clear();
     if (mTerrain) mTerrain->Release();
     mTerrain = nullptr;
 }
@@ -136,7 +137,9 @@ bool GameTerrain::LoadMesh(const char* name) {
     mFoliage = map->foliage;
     mLowBound = int(low);
     mHighBound = int(high);
-    SetHeightTable({mHeightRows, mLowBound, mHighBound});
+    HeightTable table{mHeightRows, mLowBound, mHighBound};
+    table.KeepBlockHighs(mBlockHighs);
+    SetHeightTable(table);
     SetWorldGrid(map->worldSize, map->metersPerGrid, map->heightGranularity);
     SetExtents(map->minX, map->minZ, map->maxX, map->maxZ);
     PropGenerator::Setup(this, mFoliage, name);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "game/environment/Terrain.h"
 
@@ -63,8 +64,9 @@ private:
     KedoTerrain* mTerrain = nullptr;
     int mLowBound = kDefaultLowBound;
     int mHighBound = kDefaultHighBound;
-    int16_t** mHeightRows = nullptr; // the renderer terrain's
-    uint8_t* mFoliage = nullptr;     // the renderer terrain's, or null
+    int16_t** mHeightRows = nullptr;  // the renderer terrain's
+    uint8_t* mFoliage = nullptr;      // the renderer terrain's, or null
+    std::vector<int16_t> mBlockHighs; // the height table's block heights
 };
 
 // The world terrain: the game terrain the terrain class built last; null when there is none.

@@ -124,6 +124,23 @@ void Terrain::SetGoZones(int x, int z, unsigned char on) {
     }
 }
 
+void Terrain::HeightTable::KeepBlockHighs(std::vector<int16_t>& store) {
+    blockHighs = nullptr;
+    blocksPerSide = 0;
+    store.clear();
+    if (!rows || high < low) return;
+    const int n = high - low + 1;
+    const int side = (n + kBlock - 1) >> kBlockShift;
+    store.assign(std::size_t(side) * std::size_t(side), INT16_MIN);
+    for (int z = 0; z < n; ++z) {
+        int16_t* blocks = store.data() + std::size_t(z >> kBlockShift) * std::size_t(side);
+        const int16_t* row = rows[z];
+        for (int x = 0; x < n; ++x) blocks[x >> kBlockShift] = std::max(blocks[x >> kBlockShift], row[x]);
+    }
+    blockHighs = store.data();
+    blocksPerSide = side;
+}
+
 bool Terrain::GetHeightAndNormal(float x, float z, float& height, KedoVector3& normal) const {
     const float gx = x * GRIDS_PER_METER, gz = z * GRIDS_PER_METER;
     const int ix = TerrainWalk::FloorInt(gx), iz = TerrainWalk::FloorInt(gz);

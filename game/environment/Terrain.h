@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/KedoColor.h"
 #include "engine/core/KedoMatrix.h"
@@ -121,6 +122,15 @@ public:
     struct HeightTable {
         int16_t* const* rows = nullptr; // null: heights come from GetTerY
         int low = 0, high = -1;
+        // The highest height of each square of kBlock x kBlock indices of the table, from [low, low]
+        // on, row by row with blocksPerSide to a row; null when none are kept.
+        const int16_t* blockHighs = nullptr;
+        int blocksPerSide = 0;
+        static constexpr unsigned kBlockShift = 2;
+        static constexpr int kBlock = 1 << kBlockShift;
+
+        // Works out the block heights of the table's rows into `store` and points the table at them.
+        void KeepBlockHighs(std::vector<int16_t>& store);
 
         // Reads the table as GetTerY does, with the world grid of the moment it was made.
         struct Reader {
@@ -130,6 +140,8 @@ public:
             // The last index whose successor is the next row or column of the table: neither clamped
             // nor wrapped.
             unsigned last;
+            const int16_t* blockHighs;
+            unsigned blocksPerSide;
 
             int operator()(int x, int z) const {
                 unsigned ix = unsigned(x + offset) & mask;
@@ -157,10 +169,32 @@ public:
                 h01 = (*this)(x, z + 1);
                 h11 = (*this)(x + 1, z + 1);
             }
+            // A height no vertex (x, z) of [x0, x1] x [z0, z1] (x0 <= x1, z0 <= z1) reads above. False
+            // when the table keeps no block heights, when the square wraps round the world, or when it
+            // spreads over more than two blocks a side: a ray walk over so many cells is seldom clear.
+            bool Highest(int x0, int z0, int x1, int z1, int& highest) const {
+                if (!blockHighs) return false;
+                const int ix0 = x0 + offset, ix1 = x1 + offset, iz0 = z0 + offset, iz1 = z1 + offset;
+                if ((ix0 < 0) | (iz0 < 0) | (unsigned(ix1) > mask) | (unsigned(iz1) > mask)) return false;
+                // The reads clamp each index onto the table, which keeps their order: the blocks
+                // between the clamped ends hold every vertex read.
+                auto block = [this](int i) {
+                    const unsigned c = unsigned(i) < low ? low : unsigned(i) > high ? high : unsigned(i);
+                    return (c - low) >> kBlockShift;
+                };
+                const unsigned bx0 = block(ix0), bx1 = block(ix1), bz0 = block(iz0), bz1 = block(iz1);
+                if ((bx1 - bx0 > 1) | (bz1 - bz0 > 1)) return false;
+                const int16_t* near = blockHighs + bz0 * blocksPerSide;
+                const int16_t* far = blockHighs + bz1 * blocksPerSide;
+                highest = std::max(std::max(near[bx0], near[bx1]), std::max(far[bx0], far[bx1]));
+                return true;
+            }
         };
         Reader GetReader() const {
             const unsigned mask = unsigned(WORLD_SIZE - 1);
-            return {rows, mask, unsigned(low), unsigned(high), WORLD_OFFSET, std::min(unsigned(high), mask)};
+            const unsigned last = std::min(unsigned(high), mask);
+            return {rows,         mask, unsigned(low), unsigned(high),
+                    WORLD_OFFSET, last, blockHighs,    unsigned(blocksPerSide)};
         }
     };
     const HeightTable& GetHeightTable() const { return mHeightTable; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "engine/core/KedoStartup.h"
 #include "game/environment/TerrainTestWorld_test.h"
@@ -27,6 +28,12 @@ public:
         SetHeightTable({rows, kLow, kHigh});
     }
     int GetHidden(int, int) const override { return 0; }
+    // Keeps the block heights of the heights as they are now, as the game terrain does once loaded.
+    void KeepBlockHighs() {
+        HeightTable table = GetHeightTable();
+        table.KeepBlockHighs(blocks);
+        SetHeightTable(table);
+    }
     // The stored height of a vertex by the plain rule: wrapped round the world, then clamped onto
     // the square.
     int Plain(int x, int z) const {
@@ -37,6 +44,7 @@ public:
 
     int16_t heights[kSide * kSide] = {};
     int16_t* rows[kSide] = {};
+    std::vector<int16_t> blocks;
 };
 
 class TerrainRayTest : public testing::Test {
@@ -239,9 +247,12 @@ TEST_F(TerrainRayTest, AHeightTableAnswersAsTheSameHeightsReadOneByOne) {
             break;
         }
     }
+    // Without block heights every walk is made; with them, a walk clear above its cells is left out,
+    // with the same answers.
     int hits = 0;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const Segment& s = segments[i];
+    for (size_t i = 0; i < 2 * segments.size(); ++i) {
+        if (i == segments.size()) table->KeepBlockHighs();
+        const Segment& s = segments[i % segments.size()];
         SCOPED_TRACE(testing::Message() << "segment " << i);
         KedoVector3 n(9, 9, 9);
         const float t = table->GetCollision()->RayHit(s.p0, s.p1, n);
@@ -258,8 +269,8 @@ TEST_F(TerrainRayTest, AHeightTableAnswersAsTheSameHeightsReadOneByOne) {
         EXPECT_TRUE(same(up.x, wantUp.x) && same(up.y, wantUp.y) && same(up.z, wantUp.z));
     }
     // The rays met the ground often enough, and missed it often enough, to mean something.
-    EXPECT_GT(hits, int(segments.size()) / 4);
-    EXPECT_LT(hits, int(segments.size()) * 19 / 20);
+    EXPECT_GT(hits, int(segments.size()) / 2);
+    EXPECT_LT(hits, int(segments.size()) * 19 / 10);
     table->Release();
 }
 
@@ -286,5 +297,84 @@ TEST_F(TerrainRayTest, ACellsCornersAreItsFourVerticesReadOneByOne) {
             EXPECT_EQ(h11, reader(x + 1, z + 1)) << x << " " << z;
         }
     }
+    table->Release();
+}
+
+// Over rolling ground, a shot's step skimming it, up or down, above or through it, is answered the
+// same whether the walks clear above their cells are left out or not.
+TEST_F(TerrainRayTest, AWalkClearAboveItsCellsIsLeftOutWithTheSameAnswer) {
+    auto* table = new (true) TableTerrain;
+    std::mt19937 random(1218);
+    auto uniform = [&random](float lo, float hi) {
+        return lo + (hi - lo) * float(random() >> 8) / 16777216.0f;
+    };
+    for (int z = 0; z < TableTerrain::kSide; ++z)
+        for (int x = 0; x < TableTerrain::kSide; ++x)
+            table->heights[z * TableTerrain::kSide + x] =
+                int16_t(150.0f * std::sin(0.4f * float(x)) * std::cos(0.3f * float(z)) + uniform(-10, 10));
+    struct Answer {
+        float t;
+        KedoVector3 n;
+    };
+    std::vector<KedoVector3> from, to;
+    std::vector<Answer> plain;
+    for (int i = 0; i < 600; ++i) {
+        const KedoVector3 p(uniform(-100, 100), 0.0f, uniform(-100, 100));
+        float ground = 0.0f;
+        KedoVector3 up;
+        table->GetHeightAndNormal(p.x, p.z, ground, up);
+        from.push_back(KedoVector3(p.x, ground + uniform(-0.2f, 4.0f), p.z));
+        to.push_back(from.back() + KedoVector3(uniform(-10, 10), uniform(-2, 2), uniform(-10, 10)));
+        Answer a{0.0f, KedoVector3(9, 9, 9)};
+        a.t = table->GetCollision()->RayHit(from.back(), to.back(), a.n);
+        plain.push_back(a);
+    }
+    table->KeepBlockHighs();
+    int hits = 0;
+    for (size_t i = 0; i < from.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "segment " << i);
+        KedoVector3 n(9, 9, 9);
+        const float t = table->GetCollision()->RayHit(from[i], to[i], n);
+        EXPECT_EQ(std::memcmp(&t, &plain[i].t, sizeof t), 0) << t << " " << plain[i].t;
+        EXPECT_EQ(std::memcmp(&n, &plain[i].n, sizeof n), 0);
+        hits += t < 1.0f;
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_LT(hits, 500);
+    table->Release();
+}
+
+// A block height is a bound on every vertex a square of cells reads, inside the table, on and past
+// its edges; a square that wraps round the world or spreads over more than two blocks a side is not
+// answered, nor is any square of a table that keeps no block heights.
+TEST_F(TerrainRayTest, BlockHeightsBoundEveryVertexTheyCover) {
+    auto* table = new (true) TableTerrain;
+    std::mt19937 random(1217);
+    for (int16_t& h : table->heights) h = int16_t(int(random() % 4000) - 2000);
+    int highest = 0;
+    EXPECT_FALSE(table->GetHeightTable().GetReader().Highest(0, 0, 1, 1, highest));
+    table->KeepBlockHighs();
+    const Terrain::HeightTable::Reader reader = table->GetHeightTable().GetReader();
+    const int first = TableTerrain::kLow - WORLD_OFFSET, last = TableTerrain::kHigh - WORLD_OFFSET;
+    int answered = 0;
+    for (int x0 = first - 6; x0 <= last + 6; ++x0) {
+        for (int z0 = first - 6; z0 <= last + 6; z0 += 3) {
+            for (int w = 0; w <= 9; w += 3) {
+                const int x1 = x0 + w, z1 = z0 + (w + 1) % 7;
+                if (!reader.Highest(x0, z0, x1, z1, highest)) continue;
+                ++answered;
+                int top = INT16_MIN;
+                for (int z = z0; z <= z1; ++z)
+                    for (int x = x0; x <= x1; ++x) top = std::max(top, reader(x, z));
+                EXPECT_GE(highest, top) << x0 << " " << z0 << " " << x1 << " " << z1;
+            }
+        }
+    }
+    EXPECT_GT(answered, 500);
+    // Across the world's wrap, and over three blocks.
+    EXPECT_FALSE(reader.Highest(-WORLD_OFFSET - 1, first, -WORLD_OFFSET + 1, first, highest));
+    EXPECT_FALSE(
+        reader.Highest(WORLD_SIZE - WORLD_OFFSET - 1, first, WORLD_SIZE - WORLD_OFFSET, first, highest));
+    EXPECT_FALSE(reader.Highest(first, first, first + 2 * Terrain::HeightTable::kBlock, first, highest));
     table->Release();
 }

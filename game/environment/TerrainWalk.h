@@ -3,6 +3,7 @@
 // walks test a cell or two, and the call would cost as much as the test.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -85,6 +86,19 @@ template <class Height>
                         direction.z * GRIDS_PER_METER);
     int x = FloorInt(P.x), z = FloorInt(P.z);
     const int xEnd = FloorInt(P.x + *t * D.x), zEnd = FloorInt(P.z + *t * D.z);
+    const GridRay ray(P, D, t);
+    // A ray that stays clear above every vertex of the cells it could cross meets none of their
+    // faces: most shots fly so, and their walks are spared. The cells take a cell more on every
+    // side, for the crossings the walk's error term might add, and the height a margin far above
+    // the rounding of the face tests.
+    if constexpr (requires(int h) { height.Highest(x, z, x, z, h); }) {
+        constexpr float kClearance = 1.0f / 32.0f; // in grid units
+        int highest;
+        if (height.Highest(std::min(x, xEnd) - 1, std::min(z, zEnd) - 1, std::max(x, xEnd) + 2,
+                           std::max(z, zEnd) + 2, highest) &&
+            std::min(P.y, P.y + *t * D.y) > float(highest) * ray.s + kClearance)
+            return false;
+    }
     int nx = xEnd - x, nz = zEnd - z;
     // A walk backwards along an axis mirrors it: the signs are turned without a branch, since the
     // directions of a turn's rays come in any mix.
@@ -94,7 +108,6 @@ template <class Height>
     nx = backX ? -nx : nx;
     nz = backZ ? -nz : nz;
     const int stepX = 1 - 2 * int(backX), stepZ = 1 - 2 * int(backZ);
-    const GridRay ray(P, D, t);
     // The corner heights of the cell under test. Neighbouring cells share an edge: a step keeps the
     // two corners on it and reads only the two across. The steps are forced inline: called, they
     // would keep the walk's state in memory and build their closures on every call of the walk.

@@ -321,10 +321,11 @@ TEST_F(HoverAnimationTest, WithoutDrawingTheFinsAreLeftUntilRead) {
             }
             if (c.watch) p->GetSkeleton()->GetEffector(finR).object->SetPositionWatcher(nullptr);
             // The fins did move in the drawn run.
-            if (drawing)
+            if (drawing) {
                 for (int e : {finL, finR})
                     EXPECT_FALSE(same(drawn[kSteps / 2][size_t(e)], start[size_t(e)]))
                         << c.what << " node " << e;
+            }
             craft->Release();
         }
     }
