@@ -143,11 +143,11 @@ public:
             const int16_t* blockHighs;
             unsigned blocksPerSide;
 
+            // An array index clamped onto the table: vertices outside it read its edge.
+            unsigned Clamp(unsigned i) const { return i < low ? low : i > high ? high : i; }
             int operator()(int x, int z) const {
-                unsigned ix = unsigned(x + offset) & mask;
-                unsigned iz = unsigned(z + offset) & mask;
-                ix = ix < low ? low : ix > high ? high : ix;
-                iz = iz < low ? low : iz > high ? high : iz;
+                const unsigned ix = Clamp(unsigned(x + offset) & mask);
+                const unsigned iz = Clamp(unsigned(z + offset) & mask);
                 return rows[iz - low][ix - low];
             }
             // The four corners of cell (x, z), as four reads would give them. A cell inside the
@@ -178,10 +178,7 @@ public:
                 if ((ix0 < 0) | (iz0 < 0) | (unsigned(ix1) > mask) | (unsigned(iz1) > mask)) return false;
                 // The reads clamp each index onto the table, which keeps their order: the blocks
                 // between the clamped ends hold every vertex read.
-                auto block = [this](int i) {
-                    const unsigned c = unsigned(i) < low ? low : unsigned(i) > high ? high : unsigned(i);
-                    return (c - low) >> kBlockShift;
-                };
+                auto block = [this](int i) { return (Clamp(unsigned(i)) - low) >> kBlockShift; };
                 const unsigned bx0 = block(ix0), bx1 = block(ix1), bz0 = block(iz0), bz1 = block(iz1);
                 if ((bx1 - bx0 > 1) | (bz1 - bz0 > 1)) return false;
                 const int16_t* near = blockHighs + bz0 * blocksPerSide;
