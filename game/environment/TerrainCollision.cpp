@@ -10,14 +10,9 @@ KEDO_TYPE_DEFINE(TerrainCollision);
 
 namespace {
 
-// int(std::floor(v)) without the library call: exact wherever the integer holds the answer, and
-// the library's own answer elsewhere.
+// int(std::floor(v)): the walk's floor wherever it is exact, the library's own answer elsewhere.
 int FloorToInt(float v) {
-    if (v > -2147483648.0f && v < 2147483648.0f) {
-        const int i = int(v);
-        return i - int(float(i) > v);
-    }
-    return int(std::floor(v));
+    return std::fabs(v) < 16777216.0f ? TerrainWalk::FloorInt(v) : int(std::floor(v));
 }
 
 } // namespace

@@ -47,6 +47,11 @@ public:
     std::vector<int16_t> blocks;
 };
 
+// A number drawn evenly from [lo, hi) with 24 bits of the generator's next draw.
+float Uniform(std::mt19937& random, float lo, float hi) {
+    return lo + (hi - lo) * float(random() >> 8) / 16777216.0f;
+}
+
 class TerrainRayTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -205,9 +210,7 @@ TEST_F(TerrainRayTest, AHeightTableAnswersAsTheSameHeightsReadOneByOne) {
     std::mt19937 random(1216);
     for (int16_t& h : table->heights) h = int16_t(int(random() % 1200) - 300);
     terrain->height = [table](int x, int z) { return table->Plain(x, z); };
-    auto uniform = [&random](float lo, float hi) {
-        return lo + (hi - lo) * float(random() >> 8) / 16777216.0f;
-    };
+    auto uniform = [&random](float lo, float hi) { return Uniform(random, lo, hi); };
     auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
 
     struct Segment {
@@ -305,9 +308,7 @@ TEST_F(TerrainRayTest, ACellsCornersAreItsFourVerticesReadOneByOne) {
 TEST_F(TerrainRayTest, AWalkClearAboveItsCellsIsLeftOutWithTheSameAnswer) {
     auto* table = new (true) TableTerrain;
     std::mt19937 random(1218);
-    auto uniform = [&random](float lo, float hi) {
-        return lo + (hi - lo) * float(random() >> 8) / 16777216.0f;
-    };
+    auto uniform = [&random](float lo, float hi) { return Uniform(random, lo, hi); };
     for (int z = 0; z < TableTerrain::kSide; ++z)
         for (int x = 0; x < TableTerrain::kSide; ++x)
             table->heights[z * TableTerrain::kSide + x] =

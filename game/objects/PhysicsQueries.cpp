@@ -106,6 +106,14 @@ void BecameCollidable(KedoObject* object, const KedoTransform* body) {
 }
 [[maybe_unused]] const bool kCollidableHooked = (KedoTransform::sBecameCollidable = BecameCollidable, true);
 
+// Whether the square of half-size g about p overlaps [minX, maxX] x [minZ, maxZ], edges included.
+// All four sides at once: which side turns a candidate away changes from one to the next, and a
+// branch per side would be guessed wrong about as often as not.
+[[gnu::always_inline]] inline bool SquareOverlaps(const KedoVector3& p, float g, float minX, float minZ,
+                                                  float maxX, float maxZ) {
+    return (p.x + g >= minX) & (p.z + g >= minZ) & (p.x - g <= maxX) & (p.z - g <= maxZ);
+}
+
 // A recipient whose square of half-size overlaps the query's. The square comes first: it reads
 // only the record and the object's position, and both tests only turn a candidate away. For a
 // record the physics index walks, which lists none set aside.
@@ -113,12 +121,9 @@ void BecameCollidable(KedoObject* object, const KedoTransform* body) {
                                                   const RangeContext& context) {
     const KedoObject* o = record->GetObject();
     const KedoVector3& p = o->GetPosition();
-    const float g = record->gridRadius;
-    // All four sides at once: which side turns a candidate away changes from one to the next, and
-    // a branch per side would be guessed wrong about as often as not.
-    const bool overlaps = (p.x + g >= context.min.x) & (p.z + g >= context.min.z) &
-                          (p.x - g <= context.max.x) & (p.z - g <= context.max.z);
-    return overlaps && Receives(o, context.excluded);
+    return SquareOverlaps(p, record->gridRadius, context.min.x, context.min.z, context.max.x,
+                          context.max.z) &&
+           Receives(o, context.excluded);
 }
 
 // The same for a record of the grid, whose walk meets the shot lane too.
@@ -465,9 +470,7 @@ template <class Admits>
         const auto* record = static_cast<const PhysicsManagerObject*>(filed);
         KedoObject* o = record->GetObject();
         if (!admits(o)) return true;
-        const KedoVector3& p = o->GetPosition();
-        const float g = record->gridRadius;
-        if (!((p.x + g >= minX) & (p.z + g >= minZ) & (p.x - g <= maxX) & (p.z - g <= maxZ))) return true;
+        if (!SquareOverlaps(o->GetPosition(), record->gridRadius, minX, minZ, maxX, maxZ)) return true;
         if (!Receives(o, excluded)) return true;
         out[count++] = o;
         return count < capacity;
