@@ -2,14 +2,22 @@
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 5
 
-.PHONY: all deps run test release bench fuzz fuzz-smoke format clean
+.PHONY: all deps run test profile release bench fuzz fuzz-smoke format clean
 
 all: release
 
 deps:
 	@bash scripts/install-deps
 
-release: deps
+# The release build is optimised with the counts of one run of the war world, made just before by
+# the profile preset's instrumented build (the counts of the tools that lay out its disc are left out).
+profile: deps
+	cmake --preset profile >/dev/null
+	cmake --build --preset profile -j $(JOBS) --target war_harness disc
+	rm -rf build/profile-data
+	./build/profile/bench/war_harness build/profile/disc 600 >/dev/null
+
+release: profile
 	cmake --preset release >/dev/null
 	cmake --build --preset release -j $(JOBS)
 	@ln -sfn release/bin build/bin

@@ -6,6 +6,7 @@ target_link_libraries(war_harness PRIVATE game_app_loop game_shell game_missions
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   target_compile_options(war_harness PRIVATE -O3)
 endif()
+kedo_whole_program(war_harness)
 kedo_bench(war bench_war.cpp)
 target_compile_definitions(bench_war PRIVATE KEDO_WAR_HARNESS="$<TARGET_FILE:war_harness>"
   KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc")
