@@ -10,12 +10,10 @@ deps:
 	@bash scripts/install-deps
 
 # The release build is optimised with the counts of one run of the war world, made just before by
-# the profile preset's instrumented build (the counts of the tools that lay out its disc are left out).
+# the profile preset's instrumented build.
 profile: deps
 	cmake --preset profile >/dev/null
-	cmake --build --preset profile -j $(JOBS) --target war_harness disc
-	rm -rf build/profile-data
-	./build/profile/bench/war_harness build/profile/disc 600 >/dev/null
+	cmake --build --preset profile -j $(JOBS) --target profile_run
 
 release: profile
 	cmake --preset release >/dev/null

@@ -7,6 +7,15 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
   target_compile_options(war_harness PRIVATE -O3)
 endif()
 kedo_whole_program(war_harness)
+if(KEDO_PROFILE STREQUAL "generate")
+  # The run the release build is optimised with. The counts left by the tools that laid out the disc
+  # are dropped first: only the war's own run counts.
+  add_custom_target(profile_run
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${KEDO_PROFILE_DIR}
+    COMMAND war_harness ${CMAKE_BINARY_DIR}/disc 600
+    DEPENDS war_harness disc
+    COMMENT "Playing the war world to count what runs")
+endif()
 kedo_bench(war bench_war.cpp)
 target_compile_definitions(bench_war PRIVATE KEDO_WAR_HARNESS="$<TARGET_FILE:war_harness>"
   KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc")
