@@ -5,6 +5,7 @@
 // are the power-on state. Nothing on the heap path allocates through the global operator new: the
 // engine routes that operator into these very heaps.
 #include "host/os/OS.h"
+#include "host/os/MemoryRegion.h"
 #include "host/os/ReportsHeard.h"
 #include "host/os/SanitizedHeap.h"
 
@@ -56,7 +57,9 @@ using List = std::vector<T, MallocAllocator<T>>;
 
 // Blocks of up to this many bytes are small: their starts are kept in a hash set, and a freed one
 // waits for the next request of its 32-byte size class instead of going back to the C allocator.
-// Objects made and dropped every frame (shots, explosions, sounds) are all small.
+// Objects made and dropped every frame (shots, explosions, sounds) are all small. Outside a
+// sanitizer, small blocks and the arena are cut from the memory region (large pages) while it has
+// room.
 constexpr uint32_t kSmallBytes = 2048;
 constexpr uint32_t kSmallClasses = kSmallBytes / kAlign;
 #if defined(KEDO_SANITIZED_HEAP)
@@ -172,8 +175,9 @@ private:
     size_t count_ = 0;
 };
 
-// A heap only accounts: its blocks are separate host allocations rather than pieces of the arena,
-// so that AddressSanitizer sees an overrun of any single block. Every live block is recorded,
+// A heap only accounts: its blocks are not pieces of the arena (small ones come from the memory
+// region, the rest from the C allocator; under a sanitizer every one is a separate host allocation,
+// so that AddressSanitizer sees an overrun of any single block). Every live block is recorded,
 // which lets DestroyHeap free them and keeps the engine's never-freed permanent blocks reachable
 // (they are not leaks).
 struct Heap {
@@ -204,6 +208,7 @@ struct CacheHook {
 struct State {
     uint32_t simulatedMemSize = kRetailMemSize;
     uint8_t* arena = nullptr; // made on first use, simulatedMemSize bytes
+    bool arenaInRegion = false;
     uint32_t arenaSize = 0;
     void* arenaLo = nullptr;
     void* arenaHi = nullptr;
@@ -239,8 +244,20 @@ State& S() {
     return *state;
 }
 
+// A small block no heap holds any more: recycled when it came from the region, which never takes
+// memory back.
+void ReleaseSmall(void* block, uint32_t size) {
+    if (!region::Holds(block)) {
+        std::free(block);
+        return;
+    }
+    void*& head = S().recycled[SmallClass(size)];
+    std::memcpy(block, &head, sizeof head);
+    head = block;
+}
+
 void FreeBlocks(Heap& heap) {
-    heap.small.ForEach([](void* block, uint32_t) { std::free(block); });
+    heap.small.ForEach(ReleaseSmall);
     heap.small.Clear();
     for (auto& [block, bytes] : heap.large) std::free(block);
     heap.large.clear();
@@ -251,7 +268,7 @@ void FreeRecycled(State& s) {
     for (void*& head : s.recycled) {
         while (void* block = head) {
             std::memcpy(&head, block, sizeof head);
-            std::free(block);
+            if (!region::Holds(block)) std::free(block);
         }
     }
 }
@@ -263,8 +280,10 @@ void FreeAllHeaps(State& s) {
 
 void EnsureArena(State& s) {
     if (s.arena) return;
-    void* mem = nullptr;
-    if (posix_memalign(&mem, kAlign, s.simulatedMemSize) != 0) {
+    // Under a sanitizer the arena stays a host allocation of its own, whose ends it watches.
+    void* mem = kRecycle ? region::Take(s.simulatedMemSize, region::kLargePage) : nullptr;
+    s.arenaInRegion = mem != nullptr;
+    if (!mem && posix_memalign(&mem, kAlign, s.simulatedMemSize) != 0) {
         std::fprintf(stderr, "OS: cannot reserve %u bytes of main memory\n", s.simulatedMemSize);
         std::fflush(stderr);
         std::_Exit(1);
@@ -454,7 +473,8 @@ void* AllocFromHeap(HeapHandle handle, uint32_t size) {
             // A block that may be recycled holds its whole class; under a sanitizer the exact
             // size, so that a write into the rounding is caught.
             const size_t bytes = kRecycle ? size_t(sizeClass) * kAlign : size;
-            if (posix_memalign(&block, kAlign, bytes) != 0) return nullptr;
+            if (kRecycle) block = region::Take(bytes, kAlign);
+            if (!block && posix_memalign(&block, kAlign, bytes) != 0) return nullptr;
         }
         heap->small.Add(block, size);
     } else {
@@ -712,7 +732,9 @@ void ResetForTests() {
     State& s = S();
     FreeAllHeaps(s);
     FreeRecycled(s);
-    std::free(s.arena);
+    if (!s.arenaInRegion) std::free(s.arena);
+    // Nothing cut from the region is held any more.
+    region::Reset();
     s = State{};
     g_quitRequested = false;
 }
