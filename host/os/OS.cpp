@@ -244,16 +244,20 @@ State& S() {
     return *state;
 }
 
-// A small block no heap holds any more: recycled when it came from the region, which never takes
-// memory back.
-void ReleaseSmall(void* block, uint32_t size) {
-    if (!region::Holds(block)) {
-        std::free(block);
-        return;
-    }
+// Puts a freed small block of `size` bytes first on its class's list, linked through its first word.
+void Recycle(void* block, uint32_t size) {
     void*& head = S().recycled[SmallClass(size)];
     std::memcpy(block, &head, sizeof head);
     head = block;
+}
+
+// A small block no heap holds any more: recycled when it came from the region, which never takes
+// memory back.
+void ReleaseSmall(void* block, uint32_t size) {
+    if (region::Holds(block))
+        Recycle(block, size);
+    else
+        std::free(block);
 }
 
 void FreeBlocks(Heap& heap) {
@@ -494,13 +498,10 @@ void FreeToHeap(HeapHandle handle, void* block) {
     }
     if (const uint32_t size = heap->small.Remove(block)) {
         heap->used -= Charge(size);
-        if (kRecycle) {
-            void*& head = S().recycled[SmallClass(size)];
-            std::memcpy(block, &head, sizeof head);
-            head = block;
-        } else {
+        if (kRecycle)
+            Recycle(block, size);
+        else
             std::free(block);
-        }
         return;
     }
     auto it = heap->large.find(block);
