@@ -1,5 +1,6 @@
 #include "game/environment/EnvironmentSceneHooks.h"
 
+#include "engine/core/KedoKeepLinked.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/AfterburnerManager.h"
 #include "game/environment/Decal.h"
@@ -156,6 +157,5 @@ void InstallEnvironmentSceneHooks() {
     Decal::sTerrainHeight = WorldTerrainHeight;
     // World files find the terrain's prototype by its label alone, so nothing else names it: this
     // keeps its file, and the registration it makes, in every program that installs the hooks.
-    static GameObjectClass* volatile terrainPrototype = &gameTerrainClass;
-    (void)terrainPrototype;
+    KedoKeepLinked(gameTerrainClass);
 }

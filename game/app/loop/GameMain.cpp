@@ -7,6 +7,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoJournal.h"
+#include "engine/core/KedoKeepLinked.h"
 #include "engine/core/KedoRand.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
@@ -581,15 +582,13 @@ void WinLoop() {
 int GameMain(int argc, char** argv) {
     msn_filename[0] = '\0';
     ProcessCommandLine(argc, argv);
-    // Unit classes build the player's controller by its factory's name alone, so nothing else names
-    // it: this keeps its file, and the registration it makes, in the program.
-    static ControllerWrapper* volatile playerControllerFactory = &gPlayerControllerWrapper;
-    (void)playerControllerFactory;
-    // The background armies, the landing zones and the crane join every mission by their phase hooks
-    // alone, whether or not a script names them: this keeps their files, and the hooks, in the program.
-    static void (*volatile worldManagers[])() = {PropSoldierManager::OneTimeInit,
-                                                 LandingZoneManager::Initialize, Crane::Release};
-    (void)worldManagers;
+    // Unit classes build the player's controller by its factory's name alone, and the background
+    // armies, the landing zones and the crane join every mission by their phase hooks alone, whether
+    // or not a script names them: nothing else names them, and this keeps their files, and the
+    // registrations they make, in the program.
+    static void (*const worldManagers[])() = {PropSoldierManager::OneTimeInit, LandingZoneManager::Initialize,
+                                              Crane::Release};
+    KedoKeepLinked(gPlayerControllerWrapper, worldManagers);
     InstallKedoPredict();
     WeaponKinds::Install();
     UnitKinds::Install();
