@@ -21,6 +21,7 @@ KEDO_TYPE_DEFINE(GameObject);
 
 GameObject::TerrainColourFunction GameObject::sTerrainColour = nullptr;
 GameObject::WeaponPowerupFunction GameObject::sWeaponPowerup = nullptr;
+GameObject::TeamChangedFunction GameObject::sTeamChanged = nullptr;
 
 // The index of the local player whose view is being drawn.
 int gCurrentActiveObject = 0;
@@ -88,7 +89,7 @@ bool GameObject::IsProcedural() const {
 
 void GameObject::Init(const GameObjectDescriptor& desc) {
     mNameCRC = desc.name;
-    mTeam = desc.team;
+    SetTeam(desc.team);
     mPlayerIndex = desc.playerIndex;
     mSeqNo = desc.seqNo;
     mLabel = desc.label;

@@ -60,7 +60,10 @@ public:
     }
     void SetNameCRC(unsigned int crc) { mNameCRC = crc; }
     int GetTeam() const { return mTeam; }
-    void SetTeam(int team) { mTeam = team; }
+    void SetTeam(int team) {
+        mTeam = team;
+        if (sTeamChanged) sTeamChanged(this);
+    }
     unsigned int GetLabel() const { return mLabel; }
     int GetPlayerIndex() const { return mPlayerIndex; }
     void SetPlayerIndex(int player) { mPlayerIndex = player; }
@@ -87,6 +90,11 @@ public:
     // then grows by the seconds and is written to timer. Registered by the weapons.
     using WeaponPowerupFunction = bool (*)(KedoTransform* transform, float seconds, float& timer);
     static WeaponPowerupFunction sWeaponPowerup;
+
+    // Told of every change of an object's team, after it (SetTeam, Init); registered by the physics
+    // manager, whose records keep their object's team for its queries.
+    using TeamChangedFunction = void (*)(GameObject* object);
+    static TeamChangedFunction sTeamChanged;
 
     // The AI's record of the unit; not owned here.
     Rv_AiData* aiData = nullptr;

@@ -60,9 +60,16 @@ int PlayerIndexOf(const KedoObject* o) {
 PhysicsManager::PhysicsManager()
     : mTreeGrid(new TreeGrid(KedoVector3(-kWorldHalfSize, 0.0f, -kWorldHalfSize),
                              KedoVector3(kWorldHalfSize, 0.0f, kWorldHalfSize), kMinCellSize, kMaxRecords)),
-      mIndex(new PhysicsManagerIndex(-kWorldHalfSize, 2.0f * kWorldHalfSize)) {}
+      mIndex(new PhysicsManagerIndex(-kWorldHalfSize, 2.0f * kWorldHalfSize)) {
+    mNextManager = sManagers;
+    sManagers = this;
+    GameObject::sTeamChanged = &PhysicsManager::TeamChanged;
+}
 
 PhysicsManager::~PhysicsManager() {
+    PhysicsManager** link = &sManagers;
+    while (*link != this) link = &(*link)->mNextManager;
+    *link = mNextManager;
     RemoveAll();
     while (auto* n = mSinking.GetFirst()) {
         n->GetValue().hulk->Release();
@@ -70,6 +77,11 @@ PhysicsManager::~PhysicsManager() {
     }
     delete mIndex;
     delete mTreeGrid;
+}
+
+void PhysicsManager::TeamChanged(GameObject* object) {
+    for (PhysicsManager* m = sManagers; m; m = m->mNextManager)
+        if (PhysicsManagerObject* record = m->Find(object)) record->TeamChanged();
 }
 
 PhysicsManagerObject* PhysicsManager::Find(const KedoObject* object) const {

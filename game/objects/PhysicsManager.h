@@ -151,6 +151,12 @@ private:
     void UpdateRecord(KedoList<PhysicsManagerObject*>::KedoListNode* node, int ticks, float step);
     void SubStep(PhysicsManagerObject* record, int player, float t, KedoVector3& lastGood);
     void Unregister(KedoList<PhysicsManagerObject*>::KedoListNode* node, bool kill);
+    // Tells the object's record in every manager that its team changed.
+    static void TeamChanged(GameObject* object);
+
+    // Every manager there is (an object may be in several), newest first.
+    static inline PhysicsManager* sManagers = nullptr;
+    PhysicsManager* mNextManager = nullptr;
 
     KedoSimList<PhysicsManagerObject*> mObjects;
     // The list node of every object's record, so that a look-up (every Add asks whether the object

@@ -55,6 +55,7 @@ void PhysicsManagerIndex::Link(PhysicsManagerObject* record, int32_t cell) {
         ++mWideCount;
         return;
     }
+    record->mIndexPosition = record->GetObject()->GetPosition();
     const int32_t c = ReachClass(record);
     record->mIndexClass = c;
     ++mClassCount[c];
@@ -105,8 +106,10 @@ void PhysicsManagerIndex::Place(PhysicsManagerObject* record) {
     const int32_t cell = CellOf(record);
     if (cell == record->mIndexCell &&
         (cell == PhysicsManagerObject::kIndexWide || cell == PhysicsManagerObject::kIndexAside ||
-         ReachClass(record) == record->mIndexClass))
+         ReachClass(record) == record->mIndexClass)) {
+        record->mIndexPosition = record->GetObject()->GetPosition();
         return;
+    }
     Unlink(record);
     Link(record, cell);
 }

@@ -14,7 +14,8 @@
 // kNear (or not a number), or its object has another watcher and its moves go untold. Whoever moves a
 // record between lanes places it again. Cells are hashed into a fixed table of buckets; a
 // bucket's list may hold records of several cells, each knowing its own. Every record of a cell
-// counts in the reach class (its reach rounded up to whole units) it was listed with, and a query's
+// counts in the reach class (its reach rounded up to whole units) it was listed with, and holds a
+// copy of its object's position as it is now (its moves are told, and each is copied); a query's
 // cells grow by the largest class held rather than by kNear: the objects of a battle reach a few
 // units, and a query then reads a few cells instead of a dozen. No allocation after construction;
 // links live in the records.
@@ -72,7 +73,8 @@ public:
                 CellIndex(maxZ + grow)};
         return (span.x1 - span.x0 + 1) * (span.z1 - span.z0 + 1) <= kMaxQueryCells;
     }
-    // Every record of the wide list and of the span's cells, in no useful order.
+    // Every record of the wide list and of the span's cells, in no useful order, each with its
+    // object's present position: visit(record, position).
     template <class Visitor>
     void Walk(const Span& span, Visitor&& visit) const;
 
@@ -116,7 +118,7 @@ private:
 
 template <class Visitor>
 void PhysicsManagerIndex::Walk(const Span& span, Visitor&& visit) const {
-    for (const PhysicsManagerObject* r = mWide; r; r = r->mIndexNext) visit(r);
+    for (const PhysicsManagerObject* r = mWide; r; r = r->mIndexNext) visit(r, r->GetObject()->GetPosition());
     // The span's cells row by row in one loop that steps to the next row without a branch: spans
     // come in every small shape, and a loop per row would end unforeseen on every row.
     const int32_t width = span.x1 - span.x0;
@@ -125,7 +127,7 @@ void PhysicsManagerIndex::Walk(const Span& span, Visitor&& visit) const {
     int32_t x = 0;
     for (int32_t cell = span.z0 * mSide + span.x0;;) {
         for (const PhysicsManagerObject* r = mBuckets[cell & (kBuckets - 1)]; r; r = r->mIndexNext)
-            if (r->mIndexCell == cell) visit(r);
+            if (r->mIndexCell == cell) visit(r, r->mIndexPosition);
         if (cell == last) return;
         const int32_t rowEnds = x == width; // 1 at the row's last cell
         cell += 1 + rowEnds * (mSide - width - 1);
@@ -142,8 +144,10 @@ inline void PhysicsManagerIndex::Moved(PhysicsManagerObject* record) {
     const int32_t listed = record->mIndexCell;
     if (record->mIndex == this && listed >= 0) {
         const KedoVector3& p = record->GetObject()->GetPosition();
-        if (std::isfinite(p.x) && std::isfinite(p.z) && CellIndex(p.z) * mSide + CellIndex(p.x) == listed)
+        if (std::isfinite(p.x) && std::isfinite(p.z) && CellIndex(p.z) * mSide + CellIndex(p.x) == listed) {
+            record->mIndexPosition = p;
             return;
+        }
     } else if (record->mIndex == this && listed == PhysicsManagerObject::kIndexAside &&
                record->GetLane() != 0) {
         return;

@@ -8,6 +8,7 @@
 #include "engine/scene/objects/KedoObject.h"
 #include "engine/scene/objects/KedoTransform.h"
 #include "game/app/Controller.h"
+#include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/PhysicsManagerIndex.h"
 
@@ -16,6 +17,12 @@ KEDO_TYPE_DEFINE(PhysicsManagerObject);
 PhysicsManagerObject::PhysicsManagerObject(KedoObject* object) : mObject(object), ignoreObject(object) {
     mObject->AddRef();
     Measure();
+    TeamChanged();
+}
+
+void PhysicsManagerObject::TeamChanged() {
+    const auto* game = KedoCast<GameObject>(mObject);
+    mTeam = game ? game->GetTeam() : -1;
 }
 
 void PhysicsManagerObject::Measure() {

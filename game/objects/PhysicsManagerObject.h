@@ -32,6 +32,11 @@ public:
     KedoObject* GetObject() const { return mObject; }
     // Works the two radii out again from the object's present shape (as the constructor does).
     void Measure();
+    // The team of the object, kept for the queries that turn away other teams' objects without
+    // reaching into them; -1 for an object that is no game object.
+    int32_t GetTeam() const { return mTeam; }
+    // Reads the object's team again after it changed (GameObject::sTeamChanged).
+    void TeamChanged();
     KedoObject* GetSnapTarget() const { return mSnapTarget; }
     // Reference-counted; null clears it.
     void SetSnapTarget(KedoObject* target);
@@ -67,7 +72,11 @@ private:
     // to the object and the reach.
     PhysicsManagerObject* mIndexNext = nullptr;
     int32_t mIndexCell = kIndexOut;
+    // While listed in a cell: the object's position, copied at every move the index is told of, so
+    // that a walk turns most of a cell's records away without reaching into their objects.
+    KedoVector3 mIndexPosition{0.0f, 0.0f, 0.0f};
     int32_t mIndexClass = 0; // the reach class it is counted in while listed in a cell
+    int32_t mTeam = -1;
     PhysicsManagerIndex* mIndex = nullptr;
     PhysicsManagerObject* mIndexPrev = nullptr;
 
@@ -83,6 +92,12 @@ public:
     void PositionChanged(KedoObject* object) override;
     // The index listing the record, or null.
     PhysicsManagerIndex* GetIndex() const { return mIndex; }
+
+    // The object's position as the index keeps it: its own copy for a record listed in a cell,
+    // otherwise the object's.
+    const KedoVector3& GetIndexedPosition() const {
+        return mIndexCell >= 0 ? mIndexPosition : mObject->GetPosition();
+    }
 
     // The index's cell of a record it does not list, of its wide list, and of a record it holds in no
     // list because it is set aside in a lane no query of the index reports.

@@ -114,21 +114,20 @@ void BecameCollidable(KedoObject* object, const KedoTransform* body) {
     return (p.x + g >= minX) & (p.z + g >= minZ) & (p.x - g <= maxX) & (p.z - g <= maxZ);
 }
 
-// A recipient whose square of half-size overlaps the query's. The square comes first: it reads
-// only the record and the object's position, and both tests only turn a candidate away. For a
-// record the physics index walks, which lists none set aside.
+// A recipient whose square of half-size overlaps the query's, about its object's present position
+// (which the index keeps in most records). The square comes first: it reads only the record and that
+// position, and both tests only turn a candidate away. For a record the physics index walks, which
+// lists none set aside.
 [[gnu::always_inline]] inline bool OverlapsListed(const PhysicsManagerObject* record,
-                                                  const RangeContext& context) {
-    const KedoObject* o = record->GetObject();
-    const KedoVector3& p = o->GetPosition();
-    return SquareOverlaps(p, record->gridRadius, context.min.x, context.min.z, context.max.x,
+                                                  const KedoVector3& position, const RangeContext& context) {
+    return SquareOverlaps(position, record->gridRadius, context.min.x, context.min.z, context.max.x,
                           context.max.z) &&
-           Receives(o, context.excluded);
+           Receives(record->GetObject(), context.excluded);
 }
 
 // The same for a record of the grid, whose walk meets the shot lane too.
 [[gnu::always_inline]] inline bool Overlaps(const PhysicsManagerObject* record, const RangeContext& context) {
-    return !SetAside(record) && OverlapsListed(record, context);
+    return !SetAside(record) && OverlapsListed(record, record->GetObject()->GetPosition(), context);
 }
 
 [[gnu::always_inline]] inline bool InRange(const TreeGridObject* filed, RangeContext& context) {
@@ -379,9 +378,9 @@ float PhysicsQueries::RayHit(const PhysicsManagerIndex& index, const TreeGrid& g
     const KedoVector3 low = context.low, high = context.high;
     WalkOrdered found;
     bool full = false;
-    index.Walk(cells, [&](const PhysicsManagerObject* record) {
-        const KedoObject* o = record->GetObject();
-        if (OutsideBox(o->GetPosition(), record->GetRayBeyond(), low, high) || !Receives(o, context.excluded))
+    index.Walk(cells, [&](const PhysicsManagerObject* record, const KedoVector3& position) {
+        if (OutsideBox(position, record->GetRayBeyond(), low, high) ||
+            !Receives(record->GetObject(), context.excluded))
             return;
         if (!found.Append(record)) full = true;
     });
@@ -454,10 +453,11 @@ bool PhysicsQueries::RayTestCallback(const TreeGridObject* filed, void* data) {
 namespace {
 
 // GetObjectsInRange's wide walk over the units' lane, with the square, the array and the count in
-// locals of the walk's loop, for the objects `admits` takes. A wide query meets hundreds of
+// locals of the walk's loop, for the records `admits` takes. A wide query meets hundreds of
 // candidates, nearly all within its square, but a team query's enemies mostly lie beyond it: what
-// `admits` asks comes first, then the square, then whether the object takes part, which reaches
-// further into it. Every test only turns a candidate away.
+// `admits` asks of the record comes first, then the square about the position the record keeps,
+// then whether the object takes part, the first test that reaches into it. Every test only turns a
+// candidate away.
 template <class Admits>
 [[gnu::always_inline]] inline int WalkRange(const TreeGrid& grid, const KedoObject* excluded,
                                             const KedoVector3& centre, float radius, KedoObject** out,
@@ -468,9 +468,10 @@ template <class Admits>
     int count = 0;
     grid.WalkLane(min, max, 0, [&](const TreeGridObject* filed) {
         const auto* record = static_cast<const PhysicsManagerObject*>(filed);
+        if (!admits(record)) return true;
+        if (!SquareOverlaps(record->GetIndexedPosition(), record->gridRadius, minX, minZ, maxX, maxZ))
+            return true;
         KedoObject* o = record->GetObject();
-        if (!admits(o)) return true;
-        if (!SquareOverlaps(o->GetPosition(), record->gridRadius, minX, minZ, maxX, maxZ)) return true;
         if (!Receives(o, excluded)) return true;
         out[count++] = o;
         return count < capacity;
@@ -484,7 +485,8 @@ int PhysicsQueries::GetObjectsInRange(const TreeGrid& grid, const KedoObject* ex
                                       const KedoVector3& centre, float radius, KedoObject** out,
                                       int capacity) {
     if (!out || capacity < 1) return 0;
-    return WalkRange(grid, excluded, centre, radius, out, capacity, [](const KedoObject*) { return true; });
+    return WalkRange(grid, excluded, centre, radius, out, capacity,
+                     [](const PhysicsManagerObject*) { return true; });
 }
 
 int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const TreeGrid& grid,
@@ -503,8 +505,9 @@ int PhysicsQueries::GetObjectsInRange(const PhysicsManagerIndex& index, const Tr
     WalkOrdered found;
     bool full = false;
     // Made in the index's loop: nearly every record it hands over fails the square at once.
-    auto take = [&](const PhysicsManagerObject* record) __attribute__((always_inline)) {
-        if (!OverlapsListed(record, context)) return;
+    auto take = [&](const PhysicsManagerObject* record, const KedoVector3& position)
+        __attribute__((always_inline)) {
+        if (!OverlapsListed(record, position, context)) return;
         const int32_t level = record->GetLevel();
         if (level < 0) return;
         if (level >= 2) {
@@ -536,9 +539,11 @@ bool PhysicsQueries::AnyInRange(const PhysicsManagerIndex& index, const KedoObje
     // answers from the index or walks the grid.
     bool any = false;
     index.Walk(
-        cells, [&](const PhysicsManagerObject* record) __attribute__((always_inline)) {
-            if (!any && OverlapsListed(record, context)) any = test(record->GetObject(), data);
-        });
+        cells, [&](const PhysicsManagerObject* record, const KedoVector3& position)
+                   __attribute__((always_inline)) {
+                       if (!any && OverlapsListed(record, position, context))
+                           any = test(record->GetObject(), data);
+                   });
     return any;
 }
 
@@ -548,10 +553,9 @@ bool PhysicsQueries::PM_GetObjectsInRangeCallback(const TreeGridObject* filed, v
 
 namespace {
 
-// Whether the object's team is one of the set (bit t: team t); teams outside 0 to 31 are in none.
-// Without a branch: the teams of a query's objects come in any order.
-[[gnu::always_inline]] inline bool OfTeams(const KedoObject* o, uint32_t teams) {
-    const int team = static_cast<const GameObject*>(o)->GetTeam();
+// Whether the team is one of the set (bit t: team t); teams outside 0 to 31 are in none. Without a
+// branch: the teams of a query's objects come in any order.
+[[gnu::always_inline]] inline bool OfTeams(int team, uint32_t teams) {
     return (unsigned(team) < 32u) & ((teams >> (team & 31)) & 1u);
 }
 
@@ -575,14 +579,16 @@ int PhysicsQueries::GetTeamsInRange(const PhysicsManager& manager, uint32_t team
         // Kept in place without a branch.
         for (int i = 0; i < found; ++i) {
             out[n] = out[i];
-            n += int(OfTeams(out[i], teams));
+            n += int(OfTeams(static_cast<const GameObject*>(out[i])->GetTeam(), teams));
         }
         return n;
     }
     // The wide walk of GetObjectsInRange with the team asked first: most of a battle's objects are of
-    // other teams, and the team is read beside the position. The list cannot fill the array.
-    return WalkRange(grid, excluded, centre, radius, out, capacity,
-                     [teams](const KedoObject* o) { return OfTeams(o, teams); });
+    // other teams, and the record keeps both the team and the position. The list cannot fill the
+    // array.
+    return WalkRange(
+        grid, excluded, centre, radius, out, capacity,
+        [teams](const PhysicsManagerObject* record) { return OfTeams(record->GetTeam(), teams); });
 }
 
 int PhysicsQueries::GetOrdnanceInRange(const TreeGrid& grid, const KedoObject* excluded,

@@ -470,6 +470,7 @@ TEST_F(PhysicsQueriesTest, RangeQueriesOfEverySizeListWhatTheWalkLists) {
             moved->SetPosition(moved->GetPosition() + KedoVector3(uniform(-far, far), 0, uniform(-far, far)));
         else if (q % 3 == 1)
             manager->PhysicsMove(moved, moved->GetObjectMatrix());
+        if (q % 7 == 3) moved->SetTeam((moved->GetTeam() + 3) % 6); // team 5 in no set but the last
         const float radius = radii[size_t(q) % std::size(radii)];
         const int capacity = capacities[size_t(q / 10) % std::size(capacities)];
         const GameObject* member = crowd[size_t(q * 7) % crowd.size()];
@@ -684,6 +685,28 @@ TEST_F(PhysicsQueriesTest, AnObjectWhoseMovesAnotherIndexFollowsIsStillFound) {
     ASSERT_TRUE(other.Remove(o));
     ASSERT_TRUE(manager->Remove(o));
     EXPECT_EQ(o->GetPositionWatcher(), nullptr);
+}
+
+// A team query keeps no team an object had: a change reaches the object's record in every manager
+// that holds it, on both the wide walk and the index's.
+TEST_F(PhysicsQueriesTest, ATeamQueryFollowsAChangeOfTeamInEveryManager) {
+    GameObject* o = AddBox("turncoat", {10, 0, 10});
+    o->SetTeam(1);
+    PhysicsManager other;
+    ASSERT_TRUE(other.Add(o));
+    o->SetTeam(2);
+    for (PhysicsManager* m : {manager, &other}) {
+        for (float radius : {5.0f, 1000.0f}) {
+            SCOPED_TRACE(testing::Message() << (m == manager ? "world" : "other") << " radius " << radius);
+            KedoObject* found[4] = {};
+            EXPECT_EQ(PhysicsQueries::GetTeamsInRange(*m, 1u << 1, nullptr, {10, 0, 10}, radius, found, 4),
+                      0);
+            ASSERT_EQ(PhysicsQueries::GetTeamsInRange(*m, 1u << 2, nullptr, {10, 0, 10}, radius, found, 4),
+                      1);
+            EXPECT_EQ(found[0], o);
+        }
+    }
+    ASSERT_TRUE(other.Remove(o));
 }
 
 // The index's cells grow by the largest reach listed in a cell: a record whose reach grows is met
