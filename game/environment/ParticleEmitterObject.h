@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/core/KedoList.h"
+#include "engine/core/KedoPrefetch.h"
 #include "engine/core/KedoVector.h"
 #include "engine/scene/objects/KedoObject.h"
 
@@ -66,6 +67,15 @@ public:
     KedoList<ParticleEmitter*>& GetEmitters() { return mEmitters; }
     ParticleEmitterDesc* GetDesc() const { return mDesc; }
     float GetAge() const { return mAge; }
+    // Ask for what Update reads beyond the object itself: the path's head and the first emitter's
+    // link, then that emitter.
+    void PrefetchLinks() const {
+        KedoPrefetchLines<1>(mNewestPoint);
+        KedoPrefetchLines<1>(mEmitters.GetFirst());
+    }
+    void PrefetchEmitter() const {
+        if (const auto* first = mEmitters.GetFirst()) KedoPrefetchLines<1>(first->GetValue());
+    }
     bool IsPaused() const { return mPaused; }
     bool IsStopped() const { return mStopped; }
 

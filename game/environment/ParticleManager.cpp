@@ -3,6 +3,7 @@
 #include "engine/config/Console.h"
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoCRC.h"
+#include "engine/core/KedoPrefetch.h"
 #include "engine/core/KedoProfiler.h"
 #include "engine/render/KedoParticleCache.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
@@ -70,6 +71,17 @@ void ParticleManager::Update(float dt) {
         for (auto* node = mList->GetLast(); node;) {
             auto* older = node;
             node = node->GetPrev();
+            // Every effect is read once a turn, from blocks of its own that have left the cache
+            // since: what the effects ahead will read is asked for a link of the chain a step, each
+            // found through what was asked for a step before (the object three on, the path head
+            // and first emitter's link two on, that emitter one on).
+            if (node) {
+                if (const auto* ahead2 = node->GetPrev()) {
+                    if (const auto* ahead3 = ahead2->GetPrev()) KedoPrefetchLines<6>(ahead3->GetValue());
+                    ahead2->GetValue()->PrefetchLinks();
+                }
+                node->GetValue()->PrefetchEmitter();
+            }
             ParticleEmitterObject* object = older->GetValue();
             if (!object->Update(dt)) {
                 if (KedoSceneManager* scene = Scene()) scene->Remove(object);

@@ -389,16 +389,23 @@ void PhysicsManager::Update(float dt) {
             next->AddRef();
             // What the records ahead will read is asked for while this record is stepped, a link of
             // the chain a step: the list node four on, the record three on, the object (its header,
-            // place, turn and what follows) two on and the next object's body, each found through
-            // what was asked for a step before. Those nodes are all in the list now.
+            // place, turn and what follows) and the link of its first controller two on, and the
+            // next object's body and controller, each found through what was asked for a step
+            // before. Those nodes are all in the list now.
             const auto* n2 = next->GetNext();
             const auto* n3 = n2 ? n2->GetNext() : nullptr;
             if (n3) {
                 KedoPrefetchLines<1>(n3->GetNext());
                 KedoPrefetchLines<3>(n3->GetValue());
             }
-            if (n2) KedoPrefetchLines<4>(n2->GetValue()->GetObject());
-            KedoPrefetchLines<1>(next->GetValue()->GetObject()->GetTransform());
+            if (n2) {
+                KedoPrefetchLines<4>(n2->GetValue()->GetObject());
+                KedoPrefetchLines<1>(n2->GetValue()->controllers.GetFirst());
+            }
+            const PhysicsManagerObject* ahead = next->GetValue();
+            KedoPrefetchLines<1>(ahead->GetObject()->GetTransform());
+            if (const auto* controller = ahead->controllers.GetFirst())
+                KedoPrefetchLines<2>(controller->GetValue());
         }
         if (node->IsLive()) UpdateRecord(node, ticks, step);
         node->Release();

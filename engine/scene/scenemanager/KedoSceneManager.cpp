@@ -86,6 +86,10 @@ unsigned int RenderFlags(SceneGameHooks& game, const KedoObject* object, int vis
 bool RenderEntry(const TreeGridObject* filed, void* context) {
     RenderQuery& q = *static_cast<RenderQuery*>(context);
     const auto* entry = static_cast<const SceneManagerObject*>(filed);
+    // The walk goes on to the next entry of the cell: its object (header, place and what says whether
+    // it only draws) is asked for while this one is tested.
+    if (const auto* next = static_cast<const SceneManagerObject*>(entry->GetNext()))
+        KedoPrefetchLines<3>(next->GetObject());
     KedoObject* object = entry->GetObject();
     // Without drawing, an object all of whose walk only draws leaves nothing for the game to read:
     // not even its visibility is needed, in either pass. The terrain is held back to be walked last,

@@ -3,6 +3,7 @@
 
 #include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoArray.h"
+#include "engine/core/KedoPrefetch.h"
 
 namespace {
 
@@ -85,6 +86,17 @@ void KedoMultiChannelSkeleton::MixAndSolvePose() {
     if (mRootDeltasRead) MixRootDeltas(primary);
     const uint32_t unread = primary.GetUnread();
     for (int i = 0; i < primary.GetPoseCount(); ++i) {
+        // The poses lie in a row, but each reaches into blocks that have left the cache since the
+        // last step: its pose in the next channel, the one after that and its effector's node.
+        // They are asked for a link a step ahead of the blend that reads them.
+        const int count = primary.GetPoseCount();
+        if (i + 2 < count) {
+            const KedoEffectorPose& ahead = primary.GetPose(i + 2);
+            KedoPrefetchLines<1>(ahead.next);
+            if (ahead.effector) KedoPrefetchLines<3>(ahead.effector->object);
+        }
+        if (i + 1 < count)
+            if (const KedoEffectorPose* next = primary.GetPose(i + 1).next) KedoPrefetchLines<1>(next->next);
         if (i < 32 && (unread >> i & 1u)) continue;
         KedoEffectorPose& pose = primary.GetPose(i);
         pose.BlendChannels();
