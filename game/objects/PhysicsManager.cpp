@@ -390,8 +390,8 @@ void PhysicsManager::Update(float dt) {
             // What the records ahead will read is asked for while this record is stepped, a link of
             // the chain a step: the list node four on, the record three on, the object (its header,
             // place, turn and what follows) and the link of its first controller two on, and the
-            // next object's body and controller, each found through what was asked for a step
-            // before. Those nodes are all in the list now.
+            // next object's controller and body (the rigid body's state every step reads), each
+            // found through what was asked for a step before. Those nodes are all in the list now.
             const auto* n2 = next->GetNext();
             const auto* n3 = n2 ? n2->GetNext() : nullptr;
             if (n3) {
@@ -403,7 +403,7 @@ void PhysicsManager::Update(float dt) {
                 KedoPrefetchLines<1>(n2->GetValue()->controllers.GetFirst());
             }
             const PhysicsManagerObject* ahead = next->GetValue();
-            KedoPrefetchLines<1>(ahead->GetObject()->GetTransform());
+            KedoPrefetchLines<4>(ahead->GetObject()->GetTransform());
             if (const auto* controller = ahead->controllers.GetFirst())
                 KedoPrefetchLines<2>(controller->GetValue());
         }
