@@ -4,6 +4,7 @@
 #include "engine/core/KedoScalar.h"
 #include "engine/core/KedoTime.h"
 #include "game/ai/Rv_Controller.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/Controller.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/MessagePort.h"
@@ -204,26 +205,26 @@ void LandingController::Send() const {
         MessagePort* port = node->GetValue();
         switch (int(port->GetType())) {
         case PORT_CONTROLLER:
-            port->PushObj(13, nullptr);
+            port->PushObj(ControlChannel::kTarget, nullptr);
             break;
         case PORT_PHYSICS:
-            port->Push(0, throttle);
-            port->Push(1, strafe);
-            port->Push(2, pitch);
-            port->Push(3, steer);
+            port->Push(ControlChannel::kThrottle, throttle);
+            port->Push(ControlChannel::kStrafe, strafe);
+            port->Push(ControlChannel::kPitch, pitch);
+            port->Push(ControlChannel::kSteer, steer);
             for (unsigned int channel : {5u, 6u, 7u}) port->Push(channel, flag(false), false);
-            port->PushObj(13, nullptr);
-            port->Push(8, flag(land), false);
+            port->PushObj(ControlChannel::kTarget, nullptr);
+            port->Push(ControlChannel::kLand, flag(land), false);
             break;
         case PORT_WEAPON:
             for (unsigned int channel : {5u, 6u, 7u}) port->Push(channel, flag(false), false);
-            port->PushObj(13, nullptr);
-            port->Push(14, flag(false), false);
+            port->PushObj(ControlChannel::kTarget, nullptr);
+            port->Push(ControlChannel::kAim, flag(false), false);
             break;
         case PORT_TURRET:
-            port->Push(1, 0.0f);
-            port->Push(8, flag(false), false);
-            port->PushObj(13, nullptr);
+            port->Push(ControlChannel::kStrafe, 0.0f);
+            port->Push(ControlChannel::kTurretFire, flag(false), false);
+            port->PushObj(ControlChannel::kTarget, nullptr);
             break;
         case 4:
             port->Push(2, 0.0f);

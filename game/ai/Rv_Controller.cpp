@@ -18,6 +18,7 @@
 #include "game/ai/Rv_Task.h"
 #include "game/ai/SitFireTask.h"
 #include "game/ai/SitTask.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/EventTrace.h"
 #include "game/objects/CraftClass.h"
 #include "game/objects/GameObject.h"
@@ -347,19 +348,19 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
     for (MessagePort* port : GetOutputList()) {
         switch (port->GetType()) {
         case PORT_CONTROLLER:
-            port->PushObj(13, object);
+            port->PushObj(ControlChannel::kTarget, object);
             break;
         case PORT_PHYSICS:
             if (MessagePort::Message* m = port->Reserve(9)) {
-                MessagePort::Fill(m[0], 0, throttle);
-                MessagePort::Fill(m[1], 1, strafe);
-                MessagePort::Fill(m[2], 2, pitch);
-                MessagePort::Fill(m[3], 3, steer);
-                MessagePort::Fill(m[4], 5, Flag(firePrimary));
-                MessagePort::Fill(m[5], 6, Flag(fireSecondary));
-                MessagePort::Fill(m[6], 7, Flag(fireSpecialTrigger));
-                MessagePort::Fill(m[7], 8, Flag(deploy));
-                MessagePort::FillObj(m[8], 13, object);
+                MessagePort::Fill(m[0], ControlChannel::kThrottle, throttle);
+                MessagePort::Fill(m[1], ControlChannel::kStrafe, strafe);
+                MessagePort::Fill(m[2], ControlChannel::kPitch, pitch);
+                MessagePort::Fill(m[3], ControlChannel::kSteer, steer);
+                MessagePort::Fill(m[4], ControlChannel::kFirePrimary, Flag(firePrimary));
+                MessagePort::Fill(m[5], ControlChannel::kFireSecondary, Flag(fireSecondary));
+                MessagePort::Fill(m[6], ControlChannel::kFireSpecial, Flag(fireSpecialTrigger));
+                MessagePort::Fill(m[7], ControlChannel::kLand, Flag(deploy));
+                MessagePort::FillObj(m[8], ControlChannel::kTarget, object);
                 break;
             }
             PushPhysicsControls(*port, object);
@@ -368,24 +369,25 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
             if (hero < 0) hero = IsHero(GetPhysics()) ? 1 : 0;
             if (!hero) {
                 if (MessagePort::Message* m = port->Reserve(5)) {
-                    MessagePort::Fill(m[0], 5, Flag(firePrimary));
-                    MessagePort::Fill(m[1], 6, Flag(fireSecondary));
-                    MessagePort::Fill(m[2], 7, Flag(fireSpecialTrigger));
-                    MessagePort::FillObj(m[3], 13, object);
-                    MessagePort::Fill(m[4], 14, MessagePort::Value(packedAim));
+                    MessagePort::Fill(m[0], ControlChannel::kFirePrimary, Flag(firePrimary));
+                    MessagePort::Fill(m[1], ControlChannel::kFireSecondary, Flag(fireSecondary));
+                    MessagePort::Fill(m[2], ControlChannel::kFireSpecial, Flag(fireSpecialTrigger));
+                    MessagePort::FillObj(m[3], ControlChannel::kTarget, object);
+                    MessagePort::Fill(m[4], ControlChannel::kAim, MessagePort::Value(packedAim));
                     break;
                 }
             }
             PushWeaponControls(*port, hero != 0, object, packedAim);
             break;
         case PORT_TURRET:
-            port->Push(8, Flag(firePrimary || fireSecondary || fireSpecialTrigger), false);
-            port->PushObj(13, object);
+            port->Push(ControlChannel::kTurretFire, Flag(firePrimary || fireSecondary || fireSpecialTrigger),
+                       false);
+            port->PushObj(ControlChannel::kTarget, object);
             break;
         case PORT_RECOIL:
             break;
         default:
-            port->Push(1, strafe);
+            port->Push(ControlChannel::kStrafe, strafe);
             break;
         }
     }
@@ -394,26 +396,26 @@ void Rv_Controller::SendVehicleControls(unsigned int packedAim) {
 // A port without room for the whole set at once takes the messages one by one, as many as fit: a
 // rare case, kept out of the loop above, which runs for every unit every turn.
 void Rv_Controller::PushPhysicsControls(MessagePort& port, KedoRef* object) const {
-    port.Push(0, throttle);
-    port.Push(1, strafe);
-    port.Push(2, pitch);
-    port.Push(3, steer);
-    port.Push(5, Flag(firePrimary), false);
-    port.Push(6, Flag(fireSecondary), false);
-    port.Push(7, Flag(fireSpecialTrigger), false);
-    port.Push(8, Flag(deploy), false);
-    port.PushObj(13, object);
+    port.Push(ControlChannel::kThrottle, throttle);
+    port.Push(ControlChannel::kStrafe, strafe);
+    port.Push(ControlChannel::kPitch, pitch);
+    port.Push(ControlChannel::kSteer, steer);
+    port.Push(ControlChannel::kFirePrimary, Flag(firePrimary), false);
+    port.Push(ControlChannel::kFireSecondary, Flag(fireSecondary), false);
+    port.Push(ControlChannel::kFireSpecial, Flag(fireSpecialTrigger), false);
+    port.Push(ControlChannel::kLand, Flag(deploy), false);
+    port.PushObj(ControlChannel::kTarget, object);
 }
 
 void Rv_Controller::PushWeaponControls(MessagePort& port, bool hero, KedoRef* object,
                                        unsigned int packedAim) const {
     if (!hero) {
-        port.Push(5, Flag(firePrimary), false);
-        port.Push(6, Flag(fireSecondary), false);
-        port.Push(7, Flag(fireSpecialTrigger), false);
+        port.Push(ControlChannel::kFirePrimary, Flag(firePrimary), false);
+        port.Push(ControlChannel::kFireSecondary, Flag(fireSecondary), false);
+        port.Push(ControlChannel::kFireSpecial, Flag(fireSpecialTrigger), false);
     }
-    port.PushObj(13, object);
-    port.Push(14, MessagePort::Value(packedAim), false);
+    port.PushObj(ControlChannel::kTarget, object);
+    port.Push(ControlChannel::kAim, MessagePort::Value(packedAim), false);
 }
 
 void Rv_Controller::Kill() {
@@ -426,18 +428,18 @@ void Rv_Controller::Kill() {
         switch (port->GetType()) {
         case PORT_WEAPON:
             if (!hero) {
-                port->Push(5, Flag(false), false);
-                port->Push(6, Flag(false), false);
-                port->Push(7, Flag(false), false);
+                port->Push(ControlChannel::kFirePrimary, Flag(false), false);
+                port->Push(ControlChannel::kFireSecondary, Flag(false), false);
+                port->Push(ControlChannel::kFireSpecial, Flag(false), false);
             }
-            port->PushObj(13, nullptr);
+            port->PushObj(ControlChannel::kTarget, nullptr);
             break;
         case PORT_CONTROLLER:
-            port->PushObj(13, nullptr);
+            port->PushObj(ControlChannel::kTarget, nullptr);
             break;
         case PORT_TURRET:
-            port->PushObj(8, nullptr);
-            port->PushObj(13, nullptr);
+            port->PushObj(ControlChannel::kTurretFire, nullptr);
+            port->PushObj(ControlChannel::kTarget, nullptr);
             break;
         default:
             break;

@@ -4,6 +4,7 @@
 #include "game/ai/AiTargeting.h"
 #include "game/ai/RvAI.h"
 #include "game/ai/Rv_Controller.h"
+#include "game/app/ControlChannels.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/PhysicsManager.h"
@@ -171,12 +172,12 @@ void TurretController::Update(float dt) {
                 KedoVector3 normal;
                 fire = shape->RayHit(start, end, normal) < 1.0f;
             }
-            port->Push(5, MessagePort::Value(fire ? 1 : 0), false);
-            port->Push(6, MessagePort::Value(fire ? 1 : 0), false);
-            port->PushObj(13, interest);
+            port->Push(ControlChannel::kFirePrimary, MessagePort::Value(fire ? 1 : 0), false);
+            port->Push(ControlChannel::kFireSecondary, MessagePort::Value(fire ? 1 : 0), false);
+            port->PushObj(ControlChannel::kTarget, interest);
         } else if (port->GetType() == PORT_TURRET) {
-            port->Push(8, MessagePort::Value(1), false);
-            port->PushObj(13, interest);
+            port->Push(ControlChannel::kTurretFire, MessagePort::Value(1), false);
+            port->PushObj(ControlChannel::kTarget, interest);
         }
     }
     Controller::Update(dt);

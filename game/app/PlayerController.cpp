@@ -11,6 +11,7 @@
 #include "game/ai/LockOn.h"
 #include "game/ai/Path.h"
 #include "game/ai/Region.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/NetGame.h"
@@ -271,31 +272,31 @@ void PlayerController::Update(float dt) {
         MessagePort* port = node->GetValue();
         switch (port->GetType()) {
         case PORT_CONTROLLER:
-            port->PushObj(13, mInterest);
+            port->PushObj(ControlChannel::kTarget, mInterest);
             break;
         case PORT_PHYSICS:
-            port->Push(0, throttle);
-            port->Push(1, strafe);
-            port->Push(2, pitch);
-            port->Push(3, steer);
-            port->Push(5, Flag(controls.fire_primary), false);
-            port->Push(6, Flag(controls.fire_secondary), false);
-            port->Push(7, Flag(controls.fire_special), false);
-            port->PushObj(13, mInterest);
+            port->Push(ControlChannel::kThrottle, throttle);
+            port->Push(ControlChannel::kStrafe, strafe);
+            port->Push(ControlChannel::kPitch, pitch);
+            port->Push(ControlChannel::kSteer, steer);
+            port->Push(ControlChannel::kFirePrimary, Flag(controls.fire_primary), false);
+            port->Push(ControlChannel::kFireSecondary, Flag(controls.fire_secondary), false);
+            port->Push(ControlChannel::kFireSpecial, Flag(controls.fire_special), false);
+            port->PushObj(ControlChannel::kTarget, mInterest);
             break;
         case PORT_WEAPON:
             if (!hero) {
-                port->Push(5, Flag(controls.fire_primary && ready), false);
-                port->Push(6, Flag(controls.fire_secondary && ready), false);
-                port->Push(7, Flag(controls.fire_special && ready), false);
+                port->Push(ControlChannel::kFirePrimary, Flag(controls.fire_primary && ready), false);
+                port->Push(ControlChannel::kFireSecondary, Flag(controls.fire_secondary && ready), false);
+                port->Push(ControlChannel::kFireSpecial, Flag(controls.fire_special && ready), false);
             }
-            port->PushObj(13, mInterest);
-            port->Push(14, MessagePort::Value(packedOffset), false);
+            port->PushObj(ControlChannel::kTarget, mInterest);
+            port->Push(ControlChannel::kAim, MessagePort::Value(packedOffset), false);
             break;
         case PORT_TURRET:
-            port->Push(1, strafe);
-            port->Push(8, Flag(anyFire), false);
-            port->PushObj(13, mTarget ? mTarget : mInterest);
+            port->Push(ControlChannel::kStrafe, strafe);
+            port->Push(ControlChannel::kTurretFire, Flag(anyFire), false);
+            port->PushObj(ControlChannel::kTarget, mTarget ? mTarget : mInterest);
             break;
         default:
             break;

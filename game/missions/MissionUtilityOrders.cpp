@@ -7,6 +7,7 @@
 #include "game/ai/Path.h"
 #include "game/ai/PathPoint.h"
 #include "game/ai/Rv_Controller.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/Controller.h"
 #include "game/app/Team.h"
 #include "game/missions/Crane.h"
@@ -245,12 +246,12 @@ void MissionUtility::SetAnimation(int h, const char* name, float speed, int time
     if (!unit) return;
     MessagePort& port = unit->GetPhysics()->GetInputPort();
     if (!name || !name[0]) {
-        PushInteger(port, 10, 0);
+        PushInteger(port, ControlChannel::kAnimName, 0);
         return;
     }
-    port.Push(10, MessagePort::Value(CalcLowerCRC(name, 0)), false);
-    port.Push(11, speed);
-    PushInteger(port, 12, times);
+    port.Push(ControlChannel::kAnimName, MessagePort::Value(CalcLowerCRC(name, 0)), false);
+    port.Push(ControlChannel::kAnimRate, speed);
+    PushInteger(port, ControlChannel::kAnimCount, times);
 }
 
 void MissionUtility::StopAnimation(int h) {

@@ -1,4 +1,5 @@
 // The script API's sound calls: voice lines, sounds started at once, ambience and music.
+#include "game/app/ControlChannels.h"
 #include "game/missions/MissionUtility.h"
 
 #include "engine/core/KedoCRC.h"
@@ -151,9 +152,9 @@ int MissionUtility::StartSound(const char* name, bool loop, float volume, float 
     GameObject* unit = GetPointer(speaker);
     if (unit && animation && animation[0]) {
         MessagePort& port = unit->GetPhysics()->GetInputPort();
-        port.Push(10, MessagePort::Value(CalcLowerCRC(animation, 0)), false);
-        port.Push(11, 1.0f);
-        port.Push(12, MessagePort::Value(1u), false); // once
+        port.Push(ControlChannel::kAnimName, MessagePort::Value(CalcLowerCRC(animation, 0)), false);
+        port.Push(ControlChannel::kAnimRate, 1.0f);
+        port.Push(ControlChannel::kAnimCount, MessagePort::Value(1u), false); // once
     }
     return id;
 }

@@ -1,6 +1,7 @@
 #include "game/missions/ScriptSoundItem.h"
 
 #include "engine/core/KedoCRC.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/SquadCommandSounds.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Physics.h"
@@ -11,9 +12,9 @@
 namespace {
 
 // The talking animation's channels of a unit's input port.
-constexpr unsigned int kAnimation = 10;
-constexpr unsigned int kAnimationSpeed = 11;
-constexpr unsigned int kAnimationRepeat = 12;
+constexpr unsigned int kAnimation = ControlChannel::kAnimName;
+constexpr unsigned int kAnimationSpeed = ControlChannel::kAnimRate;
+constexpr unsigned int kAnimationRepeat = ControlChannel::kAnimCount;
 
 void PushInteger(MessagePort& port, unsigned int channel, int value) {
     port.Push(channel, MessagePort::Value(uint32_t(value)), false);

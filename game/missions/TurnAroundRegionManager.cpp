@@ -4,6 +4,7 @@
 #include "engine/core/KedoTime.h"
 #include "engine/scene/objects/KedoTransform.h"
 #include "game/ai/Region.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/Controller.h"
 #include "game/app/GameFeature.h"
 #include "game/environment/GameTerrain.h"
@@ -26,12 +27,13 @@ float TurnAroundRegionManager::mMessageTimer = 0.0f;
 namespace {
 
 // Control channels of a unit's physics input port.
-constexpr unsigned int kThrottle = 0;
-constexpr unsigned int kStrafe = 1;
-constexpr unsigned int kPitch = 2;
-constexpr unsigned int kSteer = 3;
-constexpr unsigned int kFire[3] = {5, 6, 7};
-constexpr unsigned int kTarget = 13;
+using ControlChannel::kPitch;
+using ControlChannel::kSteer;
+using ControlChannel::kStrafe;
+using ControlChannel::kTarget;
+using ControlChannel::kThrottle;
+constexpr unsigned int kFire[3] = {ControlChannel::kFirePrimary, ControlChannel::kFireSecondary,
+                                   ControlChannel::kFireSpecial};
 
 // The least distance from the terrain's edge at which a unit is turned back, and the share of its
 // horizontal speed (units per second) that widens it.

@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoSphere.h"
 #include "engine/scene/collision/KedoCollision.h"
+#include "game/app/ControlChannels.h"
 #include "game/objects/CarrierClass.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
@@ -15,7 +16,7 @@ KEDO_TYPE_DEFINE(CarrierPhysics);
 
 namespace {
 
-constexpr unsigned int kChannelLand = 8;
+constexpr unsigned int kChannelLand = ControlChannel::kLand;
 
 // Where a node sits in its object's frame; the object itself for no node.
 KedoMatrix Relative(const KedoObject* node, const KedoObject* object) {

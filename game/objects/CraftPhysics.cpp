@@ -3,6 +3,7 @@
 
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "game/ai/AiData.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/AfterburnerManager.h"
 #include "game/environment/Antenna.h"
@@ -343,4 +344,28 @@ void CraftPhysics::ApplyHit(const KedoVector3&, const KedoVector3&, float damage
     if (damage < painThreshold || now - lastPainTime < painDelay) return;
     lastPainTime = now;
     if (SoundObject* pain = sounds[CraftClass::kPain]) pain->Play(false, 1.0f);
+}
+
+bool CraftPhysics::ReadDriveChannel(unsigned int channel, MessagePort::Value value) {
+    switch (channel) {
+    case ControlChannel::kThrottle:
+        throttle = MessagePort::ToFloat(value);
+        return true;
+    case ControlChannel::kStrafe:
+        strafe = MessagePort::ToFloat(value);
+        return true;
+    case ControlChannel::kPitch:
+        pitch = MessagePort::ToFloat(value);
+        return true;
+    case ControlChannel::kSteer:
+        steer = MessagePort::ToFloat(value);
+        return true;
+    case ControlChannel::kFirePrimary:
+    case ControlChannel::kFireSecondary:
+    case ControlChannel::kFireSpecial:
+        buttons[channel - ControlChannel::kFirePrimary] = value != 0;
+        return true;
+    default:
+        return false;
+    }
 }

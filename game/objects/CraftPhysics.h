@@ -62,6 +62,10 @@ protected:
     // reading every candidate's node each step would bring in lines nothing else of the turn reads.
     uint32_t PlainLeaves(uint32_t candidates);
 
+    // The drive controls every craft kind reads alike from its input port: the four sticks, and the
+    // three fire buttons into buttons 0 to 2. False for any other channel.
+    bool ReadDriveChannel(unsigned int channel, MessagePort::Value value);
+
     // The controls and button flags; the kinds set them from their input port.
     float throttle = 0.0f;
     float strafe = 0.0f;

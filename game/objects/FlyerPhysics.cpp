@@ -4,6 +4,7 @@
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/FlyerClass.h"
 #include "game/objects/FlyerSteering.h"
@@ -18,15 +19,6 @@
 KEDO_TYPE_DEFINE(FlyerPhysics);
 
 namespace {
-
-enum : unsigned int {
-    kChannelThrottle = 0,
-    kChannelStrafe = 1,
-    kChannelPitch = 2,
-    kChannelSteer = 3,
-    kChannelButton0 = 5,
-    kChannelLand = 8,
-};
 
 constexpr float kLastFrame = KedoEffectorChannel::kLastPhase;
 constexpr unsigned int kLoop = 0xFFFFFFFFu;
@@ -135,24 +127,8 @@ void FlyerPhysics::ReadInputs() {
     unsigned int channel;
     MessagePort::Value value;
     while (port.Pop(channel, value)) {
-        switch (channel) {
-        case kChannelThrottle:
-            throttle = MessagePort::ToFloat(value);
-            break;
-        case kChannelStrafe:
-            strafe = MessagePort::ToFloat(value);
-            break;
-        case kChannelPitch:
-            pitch = MessagePort::ToFloat(value);
-            break;
-        case kChannelSteer:
-            steer = MessagePort::ToFloat(value);
-            break;
-        default:
-            if (channel >= kChannelButton0 && channel <= kChannelLand)
-                buttons[channel - kChannelButton0] = value != 0;
-            break;
-        }
+        // The landing request is the flyer's fourth button.
+        if (!ReadDriveChannel(channel, value) && channel == ControlChannel::kLand) buttons[3] = value != 0;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/animation/KedoAnimationCache.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/BlurManager.h"
 #include "game/multiplayer/MultiplayerManager.h"
@@ -29,20 +30,6 @@
 KEDO_TYPE_DEFINE(HoverPhysics);
 
 namespace {
-
-// Input channels of the physics port.
-enum : unsigned int {
-    kChannelThrottle = 0,
-    kChannelStrafe = 1,
-    kChannelPitch = 2,
-    kChannelSteer = 3,
-    kChannelFirePrimary = 5,
-    kChannelFireSecondary = 6,
-    kChannelFireSpecial = 7,
-    kChannelAnimName = 10,
-    kChannelAnimRate = 11,
-    kChannelAnimCount = 12,
-};
 
 constexpr unsigned int kNoRequest = 0xFFFFFFFFu;
 constexpr int kViewCinematic = 7;
@@ -163,41 +150,23 @@ void HoverPhysics::ReadInputs() {
     MessagePort& port = GetInputPort();
     unsigned int channel;
     MessagePort::Value value;
-    while (port.Pop(channel, value)) {
-        switch (channel) {
-        case kChannelThrottle:
-            throttle = MessagePort::ToFloat(value);
-            break;
-        case kChannelStrafe:
-            strafe = MessagePort::ToFloat(value);
-            break;
-        case kChannelPitch:
-            pitch = MessagePort::ToFloat(value);
-            break;
-        case kChannelSteer:
-            steer = MessagePort::ToFloat(value);
-            break;
-        case kChannelFirePrimary:
-            buttons[0] = value != 0;
-            break;
-        case kChannelFireSecondary:
-            buttons[1] = value != 0;
-            break;
-        case kChannelFireSpecial:
-            buttons[2] = value != 0;
-            break;
-        case kChannelAnimName:
-            mUser.name = unsigned(value);
-            break;
-        case kChannelAnimRate:
-            mUser.rate = MessagePort::ToFloat(value);
-            break;
-        case kChannelAnimCount:
-            mUser.count = int(unsigned(value));
-            break;
-        default:
-            break;
-        }
+    while (port.Pop(channel, value))
+        if (!ReadDriveChannel(channel, value)) mUser.Read(channel, value);
+}
+
+bool HoverPhysics::UserRequest::Read(unsigned int channel, MessagePort::Value value) {
+    switch (channel) {
+    case ControlChannel::kAnimName:
+        name = unsigned(value);
+        return true;
+    case ControlChannel::kAnimRate:
+        rate = MessagePort::ToFloat(value);
+        return true;
+    case ControlChannel::kAnimCount:
+        count = int(unsigned(value));
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -166,6 +166,8 @@ public:
         unsigned int name = 0xFFFFFFFFu;
         float rate = 0.0f;
         int count = 1;
+        // Takes a message of the scripted-animation channels; false for any other channel.
+        bool Read(unsigned int channel, MessagePort::Value value);
     };
     // One step of the User channel: a request starts once the current play has ended, the weight
     // fades in while plays remain and out after.

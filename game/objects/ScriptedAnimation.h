@@ -4,6 +4,7 @@
 // channel runs out the class's loop animation takes over.
 #pragma once
 
+#include "game/app/ControlChannels.h"
 #include "game/app/MessagePort.h"
 
 class KedoAnimation;
@@ -13,7 +14,11 @@ class KedoSkeleton;
 
 class ScriptedAnimation {
 public:
-    enum : unsigned int { kChannelRequest = 10, kChannelRate = 11, kChannelCount = 12 };
+    enum : unsigned int {
+        kChannelRequest = ControlChannel::kAnimName,
+        kChannelRate = ControlChannel::kAnimRate,
+        kChannelCount = ControlChannel::kAnimCount
+    };
     static constexpr int kNoRequest = -1;
     static constexpr int kStop = 0;
 

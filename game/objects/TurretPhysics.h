@@ -10,6 +10,7 @@
 
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoQuaternion.h"
+#include "game/app/ControlChannels.h"
 #include "game/objects/CraftClass.h"
 #include "game/objects/ImmovableBody.h"
 #include "game/objects/Physics.h"
@@ -21,7 +22,11 @@ public:
     KEDO_TYPE(TurretPhysics, Physics)
 
     // The input channels a turret reads; all others are dropped.
-    enum : unsigned int { kChannelStrafe = 1, kChannelFire = 8, kChannelTarget = 13 };
+    enum : unsigned int {
+        kChannelStrafe = ControlChannel::kStrafe,
+        kChannelFire = ControlChannel::kTurretFire,
+        kChannelTarget = ControlChannel::kTarget
+    };
 
     TurretPhysics(KedoObject* node, const TurretDesc& desc, const GameObjectClass& cls);
     // The copy for a copied node: limits, flags, speeds, weapon class and fire frame; a fresh port,

@@ -6,6 +6,7 @@
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/Controller.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
@@ -24,7 +25,7 @@ namespace {
 
 // Input channels the hero reads differently from the walker.
 enum : unsigned int {
-    kChannelLand = 8,
+    kChannelLand = ControlChannel::kLand,
     kChannelDeflect = 9,
 };
 

@@ -6,6 +6,7 @@
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "game/ai/AiData.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
@@ -18,21 +19,6 @@
 KEDO_TYPE_DEFINE(WalkerPhysics);
 
 namespace {
-
-// Input channels of the physics port.
-enum : unsigned int {
-    kChannelThrottle = 0,
-    kChannelStrafe = 1,
-    kChannelSteer = 3,
-    kChannelFirePrimary = 5,
-    kChannelFireSecondary = 6,
-    kChannelFireSpecial = 7,
-    kChannelLand = 8,
-    kChannelAnimName = 10,
-    kChannelAnimRate = 11,
-    kChannelAnimCount = 12,
-    kChannelTarget = 13,
-};
 
 // The ground probe reaches this far past the rest height.
 constexpr float kProbeReach = 1.125f;
@@ -131,28 +117,16 @@ void WalkerPhysics::ReadInputs() {
     MessagePort::Value value;
     while (port.Pop(channel, value)) {
         if (TakeMessage(channel, value)) continue;
+        // A walker has no pitch control; at a fixed rate it walks at whole steps of the sticks.
+        if (channel != ControlChannel::kPitch && ReadDriveChannel(channel, value)) {
+            if (mFixedRate && channel == ControlChannel::kThrottle)
+                throttle = WalkerDynamics::SnapInput(throttle);
+            if (mFixedRate && channel == ControlChannel::kStrafe) strafe = WalkerDynamics::SnapInput(strafe);
+            continue;
+        }
+        if (mUser.Read(channel, value)) continue;
         switch (channel) {
-        case kChannelThrottle:
-            throttle = MessagePort::ToFloat(value);
-            if (mFixedRate) throttle = WalkerDynamics::SnapInput(throttle);
-            break;
-        case kChannelStrafe:
-            strafe = MessagePort::ToFloat(value);
-            if (mFixedRate) strafe = WalkerDynamics::SnapInput(strafe);
-            break;
-        case kChannelSteer:
-            steer = MessagePort::ToFloat(value);
-            break;
-        case kChannelFirePrimary:
-            buttons[0] = value != 0;
-            break;
-        case kChannelFireSecondary:
-            buttons[1] = value != 0;
-            break;
-        case kChannelFireSpecial:
-            buttons[2] = value != 0;
-            break;
-        case kChannelLand: {
+        case ControlChannel::kLand: {
             KedoEffectorChannel* hit = mChannels[kHit];
             KedoAnimation* land = mAnims[WalkerClass::kLand];
             if (value != 0 && land && hit && !Active(hit)) {
@@ -165,16 +139,7 @@ void WalkerPhysics::ReadInputs() {
             }
             break;
         }
-        case kChannelAnimName:
-            mUser.name = unsigned(value);
-            break;
-        case kChannelAnimRate:
-            mUser.rate = MessagePort::ToFloat(value);
-            break;
-        case kChannelAnimCount:
-            mUser.count = int(unsigned(value));
-            break;
-        case kChannelTarget: {
+        case ControlChannel::kTarget: {
             auto* target = reinterpret_cast<KedoUnknown*>(value);
             if (target != attached) {
                 Drop(attached);

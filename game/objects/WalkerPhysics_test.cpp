@@ -16,6 +16,7 @@
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/GameWorlds.h"
 #include "game/missions/ScriptFeature.h"
 #include "game/objects/EffectorPosesTestSupport_test.h"
@@ -143,6 +144,27 @@ TEST_F(WalkerPhysicsTest, FixedRateSnapsThrottleAndStrafe) {
         EXPECT_EQ(fixed->GetStrafe(), c.fixedOut) << c.in;
         EXPECT_EQ(free->GetThrot(), c.in) << c.in;
     }
+}
+
+// A walker reads the drive channels as every craft kind does, but has no pitch control.
+TEST_F(WalkerPhysicsTest, DriveChannelsAreTheCraftsLessPitch) {
+    WalkerPhysics* p = Walker(Figure("", "drive"));
+    Push(p, ControlChannel::kThrottle, 0.5f);
+    Push(p, ControlChannel::kStrafe, -0.25f);
+    Push(p, ControlChannel::kPitch, 0.75f);
+    Push(p, ControlChannel::kSteer, 0.125f);
+    PushInt(p, ControlChannel::kFireSpecial, 1);
+    p->ApplyDynamics(kStep);
+    const Physics::DriveControls drive = p->GetDriveControls();
+    EXPECT_EQ(drive.throttle, 0.5f);
+    EXPECT_EQ(drive.strafe, -0.25f);
+    EXPECT_EQ(drive.pitch, 0.0f);
+    EXPECT_EQ(drive.steer, 0.125f);
+    EXPECT_TRUE(p->GetSpecial());
+    PushInt(p, ControlChannel::kFireSpecial, 0);
+    p->ApplyDynamics(kStep);
+    EXPECT_FALSE(p->GetSpecial());
+    EXPECT_EQ(p->GetInputPort().GetCount(), 0);
 }
 
 TEST_F(WalkerPhysicsTest, SlopeSlowsTheWalkerAndTerrainShadowFollowsTheGround) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoRand.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/EventTrace.h"
 #include "game/environment/ParticleManager.h"
 #include "game/multiplayer/MultiplayerManager.h"
@@ -261,7 +262,8 @@ void CannonPhysics::FireShot(bool previousTrigger) {
                            overrides ? fire.volumeOverride : -1.0f);
     }
     if (mEmitter) ParticleManager::CreateObject(KedoQuaternion(), origin, mEmitter, point);
-    if (MessagePort* recoil = mRecoilPorts[firePointIndex]) recoil->Push(5, MessagePort::Value(1), false);
+    if (MessagePort* recoil = mRecoilPorts[firePointIndex])
+        recoil->Push(ControlChannel::kFirePrimary, MessagePort::Value(1), false);
     if (WeaponAnimation* animation = mAnimations[firePointIndex]) {
         animation->Start();
         const int n = (cycleIndex - cycleCounter + cycleCount) % cycleCount + mFirePointCount / salvoCount;

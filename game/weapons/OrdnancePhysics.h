@@ -3,6 +3,7 @@
 // and the capsule light that follow the shot. Hits, detonation and damage belong to the kinds.
 #pragma once
 
+#include "game/app/ControlChannels.h"
 #include "game/objects/Physics.h"
 
 class GameObjectClass;
@@ -17,7 +18,7 @@ class OrdnancePhysics : public Physics {
 public:
     KEDO_TYPE(OrdnancePhysics, Physics)
 
-    static constexpr unsigned int kTargetChannel = 13;
+    static constexpr unsigned int kTargetChannel = ControlChannel::kTarget;
 
     OrdnancePhysics(KedoObject* object, const KedoRigidBodyDesc& body, const OrdnanceClass& c);
     OrdnancePhysics(const OrdnancePhysics& other, KedoObject* newObject);

@@ -3,6 +3,7 @@
 // it through its input port: any message on channel 5.
 #pragma once
 
+#include "game/app/ControlChannels.h"
 #include "game/objects/Physics.h"
 
 // How far a recoil part kicks back and how fast it returns, in distance units per second.
@@ -15,7 +16,7 @@ class RecoilPhysics : public Physics {
 public:
     KEDO_TYPE(RecoilPhysics, Physics)
 
-    static constexpr unsigned int kKickChannel = 5;
+    static constexpr unsigned int kKickChannel = ControlChannel::kFirePrimary;
 
     // Takes its axis (the node's local z) and rest position from the node's placement now.
     RecoilPhysics(KedoObject* node, const RecoilDesc& desc, const GameObjectClass& cls);

@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoMatrix.h"
+#include "game/app/ControlChannels.h"
 #include "game/app/MessagePort.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleEmitterObject.h"
@@ -98,7 +99,8 @@ StreamBeam::Cast StreamBeam::Step(int i, KedoObject* firePoint, const KedoObject
         LetGo(mEnd[i]);
     }
     // The recoil part kicks on every step of the beam.
-    if (MessagePort* recoil = mRecoilPorts[i]) recoil->Push(5, MessagePort::Value(1), false);
+    if (MessagePort* recoil = mRecoilPorts[i])
+        recoil->Push(ControlChannel::kFirePrimary, MessagePort::Value(1), false);
     return cast;
 }
 

@@ -7,6 +7,7 @@
 // power-up timer. Firing belongs to the kinds.
 #pragma once
 
+#include "game/app/ControlChannels.h"
 #include "game/objects/Physics.h"
 #include "game/weapons/WeaponClass.h"
 
@@ -24,11 +25,11 @@ public:
     static constexpr int kMaxFirePoints = 16;
     // Channels of the weapon port.
     enum : unsigned int {
-        CHANNEL_PRIMARY = 5,
-        CHANNEL_SECONDARY = 6,
-        CHANNEL_SPECIAL = 7,
-        CHANNEL_TARGET = 13,
-        CHANNEL_AIM = 14,
+        CHANNEL_PRIMARY = ControlChannel::kFirePrimary,
+        CHANNEL_SECONDARY = ControlChannel::kFireSecondary,
+        CHANNEL_SPECIAL = ControlChannel::kFireSpecial,
+        CHANNEL_TARGET = ControlChannel::kTarget,
+        CHANNEL_AIM = ControlChannel::kAim,
     };
     // Playing-sound slots.
     enum { PLAY_START, PLAY_LOOP, PLAY_FINISH, PLAY_COUNT };
