@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Loading unbinds everything first, so no binding of an earlier input is left.
     Command("inputbind.load");
     Command("inputbind.save");
-    Input::Update(0);
     NextInputs(1.0f / 30);
     // What driving the controls for a frame left behind.
     FlushInputs();

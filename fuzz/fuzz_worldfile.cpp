@@ -6,6 +6,7 @@
 #include "fuzz/FuzzDisc.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
+#include "game/app/loop/GameSteps.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/app/loop/WorldFile.h"
 #include "game/environment/Sky.h"
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzdisc::DropReports();
     fuzzdisc::StartEngine();
     static const bool worlds = [] {
+        // The managers' ends of a mission, which each input's clean-up below runs.
+        RegisterGameSteps();
         VarSys::Init();
         gameVisWorld = new GameVisWorld(nullptr, 0, "");
         gameSimWorld = new GameSimWorld("");

@@ -15,6 +15,7 @@
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/NetGame.h"
+#include "game/app/PlayerPad.h"
 #include "game/app/SoundList.h"
 #include "game/app/SquadCommandSounds.h"
 #include "game/app/Team.h"
@@ -25,7 +26,6 @@
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/Physics.h"
 #include "game/objects/StatusData.h"
-#include "game/shell/ShellState.h"
 #include "game/views/BarHandler.h"
 #include "game/views/CrossHairManager.h"
 #include "game/views/ViewCockpit.h"
@@ -133,7 +133,7 @@ GameObject* PlayerController::Unit() const {
 
 void PlayerController::ReadControls(SIM_CONTROLS& controls) const {
     // The single player's pad is the one the shell assigned; a pad outside 0 to 3 reads nothing.
-    const int pad = MultiplayerManager::IsEnabled() ? mPlayerIndex : gShellSettings.singlePlayerPad;
+    const int pad = PlayerPad::Of(mPlayerIndex);
     if (const GamePad* packed = NetGame::Turns::GetPad(pad))
         Unpack(*packed, controls);
     else

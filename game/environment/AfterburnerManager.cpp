@@ -8,7 +8,6 @@
 #include "engine/scene/objects/KedoGeometry.h"
 #include "engine/scene/objects/KedoSegment.h"
 #include "engine/scene/surfaces/KedoMaterial.h"
-#include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 
 #include <algorithm>
@@ -17,17 +16,7 @@
 
 namespace {
 
-constexpr int kHookKey = 1036;
 constexpr float kPi = 3.14159265f;
-
-struct Registration {
-    Registration() {
-        GameFeature::PostLoadAdd(kHookKey, AfterburnerManager::Initialize);
-        GameFeature::PostRunAdd(kHookKey, AfterburnerManager::Release);
-        GameFeature::SimulateAdd(kHookKey, AfterburnerManager::Update);
-        GameFeature::SubmitAdd(kHookKey, AfterburnerManager::Render);
-    }
-} gRegistration;
 
 KedoEntity* LoadCone(const char* name) {
     KedoEntity* mesh = gameVisWorld ? gameVisWorld->GetCachedMesh(name, 1.0f) : nullptr;

@@ -1,20 +1,11 @@
 #include "game/environment/BlurManager.h"
 
 #include "engine/render/KedoFrameBufferTexture.h"
-#include "game/app/GameFeature.h"
 #include "game/views/Draw2DUtil.h"
 
 namespace {
 
-constexpr int kHookKey = 1006;
 constexpr int kRunning = 8;
-
-struct Registration {
-    Registration() {
-        GameFeature::PostLoadAdd(kHookKey, BlurManager::Initialize);
-        GameFeature::SimulateAdd(kHookKey, BlurManager::UpdateTimedBlur);
-    }
-} gRegistration;
 
 } // namespace
 

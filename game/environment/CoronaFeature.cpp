@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kHookKey = 3;
 constexpr unsigned int kEnableCmd = CalcLowerCRC("corona.enable", 0);
 bool gEnabled = true;
 
@@ -32,14 +31,6 @@ KedoSurfaceStage Corona_surfaceStages0[] = {{24u, 0}, {11u, 0}, {13u, 3}, {14u, 
 KedoSurfaceStage Corona_surfaceStages1[] = {{24u, 0}, {11u, 1}, {13u, 1}, {14u, 1}, {2u, 2},
                                             {3u, 1},  {1u, 7},  {5u, 2},  {6u, 1},  {4u, 7},
                                             {17u, 2}, {16u, 2}, {18u, 2}, {0u, 0}};
-
-struct Registration {
-    Registration() {
-        GameFeature::InitAdd(kHookKey, CoronaFeature::Init);
-        GameFeature::CleanupAdd(kHookKey, CoronaFeature::Cleanup);
-        GameFeature::SubmitAdd(kHookKey, CoronaFeature::Submit);
-    }
-} gRegistration;
 
 KedoSurface* Texture(const char* name) {
     KedoVideo* video = KedoCamera::mVideo;

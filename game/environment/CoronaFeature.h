@@ -20,6 +20,8 @@ struct FlareItem {
 
 class CoronaFeature {
 public:
+    // Its key in the phase lists; the console's switch takes its frame step out and puts it back.
+    static constexpr int kHookKey = 3;
     static constexpr int kMaxItems = 32;
     static constexpr int kMaxLights = 8;
 

@@ -20,6 +20,11 @@ namespace {
 
 class CoronaTest : public AppTest {
 protected:
+    // The frame step the console's switch takes out and puts back, as the game registers it.
+    void SetUp() override {
+        AppTest::SetUp();
+        GameFeature::SubmitAdd(CoronaFeature::kHookKey, CoronaFeature::Submit);
+    }
     void TearDown() override {
         CoronaFeature::Cleanup();
         CoronaFeature::SetEnable(true);

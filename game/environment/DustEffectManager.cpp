@@ -14,7 +14,6 @@
 #include "engine/scene/surfaces/KedoMaterial.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
 #include "engine/scene/surfaces/KedoSurface.h"
-#include "game/app/GameFeature.h"
 #include "game/environment/SkyWriter.h"
 
 #include <algorithm>
@@ -23,22 +22,12 @@
 
 namespace {
 
-constexpr int kHookKey = 9546;
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kBox = 50.0f;
 
 KedoRenderState Dust_renderStates[] = {{38u, 0}, {17u, 0}, {7u, 0}, {18u, 0}, {0u, 0}};
 KedoSurfaceStage Dust_surfaceStages0[] = {{16u, 2}, {17u, 2}, {24u, 0}, {11u, 0}, {2u, 2}, {3u, 0},
                                           {1u, 4},  {5u, 2},  {6u, 0},  {4u, 4},  {0u, 0}};
-
-struct Registration {
-    Registration() {
-        GameFeature::PostLoadAdd(kHookKey, DustEffectManager::Initialize);
-        GameFeature::PostRunAdd(kHookKey, DustEffectManager::Release);
-        GameFeature::SimulateAdd(kHookKey, DustEffectManager::Update);
-        GameFeature::SubmitAdd(kHookKey, DustEffectManager::Render);
-    }
-} gRegistration;
 
 const char* const kCommands[] = {"minvelocity",   "maxvelocity",   "minstartheight",  "maxstartheight",
                                  "maxheight",     "minheight",     "maxparticlesize", "minparticlesize",

@@ -4,21 +4,9 @@
 #include "engine/render/KedoParticleCache.h"
 
 #include "engine/render/KedoVideo.h"
-#include "game/app/GameFeature.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace {
-
-struct Registration {
-    Registration() {
-        GameFeature::InitAdd(0, FlareFeature::Init);
-        GameFeature::CleanupAdd(0, FlareFeature::Cleanup);
-    }
-} gRegistration;
-
-} // namespace
 
 void FlareFeature::Init() {
     Cleanup();

@@ -1,17 +1,8 @@
 #include "game/environment/Fogger.h"
 
-#include "game/app/GameFeature.h"
 #include "game/environment/Sky.h"
 
 #include <algorithm>
-
-namespace {
-const bool registered = [] {
-    GameFeature::PostLoadAdd(789, Fogger::Init);
-    GameFeature::SimulateAdd(789, Fogger::Update);
-    return true;
-}();
-} // namespace
 
 void Fogger::Init() {
     mFadeTime = -1.0f;

@@ -9,24 +9,14 @@
 #include "engine/render/KedoVideo.h"
 #include "engine/scene/surfaces/KedoMaterial.h"
 #include "engine/scene/surfaces/KedoSurface.h"
-#include "game/app/GameFeature.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int kHookKey = 1010;
 // Heights of the curtain's rows against the camera: they do not tilt with it.
 constexpr float kRowHeights[HeatHazeManager::kRows] = {-120.0f, -10.0f, 100.0f};
 constexpr unsigned char kRowAlphas[HeatHazeManager::kRows] = {0, 90, 0};
-
-struct Registration {
-    Registration() {
-        GameFeature::PostLoadAdd(kHookKey, HeatHazeManager::Initialize);
-        GameFeature::SimulateAdd(kHookKey, HeatHazeManager::Update);
-        GameFeature::PostRunAdd(kHookKey, HeatHazeManager::Release);
-    }
-} gRegistration;
 
 } // namespace
 

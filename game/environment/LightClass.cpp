@@ -1,25 +1,15 @@
 #include "game/environment/LightClass.h"
 
 #include "engine/core/KedoCRC.h"
-#include "game/app/GameFeature.h"
 
 LightClassList* classList = nullptr;
 
 namespace {
 
-constexpr int kHookKey = 1;
-
 constexpr unsigned int FourCC(const char (&c)[5]) {
     return (unsigned(uint8_t(c[0])) << 24) | (unsigned(uint8_t(c[1])) << 16) |
            (unsigned(uint8_t(c[2])) << 8) | unsigned(uint8_t(c[3]));
 }
-
-struct Registration {
-    Registration() {
-        GameFeature::InitAdd(kHookKey, LightClass::LightClassInit);
-        GameFeature::CleanupAdd(kHookKey, LightClass::LightClassCleanup);
-    }
-} gRegistration;
 
 } // namespace
 

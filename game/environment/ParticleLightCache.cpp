@@ -3,7 +3,6 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoTxLight.h"
 #include "engine/render/KedoVideo.h"
-#include "game/app/GameFeature.h"
 #include "game/environment/CapsuleData.h"
 #include "game/environment/CapsuleTxLight.h"
 
@@ -15,15 +14,7 @@ int ParticleLightCache::mNumLights = 0;
 
 namespace {
 
-constexpr int kHookKey = 2564;
 constexpr int kCapsuleKind = 1;
-
-struct Registration {
-    Registration() {
-        GameFeature::PreLoadAdd(kHookKey, ParticleLightCache::Create);
-        GameFeature::PostRunAdd(kHookKey, ParticleLightCache::Destroy);
-    }
-} gRegistration;
 
 void Switch(KedoTxLight* light, bool on) {
     if (light) light->SetEnable(on);

@@ -7,7 +7,6 @@
 #include "engine/core/KedoProfiler.h"
 #include "engine/render/KedoParticleCache.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
-#include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/Particle.h"
 #include "game/environment/ParticleEmitterObject.h"
@@ -17,7 +16,6 @@ short ParticleManager::mFrameCounter = 0;
 
 namespace {
 
-constexpr int kHookKey = 565;
 constexpr unsigned int kEmitterObjectsCmd = CalcLowerCRC("particle.emitterobjects", 0);
 
 KedoVisList<ParticleEmitterObject*>& List(KedoVisList<ParticleEmitterObject*>*& list) {
@@ -28,15 +26,6 @@ KedoVisList<ParticleEmitterObject*>& List(KedoVisList<ParticleEmitterObject*>*& 
 KedoSceneManager* Scene() {
     return gameVisWorld ? gameVisWorld->GetSceneManager() : nullptr;
 }
-
-struct Registration {
-    Registration() {
-        GameFeature::PreLoadAdd(kHookKey, ParticleManager::Init);
-        GameFeature::PostRunAdd(kHookKey, ParticleManager::Destroy);
-        GameFeature::SimulateAdd(kHookKey, ParticleManager::Update);
-        GameFeature::SubmitAdd(kHookKey, ParticleManager::Render);
-    }
-} gRegistration;
 
 } // namespace
 

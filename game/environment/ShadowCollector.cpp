@@ -5,24 +5,14 @@
 #include "engine/render/KedoCameraSphere.h"
 #include "engine/render/KedoVideo.h"
 #include "engine/scene/surfaces/KedoLight.h"
-#include "game/app/GameFeature.h"
 
 #include <cmath>
 
 ShadowCollector g_ShadowCollector;
 
-namespace {
-
-// The static entries hold plain pointers to the mission's objects: they go when the mission does.
-void ForgetStaticCasters() {
+void ShadowCollector::ForgetStaticCasters() {
     g_ShadowCollector.ClearStatic();
 }
-
-struct Registration {
-    Registration() { GameFeature::PostRunAdd(1105, ForgetStaticCasters); }
-} gRegistration;
-
-} // namespace
 
 float ShadowDesc::Weigh(const KedoObject* object, const KedoCamera* camera) {
     const KedoVector4& dims = object->GetDimensions();

@@ -34,6 +34,9 @@ public:
     int GetNumShadows() const { return mWanted; }
     // Forgets the static casters (a mission ends: their objects go away with it).
     void ClearStatic();
+    // The collector's end of a mission: the static entries hold plain pointers to the mission's
+    // objects, so they go when the mission does.
+    static void ForgetStaticCasters();
 
     void SetMerge(bool on) { mMerge = on ? 1 : 0; }
     int GetDynamicCount() const { return mDynamicCount; }

@@ -12,7 +12,6 @@
 #include "engine/scene/surfaces/KedoMaterial.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
 #include "engine/scene/surfaces/KedoSurface.h"
-#include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleManager.h"
@@ -85,14 +84,6 @@ int HeldCount(int count) {
 void ReadName(char (&field)[32], FScope* key, const char* what) {
     SkyKeys::CopyName(field, sizeof field, key->NextArgString(), what);
 }
-
-const bool registered = [] {
-    GameFeature::InitAdd(2, SkyLightning::Init);
-    GameFeature::PostRunAdd(2, SkyLightning::PostRun);
-    GameFeature::SimulateAdd(2, SkyLightning::Simulate);
-    GameFeature::SubmitAdd(2, SkyLightning::Submit);
-    return true;
-}();
 
 } // namespace
 

@@ -5,7 +5,6 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoTextureOverlay.h"
 #include "engine/render/KedoVideo.h"
-#include "game/app/GameFeature.h"
 #include "game/environment/Sky.h"
 #include "game/environment/SkyKeys.h"
 #include "game/environment/SkyWriter.h"
@@ -23,12 +22,6 @@ void RestoreDefaults() {
     SkyTextureOverlay::mWaveSpeedZ = 1.5f;
     SkyTextureOverlay::mWaveSizeX = SkyTextureOverlay::mWaveSizeZ = 0.0f;
 }
-
-const bool registered = [] {
-    GameFeature::SimulateAdd(8234, SkyTextureOverlay::Update);
-    GameFeature::PostRunAdd(8234, SkyTextureOverlay::Release);
-    return true;
-}();
 
 } // namespace
 

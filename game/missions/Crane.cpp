@@ -5,7 +5,6 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoParticleCache.h"
 #include "game/ai/Path.h"
-#include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/Terrain.h"
 #include "game/missions/MissionUtility.h"
@@ -32,19 +31,10 @@ float Crane::sBeginY = 0.0f;
 
 namespace {
 
-constexpr int kHookKey = 9214803;
 constexpr float kTurnRate = 0.13f;
 constexpr float kTrolleySpeed = 35.0f;
 constexpr float kNearArm = 100.0f;
 constexpr float kFarArm = 400.0f;
-
-struct Hooks {
-    Hooks() {
-        GameFeature::PostRunAdd(kHookKey, Crane::Release);
-        GameFeature::SimulateAdd(kHookKey, Crane::Update);
-        GameFeature::SubmitAdd(kHookKey, Crane::Render);
-    }
-} sHooks;
 
 KedoObject* Part(GameObject* crane, const char* name) {
     return static_cast<KedoObject*>(crane->Find(CalcLowerCRC(name, 0)));

@@ -4,7 +4,6 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoQuaternion.h"
 #include "engine/scene/mesh/KedoEntity.h"
-#include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "host/os/OS.h"
 
@@ -32,10 +31,6 @@ template <std::size_t N>
 void CopyText(char (&out)[N], const char* text) {
     std::snprintf(out, N, "%s", text ? text : "");
 }
-
-struct Hooks {
-    Hooks() { GameFeature::PostRunAdd(177, ItemManager::Release); }
-} gHooks;
 
 } // namespace
 

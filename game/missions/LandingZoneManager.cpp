@@ -3,7 +3,6 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoRef.h"
 #include "game/ai/LandingController.h"
-#include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/objects/GameObject.h"
@@ -13,17 +12,8 @@ ParticleEmitterDesc* LandingZoneManager::mLandingZoneEffect = nullptr;
 
 namespace {
 
-constexpr int kHookKey = 1328;
 constexpr float kApproachHeight = 80.0f;
 constexpr float kStayTime = 2.0f;
-
-struct Hooks {
-    Hooks() {
-        GameFeature::PostLoadAdd(kHookKey, LandingZoneManager::Initialize);
-        GameFeature::PostRunAdd(kHookKey, LandingZoneManager::Release);
-        GameFeature::SimulateAdd(kHookKey, LandingZoneManager::Update);
-    }
-} sHooks;
 
 void Free(LandingZoneManager::LandingZone& zone) {
     zone.marker->Kill();

@@ -4,7 +4,6 @@
 #include "engine/core/KedoCRC.h"
 #include "game/ai/Path.h"
 #include "game/app/Controller.h"
-#include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/Team.h"
 #include "game/missions/ScriptPoints.h"
@@ -26,16 +25,6 @@ namespace {
 
 // The counting calls' candidates; shared, so that counting allocates nothing.
 KedoObject* gRangeBuffer[MissionUtility::kRangeBuffer];
-
-struct Hooks {
-    Hooks() {
-        GameFeature::PreLoadAdd(678, MissionUtility::MissionFeature::PreMission);
-        GameFeature::PostRunAdd(679, MissionUtility::MissionFeature::PostMission);
-        // Wrecks of destroyed units are placed through the script API.
-        DestructionData::sCreateObjectWithOffset = MissionUtility::CreateObjectWithOffset;
-        DestructionData::sGetPointer = MissionUtility::GetPointer;
-    }
-} gHooks;
 
 // Distances use an exact square root: the scripts' thresholds are coarse, and an exact root gives
 // the same answer on every machine.

@@ -4,7 +4,6 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoParticleCache.h"
 #include "engine/render/KedoSpriteCache.h"
-#include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleManager.h"
@@ -221,15 +220,10 @@ void UpdateDeadSoldiers(float step) {
     }
 }
 
-struct Hooks {
-    Hooks() {
-        FillConstants();
-        GameFeature::InitAdd(50, PropSoldierManager::OneTimeInit);
-        GameFeature::PostLoadAdd(0, PropSoldierManager::Initialize);
-        GameFeature::SimulateAdd(50, PropSoldierManager::Update);
-        GameFeature::PostRunAdd(50, PropSoldierManager::Release);
-    }
-} sHooks;
+// The looks of the soldiers and lasers hold from the start of the run.
+struct Constants {
+    Constants() { FillConstants(); }
+} sConstants;
 
 } // namespace
 

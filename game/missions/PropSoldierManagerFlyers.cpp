@@ -6,7 +6,6 @@
 #include "engine/render/KedoParticleCache.h"
 #include "engine/render/KedoSpriteCache.h"
 #include "game/app/GameWorlds.h"
-#include "game/environment/EnvironmentSceneHooks.h"
 #include "game/environment/Terrain.h"
 #include "game/objects/GameObject.h"
 #include "game/views/GameCamera.h"
@@ -44,7 +43,6 @@ struct FlyerConstants {
             M::mFlyerTypes[t].side = kFlyerLooks[t].side;
             M::mFlyerTypes[t].laserType = kFlyerLooks[t].laserType;
         }
-        EnvironmentSceneHooks::sPropSoldierRender = PropSoldierManager::Render;
     }
 } sFlyerConstants;
 

@@ -1,7 +1,6 @@
 #include "game/missions/ScriptFeature.h"
 
 #include "engine/core/KedoProfiler.h"
-#include "game/app/GameFeature.h"
 #include "game/app/SquadCommandSounds.h"
 #include "game/missions/DemoScript.h"
 #include "game/missions/MissionUtility.h"
@@ -65,14 +64,6 @@ SoundQueue* NewQueue() {
     if (queue) queue->AddRef();
     return queue;
 }
-
-struct Hooks {
-    Hooks() {
-        GameFeature::PostLoadAdd(345, ScriptFeature::PreLoadScript);
-        GameFeature::SimulateAdd(346, ScriptFeature::SimulateScript);
-        GameFeature::PostRunAdd(347, ScriptFeature::PostRunScript);
-    }
-} gHooks;
 
 } // namespace
 

@@ -13,6 +13,15 @@
 namespace {
 
 struct ScriptTest : ::testing::Test {
+    // The script's and the mission utility's phase steps, as the game registers them at start-up.
+    void SetUp() override {
+        using MF = MissionUtility::MissionFeature;
+        GameFeature::PreLoadAdd(678, MF::PreMission);
+        GameFeature::PostLoadAdd(345, ScriptFeature::PreLoadScript);
+        GameFeature::SimulateAdd(346, ScriptFeature::SimulateScript);
+        GameFeature::PostRunAdd(347, ScriptFeature::PostRunScript);
+        GameFeature::PostRunAdd(679, MF::PostMission);
+    }
     void TearDown() override { PostRunScript(); }
 };
 
@@ -57,6 +66,7 @@ constexpr char kMulti17[] = "multi17script";
 
 struct InstalledScripts : ScriptTest {
     void SetUp() override {
+        ScriptTest::SetUp();
         using Entry = std::pair<const char*, ScriptFeature::BuildFunction>;
         const Entry installs[] = {{kTervo1, BuildKeyed<kTervo1>},
                                   {kMultiplayer, BuildKeyed<kMultiplayer>},

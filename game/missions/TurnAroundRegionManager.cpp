@@ -6,7 +6,6 @@
 #include "game/ai/Region.h"
 #include "game/app/ControlChannels.h"
 #include "game/app/Controller.h"
-#include "game/app/GameFeature.h"
 #include "game/environment/GameTerrain.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
@@ -64,14 +63,6 @@ void Warn() {
     }
     if (M::mMessageText[0]) ObjectiveDisplay::DisplayText(M::mMessageText, duration, -1.0f, true);
 }
-
-struct Hooks {
-    Hooks() {
-        GameFeature::PostLoadAdd(9512, TurnAroundRegionManager::Initialize);
-        GameFeature::PostRunAdd(9512, TurnAroundRegionManager::Release);
-        PhysicsManager::sPlayerStepCheck = TurnAroundRegionManager::UpdateObject;
-    }
-} sHooks;
 
 int Occupy(Region* region) {
     using M = TurnAroundRegionManager;

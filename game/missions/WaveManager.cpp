@@ -1,25 +1,12 @@
 #include "game/missions/WaveManager.h"
 
 #include "engine/scene/mesh/KedoEntity.h"
-#include "game/app/GameFeature.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
 
 std::map<unsigned int, WaveManager::Members> WaveManager::mWaves;
 std::vector<unsigned int> WaveManager::mCurrentWaveCRCs;
-
-namespace {
-
-struct Hooks {
-    Hooks() {
-        GameFeature::PreLoadAdd(4325, WaveManager::Init);
-        GameFeature::SimulateAdd(4325, WaveManager::Update);
-        GameFeature::PostRunAdd(4325, WaveManager::Release);
-    }
-} gHooks;
-
-} // namespace
 
 void WaveManager::AddObject(const GameObjectDescriptor& descriptor, unsigned int waveCrc) {
     auto copy = std::make_unique<GameObjectDescriptor>();

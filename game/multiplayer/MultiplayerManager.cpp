@@ -1,18 +1,8 @@
 #include "game/multiplayer/MultiplayerManager.h"
 
-#include "game/app/GameFeature.h"
-
 int MultiplayerManager::resets = 0;
 std::vector<MultiplayerManager::SpawnPoint> MultiplayerManager::spawnPoints;
 MultiplayerManager::Base MultiplayerManager::bases[kBases];
-
-namespace {
-
-struct Hooks {
-    Hooks() { GameFeature::PostRunAdd(3698, MultiplayerManager::Release); }
-} gHooks;
-
-} // namespace
 
 void MultiplayerManager::AddSpawnPoint(const KedoMatrix& m, int team) {
     SpawnPoint point;

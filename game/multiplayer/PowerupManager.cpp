@@ -1,19 +1,10 @@
 #include "game/multiplayer/PowerupManager.h"
 
 #include "engine/scene/objects/KedoObject.h"
-#include "game/app/GameFeature.h"
 
 PowerupManager::Record PowerupManager::sRecords[kMaxPowerups];
 int PowerupManager::sCount = 0;
 unsigned int PowerupManager::sNextHandle = 1;
-
-namespace {
-
-struct Hooks {
-    Hooks() { GameFeature::PostRunAdd(741, PowerupManager::Release); }
-} gHooks;
-
-} // namespace
 
 unsigned int PowerupManager::Add(PowerupType type, KedoVector3 position, float respawn, Path* path,
                                  float value) {

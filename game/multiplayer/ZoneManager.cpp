@@ -1,21 +1,11 @@
 #include "game/multiplayer/ZoneManager.h"
 
-#include "game/app/GameFeature.h"
-
 #include <cstdio>
 
 ZoneManager::Zone ZoneManager::sZones[kMaxZones];
 int ZoneManager::sZoneCount = 0;
 ZoneManager::Turret ZoneManager::sTurrets[kMaxTurrets];
 int ZoneManager::sTurretCount = 0;
-
-namespace {
-
-struct Hooks {
-    Hooks() { GameFeature::PostRunAdd(8521, ZoneManager::Release); }
-} gHooks;
-
-} // namespace
 
 int ZoneManager::AddZone(ZoneType type, const KedoMatrix& matrix, float radius, int id, char* base1Path,
                          char* base2Path) {

@@ -1,6 +1,5 @@
 #include "game/objects/ChunkClusterGlobals.h"
 
-#include "game/app/GameFeature.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/objects/RefHold.h"
 #include "platform/sound/Sound.h"
@@ -12,15 +11,6 @@ Sound* ChunkClusterGlobals::mSmallHitSound = nullptr;
 Sound* ChunkClusterGlobals::mMediumHitSound = nullptr;
 Sound* ChunkClusterGlobals::mLargeHitSound = nullptr;
 SoundController3D* ChunkClusterGlobals::mSoundControllers[mMaxSounds] = {};
-
-namespace {
-
-[[maybe_unused]] const bool kHooked =
-    (GameFeature::PostLoadAdd(ChunkClusterGlobals::kFeatureKey, ChunkClusterGlobals::Initialize),
-     GameFeature::PostRunAdd(ChunkClusterGlobals::kFeatureKey, ChunkClusterGlobals::Release),
-     GameFeature::PostSimulateAdd(ChunkClusterGlobals::kFeatureKey, ChunkClusterGlobals::Update), true);
-
-} // namespace
 
 void ChunkClusterGlobals::Initialize() {
     Release();

@@ -19,7 +19,6 @@
 #include "game/environment/ParticleManager.h"
 #include "game/objects/AnimTurretPhysics.h"
 #include "game/objects/CraftPhysics.h"
-#include "game/objects/DeathAnimationPhysics.h"
 #include "game/objects/DestructionData.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
@@ -40,14 +39,6 @@
 KEDO_TYPE_DEFINE(CraftClass);
 
 CraftClass gCraftClass("craft");
-
-namespace {
-
-// Units of craft classes may take the animated death, which the object model cannot reach itself.
-[[maybe_unused]] const bool kAnimatedDeathHooked =
-    (DestructionData::sAnimatedDeath = {DeathAnimationPhysics::CanTake, DeathAnimationPhysics::Start}, true);
-
-} // namespace
 
 namespace {
 

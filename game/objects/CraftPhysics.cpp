@@ -5,6 +5,7 @@
 #include "game/ai/AiData.h"
 #include "game/app/ControlChannels.h"
 #include "game/app/GameWorlds.h"
+#include "game/app/PlayerPad.h"
 #include "game/environment/AfterburnerManager.h"
 #include "game/environment/Antenna.h"
 #include "game/environment/ParticleEmitterDesc.h"
@@ -272,8 +273,7 @@ void CraftPhysics::CollisionCallBack(KedoTransform* other, float impulse, const 
     if (selfPlayer >= 0) {
         float toughness = status ? status->maxHull + status->maxShield : 0.0f;
         const float strength = toughness > 0.0f ? std::min(10.0f * damage / toughness, 1.0f) : 1.0f;
-        const int port = MultiplayerManager::IsEnabled() ? selfPlayer : gShellSettings.singlePlayerPad;
-        Input::StartForce(port, strength, true);
+        Input::StartForce(PlayerPad::Of(selfPlayer), strength, true);
     }
     if (impactEffect && self) {
         const KedoVector3 forward = self->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));

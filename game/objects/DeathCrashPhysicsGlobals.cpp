@@ -1,6 +1,5 @@
 #include "game/objects/DeathCrashPhysicsGlobals.h"
 
-#include "game/app/GameFeature.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/objects/RefHold.h"
 #include "platform/sound/Sound.h"
@@ -14,14 +13,6 @@ Sound* DeathCrashPhysicsGlobals::mBigCrashSound = nullptr;
 Sound* DeathCrashPhysicsGlobals::mToppleSound = nullptr;
 Sound* DeathCrashPhysicsGlobals::mJumpSound = nullptr;
 Sound* DeathCrashPhysicsGlobals::mMiniExplosionSound = nullptr;
-
-namespace {
-
-[[maybe_unused]] const bool kHooked =
-    (GameFeature::PostLoadAdd(DeathCrashPhysicsGlobals::kFeatureKey, DeathCrashPhysicsGlobals::Initialize),
-     GameFeature::PostRunAdd(DeathCrashPhysicsGlobals::kFeatureKey, DeathCrashPhysicsGlobals::Release), true);
-
-} // namespace
 
 void DeathCrashPhysicsGlobals::Initialize() {
     Release();

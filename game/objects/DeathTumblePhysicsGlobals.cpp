@@ -1,6 +1,5 @@
 #include "game/objects/DeathTumblePhysicsGlobals.h"
 
-#include "game/app/GameFeature.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/objects/RefHold.h"
 #include "platform/sound/Sound.h"
@@ -10,15 +9,6 @@ ParticleEmitterDesc* DeathTumblePhysicsGlobals::mSmokeTrailDesc = nullptr;
 ParticleEmitterDesc* DeathTumblePhysicsGlobals::mStartBoomDesc = nullptr;
 ParticleEmitterDesc* DeathTumblePhysicsGlobals::mGroundHitDesc = nullptr;
 Sound* DeathTumblePhysicsGlobals::mSound = nullptr;
-
-namespace {
-
-[[maybe_unused]] const bool kHooked =
-    (GameFeature::PreLoadAdd(DeathTumblePhysicsGlobals::kFeatureKey, DeathTumblePhysicsGlobals::Initialize),
-     GameFeature::PostRunAdd(DeathTumblePhysicsGlobals::kFeatureKey, DeathTumblePhysicsGlobals::Release),
-     true);
-
-} // namespace
 
 void DeathTumblePhysicsGlobals::Initialize() {
     Release();

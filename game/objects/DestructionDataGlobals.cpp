@@ -1,18 +1,9 @@
 #include "game/objects/DestructionDataGlobals.h"
 
-#include "game/app/GameFeature.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/objects/RefHold.h"
 
 ParticleEmitterDesc* DestructionDataGlobals::mSmokeDesc[kSmokeKinds] = {};
-
-namespace {
-
-[[maybe_unused]] const bool kHooked =
-    (GameFeature::PostLoadAdd(DestructionDataGlobals::kFeatureKey, DestructionDataGlobals::Initialize),
-     GameFeature::PostRunAdd(DestructionDataGlobals::kFeatureKey, DestructionDataGlobals::Release), true);
-
-} // namespace
 
 void DestructionDataGlobals::Initialize() {
     Release();

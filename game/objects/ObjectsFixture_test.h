@@ -10,6 +10,7 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/GameStepsFixture_test.h"
 
 #include <fstream>
 #include <sstream>
@@ -32,6 +33,7 @@ class ObjectsTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        RegisterObjectStepsForTests();
         // At the disc's root, where bare names find them.
         for (const char* file : {"crate.gcm", "buggy.gcm", "buggy_damaged.gcm", "figure.gcm", "crate.col"})
             Put(file, Demo((std::string("Meshes/") + file).c_str()));

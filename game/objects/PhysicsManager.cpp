@@ -30,13 +30,11 @@ int gNumPhysicsObjects = 0;
 PhysicsManager::PlayerStepCheck PhysicsManager::sPlayerStepCheck = nullptr;
 int PhysicsManager::sCurrentPrio = 2;
 
-namespace {
-
-// The simulation world steps physics through this; set once the manager is linked in.
-void StepWorld(float dt) {
-    PhysicsManager::Get()->Update(dt);
+void PhysicsManager::StepWorld(float dt) {
+    Get()->Update(dt);
 }
-[[maybe_unused]] const bool kStepHooked = (GameSimWorld::sPhysicsUpdate = StepWorld, true);
+
+namespace {
 
 // What the object's own rays pass through: a shot its firer's object (none once the firer is gone),
 // anything else itself.

@@ -64,6 +64,9 @@ public:
     using PlayerStepCheck = bool (*)(GameObject* unit);
     static PlayerStepCheck sPlayerStepCheck;
 
+    // The simulation world's physics step: the manager's update. Registered at start-up.
+    static void StepWorld(float dt);
+
     PhysicsManager();
     ~PhysicsManager();
     PhysicsManager(const PhysicsManager&) = delete;

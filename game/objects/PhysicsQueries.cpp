@@ -83,10 +83,10 @@ bool IsOrdnance(const KedoObject* o) {
 // make the manager by asking for it.
 bool gAnySetAside = false;
 
-// Takes back into lane 0 the records whose object might now be a recipient: the object's own when
-// it is given a collidable body, else every shot-lane record whose body is the one turned
-// collidable (rare: a carried unit set down, a script's switch).
-void BecameCollidable(KedoObject* object, const KedoTransform* body) {
+} // namespace
+
+// A body turned collidable is rare: a carried unit set down, a script's switch.
+void PhysicsQueries::BecameCollidable(KedoObject* object, const KedoTransform* body) {
     if (!gAnySetAside) return;
     PhysicsManager* manager = PhysicsManager::Get();
     TreeGrid& grid = manager->GetTreeGrid();
@@ -104,7 +104,8 @@ void BecameCollidable(KedoObject* object, const KedoTransform* body) {
         if (record && SetAside(record) && record->GetObject()->GetTransform() == body) takeBack(record);
     }
 }
-[[maybe_unused]] const bool kCollidableHooked = (KedoTransform::sBecameCollidable = BecameCollidable, true);
+
+namespace {
 
 // Whether the square of half-size g about p overlaps [minX, maxX] x [minZ, maxZ], edges included.
 // All four sides at once: which side turns a candidate away changes from one to the next, and a

@@ -14,6 +14,7 @@
 
 class GameObject;
 class KedoObject;
+class KedoTransform;
 class PhysicsManager;
 class PhysicsManagerIndex;
 class PhysicsManagerObject;
@@ -28,6 +29,10 @@ public:
     static constexpr int32_t kShotLane = 1;
     // The lane the simulation world's manager files a record of the object in when it registers it.
     static int32_t GridLane(const KedoObject* object);
+    // Takes back into lane 0 the records whose object might now be a recipient: the object's own
+    // when it is given a collidable body, else every shot-lane record whose body turned collidable.
+    // The scene objects call it through their hook, registered at start-up.
+    static void BecameCollidable(KedoObject* object, const KedoTransform* body);
     // What a RayHit walk carries from one candidate to the next: the segment cut back to the nearest
     // contact so far.
     struct RayHitContext {

@@ -11,6 +11,7 @@
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
+#include "game/objects/GameStepsFixture_test.h"
 #include "game/objects/PhysicsContacts.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/PhysicsManagerObject.h"
@@ -122,6 +123,7 @@ class PhysicsWorldTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        RegisterObjectStepsForTests();
         StartWorlds();
         manager = PhysicsManager::Get();
         manager->RemoveAll();

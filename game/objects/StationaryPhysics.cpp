@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
-#include "game/multiplayer/MultiplayerManager.h"
+#include "game/app/PlayerPad.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/StationaryClass.h"
 #include "game/objects/StatusData.h"
-#include "game/shell/ShellState.h"
 #include "platform/input/Input.h"
 
 KEDO_TYPE_DEFINE(StationaryPhysics);
@@ -50,6 +49,5 @@ void StationaryPhysics::CollisionCallBack(KedoTransform*, float impulse, const K
     if (player < 0) return;
     const float toughness = status ? status->maxHull + status->maxShield : 0.0f;
     const float strength = toughness > 0.0f ? std::min(10.0f * damage / toughness, 1.0f) : 1.0f;
-    Input::StartForce(MultiplayerManager::IsEnabled() ? player : gShellSettings.singlePlayerPad, strength,
-                      true);
+    Input::StartForce(PlayerPad::Of(player), strength, true);
 }

@@ -57,3 +57,7 @@ bool ShellState::Process() {
     }
     return false;
 }
+
+int SinglePlayerPad() {
+    return gShellSettings.singlePlayerPad;
+}

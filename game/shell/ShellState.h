@@ -45,6 +45,8 @@ struct ShellSettings {
     uint8_t academy = 0;
 };
 extern ShellSettings gShellSettings;
+// The settings' single-player pad, as the base asks which pad is a player's.
+int SinglePlayerPad();
 
 struct PlayerProfile {
     uint8_t missionIndex = 0;

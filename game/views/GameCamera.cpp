@@ -14,7 +14,6 @@
 #include "engine/core/KedoRand.h"
 #include "engine/core/KedoTime.h"
 #include "engine/render/KedoCamera.h"
-#include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/CraftClass.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
@@ -297,9 +296,9 @@ void GameCamera::StartShake(float hold, float fade, float strength) {
 
 void GameCamera::Rumble() {
     if (!(shakeStrength > 0.1f) || !gLinks.playerLive || !gLinks.playerLive(id)) return;
-    // In a single-player game the player's pad is the first.
-    const int pad = MultiplayerManager::IsEnabled() ? id : 0;
-    Input::StartForce(pad, std::min(shakeStrength, 1.0f) * shakeTime, false);
+    const int pad = gLinks.padOf ? gLinks.padOf(id) : id;
+    if (pad >= 0 && pad < Input::kPadCount)
+        Input::StartForce(pad, std::min(shakeStrength, 1.0f) * shakeTime, false);
 }
 
 void GameCamera::ApplyShake(float hold, float fade, float strength) {

@@ -112,6 +112,8 @@ public:
         const char* (*missionFile)() = nullptr;
         // The simulation's time scale (1 when not registered).
         float (*timeScale)() = nullptr;
+        // Which pad is the player's, for its rumble (the player's own number when not registered).
+        int (*padOf)(int player) = nullptr;
     };
     static void SetLinks(const Links& links);
     static const Links& GetLinks();

@@ -8,6 +8,7 @@
 #include "engine/scene/objects/KedoTransform.h"
 #include "game/app/Controller.h"
 #include "game/app/GameWorlds.h"
+#include "game/app/PlayerPad.h"
 #include "game/app/SimControls.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/GameObject.h"
@@ -39,10 +40,10 @@ KedoVector3 Row(const KedoVector4& row) {
     return {row.x, row.y, row.z};
 }
 
-// The single player's pad is the first; in a match each player has its own. Without the main
-// loop's controls the sticks and buttons read as released.
+// The controls of the player's pad. Without the main loop's controls the sticks and buttons read
+// as released.
 const SIM_CONTROLS* ControlsOf(const GameObject* unit) {
-    return PlayerViews::Controls(MultiplayerManager::IsEnabled() ? unit->GetPlayerIndex() : 0);
+    return PlayerViews::Controls(PlayerPad::Of(unit->GetPlayerIndex()));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "engine/config/FScope.h"
 #include "engine/config/PTree.h"
+#include "game/multiplayer/MultiplayerManager.h"
+#include "game/shell/ShellState.h"
 #include "game/views/GameCameraArea.h"
 #include "game/views/GameCameraFollow.h"
 #include "game/views/ViewsFixture_test.h"
@@ -179,6 +181,39 @@ TEST_F(GameCameraTest, ShakeHoldsFadesAndRumbles) {
     }
     Input::ClearForce();
     gameSimWorld->SetPlayer(nullptr, 0);
+}
+
+// A single player plays on the pad the shell settings assign, each player of a match on its own:
+// the camera rumbles that pad and turns with that pad's look stick.
+TEST_F(GameCameraTest, RumbleAndLookStickAreThoseOfThePlayersPad) {
+    GameObject* unit = Unit({0, 0, 0});
+    gameSimWorld->SetPlayer(unit, 0);
+    struct Case {
+        bool match;
+        int shellPad;
+        int pad;
+    } cases[] = {{false, 2, 2}, {false, 0, 0}, {true, 3, 0}};
+    for (const Case& k : cases) {
+        MultiplayerManager::enabled = k.match;
+        gShellSettings.singlePlayerPad = int8_t(k.shellPad);
+        GameCamera& c = *GameCamera::Instance(0);
+        c.hasClassCamera = true;
+        c.shakeTime = 0.0f;
+        Input::ClearForce();
+        c.ApplyShake(1.0f, 0.0f, 1.0f);
+        for (int pad = 0; pad < Input::kPadCount; ++pad)
+            EXPECT_EQ(Input::GetForceCount(pad), pad == k.pad ? 1 : 0) << "pad " << pad << ", case " << k.pad;
+
+        std::memset(controls, 0, sizeof controls);
+        controls[k.pad].look = 1.0f;
+        c.SetupCameraData(unit);
+        c.lookYaw = 0.0f;
+        GameCameraFollow::Update(c, unit, kTick);
+        EXPECT_NEAR(c.lookYaw, 1.5707964f * 5.0f * kTick, 1e-5f) << "case " << k.pad;
+    }
+    MultiplayerManager::enabled = false;
+    gShellSettings.singlePlayerPad = 0;
+    Input::ClearForce();
 }
 
 TEST_F(GameCameraTest, SetupCameraDataTakesTheClassSettings) {

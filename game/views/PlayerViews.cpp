@@ -3,6 +3,7 @@
 #include "game/app/GameFeature.h"
 #include "game/app/GameGlobals.h"
 #include "game/app/GameWorlds.h"
+#include "game/app/PlayerPad.h"
 #include "game/app/SimControls.h"
 #include "game/multiplayer/ViewMultiplayer.h"
 #include "game/objects/GameObject.h"
@@ -101,6 +102,7 @@ void PlayerViews::Install(const Inputs& inputs) {
     camera.playerLive = PlayerLive;
     camera.missionFile = MissionFile;
     camera.timeScale = inputs.timeScale;
+    camera.padOf = PlayerPad::Of;
     GameCamera::SetLinks(camera);
 
     GameFeature::PostLoadAdd(kCameraLoadKey, GameCamera::Init);

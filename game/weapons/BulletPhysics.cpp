@@ -4,15 +4,14 @@
 #include "engine/core/KedoRand.h"
 #include "game/ai/RvAI.h"
 #include "game/app/GameWorlds.h"
+#include "game/app/PlayerPad.h"
 #include "game/environment/DecalManager.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleEmitterObject.h"
 #include "game/environment/ParticleManager.h"
-#include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
 #include "game/objects/StatusData.h"
-#include "game/shell/ShellState.h"
 #include "game/weapons/BulletClass.h"
 #include "game/weapons/BulletPhysicsGlobals.h"
 #include "platform/input/Input.h"
@@ -168,8 +167,7 @@ void BulletPhysics::CollisionCallBack(KedoTransform* other, float, const KedoVec
                 const float most = status->maxHull + status->maxShield;
                 float length = most > 0.0f ? 10.0f * d / most : 1.0f;
                 if (!(length < 1.0f)) length = 1.0f;
-                const int pad = MultiplayerManager::IsEnabled() ? victim->GetPlayerIndex()
-                                                                : gShellSettings.singlePlayerPad;
+                const int pad = PlayerPad::Of(victim->GetPlayerIndex());
                 if (pad >= 0 && pad < 4) Input::StartForce(pad, length, true);
             }
             if (auto* physics = KedoCast<Physics>(other)) physics->ApplyHit(position, velocity, d);

@@ -1,24 +1,9 @@
 #include "game/weapons/BulletPhysicsGlobals.h"
 
-#include "game/app/GameFeature.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "platform/sound/SoundController.h"
 
 ParticleEmitterDesc* BulletPhysicsGlobals::mDirtSprayDesc = nullptr;
-
-namespace {
-
-constexpr int kHookKey = 3569;
-
-struct Registration {
-    Registration() {
-        GameFeature::PostLoadAdd(kHookKey, BulletPhysicsGlobals::Initialize);
-        GameFeature::PostRunAdd(kHookKey, BulletPhysicsGlobals::Release);
-        GameFeature::PostSimulateAdd(1, BulletPhysicsGlobals::Update);
-    }
-} gRegistration;
-
-} // namespace
 
 BulletImpactSound::~BulletImpactSound() {
     if (controller) controller->Release();

@@ -4,13 +4,12 @@
 #include "engine/core/KedoRand.h"
 #include "game/app/ControlChannels.h"
 #include "game/app/EventTrace.h"
+#include "game/app/PlayerPad.h"
 #include "game/environment/ParticleManager.h"
-#include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/StatusData.h"
-#include "game/shell/ShellState.h"
 #include "game/views/GameCamera.h"
 #include "game/weapons/CannonClass.h"
 #include "game/weapons/OrdnancePhysics.h"
@@ -250,7 +249,7 @@ void CannonPhysics::FireShot(bool previousTrigger) {
     const int player = mOwningUnit ? mOwningUnit->GetPlayerIndex() : -1;
     if (sRegisterShot) sRegisterShot(player);
     if (mFireForce != 0.0f) {
-        const int pad = MultiplayerManager::IsEnabled() ? player : gShellSettings.singlePlayerPad;
+        const int pad = PlayerPad::Of(player);
         if (pad >= 0 && pad < 4) Input::StartForce(pad, mFireForce, true);
     }
     if (mSounds[WeaponClass::SOUND_FIRE].sound) {

@@ -2,9 +2,8 @@
 
 #include "game/app/GameWorlds.h"
 #include "game/app/NetGame.h"
-#include "game/multiplayer/MultiplayerManager.h"
+#include "game/app/PlayerPad.h"
 #include "game/objects/GameObject.h"
-#include "game/shell/ShellState.h"
 #include "game/weapons/DetonatorClass.h"
 
 KEDO_TYPE_DEFINE(DetonatorPhysics);
@@ -24,8 +23,7 @@ bool DetonatorPhysics::IsPressed(const GameObject* shooter, int channel) {
     if (!shooter || channel < 0 || channel > 2) return false;
     // A computer-driven shooter in a match has no pad of its own (its index is -1): it never
     // reads one, so its detonators go off only by their life span or trigger.
-    const int pad =
-        MultiplayerManager::IsEnabled() ? shooter->GetPlayerIndex() : gShellSettings.singlePlayerPad;
+    const int pad = PlayerPad::Of(shooter->GetPlayerIndex());
     const GamePad* packed = NetGame::Turns::GetPad(pad);
     if (!packed) return false;
     SIM_CONTROLS controls{};

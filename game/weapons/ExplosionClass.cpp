@@ -7,7 +7,6 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/RefHold.h"
 #include "game/objects/StockExplosion.h"
-#include "game/weapons/BulletPhysics.h"
 #include "game/weapons/ExplosionPhysics.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
@@ -33,16 +32,17 @@ int ReadText(const KedoFile& file, const char* key, char (&text)[128]) {
     return -1;
 }
 
-// A shot ending in an explosion marks the ground at least a fifth of the blast's mean radius wide,
-// unless the explosion's own file says it leaves no mark.
-void ScorchOf(const GameObjectClass* explosion, float& size, int& scorch) {
+} // namespace
+
+void ExplosionClass::ScorchOf(const GameObjectClass* explosion, float& size, int& scorch) {
     const auto* cls = KedoCast<ExplosionClass>(explosion);
     if (!cls) return;
     const ExplosionValues& v = cls->GetValues();
     size = 0.5f * (v.radius.start + v.radius.end) * 0.2f;
     scorch = cls->GetScorch();
 }
-const bool sScorchRegistered = (BulletPhysics::sScorchOf = ScorchOf, true);
+
+namespace {
 
 void ReadRange(const KedoFile& file, const char* key, ExplosionRange& range) {
     file.ReadSectionToken(kPhysics, key, " = %f %f", &range.start, &range.end);

@@ -38,6 +38,11 @@ class ExplosionClass : public GameObjectClass {
 public:
     KEDO_TYPE(ExplosionClass, GameObjectClass)
 
+    // The scorch a shot ending in this explosion leaves: at least a fifth of the blast's mean radius
+    // wide, unless the explosion's own file says it leaves no mark. Registered with the bullets at
+    // start-up.
+    static void ScorchOf(const GameObjectClass* explosion, float& size, int& scorch);
+
     static constexpr int kMaxEmitters = 8;
 
     explicit ExplosionClass(const char* label);

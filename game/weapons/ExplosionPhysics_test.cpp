@@ -230,7 +230,6 @@ TEST_F(ExplosionTest, ClassFilesReadTheirKeysOverTheParents) {
 }
 
 TEST_F(ExplosionTest, ShotsEndingInAnExplosionMarkTheGroundByItsSize) {
-    ASSERT_NE(BulletPhysics::sScorchOf, nullptr);
     struct Case {
         const char* keys;
         float size;
@@ -241,14 +240,14 @@ TEST_F(ExplosionTest, ShotsEndingInAnExplosionMarkTheGroundByItsSize) {
     for (const Case& c : cases) {
         float size = 0.0f;
         int scorch = 1;
-        BulletPhysics::sScorchOf(Class("blast_scorch_size", c.keys), size, scorch);
+        ExplosionClass::ScorchOf(Class("blast_scorch_size", c.keys), size, scorch);
         EXPECT_FLOAT_EQ(size, c.size) << c.keys;
         EXPECT_EQ(scorch, c.scorch) << c.keys;
     }
     // Another kind of class leaves the defaults.
     float size = 0.0f;
     int scorch = 1;
-    BulletPhysics::sScorchOf(classtest::MakeClass("not_a_blast", "[GameObjectClass]\n"), size, scorch);
+    ExplosionClass::ScorchOf(classtest::MakeClass("not_a_blast", "[GameObjectClass]\n"), size, scorch);
     EXPECT_EQ(size, 0.0f);
     EXPECT_EQ(scorch, 1);
 }

@@ -1,17 +1,16 @@
 #include "game/weapons/MeleePhysics.h"
 
 #include "game/ai/RvAI.h"
+#include "game/app/PlayerPad.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleEmitterObject.h"
 #include "game/environment/ParticleManager.h"
-#include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/RefHold.h"
 #include "game/objects/SoundClass.h"
 #include "game/objects/SoundObject.h"
 #include "game/objects/StatusData.h"
-#include "game/shell/ShellState.h"
 #include "game/views/GameCamera.h"
 #include "game/weapons/MeleeClass.h"
 #include "platform/input/Input.h"
@@ -146,8 +145,7 @@ void MeleePhysics::Cut(float dt) {
                 const float most = status->maxHull + status->maxShield;
                 float length = most > 0.0f ? 10.0f * damage / most : 1.0f;
                 if (!(length < 1.0f)) length = 1.0f;
-                const int pad = MultiplayerManager::IsEnabled() ? victim->GetPlayerIndex()
-                                                                : gShellSettings.singlePlayerPad;
+                const int pad = PlayerPad::Of(victim->GetPlayerIndex());
                 if (pad >= 0 && pad < 4) Input::StartForce(pad, length, true);
             }
             if (auto* body = KedoCast<Physics>(hit->GetTransform())) body->ApplyHit(point, d, damage);

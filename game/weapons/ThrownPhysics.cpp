@@ -4,15 +4,14 @@
 #include "game/ai/RvAI.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/NetGame.h"
+#include "game/app/PlayerPad.h"
 #include "game/app/SimControls.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleEmitterObject.h"
 #include "game/environment/ParticleManager.h"
-#include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/StatusData.h"
-#include "game/shell/ShellState.h"
 #include "game/views/GameCamera.h"
 #include "game/weapons/ThrownClass.h"
 
@@ -34,8 +33,7 @@ ThrownPhysics::Controls ThrownPhysics::ReadControls(const GameObject* thrower) {
     // Only a thrower a local player drives has a pad; a computer-driven one steers its blade no
     // more than its trigger holds it: the blade flies its minimum and comes back.
     if (!thrower || thrower->GetPlayerIndex() < 0) return controls;
-    const int pad =
-        MultiplayerManager::IsEnabled() ? thrower->GetPlayerIndex() : gShellSettings.singlePlayerPad;
+    const int pad = PlayerPad::Of(thrower->GetPlayerIndex());
     const GamePad* packed = NetGame::Turns::GetPad(pad);
     if (!packed) return controls;
     SIM_CONTROLS sim{};

@@ -144,7 +144,7 @@ void Input::Done() {
     if (sysInit) sysInit = false;
 }
 
-void Input::Update(unsigned) {
+void Input::Update() {
     host::pad::Status status[kPadCount];
     uint8_t block[kPadCount * kStatusBytes] = {};
     if (KedoJournal::NotPlaying()) {

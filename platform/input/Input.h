@@ -68,8 +68,8 @@ public:
     static void Done();
     static bool IsInitialized() { return sysInit; }
 
-    // Reads the pads (through the input journal) and raises the events; ms is unused.
-    static void Update(unsigned ms);
+    // Reads the pads (through the input journal) and raises the events.
+    static void Update();
     // Fills 36 axes and 394 buttons with the frame's state and consumes the one-shot values.
     static void Query(float dt, float* axes, bool* buttons);
     static void Reset();

@@ -35,7 +35,7 @@ protected:
         Input::GlobalEnableForce(true);
         for (int p = 0; p < Input::kPadCount; ++p) Input::EnableForce(p, true);
         // Settle every pad's last reading to idle.
-        Input::Update(0);
+        Input::Update();
         Query();
     }
     void TearDown() override {
@@ -48,7 +48,7 @@ protected:
         Status s;
         s.button = bits;
         host::pad::InjectStatus(pad, s);
-        Input::Update(0);
+        Input::Update();
     }
     float axes[Input::kAxisCount];
     bool buttons[Input::kButtonCount];
@@ -97,7 +97,7 @@ TEST_F(InputTest, AxesScaleToOneUnitAndClamp) {
         s.triggerL = c.left;
         s.triggerR = c.right;
         host::pad::InjectStatus(2, s);
-        Input::Update(0);
+        Input::Update();
         Query();
         for (int offset = 0; offset < 8; ++offset) {
             const int index = Input::PadAxisIndex(2, offset);
@@ -159,7 +159,7 @@ TEST_F(InputTest, UnpluggedPadReleasesResetsAndReportsDisconnected) {
     held.button = host::pad::kButtonB;
     held.stickX = RawStick(40);
     host::pad::InjectStatus(1, held);
-    Input::Update(0);
+    Input::Update();
     Query();
     const int b1 = Input::PadButtonIndex(1, Input::kButtonB);
     ASSERT_TRUE(buttons[b1]);
@@ -168,7 +168,7 @@ TEST_F(InputTest, UnpluggedPadReleasesResetsAndReportsDisconnected) {
     Status gone;
     gone.err = host::pad::kErrNoController;
     host::pad::InjectStatus(1, gone);
-    Input::Update(0);
+    Input::Update();
     EXPECT_EQ(Input::GetAxisValue(Input::PadAxisIndex(1, 0)), 0);
     EXPECT_FALSE(Input::IsStickConnected(1));
     EXPECT_EQ(host::pad::ResetCount(1), 1);
@@ -178,9 +178,9 @@ TEST_F(InputTest, UnpluggedPadReleasesResetsAndReportsDisconnected) {
     // Back: a reading without the error makes it connected again. (The reset makes the next read
     // not-ready, which changes nothing.)
     host::pad::ClearInjection(1);
-    Input::Update(0);
+    Input::Update();
     EXPECT_FALSE(Input::IsStickConnected(1));
-    Input::Update(0);
+    Input::Update();
     EXPECT_TRUE(Input::IsStickConnected(1));
 }
 
@@ -189,12 +189,12 @@ TEST_F(InputTest, NotReadyAndTransferErrorsKeepTheLastState) {
     held.button = host::pad::kButtonX;
     held.substickY = RawSubstick(31);
     host::pad::InjectStatus(0, held);
-    Input::Update(0);
+    Input::Update();
     for (int8_t err : {host::pad::kErrNotReady, host::pad::kErrTransfer}) {
         Status bad;
         bad.err = err;
         host::pad::InjectStatus(0, bad);
-        Input::Update(0);
+        Input::Update();
         Query();
         Query();
         EXPECT_TRUE(buttons[Input::PadButtonIndex(0, Input::kButtonX)]) << int(err);
@@ -226,7 +226,7 @@ TEST_F(InputTest, EventCallbacksSeeChangesAndMayTakeButtons) {
     s.button = host::pad::kButtonStart | host::pad::kButtonLeft;
     s.stickX = RawStick(40);
     host::pad::InjectStatus(0, s);
-    Input::Update(0);
+    Input::Update();
     Query();
     EXPECT_FALSE(buttons[Input::PadButtonIndex(0, Input::kButtonStart)]);
     // Seven axes per answering pad, in the documented order, for the four pads.
@@ -318,18 +318,18 @@ TEST_F(InputTest, PlaybackReplacesThePadsWithTheRecordedOnes) {
     s.stickX = RawStick(20);
     host::pad::InjectStatus(0, s);
     KedoJournal::SetStream(new MemoryJournalStream(&bytes), true);
-    Input::Update(0);
+    Input::Update();
     KedoJournal::SetStream(nullptr, false);
     ASSERT_EQ(bytes.size(), 48u);
 
     // Back to an idle pad, then play the recording back while the pad stays idle.
     host::pad::ClearInjection(0);
-    Input::Update(0);
+    Input::Update();
     Query();
     Query();
     ASSERT_EQ(Input::GetAxisValue(Input::PadAxisIndex(0, 0)), 0);
     KedoJournal::SetStream(new MemoryJournalStream(&bytes), false);
-    Input::Update(0);
+    Input::Update();
     KedoJournal::SetStream(nullptr, false);
     Query();
     EXPECT_EQ(Input::GetAxisValue(Input::PadAxisIndex(0, 0)), 8192);

@@ -22,6 +22,8 @@
 Font* TRCManager::mFont = nullptr;
 uint32_t TRCManager::mCurTime = 0;
 uint32_t TRCManager::mPadRecalibTimer[4] = {};
+bool TRCManager::mPadsRead = false;
+bool TRCManager::mRecalibHeld[4] = {};
 bool TRCManager::mConsoleResetDown = false;
 int32_t TRCManager::mLastDVDState = 0;
 
@@ -247,14 +249,19 @@ void TRCManager::Render(KedoCamera*) {
     }
 }
 
+void TRCManager::UpdatePads(const bool* buttons) {
+    mPadsRead = buttons != nullptr;
+    for (int p = 0; p < 4; ++p)
+        mRecalibHeld[p] = buttons && buttons[Input::PadButtonIndex(p, Input::kButtonY)] &&
+                          buttons[Input::PadButtonIndex(p, Input::kButtonX)] &&
+                          buttons[Input::PadButtonIndex(p, Input::kButtonStart)];
+}
+
 void TRCManager::CheckForReset(int) {
     mCurTime = NowMs();
-    if (const bool* buttons = gHooks.padButtons) {
+    if (mPadsRead) {
         for (int p = 0; p < 4; ++p) {
-            const bool held = buttons[Input::PadButtonIndex(p, Input::kButtonY)] &&
-                              buttons[Input::PadButtonIndex(p, Input::kButtonX)] &&
-                              buttons[Input::PadButtonIndex(p, Input::kButtonStart)];
-            if (!held) {
+            if (!mRecalibHeld[p]) {
                 mPadRecalibTimer[p] = mCurTime;
             } else if (mCurTime - mPadRecalibTimer[p] > kRecalibrateMs) {
                 const uint32_t channel = host::pad::ChannelBit(p);
@@ -331,6 +338,8 @@ void TRCManager::ResetForTests() {
     mFont = nullptr;
     mCurTime = 0;
     std::fill(std::begin(mPadRecalibTimer), std::end(mPadRecalibTimer), 0u);
+    mPadsRead = false;
+    std::fill(std::begin(mRecalibHeld), std::end(mRecalibHeld), false);
     mConsoleResetDown = false;
     mLastDVDState = 0;
     ROMFont::Done();

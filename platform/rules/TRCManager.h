@@ -27,6 +27,10 @@ public:
     // closes the program). The game's hook registry runs it late in every mission frame (Submit)
     // and every front-end frame (ShellRender), under kHookKey.
     static void Render(KedoCamera* camera);
+    // The device buttons of the frame (Input's layout), once per frame after the game's query and
+    // whenever the game clears them; null when the game reads no pads. Only the recalibration
+    // combination of each pad is kept.
+    static void UpdatePads(const bool* buttons);
     // Pad recalibration and the reset button; run on every poll of a blocking read.
     static void CheckForReset(int);
     // Draws and presents one frame of the message of a disc-error code 0..3; other codes draw
@@ -41,8 +45,6 @@ public:
     // ---- Seams to the parts of the game above this layer ---------------------------------------
     // Set by the layers that own them; a hook left null skips its step.
     struct Hooks {
-        // The device buttons of the frame (Input's layout), as the game's query filled them.
-        const bool* padButtons = nullptr;
         // The save-game manager: true while it writes; takes a deferred reset.
         bool (*isSaveWriting)() = nullptr;
         void (*setSaveResetFlag)(bool) = nullptr;
@@ -80,6 +82,9 @@ private:
     static const char* const errStrs[kLanguages][kMessages + 1];
     static uint32_t mCurTime;
     static uint32_t mPadRecalibTimer[4];
+    // Whether the game reads pads, and for each pad whether Y, X and Start are all held.
+    static bool mPadsRead;
+    static bool mRecalibHeld[4];
     static bool mConsoleResetDown;
     static int32_t mLastDVDState;
 };

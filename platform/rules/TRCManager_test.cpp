@@ -40,7 +40,7 @@ protected:
         gLanguage = 0;
         TRCManager::Init();
         TRCManager::GetHooks().present = Screen::Present;
-        TRCManager::GetHooks().padButtons = buttons;
+        TRCManager::UpdatePads(buttons);
     }
     void TearDown() override {
         host::dvd::InjectDriveState(host::dvd::kStateEnd);
@@ -55,6 +55,7 @@ protected:
         buttons[Input::PadButtonIndex(pad, Input::kButtonY)] = held;
         buttons[Input::PadButtonIndex(pad, Input::kButtonX)] = held;
         buttons[Input::PadButtonIndex(pad, Input::kButtonStart)] = held;
+        TRCManager::UpdatePads(buttons);
     }
     static void Wait(int ms) { host::os::AdvanceTime(host::os::MillisecondsToTicks(ms)); }
     bool buttons[Input::kButtonCount] = {};

@@ -12,7 +12,6 @@
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/GameObjectDescriptor.h"
-#include "game/objects/StatusData.h"
 #include "host/os/OS.h"
 
 #include <cstdio>
@@ -87,14 +86,6 @@ void AspectRatio() {
 
 constexpr int kMin = -2147483647 - 1;
 constexpr int kMax = 2147483647;
-
-// The status data of units asks the cheat switches through these.
-struct Registration {
-    Registration() {
-        StatusData::sIsInvincible = GameKeyHandler::IsInvincible;
-        StatusData::sIsUnlimitedAmmo = GameKeyHandler::IsUnlimitedAmmo;
-    }
-} gRegistration;
 
 } // namespace
 

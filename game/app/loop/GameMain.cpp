@@ -13,22 +13,17 @@
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
 #include "game/ai/AIFeature.h"
 #include "game/ai/AiUnitKinds.h"
-#include "game/ai/PlayerFormationCtrl.h"
-#include "game/ai/Rv_Controller.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/KedoPredict.h"
 #include "game/app/PlayerControllerWrapper.h"
 #include "game/app/loop/GameKeyHandler.h"
+#include "game/app/loop/GameSteps.h"
 #include "game/app/loop/InputMap.h"
 #include "game/app/loop/LoadBar.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/environment/BlurManager.h"
 #include "game/environment/EnvironmentSceneHooks.h"
-#include "game/missions/Crane.h"
-#include "game/missions/LandingZoneManager.h"
-#include "game/missions/MissionUtility.h"
-#include "game/missions/PropSoldierManager.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/CoronaFeatureLinks.h"
 #include "game/objects/SkyLightningLinks.h"
@@ -48,7 +43,6 @@
 #include "game/views/ViewFree.h"
 #include "game/views/ViewManager.h"
 #include "game/weapons/OrdnanceKinds.h"
-#include "game/weapons/PullPhysics.h"
 #include "game/weapons/WarpPhysics.h"
 #include "game/weapons/WeaponKinds.h"
 #include "host/os/OS.h"
@@ -67,17 +61,6 @@
 #include <cstring>
 
 namespace {
-
-// The console-rules check runs late in every mission frame and every front-end frame; the art
-// report measures every mission.
-struct RulesHooks {
-    RulesHooks() {
-        GameFeature::SubmitAdd(int(TRCManager::kHookKey), TRCManager::Render);
-        GameFeature::ShellRenderAdd(int(TRCManager::kHookKey), TRCManager::Render);
-        GameFeature::PreLoadAdd(ArtInfo::kHookKey, ArtInfo::PreLoad);
-        GameFeature::PostRunAdd(ArtInfo::kHookKey, ArtInfo::PostRun);
-    }
-} gRulesHooks;
 
 // What the console-rules manager needs of the visual world.
 void PresentFrame() {
@@ -582,13 +565,11 @@ void WinLoop() {
 int GameMain(int argc, char** argv) {
     msn_filename[0] = '\0';
     ProcessCommandLine(argc, argv);
-    // Unit classes build the player's controller by its factory's name alone, and the background
-    // armies, the landing zones and the crane join every mission by their phase hooks alone, whether
-    // or not a script names them: nothing else names them, and this keeps their files, and the
-    // registrations they make, in the program.
-    static void (*const worldManagers[])() = {PropSoldierManager::OneTimeInit, LandingZoneManager::Initialize,
-                                              Crane::Release};
-    KedoKeepLinked(gPlayerControllerWrapper, worldManagers);
+    RegisterGameSteps();
+    CheckGameSteps();
+    // Unit classes build the player's controller by its factory's name alone: nothing else names it,
+    // and this keeps its file, and the registration it makes, in the program.
+    KedoKeepLinked(gPlayerControllerWrapper);
     InstallKedoPredict();
     WeaponKinds::Install();
     UnitKinds::Install();
@@ -597,25 +578,6 @@ int GameMain(int argc, char** argv) {
     OrdnanceKinds::Install();
     AIFeature::Install();
     AiUnitKinds::Install();
-    // Unit controllers queue or replace orders as the scripts' switch says.
-    Rv_Controller::sGetQueueFlag = MissionUtility::GetQueueFlag;
-    // The pull weapon's harm credits a kill as the scripts' damage does.
-    PullPhysics::sDamageObject = MissionUtility::DamageObjectPtr;
-    FsmController::sGetQueueFlag = MissionUtility::GetQueueFlag;
-    // The player's squad shows its orders on player 0's bars and is silent in cut-scenes.
-    PlayerFormationCtrl::sHooks = {
-        [] {
-            const BarHandler* bars = BarHandler::Instance(0);
-            return bars && bars->SquadInterfaceEnabled();
-        },
-        [] {
-            if (BarHandler* bars = BarHandler::Instance(0)) bars->EnableSquadInterface();
-        },
-        [] {
-            if (BarHandler* bars = BarHandler::Instance(0)) bars->DisableSquadInterface();
-        },
-        [] { return ViewManager::IsCurrentView(VIEW_CINEMATIC); },
-    };
     gameVisWorld = new GameVisWorld(nullptr, 0, msn_filename);
     TRCManager::Init();
     HookUpRules();

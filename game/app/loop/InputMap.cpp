@@ -651,7 +651,6 @@ void FirstInputs() {
     }
 
     FlushInputs();
-    TRCManager::GetHooks().padButtons = discrete_value;
 
     VarSys::RegisterHandler(kScope, InputControlField_Process, VarSys::kCallBack);
     VarSys::CreateString(kFileVariable, "input_pad.cfg", 0);
@@ -665,8 +664,10 @@ void FirstInputs() {
 }
 
 void NextInputs(float dt) {
+    Input::Update();
     if (dt < 0.0001f) return;
     Input::Query(dt, analog_value, discrete_value);
+    TRCManager::UpdatePads(discrete_value);
     CheckSequence();
     if (inputs_enabled) {
         InputLogical::Update(dt, Input::IsCursorVisible() ? 1 : 0, analog_value, discrete_value);
@@ -689,6 +690,7 @@ void FlushInputs() {
     Input::Reset();
     std::fill(std::begin(analog_value), std::end(analog_value), 0.0f);
     std::fill(std::begin(discrete_value), std::end(discrete_value), false);
+    TRCManager::UpdatePads(discrete_value);
 }
 
 void LastInputs() {
@@ -700,7 +702,7 @@ void LastInputs() {
     gWaitingButton = 0;
     Input::SetAxisEventHandler(nullptr);
     Input::SetButtonEventHandler(nullptr);
-    if (TRCManager::GetHooks().padButtons == discrete_value) TRCManager::GetHooks().padButtons = nullptr;
+    TRCManager::UpdatePads(nullptr);
     InputLogical::Done();
 }
 

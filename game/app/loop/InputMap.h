@@ -28,7 +28,9 @@ void FirstInputs();
 // FirstInputs' first step: the device names of "inputnames.cfg" into Input's name tables (which
 // Input::Init clears).
 void ReadInputNames();
-// Once per frame.
+// Once per frame, the frame's one input call: reads the pads (raising their events), then, for a
+// step of at least 0.1 ms, takes the frame's device state, hands the console rules their buttons,
+// maps the players' controls and runs the rumble timers.
 void NextInputs(float dt);
 void EnableInputs();
 void DisableInputs();

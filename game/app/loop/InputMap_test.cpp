@@ -12,8 +12,10 @@
 #include "engine/core/KedoDiscFixture_test.h"
 #include "engine/core/KedoFile.h"
 #include "host/dvd/UserFolder.h"
+#include "host/os/OS.h"
 #include "host/pad/PAD.h"
 #include "platform/input/InputLogical.h"
+#include "platform/rules/TRCManager.h"
 
 namespace {
 
@@ -63,7 +65,6 @@ protected:
     // One frame: the pads read, then the map.
     void Frame(const Status& pad0 = Status()) {
         host::pad::InjectStatus(0, pad0);
-        Input::Update(0);
         NextInputs(1.0f / 30);
     }
     static void Run(const char* path) {
@@ -276,6 +277,34 @@ TEST_F(InputMapTest, SaveWithoutAWritableFolderDoesNothing) {
     EXPECT_FALSE(std::filesystem::exists(mRoot / "addon"));
 }
 
+// The console rules take the frame's buttons from the frame's one input call: Y, X and Start held
+// on a pad for over three seconds recalibrate it; once the buttons are cleared they count no more.
+TEST_F(InputMapTest, TheFramesButtonsReachTheConsoleRules) {
+    Start();
+    host::os::SetDeterministic(true);
+    TRCManager::ResetForTests();
+    host::pad::ResetForTests();
+    auto wait = [](int ms) { host::os::AdvanceTime(host::os::MillisecondsToTicks(ms)); };
+    Frame();
+    TRCManager::CheckForReset(0);
+    Status held;
+    held.button = host::pad::kButtonX | host::pad::kButtonY | host::pad::kButtonStart;
+    Frame(held);
+    wait(2900);
+    TRCManager::CheckForReset(0);
+    EXPECT_EQ(host::pad::RecalibrateCount(0), 0);
+    wait(200);
+    TRCManager::CheckForReset(0);
+    EXPECT_EQ(host::pad::RecalibrateCount(0), 1);
+    FlushInputs();
+    wait(4000);
+    TRCManager::CheckForReset(0);
+    EXPECT_EQ(host::pad::RecalibrateCount(0), 1);
+    TRCManager::ResetForTests();
+    host::pad::ResetForTests();
+    host::os::SetDeterministic(false);
+}
+
 TEST_F(InputMapTest, DisabledInputStillPollsAndZeroDtDoesNothing) {
     Start();
     Status s;
@@ -284,7 +313,6 @@ TEST_F(InputMapTest, DisabledInputStillPollsAndZeroDtDoesNothing) {
     ASSERT_TRUE(user_controls[0].fire_primary);
     // dt 0: the frame's latches are not consumed and the controls stay as they were.
     host::pad::InjectStatus(0, Status());
-    Input::Update(0);
     NextInputs(0.0f);
     EXPECT_TRUE(user_controls[0].fire_primary);
     DisableInputs();

@@ -4,6 +4,7 @@
 
 #include "game/app/AppTestFixture_test.h"
 #include "game/app/loop/GameMain.h"
+#include "game/app/loop/GameSteps.h"
 #include "game/objects/ClassFiles_test.h"
 
 class LoopTest : public AppTest {
@@ -11,6 +12,7 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         ResetCommandLineState();
+        RegisterGameSteps();
     }
     void TearDown() override {
         classtest::FlushClasses();

@@ -81,7 +81,6 @@ bool Running() {
 // The frame of the states that do not simulate.
 void FrameWithoutSimulation(bool soundFirst, bool sound) {
     KedoTime::Update();
-    Input::Update(KedoTime::GetTimeMs());
     NextInputs(KedoTime::GetStep());
     SoundEngine* engine = sound ? SoundEngine::sInstance : nullptr;
     if (engine && soundFirst) engine->Update();

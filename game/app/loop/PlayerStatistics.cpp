@@ -6,9 +6,7 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/missions/MissionUtility.h"
 #include "game/objects/GameObject.h"
-#include "game/objects/StatusData.h"
 #include "game/views/ViewManager.h"
-#include "game/weapons/CannonPhysics.h"
 
 #include "host/os/OS.h"
 
@@ -32,8 +30,11 @@ bool ValidPlayer(int p) {
     return p >= 0 && p < 4;
 }
 
-// A record as the five words the mission scripts' checkpoints keep, field by field.
-bool StatisticsWords(int p, uint32_t (&out)[MissionUtility::kStatisticsWords]) {
+} // namespace
+
+static_assert(PlayerStatistics::kWords == MissionUtility::kStatisticsWords);
+
+bool PlayerStatistics::GetWords(int p, uint32_t (&out)[kWords]) {
     const PlayerStatisticsData* d = PlayerStatistics::GetPlayerStatistics(p);
     if (!d) return false;
     std::memcpy(&out[0], &d->time, 4);
@@ -44,7 +45,7 @@ bool StatisticsWords(int p, uint32_t (&out)[MissionUtility::kStatisticsWords]) {
     return true;
 }
 
-void SetStatisticsWords(int p, const uint32_t (&in)[MissionUtility::kStatisticsWords]) {
+void PlayerStatistics::SetWords(int p, const uint32_t (&in)[kWords]) {
     PlayerStatisticsData d;
     std::memcpy(&d.time, &in[0], 4);
     std::memcpy(&d.shots, &in[1], 4);
@@ -53,22 +54,6 @@ void SetStatisticsWords(int p, const uint32_t (&in)[MissionUtility::kStatisticsW
     std::memcpy(&d.structureKills, &in[4], 4);
     PlayerStatistics::SetPlayerStatistics(p, &d);
 }
-
-// Each mission starts from zero and the time advances once per turn. Kills found by the object
-// model and the weapons reach the statistics through the status data's hook.
-struct Registration {
-    Registration() {
-        StatusData::sRegisterKill = PlayerStatistics::RegisterKill;
-        MissionUtility::sGetStatistics = StatisticsWords;
-        MissionUtility::sSetStatistics = SetStatisticsWords;
-        MissionUtility::sDisableKillCount = PlayerStatistics::DisableKillCount;
-        CannonPhysics::sRegisterShot = PlayerStatistics::RegisterShot;
-        GameFeature::PostLoadAdd(321, PlayerStatistics::Clear);
-        GameFeature::SimulateAdd(321, PlayerStatistics::UpdateTime);
-    }
-} gRegistration;
-
-} // namespace
 
 void PlayerStatistics::Clear() {
     for (PlayerStatisticsData& d : mData) d = PlayerStatisticsData{};

@@ -2,6 +2,8 @@
 // paused and after success or failure.
 #pragma once
 
+#include <cstdint>
+
 class KedoObject;
 
 struct PlayerStatisticsData {
@@ -27,6 +29,11 @@ public:
     static void SetKillCount(int player, int count);
     static const PlayerStatisticsData* GetPlayerStatistics(int player);
     static void SetPlayerStatistics(int player, const PlayerStatisticsData* data);
+    // A record as the five words the mission scripts' checkpoints keep, field by field, and back;
+    // reading a player outside 0 to 3 gives false.
+    static constexpr int kWords = 5;
+    static bool GetWords(int player, uint32_t (&out)[kWords]);
+    static void SetWords(int player, const uint32_t (&in)[kWords]);
 
 private:
     static PlayerStatisticsData mData[4];

@@ -3,6 +3,7 @@
 #include "engine/core/KedoStartup.h"
 #include "game/app/EventTrace.h"
 #include "game/app/GameFeature.h"
+#include "game/app/loop/GameSteps.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/StatusData.h"
 #include "game/views/ViewCinematic.h"
@@ -16,6 +17,7 @@ class Statistics : public testing::Test {
 protected:
     void SetUp() override {
         KedoStartup::InitEngine();
+        RegisterGameSteps();
         PlayerStatistics::Clear();
         player = new (true) GameObject;
         player->SetPlayerIndex(1);

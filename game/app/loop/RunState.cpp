@@ -65,7 +65,6 @@ void RunState::RunServer() {
     gShellSettings.autoRunTimer += step;
     gameVisWorld->moveCounter = 0;
 
-    Input::Update(KedoTime::GetTimeMs());
     NextInputs(step);
 
     // Pause and cut-scene skip requests.
