@@ -33,11 +33,14 @@ protected:
         CraftTest::SetUp();
         gPlaced.clear();
         DestructionData::sCreateObjectWithOffset = Place;
+        // The craft classes' animated death, as the game registers it at start-up.
+        DestructionData::sAnimatedDeath = {DeathAnimationPhysics::CanTake, DeathAnimationPhysics::Start};
     }
     void TearDown() override {
         for (GameObject* o : units) o->Release();
         PhysicsManager::Get()->RemoveAll();
         DestructionData::sCreateObjectWithOffset = nullptr;
+        DestructionData::sAnimatedDeath = {};
         CraftTest::TearDown();
     }
     GameObject* Unit(CraftClass* cls) {
