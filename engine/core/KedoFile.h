@@ -103,10 +103,10 @@ public:
 
 private:
     bool HasData(const char* operation) const;
-    // Where FindToken may find a token at a line start, by the line's first letter: a class
-    // reader looks up hundreds of keys in one file, and each lookup then costs the lines that
-    // begin like its key instead of every byte of the file. Built by the first lookup, dropped
-    // with the data.
+    // Where FindToken may find a token at a line start, by the line's leading word: a class
+    // reader looks up hundreds of keys in one file, many of them alike ("effectObj1" to
+    // "effectObj64"), and each lookup then costs the few lines that begin with its word instead of
+    // every byte of the file. Built by the first lookup, dropped with the data.
     struct LineIndex;
     const LineIndex& Lines() const;
     void DropLines() const;

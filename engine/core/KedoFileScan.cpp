@@ -342,27 +342,51 @@ char* KedoFile::Gets(char* buf, int n) const {
     return buf;
 }
 
+namespace {
+// Keys of the line index: a line's first byte, or one of the hashes of its leading word.
+constexpr int kLineKeys = 256 + 1024;
+} // namespace
+
 struct KedoFile::LineIndex {
-    // Line starts (the first byte, and every byte after a run of line ends) ordered by their
-    // lower-cased byte, then by position; those of byte b are starts[first[b]] to starts[first[b + 1]].
-    int32_t first[257] = {};
+    // Line starts (the first byte, and every byte after a run of line ends) ordered by their key,
+    // then by position; those of key k are starts[first[k]] to starts[first[k + 1]].
+    int32_t first[kLineKeys + 1] = {};
     std::vector<int32_t> starts;
 };
+
+namespace {
+
+// The key of the text at `at` (ending at `end`): for text that starts with a letter or a digit, a
+// hash of its leading run of letters and digits, lower-cased; otherwise its first byte. A token
+// found at a line start has the key of that line: the run of the token's own letters and digits
+// is the line's whole run, since the byte after it, in the token or after the match, is neither.
+// Keys that collide only cost a comparison more.
+int LineKey(const uint8_t* at, const uint8_t* end) {
+    if (at >= end || !IsAlnum(*at)) return at < end ? *at : 0;
+    uint32_t h = 2166136261u;
+    for (; at < end && IsAlnum(*at); ++at) h = (h ^ uint32_t(ToLower(*at))) * 16777619u;
+    return 256 + int(h % uint32_t(kLineKeys - 256));
+}
+
+} // namespace
 
 const KedoFile::LineIndex& KedoFile::Lines() const {
     if (lines) return *lines;
     lines = new LineIndex;
     auto isEnd = [](uint8_t c) { return c == '\n' || c == '\r'; };
     auto isStart = [&](int32_t at) { return at == 0 || (isEnd(data[at - 1]) && !isEnd(data[at])); };
-    int32_t count[257] = {};
+    const uint8_t* end = data + size;
+    std::vector<int32_t> keys;
+    std::vector<int32_t>& count = keys; // the counts first, then where each key's next start goes
+    count.assign(kLineKeys + 1, 0);
+    std::vector<std::pair<int32_t, int32_t>> found; // start, key
     for (int32_t at = 0; at < size; ++at)
-        if (isStart(at)) ++count[ToLower(data[at]) + 1];
-    for (int b = 0; b < 256; ++b) lines->first[b + 1] = lines->first[b] + count[b + 1];
-    lines->starts.resize(std::size_t(lines->first[256]));
-    int32_t next[256];
-    std::copy(lines->first, lines->first + 256, next);
-    for (int32_t at = 0; at < size; ++at)
-        if (isStart(at)) lines->starts[std::size_t(next[ToLower(data[at])]++)] = at;
+        if (isStart(at)) found.emplace_back(at, LineKey(data + at, end));
+    for (const auto& [at, key] : found) ++count[std::size_t(key) + 1];
+    for (int k = 0; k < kLineKeys; ++k) lines->first[k + 1] = lines->first[k] + count[std::size_t(k) + 1];
+    lines->starts.resize(std::size_t(lines->first[kLineKeys]));
+    std::copy(lines->first, lines->first + kLineKeys, count.begin());
+    for (const auto& [at, key] : found) lines->starts[std::size_t(count[std::size_t(key)]++)] = at;
     return *lines;
 }
 
@@ -397,9 +421,10 @@ int KedoFile::FindToken(const char* token) const {
     // line starts are candidates after the first, and leading spaces are not skipped.
     if (length > 0) {
         const LineIndex& index = Lines();
-        const int b = ToLower(static_cast<uint8_t>(token[0]));
-        const int32_t* begin = index.starts.data() + index.first[b];
-        const int32_t* end = index.starts.data() + index.first[b + 1];
+        const auto* text = reinterpret_cast<const uint8_t*>(token);
+        const int key = LineKey(text, text + length);
+        const int32_t* begin = index.starts.data() + index.first[key];
+        const int32_t* end = index.starts.data() + index.first[key + 1];
         auto found = [&](int32_t at) {
             cursor = static_cast<int32_t>(at + length);
             return 1;

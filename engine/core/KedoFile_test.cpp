@@ -441,6 +441,15 @@ TEST(FileTokens, FindTokenRules) {
          "b\nbeta = 1\n",
          0, "beta", 1, 8},         // a 0xFF byte does not end the search
         {"abc", 10, "abc", 0, 10}, // cursor past the end
+        // Tokens alike in their first letters, or holding other bytes than letters and digits.
+        {"effectObj1 = a\neffectObj10 = b\n", 0, "effectObj10", 1, 26},
+        {"effectObj10 = b\neffectObj1 = a\n", 0, "EFFECTOBJ1", 1, 26},
+        {"alpha\nbetamax = 1\nbeta = 2\n", 0, "beta", 1, 22},
+        {"alpha\nbeta = 1\n", 0, "beta =", 1, 12},
+        {"alpha\nbeta.x = 1\n", 0, "beta.x", 1, 12},
+        {"alpha\nbeta.x = 1\n", 0, "beta.y", 0, 0},
+        {"alpha\n[Section]\n", 0, "[section]", 1, 15},
+        {"alpha\n2nd = 1\n", 0, "2ND", 1, 9},
     };
     for (const Case& c : cases) {
         Buffer b(c.text);

@@ -271,6 +271,9 @@ void RainClass::Render(KedoCamera* camera) {
     localOffsetY = offset[1];
     localOffsetZ = offset[2];
     if (splatClass) splatClass->Update(camera, dt);
+    // The beads take nothing from the random generator and leave nothing behind but vertices: a
+    // run that draws nothing has no use for them.
+    if (!KedoVideo::Drawing()) return;
     const KedoVector3 s = SideVector(F, KedoVector3(cm.up.x, cm.up.y, cm.up.z));
     const uint32_t t = KedoTime::GetTimeMs();
 

@@ -1,4 +1,5 @@
 #include "engine/config/FScope.h"
+#include "engine/render/KedoVideo.h"
 #include "game/environment/RainClass.h"
 #include "game/environment/SkyWeatherFixture_test.h"
 #include "game/environment/SplatClass.h"
@@ -157,6 +158,39 @@ TEST_F(RainTest, UnderWaterTheSplatsAgeButNoBeadIsDrawn) {
     RainClass::Render(camera);
     EXPECT_FALSE(weather->draws.empty());
     EXPECT_FLOAT_EQ(splats.ground.pool[0].delay, delay - 0.05f - 0.1f); // drawn and updated again
+}
+
+TEST_F(RainTest, WithoutDrawingNoBeadIsWrittenButTheSplatsAndTheGeneratorRunAsDrawn) {
+    StartWeather();
+    Sky(kRain);
+    SplatClass& splats = *RainClass::splatClass;
+    // A splat that starts over draws from the generator: both frames must take the same draws.
+    splats.ground.pool[0].life = 0.01f;
+    splats.ground.pool[0].lifeInv = 100.0f;
+    const SplatClass::SplatSprite kept = splats.ground.pool[0];
+    struct Frame {
+        size_t draws;
+        float delay;
+        unsigned int next;
+    };
+    const auto frame = [&](bool drawing) {
+        splats.ground.pool[0] = kept;
+        KedoSeed(7);
+        weather->draws.clear();
+        KedoVideo::SetDrawing(drawing);
+        RainClass::Render(camera);
+        KedoVideo::SetDrawing(true);
+        const auto beads =
+            std::count_if(weather->draws.begin(), weather->draws.end(),
+                          [](const WeatherDraw& d) { return d.material == RainClass::beadMaterial; });
+        return Frame{size_t(beads), splats.ground.pool[0].delay, KedoRand()};
+    };
+    const Frame drawn = frame(true), undrawn = frame(false);
+    EXPECT_GT(drawn.draws, 0u);
+    EXPECT_EQ(undrawn.draws, 0u);
+    EXPECT_FLOAT_EQ(undrawn.delay, drawn.delay);
+    EXPECT_NE(drawn.delay, kept.delay);
+    EXPECT_EQ(undrawn.next, drawn.next);
 }
 
 TEST_F(RainTest, ABlockWithoutExtentMakesNoRain) {

@@ -30,7 +30,9 @@
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,15 @@ KEDO_TYPE_DEFINE(GameObjectClass);
 KedoAllocator* gocAlloc = nullptr;
 
 namespace {
+
+// "<prefix><i>" for a numbered key of a class file, as "%s%d" would print it: a class reader asks
+// for a few hundred of them, and printing through a format costs more than the lookup itself.
+void NumberedKey(char (&key)[32], const char* prefix, int i) {
+    const size_t length = std::min(std::strlen(prefix), sizeof key - 12);
+    std::memcpy(key, prefix, length);
+    const std::to_chars_result end = std::to_chars(key + length, key + sizeof key - 1, i);
+    *end.ptr = '\0';
+}
 
 constexpr const char* kClassSection = "[GameObjectClass]";
 constexpr const char* kPhysicsSection = "[Physics]";
@@ -208,7 +219,7 @@ void GameObjectClass::ReadGenericKeys(const char* name, const KedoFile& file) {
 void GameObjectClass::ReadEffects(const KedoFile& file) {
     for (int i = 1; i <= kMaxEffects; ++i) {
         char key[32];
-        std::snprintf(key, sizeof key, "effectObj%d", i);
+        NumberedKey(key, "effectObj", i);
         char node[kNodeNameSize] = "";
         char emitter[kEmitterNameSize] = "";
         float a = 0.0f, b = 0.0f;
@@ -227,7 +238,7 @@ void GameObjectClass::ReadEffects(const KedoFile& file) {
 void GameObjectClass::ReadFlares(const KedoFile& file) {
     for (int i = 1; i <= kMaxFlares; ++i) {
         char key[32];
-        std::snprintf(key, sizeof key, "flareObj%d", i);
+        NumberedKey(key, "flareObj", i);
         char node[kNodeNameSize] = "";
         float r = 255.0f, g = 255.0f, b = 255.0f;
         float size = mFlareSizes[i - 1], range = mFlareRanges[i - 1];
@@ -248,7 +259,7 @@ void GameObjectClass::LoadAnimations(const KedoFile& file) {
     int count = 0;
     for (int i = 0; i < kMaxNoLoad; ++i) {
         char key[32];
-        std::snprintf(key, sizeof key, "noLoad%d", i);
+        NumberedKey(key, "noLoad", i);
         char name[kFileNameSize] = "";
         if (file.ReadSectionToken(kAnimationsSection, key, " = " KEDO_TEXT(127), name) > 0)
             excluded[count++] = CalcLowerCRC(name, 0);
@@ -401,7 +412,7 @@ void GameObjectClass::LoadDamageStates(const KedoFile& file) {
     if (!model) return;
     for (int i = 1; i <= kMaxDamageStates; ++i) {
         char key[32];
-        std::snprintf(key, sizeof key, "damageState%d", i);
+        NumberedKey(key, "damageState", i);
         float percent = 0.0f;
         char node[kEmitterNameSize] = "";
         char emitter[kEmitterNameSize] = "";

@@ -329,6 +329,8 @@ public:
 
     void Draw(const DrawCall& call) override;
     void CopyDisp(void* dest, bool clear, const State& state) override;
+    // Tells the frame buffer where the draw about to be set up may write.
+    void WritingBox(const DrawCall& call);
     void CopyTex(void* dest, bool clear, const State& state) override;
     uint32_t PeekARGB(uint16_t x, uint16_t y) override;
     void PokeARGB(uint16_t x, uint16_t y, uint32_t argb) override;
@@ -812,7 +814,28 @@ void GLBackendImpl::Setup(const DrawCall& call, MatrixSource matrices) {
         program.uploadedSerial = epoch_;
     }
 
+    WritingBox(call);
     ApplyPipelineState(s, fb_.Width(), fb_.Height(), alphaFail);
+}
+
+void GLBackendImpl::WritingBox(const DrawCall& call) {
+    // The scissor box; a triangle is also clipped to the viewport, which the vertex program maps
+    // the clip volume onto (points and lines of some width may reach a little past it).
+    const State& s = *call.state;
+    int64_t x0 = s.scissor[0], y0 = s.scissor[1];
+    int64_t x1 = x0 + int64_t(s.scissor[2]), y1 = y0 + int64_t(s.scissor[3]);
+    const float* v = s.viewport;
+    if (KindOf(call.primitive) == BatchKind::Triangles && std::isfinite(v[0]) && std::isfinite(v[1]) &&
+        std::isfinite(v[2]) && std::isfinite(v[3]) && v[2] >= 0.0f && v[3] >= 0.0f) {
+        const auto clampTo = [](float f) { return int64_t(std::clamp(f, -1e9f, 1e9f)); };
+        x0 = std::max(x0, clampTo(std::floor(v[0])));
+        y0 = std::max(y0, clampTo(std::floor(v[1])));
+        x1 = std::min(x1, clampTo(std::ceil(v[0] + v[2])));
+        y1 = std::min(y1, clampTo(std::ceil(v[1] + v[3])));
+    }
+    const auto narrow = [](int64_t n) { return int(std::clamp<int64_t>(n, 0, 1 << 20)); };
+    fb_.Writing(narrow(x0), narrow(y0), narrow(std::max(x1 - x0, int64_t{0})),
+                narrow(std::max(y1 - y0, int64_t{0})));
 }
 
 void GLBackendImpl::ClearSource(const uint16_t rect[4], const State& state) {
@@ -880,6 +903,7 @@ uint32_t GLBackendImpl::PeekARGB(uint16_t x, uint16_t y) {
     if (!peekValid_) {
         peekCopy_.assign(std::size_t(fb_.Width()) * fb_.Height(), 0);
         fb_.Bind();
+        fb_.Reading(0, 0, fb_.Width(), fb_.Height());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, fb_.Width(), fb_.Height(), GL_RGBA, GL_UNSIGNED_BYTE, peekCopy_.data());
         peekValid_ = true;

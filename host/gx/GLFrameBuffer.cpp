@@ -176,6 +176,8 @@ bool GLFrameBuffer::Create(int width, int height) {
         return false;
     }
     const float black[4] = {0, 0, 0, 0};
+    touched_ = Box{};
+    first_ = outside_ = Cleared{};
     ClearRect(0, 0, width, height, black, 1.0f, false);
     return true;
 }
@@ -227,19 +229,80 @@ void GLFrameBuffer::ClearRect(int x, int y, int w, int h, const float rgba[4], f
     clear_.keepAlphaOpaque = keepAlphaOpaque;
 }
 
-// The state the clear changes (scissor, write masks) is applied again before every draw.
+GLFrameBuffer::Box GLFrameBuffer::Clamped(int x, int y, int w, int h) const {
+    const auto clamp = [](int64_t v, int limit) { return int(std::clamp<int64_t>(v, 0, limit)); };
+    return Box{clamp(x, width_), clamp(y, height_), clamp(int64_t(x) + std::max(w, 0), width_),
+               clamp(int64_t(y) + std::max(h, 0), height_)};
+}
+
+bool GLFrameBuffer::Inside(const Box& inner, const Box& outer) {
+    return inner.Empty() ||
+           (inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && inner.x1 <= outer.x1 && inner.y1 <= outer.y1);
+}
+
+GLFrameBuffer::Box GLFrameBuffer::Union(const Box& a, const Box& b) {
+    if (a.Empty()) return b;
+    if (b.Empty()) return a;
+    return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// The state a clear changes (scissor, write masks) is applied again before every draw.
+void GLFrameBuffer::ClearBox(const Box& box, const Cleared& values) const {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    if (box.x0 == 0 && box.y0 == 0 && box.x1 == width_ && box.y1 == height_) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(values.rgba[0], values.rgba[1], values.rgba[2], values.rgba[3]);
+    glClearDepth(values.depth);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GLFrameBuffer::RestoreOutside() const {
+    if (outside_ == first_) return;
+    const Box& t = touched_;
+    const Box parts[4] = {
+        {0, 0, width_, t.y0}, {0, t.y1, width_, height_}, {0, t.y0, t.x0, t.y1}, {t.x1, t.y0, width_, t.y1}};
+    for (const Box& part : parts)
+        if (!part.Empty()) ClearBox(part, first_);
+    outside_ = first_;
+}
+
 void GLFrameBuffer::Settle() const {
     if (!clear_.waiting) return;
     clear_.waiting = false;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(clear_.x, clear_.y, clear_.w, clear_.h);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glClearColor(clear_.rgba[0], clear_.rgba[1], clear_.rgba[2],
-                 clear_.keepAlphaOpaque ? 1.0f : clear_.rgba[3]);
-    glClearDepth(clear_.depth);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Cleared values;
+    std::copy(clear_.rgba, clear_.rgba + 4, values.rgba);
+    if (clear_.keepAlphaOpaque) values.rgba[3] = 1.0f;
+    values.depth = clear_.depth;
+    const Box box = Clamped(clear_.x, clear_.y, clear_.w, clear_.h);
+    if (box.Empty()) return;
+    if (Inside(touched_, box)) {
+        // Every pixel that differs from the first clear is cleared: the rest may take the same
+        // values until something draws into them or reads them.
+        ClearBox(Box{0, 0, width_, height_}, values);
+        outside_ = values;
+        touched_ = values == first_ ? Box{} : box;
+        return;
+    }
+    if (!Inside(box, touched_)) RestoreOutside();
+    ClearBox(box, values);
+    touched_ = Union(touched_, box);
+}
+
+void GLFrameBuffer::Writing(int x, int y, int w, int h) {
+    const Box box = Clamped(x, y, w, h);
+    if (Inside(box, touched_)) return;
+    RestoreOutside();
+    touched_ = Union(touched_, box);
+}
+
+void GLFrameBuffer::Reading(int x, int y, int w, int h) const {
+    if (!Inside(Clamped(x, y, w, h), touched_)) RestoreOutside();
 }
 
 void GLFrameBuffer::CopyToTexture(int srcX, int srcY, int srcW, int srcH, bool boxFilter, CopyMode mode,
@@ -258,6 +321,7 @@ void GLFrameBuffer::CopyToTexture(int srcX, int srcY, int srcW, int srcH, bool b
     }
     if (!CopyProgram(boxProgram_, kBoxFragment)) return;
     Settle();
+    Reading(srcX, srcY, srcW, srcH);
     glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, dst, 0);
     PlainPipeline();
@@ -304,6 +368,7 @@ void GLFrameBuffer::CopyToPicture(const void* address, int srcX, int srcY, int s
         picture.height = dstHeight;
     }
     Settle();
+    Reading(srcX, srcY, srcW, srcH);
     glBindFramebuffer(GL_FRAMEBUFFER, copyFbo_);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
     PlainPipeline();
@@ -364,6 +429,7 @@ uint32_t GLFrameBuffer::Peek(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     uint8_t p[4] = {};
     Bind();
+    Reading(x, y, 1, 1);
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
 }
@@ -372,6 +438,7 @@ void GLFrameBuffer::Poke(int x, int y, uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     uint8_t p[4] = {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb), uint8_t(argb >> 24)};
     Settle();
+    Writing(x, y, 1, 1);
     glBindTexture(GL_TEXTURE_2D, color_);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
 }

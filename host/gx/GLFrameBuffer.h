@@ -35,6 +35,10 @@ public:
     // The clear waits for the EFB's next use (every entry point here does it first), so that a
     // software rasteriser does it with the next frame's drawing rather than in a pass of its own.
     void ClearRect(int x, int y, int w, int h, const float rgba[4], float depth, bool keepAlphaOpaque);
+    // Before a draw that may write the rectangle, after Bind.
+    void Writing(int x, int y, int w, int h);
+    // Before the EFB is read back other than by the copies here (they say it themselves).
+    void Reading(int x, int y, int w, int h) const;
 
     // How a texture copy stores the EFB's colour: what sampling the copied format gives back.
     enum class CopyMode : int {
@@ -87,6 +91,25 @@ private:
     // Does the clear that ClearRect left waiting, if any.
     void Settle() const;
 
+    // A rectangle of the EFB, [x0, x1) x [y0, y1).
+    struct Box {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    // The values a clear leaves: colour with the alpha it stores, and depth.
+    struct Cleared {
+        float rgba[4] = {};
+        float depth = 1.0f;
+        bool operator==(const Cleared&) const = default;
+    };
+    Box Clamped(int x, int y, int w, int h) const;
+    static bool Inside(const Box& inner, const Box& outer);
+    static Box Union(const Box& a, const Box& b);
+    // Gives the pixels outside touched_ the first clear's values back, if a whole-buffer clear
+    // has left them others.
+    void RestoreOutside() const;
+    void ClearBox(const Box& box, const Cleared& values) const;
+
     struct PendingClear {
         bool waiting = false;
         int x = 0, y = 0, w = 0, h = 0;
@@ -108,6 +131,15 @@ private:
     GLuint gammaProgram_ = 0; // any other gamma
     mutable GLuint texelProgram_ = 0;
     mutable PendingClear clear_;
+    // A software rasteriser clears the whole buffer tile by tile, but a part of it only by shading
+    // a quad over that part. A clear that covers every pixel whose content differs from the first
+    // clear's is therefore done over the whole buffer; the pixels it should have left are given the
+    // first clear's values back before anything draws into them or reads them.
+    // Invariant: outside touched_ the EFB's content is first_ as its users see it; what the buffer
+    // physically holds there is outside_. Inside touched_ the two agree.
+    mutable Box touched_;
+    Cleared first_;
+    mutable Cleared outside_;
     std::unordered_map<const void*, Picture> pictures_;
     uint64_t nextGeneration_ = 1;
 };

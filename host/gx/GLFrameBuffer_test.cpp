@@ -1,5 +1,6 @@
 // Frame-buffer copies through the offscreen context: texture copies sampled back, the display
 // copy's vertical filter and gamma in the presented picture, screenshots, peeks and pokes.
+#include "host/gx/GLApi.h"
 #include "host/gx/GLPng.h"
 #include "host/gx/GLTestFixture.h"
 
@@ -283,6 +284,52 @@ TEST_F(GLCopyTest, PeekSeesPokesAndDrawing) {
     DrawRect(5, 6, 6, 7, Color{1, 2, 3, 4});
     EXPECT_EQ(Peek(5, 6) & 0xFFFFFFu, 0x010203u);
     EXPECT_EQ(Peek(700, 10), 0u); // outside the EFB
+}
+
+TEST_F(GLCopyTest, AClearOverAllThatWasDrawnShadesNothingAndKeepsTheRest) {
+    // The buffer as it was made (format with alpha, so that the clear stores alpha 0 as made).
+    SetPixelFmt(PF_RGBA6_Z24, ZC_LINEAR);
+    ClearEfb(Color{0, 0, 0, 0});
+    // Only the scissor's square is written; the copy then clears it and a band round it.
+    SetScissor(0, 0, 100, 100);
+    DrawRect(0, 0, 640, 480, Color{200, 0, 0, 255});
+    SetCopyClear(Color{0, 90, 0, 255}, 0xFFFFFF);
+    SetDispCopySrc(0, 0, 200, 200);
+    SetDispCopyDst(200, 200);
+    CopyDisp(xfb_, true);
+    // The clear is done with the next draw, a 10 x 10 square inside the cleared part: a rasteriser
+    // that shades a quad for a partial clear would shade the clear's 40,000 pixels too.
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+    SetScissor(0, 0, 200, 200);
+    DrawRect(20, 20, 30, 30, Color{0, 0, 70, 255});
+    Flush();
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint64 shaded = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &shaded);
+    glDeleteQueries(1, &query);
+    EXPECT_LT(shaded, 1000u);
+    SetScissor(0, 0, 640, 480);
+    // What each part holds: drawn, cleared, and as made where neither reached.
+    EXPECT_EQ(Peek(25, 25), 0xFF000046u);
+    EXPECT_EQ(Peek(50, 50), 0xFF005A00u);
+    EXPECT_EQ(Peek(150, 150), 0xFF005A00u);
+    EXPECT_EQ(Peek(300, 300), 0u);
+    // A draw beyond the cleared part after another such clear finds the rest as made around it, and
+    // a texture copy of the rest reads it as made.
+    CopyDisp(xfb_, true);
+    SetScissor(400, 400, 10, 10);
+    DrawRect(0, 0, 640, 480, Color{0, 0, 70, 255});
+    SetScissor(0, 0, 640, 480);
+    EXPECT_EQ(Peek(405, 405), 0xFF000046u);
+    EXPECT_EQ(Peek(420, 420), 0u);
+    EXPECT_EQ(Peek(100, 100), 0xFF005A00u);
+    CopyDisp(xfb_, true);
+    SetTexCopySrc(300, 300, 64, 64);
+    SetTexCopyDst(64, 64, TexFormat::RGBA8, false);
+    CopyTex(copy_, false);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(copy_[i], 0) << i;
 }
 
 TEST(GLDisplayHeadless, LastCopyCountsAsPresentedWhenTheRunStops) {
