@@ -28,6 +28,9 @@ const char* const kHostOptionsHelp =
     "  --user-dir DIR             where the game writes outside the memory card\n"
     "  --headless                 no window; deterministic virtual time\n"
     "  --no-gpu                   draw nothing; the game plays as it does drawn\n"
+    "  --draw-before-shots N      draw only the screenshots' frames and the N before each; the game\n"
+    "                             plays as it does drawn\n"
+    "  --virtual-time             time moves one field a frame, in a window as headless\n"
     "  --frames N                 quit after N frames\n"
     "  --screenshot FRAME:FILE    write a PNG of frame FRAME\n"
     "  --audio-out FILE           write the mixed sound to a WAV file\n"
@@ -60,6 +63,8 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
         {"--user-dir", Kind::Text, nullptr, &options.userDir},
         {"--headless", Kind::Flag, &options.headless},
         {"--no-gpu", Kind::Flag, &options.noGpu},
+        {"--draw-before-shots", Kind::Count, nullptr, nullptr, &options.drawBeforeShots},
+        {"--virtual-time", Kind::Flag, &options.virtualTime},
         {"--frames", Kind::Count, nullptr, nullptr, &options.frames},
         {"--screenshot", Kind::Screenshot},
         {"--audio-out", Kind::Text, nullptr, &options.audioOut},

@@ -18,7 +18,9 @@ struct HostOptions {
     std::string userDir; // filled with DefaultUserDir when not given
     bool headless = false;
     bool noGpu = false;
-    int frames = -1; // -1: run until the player quits
+    int drawBeforeShots = -1; // -1: every frame drawn; N: only the screenshots' and the N before each
+    bool virtualTime = false; // headless time in a window too
+    int frames = -1;          // -1: run until the player quits
     std::vector<Screenshot> screenshots;
     std::string audioOut;
     std::string journalRecord;

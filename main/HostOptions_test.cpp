@@ -61,6 +61,9 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
                       "--screenshot",
                       "0:dir/b:c.png",
                       "--no-gpu",
+                      "--draw-before-shots",
+                      "5",
+                      "--virtual-time",
                       "--checksums",
                       "--card-dir",
                       "cards",
@@ -82,6 +85,8 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
     EXPECT_EQ(o.disc, "my disc");
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(o.noGpu);
+    EXPECT_EQ(o.drawBeforeShots, 5);
+    EXPECT_TRUE(o.virtualTime);
     EXPECT_TRUE(o.checksums);
     EXPECT_EQ(o.frames, 120);
     ASSERT_EQ(o.screenshots.size(), 2u);
@@ -104,9 +109,9 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
 TEST(HostOptionsTest, HelpNamesEveryOptionTheParserTakes) {
     const std::string help = host::main::kHostOptionsHelp;
     for (const char* option :
-         {"--disc", "--card-dir", "--user-dir", "--headless", "--no-gpu", "--frames", "--screenshot",
-          "--audio-out", "--journal-record", "--journal-play", "--checksums", "--trace-objects",
-          "--trace-events", "--pad-script", "--help"}) {
+         {"--disc", "--card-dir", "--user-dir", "--headless", "--no-gpu", "--draw-before-shots",
+          "--virtual-time", "--frames", "--screenshot", "--audio-out", "--journal-record", "--journal-play",
+          "--checksums", "--trace-objects", "--trace-events", "--pad-script", "--help"}) {
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
         std::vector<std::string> args{option};
         if (help.find(std::string(option) + " FILE") != std::string::npos ||
@@ -134,6 +139,7 @@ TEST(HostOptionsTest, RefusesUnknownOptionsAndMalformedValues) {
         {{"--frames", "abc"}, "abc"},
         {{"--frames", "-1"}, "-1"},
         {{"--frames", "12x"}, "12x"},
+        {{"--draw-before-shots", "-5"}, "-5"},
         {{"--frames", "99999999999"}, "99999999999"},
         {{"--screenshot", "60"}, "60"},
         {{"--screenshot", "x:a.png"}, "x:a.png"},

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,9 +43,27 @@ void PadRead() {
     gPadScript.Apply(gPadReads++);
 }
 
+// --draw-before-shots: the screenshots' frames and how many before each are drawn (-1: all).
+std::vector<int> gShotFrames;
+int gDrawBeforeShots = -1;
+
+// Whether frame `frame` (counted as --screenshot counts them) is drawn.
+bool FrameDrawn(int frame) {
+    return std::any_of(gShotFrames.begin(), gShotFrames.end(),
+                       [frame](int shot) { return frame <= shot && frame >= shot - gDrawBeforeShots; });
+}
+
+// The scene walk's drawing and the display's: a frame left undrawn costs neither.
+void DrawNextFrame(bool on) {
+    KedoVideo::SetDrawing(on);
+    host::gx::SetDrawing(on);
+}
+
 // One presented frame: wait for the retrace (which moves virtual time in a headless run) and count
 // frames against --frames.
 void PresentFrame() {
+    // This frame is presented as the display's next; the scene of the one after it is drawn or not.
+    if (gDrawBeforeShots >= 0) DrawNextFrame(FrameDrawn(host::gx::PresentedFrames() + 2));
     host::vi::Flush();
     host::vi::WaitForRetrace();
     ++gFrames;
@@ -140,8 +159,16 @@ int main(int argc, char** argv) {
         // when nothing is drawn: the graphics driver sets the C heap up for itself.
         host::os::MakeHeapPresent(kPresentHeapBytes);
     }
-    if (headless) {
+    // Frames left undrawn play as drawn ones do: only the pictures are missing.
+    if (options.drawBeforeShots >= 0 && display != host::gx::Display::None) {
+        gDrawBeforeShots = options.drawBeforeShots;
+        for (const auto& shot : options.screenshots) gShotFrames.push_back(shot.frame);
+        DrawNextFrame(FrameDrawn(1));
+    }
+    if (headless || options.virtualTime) {
         host::os::SetDeterministic(true);
+    }
+    if (headless) {
         // A headless run without a frame count would never end.
         if (options.frames < 0) options.frames = 300;
         std::printf("game: running headless for %d frames\n", options.frames);

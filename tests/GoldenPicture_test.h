@@ -15,6 +15,11 @@
 
 namespace picturetest {
 
+// The game's option for a run whose pictures are only its screenshots: frames far from them play
+// undrawn, as they would drawn, and the few before each screenshot are drawn, so that what one
+// frame leaves to the next (the frame buffer, the copies of it that effects sample) is in place.
+inline const std::string kDrawnNearShots = "--draw-before-shots 10";
+
 inline bool UpdatingGolden() {
     const char* update = std::getenv("KEDO_UPDATE_GOLDEN");
     return update && std::strcmp(update, "1") == 0;

@@ -22,8 +22,9 @@ std::string Golden(const char* name) {
 
 TEST_F(SkyPictureTest, TheDemoSkyMatchesItsGoldenPictures) {
     const Run run =
-        Tool(KEDO_GAME, "--disc '" KEDO_DEMO_DISC "' --headless --pad-script '" KEDO_PAD_SCRIPT
-                        "' --frames 709 --screenshot 159:sun.png --screenshot 699:horizon.png demo.wld");
+        Tool(KEDO_GAME, "--disc '" KEDO_DEMO_DISC "' --headless --pad-script '" KEDO_PAD_SCRIPT "' " +
+                            picturetest::kDrawnNearShots +
+                            " --frames 709 --screenshot 159:sun.png --screenshot 699:horizon.png demo.wld");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("sun.png"), Golden("towards_sun")));
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("horizon.png"), Golden("horizon")));

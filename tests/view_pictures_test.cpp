@@ -15,9 +15,10 @@ class ViewPictureTest : public tooltest::ToolFolderTest {
 protected:
     ViewPictureTest() : ToolFolderTest("viewpictures") {}
 
+    // Only the frames just before each screenshot are drawn: the others play as drawn ones do.
     Run Game(const std::string& arguments) const {
         return Tool(KEDO_GAME, "--disc '" KEDO_DEMO_DISC "' --headless --pad-script '" KEDO_PAD_SCRIPT "' " +
-                                   arguments + " demo.wld");
+                                   picturetest::kDrawnNearShots + " " + arguments + " demo.wld");
     }
 };
 
@@ -49,4 +50,16 @@ TEST_F(ViewPictureTest, TheFirstWalkersRemainsMatchTheirGoldenPicture) {
     const Run run = Game("--frames 2379 --screenshot 2369:remains.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("remains.png"), Golden("remains")));
+}
+
+TEST_F(ViewPictureTest, TheChaseViewInAWindowMatchesItsHeadlessGoldenPicture) {
+    // The game in a window of a virtual X server, every frame drawn and shown there. In virtual time
+    // the script drives the frames the headless runs have, so the frame is the golden one. A window
+    // that cannot be opened fails, as does a missing X server.
+    const Run run = Tool("xvfb-run", "-a -s '-screen 0 800x600x24' '" KEDO_GAME "' --disc '" KEDO_DEMO_DISC
+                                     "' --virtual-time --pad-script '" KEDO_PAD_SCRIPT
+                                     "' --frames 319 --screenshot 309:window.png demo.wld");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("running headless"), std::string::npos) << run.out;
+    EXPECT_TRUE(picturetest::MatchesGolden(Path("window.png"), Golden("third")));
 }

@@ -22,8 +22,9 @@ std::string Golden(const char* name) {
 } // namespace
 
 TEST_F(WeatherPictureTest, TheStormMatchesItsGoldenPictures) {
-    const Run run = Tool(KEDO_GAME, "--disc '" KEDO_DEMO_DISC "' --headless --frames 651 --screenshot "
-                                    "200:rain.png --screenshot 650:bolt.png storm.wld");
+    const Run run =
+        Tool(KEDO_GAME, "--disc '" KEDO_DEMO_DISC "' --headless " + picturetest::kDrawnNearShots +
+                            " --frames 651 --screenshot 200:rain.png --screenshot 650:bolt.png storm.wld");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("rain.png"), Golden("storm_rain")));
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("bolt.png"), Golden("storm_bolt")));
@@ -32,8 +33,8 @@ TEST_F(WeatherPictureTest, TheStormMatchesItsGoldenPictures) {
 }
 
 TEST_F(WeatherPictureTest, TheNightMatchesItsGoldenPicture) {
-    const Run run = Tool(KEDO_GAME, "--disc '" KEDO_DEMO_DISC "' --headless --frames 121 --screenshot "
-                                    "120:night.png storm_night.wld");
+    const Run run = Tool(KEDO_GAME, "--disc '" KEDO_DEMO_DISC "' --headless " + picturetest::kDrawnNearShots +
+                                        " --frames 121 --screenshot 120:night.png storm_night.wld");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("night.png"), Golden("night")));
     EXPECT_FALSE(picturetest::MatchesGolden(Path("night.png"), Golden("storm_rain")));

@@ -11,13 +11,15 @@
 // the cut-scene has played, yaw and pitch (radians, pitch positive looking down) give the camera's
 // forward axis, cover the screen transition's coverage (0 clear, 1 black). Numbers are printed with
 // %.3f. "end F" is printed on the frame the cut-scene stops. --frames stops the run after N frames
-// whatever the cut-scene does. The disc is build/disc unless --disc names one.
+// whatever the cut-scene does. The disc is build/disc unless --disc names one. Only a run with a
+// screenshot draws its frames.
 // Exit status: 0 played, 1 the world or the description did not load or a screenshot was not
 // written, 2 a wrong command line.
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/render/KedoVideo.h"
 #include "engine/render/gc/gcVideo.h"
 #include "game/app/GameFeature.h"
 #include "game/app/loop/GameMain.h"
@@ -177,7 +179,14 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
-    host::gx::StartDisplay(host::gx::Display::Headless, error);
+    // The camera lines need no pictures: a run without a screenshot to write draws nothing, and
+    // plays as it would drawn.
+    if (screenshots.empty()) {
+        host::gx::StartDisplay(host::gx::Display::None, error);
+        KedoVideo::SetDrawing(false);
+    } else {
+        host::gx::StartDisplay(host::gx::Display::Headless, error);
+    }
     host::os::SetDeterministic(true);
     for (const auto& shot : screenshots) host::gx::ScheduleScreenshot(shot.first, shot.second);
     host::gx::DrawPicturesOnlyForScreenshots(true);

@@ -83,10 +83,14 @@ TEST_F(CinPlayTest, LetterboxedFrameMatchesItsGoldenPicture) {
     for (const FrameLine& f : Frames(first.out, end))
         if (frame < 0 && std::fabs(f.time - 1.75f) < 0.005f) frame = f.frame;
     ASSERT_GE(frame, 0) << first.out;
-    const Run run = Play("demo.wld twopath --screenshot " + std::to_string(frame) + ":shot.png");
+    // Drawn up to the frame only; it plays as the run that drew nothing, line for line.
+    const Run run = Play("demo.wld twopath --frames " + std::to_string(frame + 1) + " --screenshot " +
+                         std::to_string(frame) + ":shot.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(
         picturetest::MatchesOrUpdatesGolden(Path("shot.png"), KEDO_GOLDEN_DIR "/cinplay_twopath.png"));
+    ASSERT_NE(run.out.find("frame " + std::to_string(frame) + " "), std::string::npos) << run.out;
+    EXPECT_EQ(first.out.substr(0, run.out.size()), run.out);
 }
 
 TEST_F(CinPlayTest, EveryDemoCutSceneEnds) {

@@ -451,6 +451,7 @@ struct DisplayState {
     std::vector<std::string> written; // since the last StartDisplay, in writing order
     int presentedFrames = 0;
     bool picturesForScreenshotsOnly = false;
+    bool drawing = true;
 };
 DisplayState g_display;
 
@@ -585,7 +586,7 @@ void GLBackendImpl::Stop() {
 void GLBackendImpl::Draw(const DrawCall& call) {
     if (!call.state || !call.key || !call.vertices || call.count == 0) return;
     BatchKind kind = KindOf(call.primitive);
-    if (kind == BatchKind::None) return;
+    if (kind == BatchKind::None || !g_display.drawing) return;
     if (life_ == Life::Waiting && !PictureWanted() && held_.Hold(call)) return;
     if (!Usable(true)) return;
     uint8_t pos = 0, tex[8];
@@ -852,6 +853,10 @@ void GLBackendImpl::CopyDisp(void* dest, bool clear, const State& state) {
     static const uint8_t kNoFilter[7] = {0, 0, 21, 22, 21, 0, 0};
     const uint16_t* src = state.dispCopySrc;
     if (life_ == Life::Failed) return;
+    if (!g_display.drawing) {
+        fb_.CopyToPicture(dest, 0, 0, 0, 0, 0, kNoFilter, 1.0f, false);
+        return;
+    }
     if (life_ == Life::Waiting) {
         if (clear && !PictureWanted()) {
             GLHeldFrames::Clear c;
@@ -883,7 +888,7 @@ void GLBackendImpl::CopyDisp(void* dest, bool clear, const State& state) {
 
 void GLBackendImpl::CopyTex(void* dest, bool clear, const State& state) {
     FlushBatch();
-    if (!dest || !Usable(true)) return;
+    if (!dest || !g_display.drawing || !Usable(true)) return;
     const uint16_t* src = state.texCopySrc;
     int bits[4];
     GLFrameBuffer::CopyMode mode = CopyModeOf(state.texCopyFormat, bits);
@@ -1099,10 +1104,15 @@ void StopDisplay() {
     g_display.display = Display::None;
     g_display.presentedFrames = 0;
     g_display.picturesForScreenshotsOnly = false;
+    g_display.drawing = true;
 }
 
 void DrawPicturesOnlyForScreenshots(bool on) {
     g_display.picturesForScreenshotsOnly = on;
+}
+
+void SetDrawing(bool on) {
+    g_display.drawing = on;
 }
 
 void ScheduleScreenshot(int frame, const std::string& pngPath) {

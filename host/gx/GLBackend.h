@@ -53,6 +53,12 @@ const std::vector<std::string>& WrittenScreenshots();
 // picture between screenshots. Off after StopDisplay; a window draws every copy.
 void DrawPicturesOnlyForScreenshots(bool on);
 
+// Whether the display draws what it is given (on after StartDisplay). Off, it draws nothing, as the
+// null back end: draws and texture copies are dropped and display copies are only numbered, so
+// frames are still presented and counted, and a screenshot of such a frame is not written. For a
+// run that draws only the frames it needs; what the game simulates does not depend on drawing.
+void SetDrawing(bool on);
+
 // The last presented picture as RGBA bytes R,G,B,A in memory order (one uint32_t a pixel), top row
 // first. False when nothing has been presented yet or there is no context.
 bool GrabPicture(std::vector<uint32_t>& rgba, int& width, int& height);
