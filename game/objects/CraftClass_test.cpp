@@ -9,6 +9,7 @@
 #include "game/objects/CraftFixture_test.h"
 #include "game/objects/CraftPhysics.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/PhysicsManagerObject.h"
 #include "game/objects/StatusData.h"
 #include "game/weapons/RecoilPhysics.h"
 
@@ -282,6 +283,36 @@ TEST_F(CraftTest, OnlyTargetPointsNumberedWithoutAGapAreRegistered) {
     ASSERT_EQ(ai->targetCount, 3);
     EXPECT_EQ(ai->targets[1], Node(unit, "hp_target_2"));
     EXPECT_EQ(ai->targets[2], Node(unit, "hp_target_3"));
+    unit->Release();
+}
+
+// The parts the unit's controller drives are its children in the physics world; when the unit
+// explodes they leave that list (and lose their behaviour), so nothing steps them any more.
+TEST_F(CraftTest, AnExplodingUnitLetsGoOfItsTurrets) {
+    static PlayerFactory factory;
+    CraftClass* cls = Craft("[Turrets]\nturretObj1 = \"cabin\" 1 2 3 4 5 6 \"\" \"\" \"\"\n", "turreted");
+    ASSERT_NE(cls, nullptr);
+    GameObjectDescriptor desc;
+    desc.cls = cls;
+    desc.playerIndex = 0;
+    GameObject* unit = cls->Build(desc);
+    ASSERT_NE(unit, nullptr);
+    KedoObject* cabin = Node(unit, "cabin");
+    ASSERT_NE(cabin, nullptr);
+    ASSERT_NE(KedoCast<TurretPhysics>(cabin->GetTransform()), nullptr);
+    auto isChild = [&] {
+        const PhysicsManagerObject* record = PhysicsManager::Get()->Find(unit);
+        EXPECT_NE(record, nullptr);
+        if (!record) return false;
+        for (auto* n = record->children.GetFirst(); n; n = n->GetNext())
+            if (n->GetValue() == cabin) return true;
+        return false;
+    };
+    ASSERT_TRUE(isChild());
+    StatusData::Get(unit)->Explode();
+    EXPECT_FALSE(isChild());
+    EXPECT_EQ(cabin->GetTransform(), nullptr);
+    gameSimWorld->SetPlayer(nullptr, 0);
     unit->Release();
 }
 
