@@ -17,6 +17,5 @@ target_sources(game_ai_world PRIVATE
   Rv_FormationFlockTask.cpp
   Rv_FollowLeaderTask.cpp
 )
-# The formation test walks a walker of the units library.
 kedo_tests(game_ai_teams_tests FormationFlock_test.cpp GroupController_test.cpp Rv_FollowLeaderTask_test.cpp
-  LIBS game_ai_world game_units)
+  LIBS game_ai_world)

@@ -31,6 +31,16 @@ public:
     Controller* Build(GameObject* unit, CraftClass*) override { return new (true) Controller(unit); }
 };
 
+// The unit of the class driven by player 0, with the stand-in player controller; null without a class.
+GameObject* PlayersUnit(CraftClass* cls) {
+    static PlayerFactory factory;
+    if (!cls) return nullptr;
+    GameObjectDescriptor desc;
+    desc.cls = cls;
+    desc.playerIndex = 0;
+    return cls->Build(desc);
+}
+
 void ExpectPlane(const KedoPlane& p, float x, float y, float z) {
     EXPECT_NEAR(p.x, x, 1e-6f);
     EXPECT_NEAR(p.y, y, 1e-6f);
@@ -289,13 +299,8 @@ TEST_F(CraftTest, OnlyTargetPointsNumberedWithoutAGapAreRegistered) {
 // The parts the unit's controller drives are its children in the physics world; when the unit
 // explodes they leave that list (and lose their behaviour), so nothing steps them any more.
 TEST_F(CraftTest, AnExplodingUnitLetsGoOfItsTurrets) {
-    static PlayerFactory factory;
-    CraftClass* cls = Craft("[Turrets]\nturretObj1 = \"cabin\" 1 2 3 4 5 6 \"\" \"\" \"\"\n", "turreted");
-    ASSERT_NE(cls, nullptr);
-    GameObjectDescriptor desc;
-    desc.cls = cls;
-    desc.playerIndex = 0;
-    GameObject* unit = cls->Build(desc);
+    GameObject* unit =
+        PlayersUnit(Craft("[Turrets]\nturretObj1 = \"cabin\" 1 2 3 4 5 6 \"\" \"\" \"\"\n", "turreted"));
     ASSERT_NE(unit, nullptr);
     KedoObject* cabin = Node(unit, "cabin");
     ASSERT_NE(cabin, nullptr);
@@ -317,13 +322,8 @@ TEST_F(CraftTest, AnExplodingUnitLetsGoOfItsTurrets) {
 }
 
 TEST_F(CraftTest, APlayersUnitGetsStatusThePlayerControllerAndItsEyeNode) {
-    static PlayerFactory factory;
-    CraftClass* cls = Craft("[GameObjectClass]\neyePoint = \"cabin\"\n[Status]\nmaxHull = 250\n");
-    ASSERT_NE(cls, nullptr);
-    GameObjectDescriptor desc;
-    desc.cls = cls;
-    desc.playerIndex = 0;
-    GameObject* unit = cls->Build(desc);
+    GameObject* unit =
+        PlayersUnit(Craft("[GameObjectClass]\neyePoint = \"cabin\"\n[Status]\nmaxHull = 250\n"));
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(gameSimWorld->GetPlayer(0), unit);
     StatusData* status = StatusData::Get(unit);

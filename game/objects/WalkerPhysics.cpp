@@ -5,7 +5,7 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
-#include "game/ai/FlockQueries.h"
+#include "game/ai/AiData.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/PhysicsManager.h"
