@@ -1,6 +1,6 @@
-// What obstacle avoidance asks of the AI's targeting and affiliation queries. (Stand-in: the
-// narrowest forms: static objects by kind code, group membership by the AI data's group number,
-// the unit's half width from its dimensions and its look-ahead from its braking distance.)
+// What obstacle avoidance asks of the AI's targeting and affiliation queries: static objects by
+// kind code, group membership by the AI data's group number, the unit's half width from its
+// collision radius and its look-ahead from its braking distance.
 #pragma once
 
 #include "engine/core/KedoVector.h"

@@ -2,6 +2,9 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/scene/objects/KedoObject.h"
+#include "game/ai/AiData.h"
+#include "game/ai/AiTargeting.h"
+#include "game/ai/FormationFlock.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/Physics.h"
 
@@ -13,6 +16,11 @@ namespace {
 constexpr float kFlyerPassedSq = 90000.0f;
 
 } // namespace
+
+bool gIsInFormationFlock(const KedoObject* object) {
+    const Rv_AiData* ai = gGetAiData(object);
+    return ai && ai->teamLink >= 1 && KedoCast<FormationFlock>(gGetTeamPointer(ai->teamLink)) != nullptr;
+}
 
 float gGetVisualRadius(const KedoObject* object) {
     if (!object) return 0.0f;

@@ -4,6 +4,7 @@
 #include "game/ai/AiUnitFixture_test.h"
 #include "game/ai/CmdInfoRecord.h"
 #include "game/ai/FlockQueries.h"
+#include "game/ai/Group.h"
 #include "game/ai/PlayerFormationCtrl.h"
 #include "game/ai/Rv_FormationFlockFollowTask.h"
 
@@ -294,4 +295,27 @@ TEST_F(FlockTest, TheSquadEndsWithItsLeaderAndTellsTheMatesToWait) {
     EXPECT_FALSE(squad->IsLive());
     EXPECT_EQ(squad->GetMemberCount(), 0);
     EXPECT_EQ(Waiting(mate), CmdInfo::kWait);
+}
+
+// Members of a formation flock, leader included, are in formation; a unit alone or in a plain
+// group is not.
+TEST_F(FlockTest, FormationFlockMembersAreInFormation) {
+    FormationFlock* flock = Flock(false, FORMATION_WEDGE, 2);
+    GameObject* alone = Unit(1, {50.0f, 0.0f, 0.0f});
+    auto* group = new (true) Group("walkers");
+    GameObject* grouped = Unit(1, {-50.0f, 0.0f, 0.0f});
+    group->AddMember(grouped);
+    // The teams by number, as the scripts that make them register them.
+    TeamControllerManager* teams = gameSimWorld->GetTeamControllerManager();
+    teams->AddTeam(flock);
+    teams->AddTeam(group);
+    EXPECT_TRUE(gIsInFormationFlock(flock->GetLeader()));
+    EXPECT_TRUE(gIsInFormationFlock(flock->GetMember(1)));
+    EXPECT_FALSE(gIsInFormationFlock(alone));
+    EXPECT_FALSE(gIsInFormationFlock(grouped));
+    EXPECT_FALSE(gIsInFormationFlock(nullptr));
+    teams->RemoveTeam(flock);
+    teams->RemoveTeam(group);
+    group->Kill();
+    group->Release();
 }

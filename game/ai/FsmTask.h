@@ -1,6 +1,6 @@
 // The base of the tasks a controller's states run: reference-counted, with its owner, run once per
-// update by Execute until Done answers true. (Stand-in: the command-queue controller that drives
-// tasks of its own comes with the squads.)
+// update by Execute until Done answers true. The command-queue controllers (the groups' and the
+// formation flocks') hold their current task and kill it when they leave its state.
 #pragma once
 
 #include "engine/core/KedoUnknown.h"

@@ -87,10 +87,14 @@ TEST_F(GarbageTest, EndingTheTaskRestoresTheMinimumFlyingSpeed) {
     gameSimWorld->SetPlayer(player, 0);
     Tick(craft, 5);
     ASSERT_EQ(Flight(craft)->values.velocMinimumFly, 0.0f);
+    ASSERT_EQ(Ctrl(craft)->GetState(), Rv_Controller::GARBAGE);
+    ASSERT_NE(TaskOf(craft), nullptr);
     Ctrl(craft)->SetCommand(Order(CmdInfo::kWait));
     Tick(craft, 3);
     EXPECT_EQ(Flight(craft)->values.velocMinimumFly, 8.0f);
-    EXPECT_EQ(Ctrl(craft)->GetTask() == nullptr || Ctrl(craft)->GetState() != Rv_Controller::GARBAGE, true);
+    // The controller has left the task's state, and the beam is off.
+    EXPECT_EQ(Ctrl(craft)->GetState(), Rv_Controller::WAIT);
+    EXPECT_FALSE(Ctrl(craft)->firePrimary);
 }
 
 TEST_F(GarbageTest, NoPrimaryWeaponMeansNoBeam) {

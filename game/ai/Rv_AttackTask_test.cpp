@@ -262,9 +262,12 @@ TEST_F(AttackTest, CirclingAttackersTakeTheFourRingsInTurnAndSteerAlongTheTangen
         // A unit that neither strafes nor walks drives to its ring point, facing the target.
         const KedoVector3 ring(0.0f, 0.0f, -radii[i]);
         EXPECT_NEAR(Flat(PhysicsOf(u)->steerTo, ring), 0.0f, 1e-3f) << i;
+        EXPECT_NEAR(Flat(PhysicsOf(u)->facing, KedoVector3(0.0f, 0.0f, 30.0f)), 0.0f, 1e-3f) << i;
         task->Release();
     }
-    // A walker walks the ring: the point 20 m along the tangent from its ring point.
+    // A walker walks the ring: the point 20 m along the tangent from its ring point, facing along the
+    // tangent (the target lies along +z, so the tangent is -x times the circle's direction), at its
+    // top speed.
     GameObject* walker = Armed(1, {0, 0, -30});
     walker->SetCategory(2);
     Tick(walker);
@@ -272,6 +275,9 @@ TEST_F(AttackTest, CirclingAttackersTakeTheFourRingsInTurnAndSteerAlongTheTangen
     const float c = float(task->GetCircleDirection());
     const KedoVector3 expected(-20.0f * c, 0.0f, -task->GetCircleStrafeDist());
     EXPECT_NEAR(Flat(PhysicsOf(walker)->steerTo, expected), 0.0f, 1e-3f);
+    EXPECT_NEAR(Flat(PhysicsOf(walker)->facing, KedoVector3(-c, 0.0f, 0.0f)), 0.0f, 1e-6f);
+    EXPECT_EQ(PhysicsOf(walker)->facing.y, 0.0f);
+    EXPECT_FLOAT_EQ(PhysicsOf(walker)->destSpeed, PhysicsOf(walker)->top);
     task->Release();
 }
 

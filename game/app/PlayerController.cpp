@@ -26,6 +26,7 @@
 #include "game/objects/GameObjectClass.h"
 #include "game/objects/Physics.h"
 #include "game/objects/StatusData.h"
+#include "game/objects/TurretPhysics.h"
 #include "game/views/BarHandler.h"
 #include "game/views/CrossHairManager.h"
 #include "game/views/ViewCockpit.h"
@@ -35,8 +36,6 @@
 #include <cmath>
 
 KEDO_TYPE_DEFINE(PlayerController);
-
-PlayerController::HeadTurretFunction PlayerController::sIsHeadTurret = nullptr;
 
 namespace {
 
@@ -153,12 +152,12 @@ void PlayerController::ResetZoom() {
 }
 
 KedoMatrix PlayerController::AimMatrix() const {
-    if (sIsHeadTurret) {
-        for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
-            const MessagePort* port = node->GetValue();
-            if (port->GetType() == PORT_TURRET && port->GetObject() && sIsHeadTurret(*port))
-                return port->GetObject()->GetWorldMatrix();
-        }
+    for (auto* node = GetOutputs().GetFirst(); node; node = node->Next()) {
+        const MessagePort* port = node->GetValue();
+        const KedoObject* part = port->GetType() == PORT_TURRET ? port->GetObject() : nullptr;
+        // A head turret is the one that does not aim at targets of its own.
+        const auto* turret = part ? KedoCast<TurretPhysics>(part->GetTransform()) : nullptr;
+        if (turret && !turret->AimsAtTarget()) return part->GetWorldMatrix();
     }
     const GameObject* unit = Unit();
     const KedoObject* eye = unit && unit->GetEyeNode() ? unit->GetEyeNode() : GetObject();

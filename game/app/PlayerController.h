@@ -49,10 +49,9 @@ public:
     void SetLandingController(LandingController* landing) override;
     LandingController* GetLandingController() override { return mLanding; }
 
-    // Whether a turret port drives a head turret of the unit's class (the aim then follows that
-    // turret rather than the eye point). Registered by the turret kind; without it no port does.
-    using HeadTurretFunction = bool (*)(const MessagePort& port);
-    static HeadTurretFunction sIsHeadTurret;
+    // The frame the player aims and targets from: the world matrix of the first turret port whose
+    // turret the class declared a head ("headObj"), else of the unit's eye point.
+    KedoMatrix AimMatrix() const;
 
     // ---- Targeting ----
     // The unit a target belongs to: the target itself or the nearest game object above it.
@@ -109,7 +108,6 @@ private:
     void ReadControls(SIM_CONTROLS& controls) const;
     // Zoom back to 1 for this player's views (during a landing).
     void ResetZoom();
-    KedoMatrix AimMatrix() const;
     // The list refresh, the held target's validity, the lock button and the interest.
     void UpdateTargeting(const SIM_CONTROLS& controls, const KedoMatrix& M, float range,
                          const KedoPlane* lockVolume);

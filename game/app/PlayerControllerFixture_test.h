@@ -87,7 +87,6 @@ protected:
         for (PortOwner* owner : owners) owner->Release();
         owners.clear();
         MultiplayerManager::lockedControl = false;
-        PlayerController::sIsHeadTurret = nullptr;
         gameSimWorld->simTime = 0.0f;
         for (int i = 0; i < 3; ++i) gameSimWorld->boundsMin[i] = gameSimWorld->boundsMax[i] = 0.0f;
         CrossHairManager::Destroy();

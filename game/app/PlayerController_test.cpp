@@ -11,13 +11,17 @@
 #include "game/app/Team.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/multiplayer/ZoneManager.h"
+#include "game/objects/CraftClass.h"
 #include "game/objects/Physics.h"
+#include "game/objects/TurretPhysics.h"
 #include "game/views/BarHandler.h"
 #include "game/views/CrossHairManager.h"
 #include "game/views/ViewCockpit.h"
 #include "platform/sound/SoundTestSupport_test.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace playertest;
 
@@ -617,4 +621,42 @@ TEST_F(SquadOrderTest, InAZoneMatchTheButtonsGoToTheZoneRules) {
     Press(6.1f, false, false, false, false);
     EXPECT_EQ(ZoneManager::squadCommandCalls, before + 1);
     EXPECT_TRUE(recorder->orders.empty());
+}
+
+// The player aims from the first turret the unit's class declared a head ("headObj"); a plain
+// turret leaves the aim on the eye point.
+TEST_F(PlayerControllerTest, TheAimFollowsTheHeadTurret) {
+    MakePlayer({3, 0, 4});
+    auto mount = [&](const char* name, bool head, float yaw) {
+        auto* node = new (true) KedoObject(name);
+        node->Attach(unit);
+        node->Release();
+        node->SetPosition({0.0f, 2.0f, 1.0f});
+        node->SetRotation(KedoQuaternion(0.0f, std::sin(0.5f * yaw), 0.0f, std::cos(0.5f * yaw)));
+        TurretDesc desc;
+        desc.head = head ? 1 : 0;
+        desc.notHead = head ? 0 : 1;
+        auto* turret = new (true) TurretPhysics(node, desc, PlayerClass());
+        node->AttachTransform(turret);
+        turret->Release();
+        controller->SetOutputPort(&turret->GetInputPort(), unsigned(controller->GetOutputCount()));
+        return node;
+    };
+    auto expectFrame = [](const KedoMatrix& m, const KedoMatrix& expected) {
+        const KedoVector4 KedoMatrix::*rows[] = {&KedoMatrix::right, &KedoMatrix::up, &KedoMatrix::front,
+                                                 &KedoMatrix::position};
+        for (auto row : rows) {
+            EXPECT_NEAR((m.*row).x, (expected.*row).x, 1e-5f);
+            EXPECT_NEAR((m.*row).y, (expected.*row).y, 1e-5f);
+            EXPECT_NEAR((m.*row).z, (expected.*row).z, 1e-5f);
+        }
+    };
+    const KedoMatrix eye = unit->GetWorldMatrix();
+    mount("gun", false, 0.5f);
+    expectFrame(controller->AimMatrix(), eye);
+    KedoObject* head = mount("head", true, 1.0f);
+    const KedoMatrix frame = head->GetWorldMatrix();
+    EXPECT_NEAR(frame.position.y, 2.0f, 1e-6f);
+    EXPECT_NEAR(frame.front.x, std::sin(1.0f), 1e-5f);
+    expectFrame(controller->AimMatrix(), frame);
 }

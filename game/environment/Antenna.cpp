@@ -23,8 +23,6 @@ Antenna::~Antenna() {
 }
 
 void Antenna::Update(float dt, const KedoVector3& acceleration, const KedoMatrix& world) {
-    mLastAcceleration = acceleration;
-    ++mUpdates;
     const float f = DotProduct(acceleration, world.front);
     const float accelA = -0.1f * f - mK * mA - 3.5f * mRateA;
     mRateA += dt * accelA;
@@ -37,12 +35,15 @@ void Antenna::Update(float dt, const KedoVector3& acceleration, const KedoMatrix
 
 void Antenna::StreakPoints(const KedoMatrix& base, float a, float b, float length,
                            KedoVector3 (&points)[kPoints], float (&widths)[kPoints]) {
+    // The whip is cut into one division more than the segments drawn: the 17 segments bend by 17/18
+    // of twice each angle and reach 17/18 of the length, while the taper runs over the 17.
     const int steps = kPoints - 1;
-    KedoMatrix segment = PitchYawRollMatrix(2.0f * a / float(steps), 0.0f, 2.0f * b / float(steps),
-                                            KedoVector3(0.0f, 0.0f, 0.0f));
+    const float divisions = float(kPoints);
+    KedoMatrix segment =
+        PitchYawRollMatrix(2.0f * a / divisions, 0.0f, 2.0f * b / divisions, KedoVector3(0.0f, 0.0f, 0.0f));
     // The move along the local up axis comes after the turn.
     const KedoVector4 up = segment.up;
-    segment.position = KedoVector4(KedoVector3(up) * (length / float(steps)), 1.0f);
+    segment.position = KedoVector4(KedoVector3(up) * (length / divisions), 1.0f);
     KedoMatrix m = base;
     points[0] = base.position;
     widths[0] = 0.03f;

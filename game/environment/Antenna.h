@@ -38,8 +38,6 @@ public:
         mB = b;
     }
     void SetStiffness(float k) { mK = k; }
-    const KedoVector3& GetLastAcceleration() const { return mLastAcceleration; }
-    int GetUpdateCount() const { return mUpdates; }
 
 private:
     float mA = 0.0f, mRateA = 0.0f;
@@ -47,6 +45,4 @@ private:
     float mLength;
     float mK;
     KedoParticleCache* mCache = nullptr; // counted
-    KedoVector3 mLastAcceleration{0.0f, 0.0f, 0.0f};
-    int mUpdates = 0;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -87,21 +88,28 @@ TEST(AntennaStreakTest, EighteenPointsTaperingToThirtyPercent) {
     float widths[Antenna::kPoints];
     KedoMatrix base;
     base.position = KedoVector4(1, 2, 3, 1);
-    Antenna::StreakPoints(base, 0.0f, 0.0f, 1.7f, points, widths);
+    Antenna::StreakPoints(base, 0.0f, 0.0f, 1.8f, points, widths);
     ASSERT_EQ(Antenna::kPoints, 18);
+    // The whip is cut into 18 divisions of 0.1 m, of which the 17 segments drawn take 1.7 m.
     for (int i = 0; i < 18; ++i) {
         EXPECT_NEAR(points[i].x, 1.0f, 1e-5f) << i; // straight up from the base
         EXPECT_NEAR(points[i].y, 2.0f + 0.1f * float(i), 1e-5f) << i;
         EXPECT_NEAR(widths[i], 0.03f * (1.0f - 0.7f * float(i) / 17.0f), 1e-7f) << i;
     }
     EXPECT_NEAR(widths[17], 0.009f, 1e-7f);
-    // Bent forward-tilted: the tip leans off the axis, the whip's length stays.
-    Antenna::StreakPoints(base, 0.3f, 0.0f, 1.7f, points, widths);
-    EXPECT_GT(std::fabs(points[17].z - 3.0f), 0.2f);
-    float length = 0.0f;
-    for (int i = 1; i < 18; ++i) {
-        const KedoVector3 d = points[i] - points[i - 1];
-        length += std::sqrt(DotProduct(d, d));
+    // Bent: each segment turns by 2a / 18 more than the one before, so the last leans by
+    // 17 x 2a / 18 (about 1.9 a) and the drawn length stays 17/18 of the whip.
+    for (const auto& [a, b] : {std::pair{0.3f, 0.0f}, std::pair{0.0f, -0.3f}}) {
+        SCOPED_TRACE(a);
+        Antenna::StreakPoints(base, a, b, 1.8f, points, widths);
+        float length = 0.0f;
+        for (int i = 1; i < 18; ++i) {
+            const KedoVector3 d = points[i] - points[i - 1];
+            length += std::sqrt(DotProduct(d, d));
+        }
+        EXPECT_NEAR(length, 1.7f, 1e-3f); // 1.8 if the 17 segments took the whole whip
+        const KedoVector3 tip = points[17] - points[16];
+        const float lean = std::atan2(std::sqrt(tip.x * tip.x + tip.z * tip.z), tip.y);
+        EXPECT_NEAR(lean, 17.0f * 2.0f * 0.3f / 18.0f, 0.01f); // 0.6 with 17 divisions
     }
-    EXPECT_NEAR(length, 1.7f, 1e-4f);
 }

@@ -19,11 +19,6 @@ void BlurManager::Initialize() {
 }
 
 void BlurManager::TimedBlur(float duration, float fadeTime, float blend, int blur) {
-    ++requests;
-    last[0] = duration;
-    last[1] = fadeTime;
-    last[2] = blend;
-    lastKind = blur;
     if (duration < m_blurTime) return;
     m_fadeTime = fadeTime;
     m_blurTime = duration + fadeTime;

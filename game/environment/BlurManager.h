@@ -28,8 +28,4 @@ public:
     static inline float m_fadeTime = 0.0f;
     static inline float m_blend = 0.8f;
     static inline int m_blur = 0;
-    // Requests asked for, and the last one, whether or not it was taken (diagnostics for tests).
-    static inline int requests = 0;
-    static inline float last[3] = {};
-    static inline int lastKind = 0;
 };

@@ -111,7 +111,10 @@ TEST_F(CreateTest, AtAPartOrTheObjectItself) {
 TEST_F(CreateTest, AClassWithoutAMeshIsPlacedAsGiven) {
     const int h =
         MissionUtility::CreateObjectInternal("ghost", KedoQuaternion(), {1.0f, 2.0f, 3.0f}, "", 1, -1, -1, 1);
-    if (h != 0) ExpectNear(MissionUtility::GetPosition(h), {1.0f, 2.0f, 3.0f});
+    // Nothing to stand on the ground: the object is made and stands exactly where it was asked.
+    ASSERT_NE(h, 0);
+    ASSERT_NE(Object(h), nullptr);
+    ExpectNear(MissionUtility::GetPosition(h), {1.0f, 2.0f, 3.0f});
 }
 
 TEST_F(CreateTest, MovingCanStopTheUnit) {

@@ -163,14 +163,18 @@ bool TurnAroundRegionManager::UpdateObject(GameObject* unit) {
     if (!g_GameTerrain) return false;
     KedoVector3 velocity(0.0f, 0.0f, 0.0f);
     if (const KedoTransform* body = unit->GetTransform()) velocity = body->GetVelocity();
-    const float speed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
-    const float m = std::max(kEdgeMargin, kEdgeSpeedShare * speed);
-    const float* e = g_GameTerrain->GetMeterExtents(); // min x, max x, min z, max z
-    if (p.x < e[0] + m || p.z < e[2] + m || p.x > e[1] - m || p.z > e[3] - m) {
+    if (NearTerrainEdge(p, velocity, g_GameTerrain->GetMeterExtents())) {
         TurnObject(unit, KedoVector3(0.0f, 0.0f, 0.0f));
         return true;
     }
     return false;
+}
+
+bool TurnAroundRegionManager::NearTerrainEdge(const KedoVector3& p, const KedoVector3& velocity,
+                                              const float* e) {
+    const float speed = std::sqrt(velocity.x * velocity.x + velocity.z * velocity.z);
+    const float m = std::max(kEdgeMargin, kEdgeSpeedShare * speed);
+    return p.x < e[0] + m || p.z < e[2] + m || p.x > e[1] - m || p.z > e[3] - m;
 }
 
 void TurnAroundRegionManager::TurnControls(const KedoVector3& front, const KedoVector3& right,

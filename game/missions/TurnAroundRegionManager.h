@@ -36,6 +36,9 @@ public:
     static void SetMessage(const char* text, const char* sound);
     // The per-step check of a player's unit; true when it was steered.
     static bool UpdateObject(GameObject* unit);
+    // Whether a unit at p moving at that velocity is too near the edge of the terrain's extents in
+    // metres (min x, max x, min z, max z): within 25, or 0.75 of its horizontal speed when that is more.
+    static bool NearTerrainEdge(const KedoVector3& p, const KedoVector3& velocity, const float* extents);
     static void TurnObject(GameObject* unit, const KedoVector3& target);
     // The unit's physics input port; null without a controller or such a port.
     static MessagePort* FindPhysicsPort(const GameObject* unit);

@@ -91,6 +91,35 @@ TEST(TurnControls, ThrottleAndSteerByBearing) {
     }
 }
 
+// The terrain's edge turns a unit back within 25 m, or within 0.75 s of travel when it is faster: at
+// 60 m/s within 45 m. Only the horizontal speed counts.
+TEST(TurnAroundEdge, TheMarginGrowsWithTheSpeed) {
+    const float extents[4] = {-1000.0f, 1000.0f, -2000.0f, 2000.0f}; // min x, max x, min z, max z
+    struct Case {
+        KedoVector3 at, velocity;
+        bool turned;
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 60.0f}, false},     // the middle
+        {{955.5f, 0.0f, 0.0f}, {60.0f, 0.0f, 0.0f}, true},    // 44.5 m from max x at 60 m/s
+        {{954.5f, 0.0f, 0.0f}, {60.0f, 0.0f, 0.0f}, false},   // 45.5 m
+        {{955.5f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, false},    // standing: 25 m
+        {{955.5f, 0.0f, 0.0f}, {-36.0f, 0.0f, -48.0f}, true}, // the speed in any direction counts
+        {{955.5f, 0.0f, 0.0f}, {0.0f, 60.0f, 0.0f}, false},   // climbing is no speed
+        {{-976.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, true},   // 24 m from min x, slow: 25 m
+        {{-974.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}, false},  // 26 m
+        {{0.0f, 0.0f, -1976.0f}, {0.0f, 0.0f, 0.0f}, true},   // min z
+        {{0.0f, 0.0f, 1976.0f}, {0.0f, 0.0f, 0.0f}, true},    // max z
+        {{0.0f, 0.0f, 1974.0f}, {0.0f, 0.0f, 0.0f}, false},   //
+        {{0.0f, 0.0f, 1926.0f}, {0.0f, 0.0f, 100.0f}, true},  // 74 m at 100 m/s: within 75
+        {{0.0f, 0.0f, 1924.0f}, {0.0f, 0.0f, 100.0f}, false}, // 76 m
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(M::NearTerrainEdge(c.at, c.velocity, extents), c.turned)
+            << c.at.x << " " << c.at.z << " at " << c.velocity.x << " " << c.velocity.y << " "
+            << c.velocity.z;
+    }
+}
+
 TEST_F(TurnAroundTest, SlotsFillToThirtyAndFreeOnRemoval) {
     Region* a = Box("edge", {0.0f, 0.0f, 0.0f});
     Region* b = Box("cliff", {500.0f, 0.0f, 0.0f});

@@ -44,6 +44,21 @@ public:
     }
     static int resets;
 
+    // The player whose unit has that sequence number in the match, -1 for none. (Stand-in: the
+    // match's players are the sequence numbers callers set in playerSeq; 0 is nobody's.)
+    static int GetPlayerIDBySequenceNumber(unsigned int seq) {
+        for (int i = 0; i < 4 && seq != 0; ++i)
+            if (playerSeq[i] == seq) return i;
+        return -1;
+    }
+    static inline unsigned int playerSeq[4] = {};
+    // A kill made by a player, for the match's scores. (Stand-in: only counted, no scores yet.)
+    static void RegisterKill(int player, int victimPlayer, const void* victim) {
+        (void)player, (void)victimPlayer, (void)victim;
+        ++killsRegistered;
+    }
+    static inline int killsRegistered = 0;
+
     // Where players appear: the point's orientation, its position raised by 5 and the team that may
     // spawn there (0 or less: every team).
     struct SpawnPoint {

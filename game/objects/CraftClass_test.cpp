@@ -9,6 +9,7 @@
 #include "game/objects/CraftFixture_test.h"
 #include "game/objects/CraftPhysics.h"
 #include "game/objects/PhysicsManager.h"
+#include "game/objects/PhysicsManagerObject.h"
 #include "game/objects/StatusData.h"
 #include "game/weapons/RecoilPhysics.h"
 
@@ -29,6 +30,16 @@ public:
     PlayerFactory() : ControllerWrapper(CraftClass::kPlayerControllerName) {}
     Controller* Build(GameObject* unit, CraftClass*) override { return new (true) Controller(unit); }
 };
+
+// The unit of the class driven by player 0, with the stand-in player controller; null without a class.
+GameObject* PlayersUnit(CraftClass* cls) {
+    static PlayerFactory factory;
+    if (!cls) return nullptr;
+    GameObjectDescriptor desc;
+    desc.cls = cls;
+    desc.playerIndex = 0;
+    return cls->Build(desc);
+}
 
 void ExpectPlane(const KedoPlane& p, float x, float y, float z) {
     EXPECT_NEAR(p.x, x, 1e-6f);
@@ -285,14 +296,34 @@ TEST_F(CraftTest, OnlyTargetPointsNumberedWithoutAGapAreRegistered) {
     unit->Release();
 }
 
+// The parts the unit's controller drives are its children in the physics world; when the unit
+// explodes they leave that list (and lose their behaviour), so nothing steps them any more.
+TEST_F(CraftTest, AnExplodingUnitLetsGoOfItsTurrets) {
+    GameObject* unit =
+        PlayersUnit(Craft("[Turrets]\nturretObj1 = \"cabin\" 1 2 3 4 5 6 \"\" \"\" \"\"\n", "turreted"));
+    ASSERT_NE(unit, nullptr);
+    KedoObject* cabin = Node(unit, "cabin");
+    ASSERT_NE(cabin, nullptr);
+    ASSERT_NE(KedoCast<TurretPhysics>(cabin->GetTransform()), nullptr);
+    auto isChild = [&] {
+        const PhysicsManagerObject* record = PhysicsManager::Get()->Find(unit);
+        EXPECT_NE(record, nullptr);
+        if (!record) return false;
+        for (auto* n = record->children.GetFirst(); n; n = n->GetNext())
+            if (n->GetValue() == cabin) return true;
+        return false;
+    };
+    ASSERT_TRUE(isChild());
+    StatusData::Get(unit)->Explode();
+    EXPECT_FALSE(isChild());
+    EXPECT_EQ(cabin->GetTransform(), nullptr);
+    gameSimWorld->SetPlayer(nullptr, 0);
+    unit->Release();
+}
+
 TEST_F(CraftTest, APlayersUnitGetsStatusThePlayerControllerAndItsEyeNode) {
-    static PlayerFactory factory;
-    CraftClass* cls = Craft("[GameObjectClass]\neyePoint = \"cabin\"\n[Status]\nmaxHull = 250\n");
-    ASSERT_NE(cls, nullptr);
-    GameObjectDescriptor desc;
-    desc.cls = cls;
-    desc.playerIndex = 0;
-    GameObject* unit = cls->Build(desc);
+    GameObject* unit =
+        PlayersUnit(Craft("[GameObjectClass]\neyePoint = \"cabin\"\n[Status]\nmaxHull = 250\n"));
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(gameSimWorld->GetPlayer(0), unit);
     StatusData* status = StatusData::Get(unit);

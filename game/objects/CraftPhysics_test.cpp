@@ -343,8 +343,13 @@ TEST_F(CraftPhysicsTest, AntennasBendWithTheUnitsAcceleration) {
     ASSERT_NE(antenna, nullptr);
     body->SetForce(KedoVector3(0.0f, 0.0f, 3.0f * body->GetMass()));
     body->ApplyKinematics(PhysicsManager::kFixedStep);
-    EXPECT_EQ(antenna->GetUpdateCount(), 1);
-    EXPECT_NEAR(antenna->GetLastAcceleration().z, 3.0f, 1e-4f);
+    // One step from rest against a forward acceleration of 3: a'' = -0.1 x 3, so a = -0.3 dt^2; no
+    // sideways push leaves b at 0.
+    const float dt = PhysicsManager::kFixedStep;
+    EXPECT_NEAR(antenna->GetTiltA(), -0.3f * dt * dt, 1e-7f);
+    EXPECT_EQ(antenna->GetTiltB(), 0.0f);
+    body->ApplyKinematics(dt);
+    EXPECT_LT(antenna->GetTiltA(), -0.3f * dt * dt);
 }
 
 TEST_F(CraftPhysicsTest, KillDropsTheEffectsAndTheAfterburnerEntry) {

@@ -4,6 +4,7 @@
 #include "game/objects/DeathAnimationPhysics.h"
 
 #include "engine/core/KedoRand.h"
+#include "engine/render/KedoCamera.h"
 #include "game/objects/CraftFixture_test.h"
 #include "game/objects/DestructionData.h"
 #include "game/objects/PhysicsManager.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -91,6 +93,41 @@ TEST_F(DeathAnimationTest, ExplosionAndDebrisComeAtTheStartAndOnlyTheWreckAtTheE
     EXPECT_EQ(PhysicsManager::Get()->GetChunkClusters().GetCount(), clusters + 1);
     ASSERT_EQ(gPlaced.size(), 1u);
     EXPECT_EQ(gPlaced[0], "remains");
+}
+
+// Alive, the unit fades out between its far distance and 1.15 times it and is not drawn beyond;
+// dying, it draws its full model at full alpha wherever the camera stands.
+TEST_F(DeathAnimationTest, ADyingUnitDrawsItsFullModelAtFullAlpha) {
+    // A far distance of 100 m, kept because a far model takes over beyond it.
+    auto* cls = KedoCast<CraftClass>(classtest::MakeClass(
+        "faraway",
+        std::string("[GameObjectClass]\nclassLabel = \"craft\"\ngeometryName = \"buggy.msh\" 100\n"
+                    "geometryLOD = \"crate.msh\"\n") +
+            kDeathKeys + "[Animations]\nanimDeath1 = \"hover_move\"\n",
+        gCraftClass));
+    ASSERT_NE(cls, nullptr);
+    ASSERT_FLOAT_EQ(cls->GetFarDistance(), 100.0f);
+    GameObject* unit = Unit(cls);
+    std::vector<std::pair<const RecordingGeometry*, float>> log;
+    auto* model = new (false) RecordingGeometry(&log);
+    unit->GetChild()->AttachGeometry(model);
+    model->Release();
+    auto* camera = new (false) KedoCamera(640, 480, 1.0f, 5000.0f, 1.0f, 1.0f);
+    // The model's alpha seen from d metres away, -1 when it is not drawn.
+    auto alphaFrom = [&](float d) {
+        log.clear();
+        camera->SetPosition(unit->GetWorldPosition() + KedoVector3(0.0f, 50.0f, -d));
+        unit->RenderAll(camera, unit->GetWorldMatrix(), 0);
+        for (const auto& [drawn, alpha] : log)
+            if (drawn == model) return alpha;
+        return -1.0f;
+    };
+    EXPECT_NEAR(alphaFrom(107.5f), 0.5f, 1e-4f);
+    EXPECT_EQ(alphaFrom(200.0f), -1.0f);
+    DestructionData::Get(unit)->StartDeath(unit);
+    ASSERT_NE(KedoCast<DeathAnimationPhysics>(unit->GetTransform()), nullptr);
+    for (float d : {50.0f, 107.5f, 200.0f, 4000.0f}) EXPECT_EQ(alphaFrom(d), 1.0f) << d;
+    camera->Release();
 }
 
 } // namespace

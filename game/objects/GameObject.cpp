@@ -1,6 +1,7 @@
 #include "game/objects/GameObject.h"
 
 #include "engine/config/VarSys.h"
+#include "engine/core/KedoCRC.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoSpriteCache.h"
 #include "engine/render/KedoVideo.h"
@@ -173,6 +174,8 @@ void GameObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned
     if ((flags & KEDO_RENDERFLAG_RCV_TERRAIN_LIGHT) && sTerrainColour && KedoVideo::Drawing())
         KedoCamera::mTerrainColor = sTerrainColour(GetWorldPosition());
     const KedoColorValue saved = KedoCamera::mRenderColor;
+    // The team tint of a multiplayer match is left out: the match's team colours do not exist yet,
+    // and outside a match no object is tinted.
 
     if (!mClass || !KedoSpriteCache::IsEnabled()) {
         KedoCamera::mRenderColor.a *= alpha;
@@ -190,8 +193,11 @@ void GameObject::RenderAll(KedoCamera* camera, const KedoMatrix& world, unsigned
     KedoGeometry::sRenderDistance = d;
 
     const float far = mClass->GetFarDistance();
-    // No death behaviour exists yet, so no object is ever drawn as dying.
-    const bool dying = false;
+    // A unit playing its death animation draws its full model, whatever the distance. The death
+    // behaviours live with the units, above the objects: asked by their type name.
+    static constexpr unsigned int kDeathAnimation = CalcLowerCRC("DeathAnimationPhysics", 0);
+    const KedoTransform* body = GetTransform();
+    const bool dying = body && body->IsTypeID(kDeathAnimation);
 
     if (RenderGeometry() || (gameSimWorld && gameSimWorld->terrain == this)) {
         const float end = 1.15f * far;

@@ -2,7 +2,9 @@
 // inheritance, the template's collision shape, damage states and Build.
 #include "game/objects/GameObjectClass.h"
 
+#include "engine/render/KedoCamera.h"
 #include "engine/render/KedoSpriteCache.h"
+#include "engine/render/NullVideo.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/app/KedoPredict.h"
@@ -225,6 +227,10 @@ TEST_F(ClassFileTest, TextLongerThanItsFieldIsCut) {
 
 TEST_F(ClassFileTest, GeometryHeightScalesTheMeshButNotTheSprite) {
     Start();
+    // Sprites come from the video device.
+    NullVideo video;
+    KedoVideo* const previous = KedoCamera::mVideo;
+    KedoCamera::mVideo = &video;
     GameObjectClass* scaled =
         MakeClass("scaled", "[GameObjectClass]\ngeometryName = \"crate.msh\"\ngeometryScale = 2\n");
     GameObjectClass* fitted =
@@ -237,11 +243,16 @@ TEST_F(ClassFileTest, GeometryHeightScalesTheMeshButNotTheSprite) {
     EXPECT_NEAR(fitted->GetMesh()->GetDimensions().y, 1.5f, 1e-5f);
     EXPECT_FLOAT_EQ(fitted->GetMeshScale(), -3.0f);
     // The sprite's width is the texture width times the geometry scale, not the fitted one.
-    if (KedoSpriteCache* sprite = fitted->GetSprite()) {
-        EXPECT_FLOAT_EQ(sprite->GetWidth(), 8.0f);
-    }
-    // A sprite makes the far distance 1 when the class gave none.
-    EXPECT_FLOAT_EQ(fitted->GetFarDistance(), fitted->GetSprite() ? 1.0f : -1.0f);
+    const KedoSpriteCache* sprite = fitted->GetSprite();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FLOAT_EQ(sprite->GetWidth(), 8.0f);
+    // A sprite makes the far distance 1 when the class gave none; without one it stays unset.
+    EXPECT_FLOAT_EQ(fitted->GetFarDistance(), 1.0f);
+    EXPECT_EQ(scaled->GetSprite(), nullptr);
+    EXPECT_FLOAT_EQ(scaled->GetFarDistance(), -1.0f);
+    // The classes let go of their sprites while the device that made them is still there.
+    classtest::FlushClasses();
+    KedoCamera::mVideo = previous;
 }
 
 TEST_F(ClassFileTest, TheTemplatesCollisionShape) {

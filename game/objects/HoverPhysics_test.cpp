@@ -194,13 +194,16 @@ TEST_F(HoverPhysicsTest, BoostNeedsAGroundBoostSpeed) {
 TEST_F(HoverPhysicsTest, LocalPlayersBoostShakesTheCameraOnce) {
     HoverCraftClass* cls = Class("velocBoost = 30\n");
     TestHover* p = Craft(cls, 10.0f, 1);
-    const int blurs = BlurManager::requests;
+    BlurManager::Initialize();
     GameCamera::Instance(1)->hasClassCamera = true; // a class with camera settings is shaken
+    // The press blurs the screen at half opacity; each blur that ends before the next step shows
+    // whether the held button asked for another.
     for (int i = 0; i < 3; ++i) {
         Push(p, 7, 1);
         p->ApplyDynamics(kStep);
+        EXPECT_FLOAT_EQ(BlurManager::Opacity(), i == 0 ? 0.5f : 0.0f) << i;
+        BlurManager::UpdateTimedBlur(1.0f);
     }
-    EXPECT_EQ(BlurManager::requests, blurs + 1);
     EXPECT_NEAR(GameCamera::Instance(1)->shakeStrength, 0.002f * 30.0f, 1e-6f);
     EXPECT_EQ(GameCamera::Instance(1)->shakeFade, 1.0f);
 }

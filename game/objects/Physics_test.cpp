@@ -25,13 +25,17 @@ TEST_F(PhysicsTest, TheBaseAnswersNeutrally) {
     GameObjectClass* cls = MakeClass("neutral", "[GameObjectClass]\n");
     Physics* p = cls->GetMesh()->GetPhysics();
     ASSERT_NE(p, nullptr);
-    float a = 9, b = 9, c = 9, d = 9;
+    // Each control is set to 0, whatever was there (a sum could hide +1 and -1).
     const KedoVector3 v(1, 2, 3);
-    p->CalcControls(v, v, v, a, b, c, d);
-    EXPECT_EQ(a + b + c + d, 0.0f);
-    a = b = c = d = 9;
-    p->CalcControlsFromDest(v, 1.0f, v, a, b, c, d);
-    EXPECT_EQ(a + b + c + d, 0.0f);
+    for (int form = 0; form < 2; ++form) {
+        float controls[4] = {9.0f, -9.0f, 9.0f, -9.0f};
+        auto& [throttle, strafe, pitch, steer] = controls;
+        if (form == 0)
+            p->CalcControls(v, v, v, throttle, strafe, pitch, steer);
+        else
+            p->CalcControlsFromDest(v, 1.0f, v, throttle, strafe, pitch, steer);
+        for (float control : controls) EXPECT_EQ(control, 0.0f) << form;
+    }
     const float answers[] = {p->GetCenterHeightAboveGround(),
                              p->GetTopSpeed(),
                              p->GetBrakingDist(10.0f),

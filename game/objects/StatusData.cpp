@@ -165,7 +165,7 @@ void StatusData::Explode() {
         for (auto* node = controller->GetOutputs().GetFirst(); node; node = node->Next()) {
             KedoObject* part = node->GetValue()->GetObject();
             if (!part || part == object) continue;
-            PhysicsManager::Get()->Remove(part);
+            PhysicsManager::Get()->RemoveChild(part, object);
             part->AttachTransform(nullptr);
         }
     }

@@ -17,6 +17,7 @@
 #include "game/views/ScreenTrans.h"
 #include "game/views/ViewCinematic.h"
 #include "game/views/ViewManager.h"
+#include "host/os/OS.h"
 
 namespace {
 
@@ -477,8 +478,11 @@ bool Cinematic::Update(float dt) {
     if (elapsed < 0.01f && dt > 1.0f) return true;
     if (!position.current || !interest.current) {
         // A scene without shots would hold the view and the inputs until somebody stops it: it ends
-        // at once instead, as a skip would end it.
-        if (elapsed <= endTime + 0.5f) Stop();
+        // at once instead, as a skip would end it, and says so once.
+        if (elapsed <= endTime + 0.5f) {
+            host::os::Report("Cut-scene '%s' has no camera shots: it ends at once\n", name);
+            Stop();
+        }
         return false;
     }
     elapsed += dt;

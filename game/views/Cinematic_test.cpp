@@ -226,11 +226,14 @@ TEST_F(CinematicTest, SceneWithoutShotsEndsOnItsFirstUpdate) {
     scene->Run(true);
     EXPECT_EQ(disabled, 1);
     EXPECT_EQ(ViewManager::GetCurrentView(), VIEW_CINEMATIC);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(scene->Update(kStep));
-    // The view and the inputs are given back, as a skip gives them back.
+    // The view and the inputs are given back, as a skip gives them back, and the end is told once.
     EXPECT_EQ(enabled, 1);
     EXPECT_EQ(ViewManager::GetCurrentView(), VIEW_FORWARD);
     scene->Update(kStep);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Cut-scene 'nothing by that name' has no camera shots: it ends at once\n");
     EXPECT_EQ(enabled, 1);
     PlayerViews::sInputs.enableInputs = nullptr;
     PlayerViews::sInputs.disableInputs = nullptr;

@@ -80,12 +80,25 @@ TEST_F(ScreenTransTest, OutCoversOverItsTime) {
     EXPECT_EQ(ScreenTrans::mMode, ScreenTrans::kCovered);
 }
 
+// The ring's source window: s = 4000 x coverage squared texels high and s x w / h wide, plus a
+// 64-texel margin, centred on the texture's centre. Values worked out by hand for a 640 x 480 view
+// and a 256-texel ring texture.
 TEST(ScreenTransRing, SourceWindowAtHalfCoverage) {
-    float src[4];
-    ScreenTrans::RingSource(0.5f, 640.0f, 480.0f, 256.0f, src);
-    const float s = 1000.0f, sa = s * 640.0f / 480.0f;
-    EXPECT_FLOAT_EQ(src[0], 128.0f - 0.5f * sa - 32.0f);
-    EXPECT_FLOAT_EQ(src[1], 128.0f - 0.5f * s - 32.0f);
-    EXPECT_FLOAT_EQ(src[2], 64.0f + sa);
-    EXPECT_FLOAT_EQ(src[3], 1064.0f);
+    struct Case {
+        float coverage;
+        float left, top, width, height;
+    };
+    const Case cases[] = {
+        {0.0f, 96.0f, 96.0f, 64.0f, 64.0f},                   // uncovered: the 64-texel centre
+        {0.5f, -570.666667f, -404.0f, 1397.333333f, 1064.0f}, // s = 1000, sa = 1333.3
+        {1.0f, -2570.666667f, -1904.0f, 5397.333333f, 4064.0f},
+    };
+    for (const Case& c : cases) {
+        float src[4];
+        ScreenTrans::RingSource(c.coverage, 640.0f, 480.0f, 256.0f, src);
+        EXPECT_NEAR(src[0], c.left, 1e-3f) << c.coverage;
+        EXPECT_NEAR(src[1], c.top, 1e-3f) << c.coverage;
+        EXPECT_NEAR(src[2], c.width, 1e-3f) << c.coverage;
+        EXPECT_NEAR(src[3], c.height, 1e-3f) << c.coverage;
+    }
 }

@@ -68,9 +68,10 @@ void ViewDeath::Process() {
     KedoObject* hit = nullptr;
     KedoVector3 normal(0.0f, 0.0f, 0.0f);
     PhysicsManager* physics = PhysicsManager::Get();
-    const float f = physics ? physics->RayHit(camera, &hit, place, beyond, normal) : 1.0f;
-    // Only a clear line moves the camera: it never passes through what stands in the way.
-    if (!(f < 1.0f)) {
+    if (physics) physics->RayHit(camera, &hit, place, beyond, normal);
+    // An object on the line stops the circling, so the camera never passes through it; the ground
+    // alone does not.
+    if (!hit) {
         curYaw = yaw;
         curRadius = std::fmax(radius, kMinRadius);
         curHeight = height;

@@ -159,13 +159,15 @@ TEST_F(ExplosionTest, NoLifeSpanEndsInTheFirstStepWithItsEffectsButNoWork) {
                                "lightColor = 1 0.5 0 1\nblurTime = 1.5\n");
     GameObject* target = nullptr;
     StatusData* status = Enemy(KedoVector3(1.0f, 0.0f, 0.0f), 1000.0f, &target);
-    const int blurs = BlurManager::requests;
+    BlurManager::Initialize();
     NullVideo video;
     sCapsuleClass.Init(&video);
     ExplosionPhysics* blast = Blast(cls, KedoVector3(0.0f, 0.0f, 0.0f));
-    EXPECT_EQ(BlurManager::requests, blurs + 1);
-    EXPECT_FLOAT_EQ(BlurManager::last[0], 1.5f);
-    EXPECT_FLOAT_EQ(BlurManager::last[1], 2.0f);
+    // The class's 1.5 s of blur at 0.8, then 2 s of fading: a quarter into the fade, 0.75 of it.
+    EXPECT_FLOAT_EQ(BlurManager::Opacity(), 0.8f);
+    BlurManager::UpdateTimedBlur(1.5f + 0.5f);
+    EXPECT_NEAR(BlurManager::Opacity(), 0.8f * 1.5f / 2.0f, 1e-6f);
+    BlurManager::Initialize();
     ASSERT_NE(blast->GetLightObject(), nullptr);
     EXPECT_TRUE(blast->GetLightObject()->GetEnable());
     EXPECT_EQ(blast->GetRadius().rate, 0.0f);

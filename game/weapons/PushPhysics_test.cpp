@@ -27,6 +27,23 @@ protected:
         return o;
     }
     static float Hull(GameObject* o) { return StatusData::Get(o)->GetHull(); }
+    // One step's kick of a push of that strength along the unit direction n: the strength times the
+    // step, the box's cross-section seen along n and the inverse mass.
+    static KedoVector3 Kick(const GameObject* o, const KedoVector3& n, float strength) {
+        const KedoVector4& e = o->GetDimensions();
+        const KedoMatrix m(o->GetRotation(), o->GetPosition());
+        const float mx = std::fabs(DotProduct(KedoVector3(m.right), n));
+        const float my = std::fabs(DotProduct(KedoVector3(m.up), n));
+        const float mz = std::fabs(DotProduct(KedoVector3(m.front), n));
+        const float area = 4.0f * (e.y * e.z * mx + e.x * e.z * my + e.x * e.y * mz);
+        const auto* body = KedoCast<KedoRigidBody>(o->GetTransform());
+        return n * (strength * kStep * area * (body ? body->GetMassInv() : 0.0f));
+    }
+    static void ExpectNear(const KedoVector3& v, const KedoVector3& expected) {
+        EXPECT_NEAR(v.x, expected.x, 1e-5f);
+        EXPECT_NEAR(v.y, expected.y, 1e-5f);
+        EXPECT_NEAR(v.z, expected.z, 1e-5f);
+    }
     // The push's origin: its weapon object's place.
     static KedoVector3 Origin(PushPhysics* push) { return push->GetOwner()->GetWorldPosition(); }
 
@@ -163,15 +180,13 @@ TEST_F(PushTest, ThePushKicksAlongTheLineFromTheWeaponAndASidewaysWeaponPushesSi
         ASSERT_NE(ahead, nullptr);
         ASSERT_NE(side, nullptr);
         Pulse(push, {1});
-        const KedoVector3 va = ahead->GetTransform()->GetVelocity();
-        const KedoVector3 vs = side->GetTransform()->GetVelocity();
-        if (aimRoot) {
-            EXPECT_GT(va.z, 0.0f);
-            EXPECT_EQ(vs.x, 0.0f);
-        } else {
-            EXPECT_EQ(va.z, 0.0f);
-            EXPECT_GT(vs.x, 0.0f);
-        }
+        const KedoVector3 zero(0.0f, 0.0f, 0.0f);
+        const KedoVector3 kickAhead = Kick(ahead, KedoVector3(0.0f, 0.0f, 1.0f), 50.0f);
+        const KedoVector3 kickSide = Kick(side, KedoVector3(1.0f, 0.0f, 0.0f), 50.0f);
+        ASSERT_GT(kickAhead.z, 0.0f);
+        ASSERT_GT(kickSide.x, 0.0f);
+        ExpectNear(ahead->GetTransform()->GetVelocity(), aimRoot ? kickAhead : zero);
+        ExpectNear(side->GetTransform()->GetVelocity(), aimRoot ? zero : kickSide);
         TearDown();
         SetUp();
     }

@@ -2,11 +2,19 @@
 
 #include "game/app/EventTrace.h"
 #include "game/app/GameFeature.h"
+#include "game/app/GameWorlds.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/missions/MissionUtility.h"
+#include "game/multiplayer/MultiplayerManager.h"
+#include "game/objects/BuildingPhysics.h"
 #include "game/objects/GameObject.h"
+#include "game/objects/StationaryPhysics.h"
+#include "game/objects/StatusData.h"
 #include "game/views/ViewManager.h"
+#include "game/weapons/CannonPhysics.h"
+#include "game/weapons/ExplosionPhysics.h"
+#include "game/weapons/OrdnancePhysics.h"
 
 #include "host/os/OS.h"
 
@@ -73,11 +81,34 @@ void PlayerStatistics::RegisterShot(int player) {
 void PlayerStatistics::RegisterKill(const KedoObject* killer, const KedoObject* victim) {
     if (InCutscene() || sDisableKillCount) return;
     const GameObject* k = KedoCast<const GameObject>(killer);
-    EventTrace::Kill(k, KedoCast<const GameObject>(victim));
+    const GameObject* v = KedoCast<const GameObject>(victim);
+    // A shot or a blast kills for the unit that fired or set it off, while that unit is in the
+    // world; in a match the shooter's player is the match's answer for its sequence number.
+    const Physics* ordnance = nullptr;
+    if (const KedoTransform* body = k ? k->GetTransform() : nullptr) {
+        if (KedoCast<OrdnancePhysics>(body) || KedoCast<ExplosionPhysics>(body))
+            ordnance = static_cast<const Physics*>(body);
+    }
+    const unsigned int ownerSeq = ordnance ? ordnance->GetOwnerSeq() : 0;
+    const GameObject* owner =
+        ownerSeq != 0 && gameSimWorld ? gameSimWorld->GetObjectList().FindSequence(ownerSeq) : nullptr;
+    EventTrace::Kill(owner ? owner : k, v);
     if (!killer || !victim) return;
     int player = k ? k->GetPlayerIndex() : -1;
+    if (ordnance) {
+        player = MultiplayerManager::IsEnabled() ? MultiplayerManager::GetPlayerIDBySequenceNumber(ownerSeq)
+                 : owner                         ? owner->GetPlayerIndex()
+                                                 : -1;
+    }
     if (!ValidPlayer(player)) return;
-    if (killer != victim) ++mData[player].kills;
+    const KedoTransform* victimBody = victim->GetTransform();
+    if (KedoCast<StationaryPhysics>(victimBody) || KedoCast<BuildingPhysics>(victimBody)) {
+        ++mData[player].structureKills;
+        return;
+    }
+    // A unit brought down by its own hand, or by its own shot or blast, is nobody's kill.
+    if (killer != victim && owner != victim) ++mData[player].kills;
+    if (v) MultiplayerManager::RegisterKill(player, v->GetPlayerIndex(), v);
 }
 
 float PlayerStatistics::GetTime(int p) {
