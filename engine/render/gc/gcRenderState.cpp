@@ -401,9 +401,11 @@ void gcForgetHardwareState() {
     f = Filters{};
     // No count the filters can be asked for.
     f.texGens = f.tevStages = f.chans = 0xFF;
+    // Each depth kind sends the whole depth mode and the blend switch sends the factors as well;
+    // the factors themselves are left alone, since setting one switches blending on.
     static constexpr uint32_t kOverlayKinds[] = {
-        kRenderStateCull,     kRenderStateZEnable,  kRenderStateZWrite,     kRenderStateZFunc,
-        kRenderStateSrcBlend, kRenderStateDstBlend, kRenderStateAlphaBlend, kRenderStateFog,
+        kRenderStateCull,  kRenderStateZEnable,    kRenderStateZWrite,
+        kRenderStateZFunc, kRenderStateAlphaBlend, kRenderStateFog,
     };
     for (uint32_t k : kOverlayKinds) {
         staleStates |= uint64_t(1) << k;

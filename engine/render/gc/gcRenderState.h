@@ -63,9 +63,9 @@ void SetupGamecubeFog(float nearZ, float farZ);
 // again (tests, and the device's construction).
 void gcResetRenderStates();
 // The hardware was set outside the filters and the numbered states (a 2D overlay): every filter
-// forgets what it last sent, and culling, depth, blending and fog are taken as unknown until they are
-// set again, so the renderer's next calls and state list reach the hardware instead of being dropped
-// as repeats.
+// forgets what it last sent, and culling, depth, the blend switch and fog are taken as unknown until
+// they are set again, so the renderer's next calls and state list reach the hardware instead of
+// being dropped as repeats.
 void gcForgetHardwareState();
 // Hardware calls the state module has made so far (tests compare counts).
 uint32_t gcRenderStateCalls();
