@@ -13,8 +13,8 @@
 // the terrain alone drawn from the same camera: `terrain_ms` is the wall time of one of those and
 // `ratio` the whole frame's over it. The software rasteriser finishes a frame's drawing while later
 // commands are issued, so the two kinds are run in runs of their own rather than interleaved. Aim:
-// a ratio of at most 1.3. Beside it, `issue_frame_ms` and `issue_frame_ratio` (and their processor
-// times): the frame of the terrain, the craft and the HUD alone, without the passes that came
+// a ratio of at most 1.3. Beside it, `reduced_frame_ms` and `reduced_frame_ratio` (and their processor
+// times): the reduced frame, the terrain, the craft and the HUD alone, without the passes that came
 // later (sky, props and grass, shadows, effects, weather), timed the same way. Then each pass drawn
 // alone (`<pass>_ms`), and a table printed before the results: every step of the view's frame with
 // its draws, vertices, copies, shaded fragments, depth-passed samples and time.
@@ -158,10 +158,10 @@ void PassShares(KedoVideo* video, KedoCamera* camera) {
     report("hud", measure([camera] { GameFeature::RenderAll(camera); }, none));
 }
 
-// The frame of the terrain, the player's craft and the HUD with its text, without the later
+// The reduced frame: the terrain, the player's craft and the HUD with its text, without the later
 // passes (sky, props and grass, shadows, effects, weather): the craft before the terrain as the
 // scene's opaque pass draws them, then the view's HUD hooks and the corner mark.
-void DrawIssueFrame(KedoCamera* camera) {
+void DrawReducedFrame(KedoCamera* camera) {
     if (GameObject* craft = ViewManager::GetActiveObject(0))
         craft->RenderAll(camera, craft->GetWorldMatrix(nullptr), KEDO_RENDERFLAG_CLIP);
     camera->FlushSolid();
@@ -251,7 +251,7 @@ void PrintCensus(KedoVideo* video, KedoCamera* camera) {
         }
     };
     compare("terrain alone", "terrain: display copy", DrawTerrainAlone);
-    compare("issue frame", "issue: display copy", DrawIssueFrame);
+    compare("reduced frame", "reduced: display copy", DrawReducedFrame);
     std::printf("One frame of the view at turn %u, step by step (mean of %d frames):\n", kMeasuredTurn,
                 kFrames);
     census.Print(kFrames);
@@ -286,17 +286,17 @@ void OnTurn(unsigned int turn, int) {
             return Clock::Now().Since(start, double(gState->iterations()));
         };
         const Clock terrain = timeFrames(DrawTerrainAlone);
-        const Clock issue = timeFrames(DrawIssueFrame);
+        const Clock reduced = timeFrames(DrawReducedFrame);
         gState->counters["whole_ms"] = whole.wallMs;
         gState->counters["terrain_ms"] = terrain.wallMs;
         gState->counters["ratio"] = whole.wallMs / terrain.wallMs;
         gState->counters["whole_cpu_ms"] = whole.cpuMs;
         gState->counters["terrain_cpu_ms"] = terrain.cpuMs;
         gState->counters["cpu_ratio"] = whole.cpuMs / terrain.cpuMs;
-        gState->counters["issue_frame_ms"] = issue.wallMs;
-        gState->counters["issue_frame_cpu_ms"] = issue.cpuMs;
-        gState->counters["issue_frame_ratio"] = issue.wallMs / terrain.wallMs;
-        gState->counters["issue_frame_cpu_ratio"] = issue.cpuMs / terrain.cpuMs;
+        gState->counters["reduced_frame_ms"] = reduced.wallMs;
+        gState->counters["reduced_frame_cpu_ms"] = reduced.cpuMs;
+        gState->counters["reduced_frame_ratio"] = reduced.wallMs / terrain.wallMs;
+        gState->counters["reduced_frame_cpu_ratio"] = reduced.cpuMs / terrain.cpuMs;
         PassShares(video, camera);
         PrintCensus(video, camera);
     }

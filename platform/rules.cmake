@@ -4,4 +4,4 @@ target_sources(platform PRIVATE
   rules/ROMFont.cpp
   rules/Language.cpp
 )
-target_link_libraries(platform PUBLIC host_gx host_mtx host_vi host_dvd)
+target_link_libraries(platform PUBLIC engine_render_gc host_vi host_dvd)

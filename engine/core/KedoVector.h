@@ -78,6 +78,19 @@ inline KedoVector3 Normalize(const KedoVector3& v) {
     return {v.x / length, v.y / length, v.z / length};
 }
 
+// v scaled by the reciprocal of its exact length; `whenZero` (the zero vector unless given) when v
+// has no length, so that a zero vector never turns into NaNs.
+inline KedoVector3 NormalizeSafe(const KedoVector3& v,
+                                 const KedoVector3& whenZero = KedoVector3(0.0f, 0.0f, 0.0f)) {
+    const float length = std::sqrt(DotProduct(v, v));
+    return length > 0.0f ? v * (1.0f / length) : whenZero;
+}
+
+// The horizontal part of v: the same x and z, no height.
+inline KedoVector3 Flattened(const KedoVector3& v) {
+    return {v.x, 0.0f, v.z};
+}
+
 // The per-frame forms: one reciprocal square root and a multiply, no division.
 inline KedoVector3 NormalizeFast(const KedoVector3& v) {
     return v * rsqrt(v.x * v.x + v.y * v.y + v.z * v.z);

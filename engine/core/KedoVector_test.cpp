@@ -65,6 +65,31 @@ TEST(KedoVector, NormalizeFormsGiveUnitLength) {
     EXPECT_TRUE(std::isfinite(z.y));
 }
 
+TEST(KedoVector, SafeNormalizeNeverGivesNaNs) {
+    const KedoVector3 up(0.0f, 1.0f, 0.0f);
+    struct Case {
+        const char* what;
+        KedoVector3 result;
+        KedoVector3 expected;
+    };
+    for (const Case& c : {
+             Case{"a vector",
+                  NormalizeSafe(KedoVector3(3.0f, -4.0f, 12.0f)),
+                  {3.0f / 13, -4.0f / 13, 12.0f / 13}},
+             Case{"zero", NormalizeSafe(KedoVector3(0.0f, 0.0f, 0.0f)), {0.0f, 0.0f, 0.0f}},
+             Case{"zero, with a stand-in", NormalizeSafe(KedoVector3(0.0f, 0.0f, 0.0f), up), up},
+             // Squares too small for a float: no length, so the stand-in rather than an infinite scale.
+             Case{"vanishing", NormalizeSafe(KedoVector3(1e-30f, 0.0f, 0.0f), up), up},
+             Case{"flattened", Flattened(KedoVector3(2.0f, -7.0f, 3.0f)), {2.0f, 0.0f, 3.0f}},
+             Case{"a vertical vector flattened",
+                  NormalizeSafe(Flattened(KedoVector3(0.0f, 5.0f, 0.0f))),
+                  {0.0f, 0.0f, 0.0f}},
+         }) {
+        SCOPED_TRACE(c.what);
+        ExpectVector(c.result, c.expected.x, c.expected.y, c.expected.z);
+    }
+}
+
 TEST(KedoVector, MinMaxOfOnePointIsThatPoint) {
     const float p[3] = {1.0f, -2.0f, 3.0f};
     KedoVector3 lo, hi;

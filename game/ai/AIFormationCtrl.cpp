@@ -3,7 +3,6 @@
 #include "game/ai/AiTargeting.h"
 #include "game/ai/BroadcastCommand.h"
 #include "game/ai/FormationFlock.h"
-#include "game/ai/GroupController.h"
 #include "game/ai/Rv_Controller.h"
 #include "game/ai/Rv_FormationFlockFollowTask.h"
 #include "game/objects/GameObject.h"
@@ -56,16 +55,12 @@ int AIFormationCtrl::CommandOfState(int s) {
 }
 
 void AIFormationCtrl::ChangeState(int code) {
-    const int s = GroupController::StateForCommand(code);
-    if (s == NO_STATE) return;
-    pendingState = s;
-    if (code == CmdInfo::kGoto || code == CmdInfo::kFollow || code == CmdInfo::kAttackTarget ||
-        code == CmdInfo::kDefend)
-        target = current.target;
-    if (code == CmdInfo::kGoto || code == CmdInfo::kFollow || code == CmdInfo::kPatrol ||
-        code == CmdInfo::kDefend)
-        path = current.path;
-    if (code == CmdInfo::kGoto || code == CmdInfo::kPatrol) flags = current.flags;
+    const CommandRoute& route = RouteOf(code);
+    if (route.groupState == NO_STATE) return;
+    pendingState = route.groupState;
+    if (route.groupKeeps & kKeepsTarget) target = current.target;
+    if (route.groupKeeps & kKeepsPath) path = current.path;
+    if (route.groupKeeps & kKeepsFlags) flags = current.flags;
 }
 
 void AIFormationCtrl::StartFollowing() {

@@ -222,8 +222,8 @@ KedoVector3 gGetClosestPointXZ(const KedoVector3& a, const KedoVector3& b, const
     const float ex = b.x - a.x, ez = b.z - a.z;
     const float lengthSq = ex * ex + ez * ez;
     const float t = lengthSq > 0.0001f ? ((p.x - a.x) * ex + (p.z - a.z) * ez) / lengthSq : 0.0f;
-    if (t < 0.0f) return KedoVector3(a.x, 0.0f, a.z);
-    if (t > 1.0f) return KedoVector3(b.x, 0.0f, b.z);
+    if (t < 0.0f) return Flattened(a);
+    if (t > 1.0f) return Flattened(b);
     return KedoVector3(a.x + t * ex, 0.0f, a.z + t * ez);
 }
 

@@ -21,6 +21,29 @@ FsmController::~FsmController() {
     ClearCommand();
 }
 
+const FsmController::CommandRoute& FsmController::RouteOf(int code) {
+    constexpr uint8_t T = kKeepsTarget, P = kKeepsPath, F = kKeepsFlags, None = kKeepsNothing;
+    // Indexed by order code.
+    static constexpr CommandRoute kRoutes[CmdInfo::kCodeCount] = {
+        {NO_STATE, None, NO_STATE, None},        // no command
+        {STOP, P | F, STOP, None},               // stop
+        {WAIT, None, WAIT, None},                // wait
+        {GOTO, T | P | F, GOTO, T | P | F},      // go to
+        {FOLLOW, T | P, FOLLOW, T | P},          // follow
+        {PATROL, P | F, PATROL, P | F},          // patrol
+        {ATTACK, T | F, ATTACK, T},              // attack a target
+        {DEFEND, T | P, DEFEND, T | P},          // defend
+        {FOLLOW_LEADER, F, FOLLOW_LEADER, None}, // follow the leader
+        {LAND, P | F, LAND, None},               // land
+        {TAKEOFF, None, TAKEOFF, None},          // take off
+        {NO_STATE, None, NO_STATE, None},        // land and take off
+        {CARGO, T | F, CARGO, None},             // cargo
+        {GARBAGE, P | F, NO_STATE, None},        // garbage
+    };
+    static constexpr CommandRoute kNone{NO_STATE, None, NO_STATE, None};
+    return code >= 0 && code < CmdInfo::kCodeCount ? kRoutes[code] : kNone;
+}
+
 void FsmController::Kill() {
     CleanState();
     ClearCommand();

@@ -33,6 +33,19 @@ public:
         GARBAGE = 15,
     };
 
+    // What an order asks of the controllers that take it up: the state it selects and which parts of
+    // the order that state keeps, for a unit's controller and for a group's (groups and flocks hand
+    // orders on, so they keep less and take up fewer). NO_STATE for an order they do not act on.
+    enum Keeps : uint8_t { kKeepsNothing = 0, kKeepsTarget = 1, kKeepsPath = 2, kKeepsFlags = 4 };
+    struct CommandRoute {
+        State unitState;
+        uint8_t unitKeeps;
+        State groupState;
+        uint8_t groupKeeps;
+    };
+    // The route of an order code; codes out of range select nothing.
+    static const CommandRoute& RouteOf(int code);
+
     explicit FsmController(KedoObject* owner);
     ~FsmController() override;
     const char* GetTypeName() const override { return "<Unknown>"; }

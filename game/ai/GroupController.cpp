@@ -23,43 +23,14 @@ void GroupController::Kill() {
 }
 
 int GroupController::StateForCommand(int code) {
-    switch (code) {
-    case CmdInfo::kStop:
-        return STOP;
-    case CmdInfo::kWait:
-        return WAIT;
-    case CmdInfo::kGoto:
-        return GOTO;
-    case CmdInfo::kFollow:
-        return FOLLOW;
-    case CmdInfo::kPatrol:
-        return PATROL;
-    case CmdInfo::kAttackTarget:
-        return ATTACK;
-    case CmdInfo::kDefend:
-        return DEFEND;
-    case CmdInfo::kFollowLeader:
-        return FOLLOW_LEADER;
-    case CmdInfo::kLand:
-        return LAND;
-    case CmdInfo::kTakeoff:
-        return TAKEOFF;
-    case CmdInfo::kCargo:
-        return CARGO;
-    default:
-        return NO_STATE;
-    }
+    return RouteOf(code).groupState;
 }
 
 void GroupController::CopyForState(int code) {
-    const bool copyTarget = code == CmdInfo::kGoto || code == CmdInfo::kFollow ||
-                            code == CmdInfo::kAttackTarget || code == CmdInfo::kDefend;
-    const bool copyPath = code == CmdInfo::kGoto || code == CmdInfo::kFollow || code == CmdInfo::kPatrol ||
-                          code == CmdInfo::kDefend;
-    const bool copyFlags = code == CmdInfo::kGoto || code == CmdInfo::kPatrol;
-    if (copyTarget) target = current.target;
-    if (copyPath) path = current.path;
-    if (copyFlags) flags = current.flags;
+    const uint8_t keeps = RouteOf(code).groupKeeps;
+    if (keeps & kKeepsTarget) target = current.target;
+    if (keeps & kKeepsPath) path = current.path;
+    if (keeps & kKeepsFlags) flags = current.flags;
 }
 
 void GroupController::ChangeState(int code) {

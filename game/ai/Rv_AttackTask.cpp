@@ -22,10 +22,6 @@ float Now() {
     return gameSimWorld ? gameSimWorld->simTime : 0.0f;
 }
 
-KedoVector3 Flat(const KedoVector3& v) {
-    return KedoVector3(v.x, 0.0f, v.z);
-}
-
 float Length(const KedoVector3& v) {
     return std::sqrt(DotProduct(v, v));
 }
@@ -33,13 +29,6 @@ float Length(const KedoVector3& v) {
 // Exact square root of a positive value; the value itself otherwise.
 float RootOrSelf(float v) {
     return v > 0.0f ? std::sqrt(v) : v;
-}
-
-// The horizontal direction of v with length 1; none for a vertical or empty v.
-KedoVector3 FlatUnit(const KedoVector3& v) {
-    const KedoVector3 f = Flat(v);
-    const float l = Length(f);
-    return l > 0.0f ? f * (1.0f / l) : KedoVector3(0.0f, 0.0f, 0.0f);
 }
 
 float Deadline(float now, float duration) {
@@ -327,20 +316,19 @@ void Rv_AttackTask::InitKamikaze() {
     const KedoVector3 t = target->GetWorldPosition();
     const KedoVector3 mine = me->GetWorldPosition();
     recordedTarget = t;
-    const KedoVector3 d = Flat(t - mine);
+    const KedoVector3 d = Flattened(t - mine);
     const float dLength = Length(d);
     if (dLength > 0.0f) {
         sideDirection = KedoVector3(-d.z, 0.0f, d.x) * (1.0f / dLength);
         hasSide = true;
     } else if (!hasSide) {
         // Straight above or below the target: pass along the unit's own right.
-        sideDirection = Flat(me->GetWorldDirection(KedoVector3(1.0f, 0.0f, 0.0f)));
-        const float l = Length(sideDirection);
-        sideDirection = l > 0.0f ? sideDirection * (1.0f / l) : KedoVector3(1.0f, 0.0f, 0.0f);
+        sideDirection = NormalizeSafe(Flattened(me->GetWorldDirection(KedoVector3(1.0f, 0.0f, 0.0f))),
+                                      KedoVector3(1.0f, 0.0f, 0.0f));
         hasSide = true;
     }
     const KedoVector3 pass = KedoRandFloat() > 0.5f ? t + sideDirection * side : t - sideDirection * side;
-    KedoVector3 v = Flat(pass - mine);
+    KedoVector3 v = Flattened(pass - mine);
     const float vLength = Length(v);
     // A pass point right above the unit runs out along the side direction.
     const KedoVector3 out = vLength > 0.0f ? v * (runOut / vLength) : sideDirection * runOut;
@@ -398,9 +386,7 @@ void Rv_AttackTask::InitBombard() {
     const KedoVector3 t = target->GetWorldPosition();
     clockRangeSq = gGetMaxAttackRangeSq(GetMe(), owner);
     const float r = std::max(RootOrSelf(clockRangeSq) - 25.0f, 0.0f);
-    KedoVector3 n = Flat(mine - t);
-    const float l = Length(n);
-    n = l > 0.0f ? n * (1.0f / l) : KedoVector3(0.0f, 0.0f, 0.0f);
+    const KedoVector3 n = NormalizeSafe(Flattened(mine - t));
     SetGoto(t + n * r, mine, TopSpeed(), target, false);
     runStart = Now();
 }
@@ -431,7 +417,7 @@ void Rv_AttackTask::DoBuzzChecks() {
     GameObject* target = attack.GetTarget();
     const KedoVector3 mine = GetMe()->GetWorldPosition();
     const KedoVector3 t = target->GetWorldPosition();
-    const KedoVector3 d = Flat(t - mine);
+    const KedoVector3 d = Flattened(t - mine);
     if (buzzActive == 0.0f) {
         if (Now() > patternTimer) {
             nextSubState = TASK_BUZZ;
@@ -477,13 +463,13 @@ void Rv_AttackTask::DoBullrushChecks(float dist2) {
     const KedoVector3 t = target->GetWorldPosition();
     const float b = BrakingDist();
     const KedoVector3 lift(0.0f, 1.5f * Altitude(), 0.0f);
-    const KedoVector3 n = FlatUnit(t - mine);
+    const KedoVector3 n = NormalizeSafe(Flattened(t - mine));
     const float now = Now();
     if (bullrushPhase == 0) {
         const float r = std::max(gGetCollisionRadius(me), gGetCollisionRadius(target));
         const KedoVector3 beside = t + KedoVector3(-n.z, 0.0f, n.x) * r;
         const KedoVector3 v = beside - mine;
-        const float flat = Length(Flat(v));
+        const float flat = Length(Flattened(v));
         const float w = flat > 0.0f ? 1.0f / flat : 0.0f;
         KedoVector3 destination;
         if (dist2 < 4.0f * b * b) {
@@ -525,7 +511,7 @@ void Rv_AttackTask::DoBullrush() {
     const KedoVector3 velocity = physics ? physics->GetVelocity() : KedoVector3(0.0f, 0.0f, 0.0f);
     const float now = Now();
     if (velocity.x * velocity.x + velocity.z * velocity.z > 0.0001f && !stuck && owner->avoidance &&
-        !owner->avoidance->LookAheadStatic(mine, FlatUnit(velocity), 20.0f, 0, nullptr)) {
+        !owner->avoidance->LookAheadStatic(mine, NormalizeSafe(Flattened(velocity)), 20.0f, 0, nullptr)) {
         // Blocked ahead: back out the way it came for a while, then run in again.
         stuck = true;
         unstickTime = now + 3.0f;
@@ -579,7 +565,7 @@ void Rv_AttackTask::DoCircleStrafe() {
     GameObject* target = attack.GetTarget();
     const KedoVector3 mine = GetMe()->GetWorldPosition();
     const KedoVector3 t = target->GetWorldPosition();
-    const KedoVector3 n = FlatUnit(t - mine);
+    const KedoVector3 n = NormalizeSafe(Flattened(t - mine));
     const float r = GetCircleStrafeDist();
     KedoVector3 ring = t - n * r;
     if (gOnGround(target)) ring.y += Altitude();
@@ -611,7 +597,7 @@ void Rv_AttackTask::DoCircleStrafe() {
 KedoVector3 Rv_AttackTask::StandOffPoint(float distance) const {
     GameObject* target = attack.GetTarget();
     const KedoVector3 t = target->GetWorldPosition();
-    KedoVector3 point = t - FlatUnit(t - GetMe()->GetWorldPosition()) * distance;
+    KedoVector3 point = t - NormalizeSafe(Flattened(t - GetMe()->GetWorldPosition())) * distance;
     point.y = t.y;
     if (gOnGround(target)) point.y += Altitude();
     return point;
@@ -721,8 +707,8 @@ void Rv_AttackTask::DoFlee() {
     const float now = Now();
     const KedoVector3 mine = GetMe()->GetWorldPosition();
     if (now > fleeReplanTime) {
-        const KedoVector3 away = Flat(mine - attack.GetTarget()->GetWorldPosition());
-        SetGoto(mine + FlatUnit(away) * 200.0f, mine, TopSpeed(), nullptr, false);
+        const KedoVector3 away = Flattened(mine - attack.GetTarget()->GetWorldPosition());
+        SetGoto(mine + NormalizeSafe(away) * 200.0f, mine, TopSpeed(), nullptr, false);
         fleeFacing = faceTargetWhileFleeing ? SubTargetPosition() - mine : away;
         fleeReplanTime = now + 5.0f;
     }

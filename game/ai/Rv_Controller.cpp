@@ -6,6 +6,7 @@
 #include "game/ai/AiTargeting.h"
 #include "game/ai/CargoTask.h"
 #include "game/ai/CmdInfoRecord.h"
+#include "game/ai/FsmController.h"
 #include "game/ai/GarbageTask.h"
 #include "game/ai/GotoTask.h"
 #include "game/ai/LockOn.h"
@@ -180,52 +181,12 @@ bool Rv_Controller::IsExecutingPriorityTask() const {
 
 void Rv_Controller::ChangeState(int code) {
     subCommand = subCommandStep = 0;
-    nextState = NO_STATE;
-    const auto copy = [&](bool handle, bool withPath, bool flags) {
-        if (handle) targetHandle = current.target;
-        if (withPath) path = current.path;
-        if (flags) flagWord = current.flags;
-    };
-    switch (code) {
-    case CmdInfo::kStop:
-        nextState = STOP, copy(false, true, true);
-        break;
-    case CmdInfo::kWait:
-        nextState = WAIT;
-        break;
-    case CmdInfo::kGoto:
-        nextState = GOTO, copy(true, true, true);
-        break;
-    case CmdInfo::kFollow:
-        nextState = FOLLOW, copy(true, true, false);
-        break;
-    case CmdInfo::kPatrol:
-        nextState = PATROL, copy(false, true, true);
-        break;
-    case CmdInfo::kAttackTarget:
-        nextState = ATTACK, copy(true, false, true);
-        break;
-    case CmdInfo::kDefend:
-        nextState = DEFEND, copy(true, true, false);
-        break;
-    case CmdInfo::kFollowLeader:
-        nextState = FOLLOW_LEADER, copy(false, false, true);
-        break;
-    case CmdInfo::kLand:
-        nextState = LAND, copy(false, true, true);
-        break;
-    case CmdInfo::kTakeoff:
-        nextState = TAKEOFF;
-        break;
-    case CmdInfo::kCargo:
-        nextState = CARGO, copy(true, false, true);
-        break;
-    case CmdInfo::kGarbage:
-        nextState = GARBAGE, copy(false, true, true);
-        break;
-    default:
-        break; // no command, land-and-take-off and unknown codes leave the unit stateless
-    }
+    // No command, land-and-take-off and unknown codes leave the unit stateless.
+    const FsmController::CommandRoute& route = FsmController::RouteOf(code);
+    nextState = State(route.unitState);
+    if (route.unitKeeps & FsmController::kKeepsTarget) targetHandle = current.target;
+    if (route.unitKeeps & FsmController::kKeepsPath) path = current.path;
+    if (route.unitKeeps & FsmController::kKeepsFlags) flagWord = current.flags;
 }
 
 // ---- Update -------------------------------------------------------------------------------------

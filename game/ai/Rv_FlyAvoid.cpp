@@ -93,7 +93,7 @@ bool Rv_FlyAvoid::Update(const KedoVector3& toGoal, const KedoVector3& goal, int
             float sq = heading.x * heading.x + heading.z * heading.z;
             if (sq < 0.0001f) {
                 const KedoMatrix m = mUnit->GetWorldMatrix();
-                heading = KedoVector3(m.front.x, 0.0f, m.front.z);
+                heading = Flattened(m.front);
                 sq = heading.x * heading.x + heading.z * heading.z;
             }
             heading = sq > 0.0f ? heading * (1.0f / std::sqrt(sq)) : KedoVector3(0.0f, 0.0f, 1.0f);

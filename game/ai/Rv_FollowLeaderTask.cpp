@@ -258,9 +258,7 @@ bool Rv_FollowLeaderTask::PopPosition() {
     PhysicsManager* world = PhysicsManager::Get();
     if (!world) return false;
     const KedoVector3 leaderAt = leader->GetWorldPosition();
-    KedoVector3 away(slot.x - leaderAt.x, 0.0f, slot.z - leaderAt.z);
-    const float awayLength = std::sqrt(DotProduct(away, away));
-    away = awayLength > 0.0f ? away * (1.0f / awayLength) : KedoVector3(0.0f, 0.0f, 0.0f);
+    const KedoVector3 away = NormalizeSafe(Flattened(slot - leaderAt));
     const KedoVector3 step = away * kPopStep;
     KedoVector3 front = Xyz(leader->GetWorldMatrix().front);
     front.y = 0.0f;

@@ -3,7 +3,6 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/render/gc/gcShadowCamera.h"
 #include "engine/scene/surfaces/KedoLight.h"
-#include "host/gx/GX.h"
 
 #include <cmath>
 
@@ -87,8 +86,7 @@ void ShadowManager::platform_finishCopy() {
 }
 
 void ShadowManager::platform_synchBuffers() {
-    host::gx::PixModeSync();
-    host::gx::InvalidateTexAll();
+    gcShadowCamera::SyncBuffers();
 }
 
 bool ShadowManager::ValidShadowCaster(const KedoObject* object) {

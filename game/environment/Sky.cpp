@@ -334,8 +334,8 @@ void Init_Sky() {
     skyInfo.sunAzimuth = 0.0f;
     skyInfo.sunElevation = 1.5707964f;
     skyInfo.fogRamp = KEDO_FOG_LINEAR;
-    // A previous Close_Sky released these; a reference still held here would be dropped, as the
-    // original did, without a release.
+    // A previous Close_Sky released these; a reference still held here is dropped without a
+    // release.
     envTexture = nullptr;
     std::memset(envBitmapName, 0, sizeof envBitmapName);
     sunMaterial = nullptr;

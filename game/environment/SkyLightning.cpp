@@ -224,7 +224,7 @@ void SkyLightning::Simulate(float dt) {
     if (!camera) return;
     const KedoMatrix m = camera->GetWorldMatrix();
     posit = KedoVector3(m.position.x, m.position.y, m.position.z);
-    front = KedoVector3(m.front.x, 0.0f, m.front.z);
+    front = Flattened(m.front);
     const float len = std::sqrt(front.x * front.x + front.z * front.z);
     front = len > 0.0f ? KedoVector3(front.x / len, 0.0f, front.z / len) : KedoVector3(0.0f, 0.0f, 1.0f);
     right = KedoVector3(-front.z, 0.0f, front.x);

@@ -40,15 +40,6 @@ KedoObject* Part(GameObject* crane, const char* name) {
     return static_cast<KedoObject*>(crane->Find(CalcLowerCRC(name, 0)));
 }
 
-KedoVector3 Flat(const KedoVector3& v) {
-    return {v.x, 0.0f, v.z};
-}
-
-KedoVector3 Normalised(const KedoVector3& v) {
-    const float length = std::sqrt(DotProduct(v, v));
-    return length > 0.0f ? v * (1.0f / length) : v;
-}
-
 float GroundUnder(const KedoVector3& p) {
     const auto* terrain = gameSimWorld ? KedoCast<Terrain>(gameSimWorld->terrain) : nullptr;
     float height = 0.0f;
@@ -115,7 +106,7 @@ void Crane::Update(float) {
     const KedoVector3 R = sRotateObj->GetWorldPosition();
     const KedoVector3 T = sTransObj->GetWorldPosition();
     const KedoVector3 H = sRootObj->GetWorldPosition();
-    const KedoVector3 D = Flat(sTargetPos - R);
+    const KedoVector3 D = Flattened(sTargetPos - R);
 
     switch (sState) {
     case 1:
@@ -123,7 +114,7 @@ void Crane::Update(float) {
         sDropSpeed = kDropSpeed;
         break;
     case 2: {
-        const KedoVector3 d = Normalised(D);
+        const KedoVector3 d = NormalizeSafe(D, D);
         const KedoVector3 f = sRotateObj->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
         if (DotProduct(f, d) >= 0.99f) {
             sState = 3;
@@ -134,12 +125,12 @@ void Crane::Update(float) {
         break;
     }
     case 3: {
-        const KedoVector3 A = Flat(T - R);
+        const KedoVector3 A = Flattened(T - R);
         const float armLength = std::sqrt(DotProduct(A, A));
-        const KedoVector3 n = Normalised(A);
+        const KedoVector3 n = NormalizeSafe(A, A);
         const float s = DotProduct(D, n);
         const KedoVector3 P = R + n * s;
-        const KedoVector3 toFoot = Flat(P - T);
+        const KedoVector3 toFoot = Flattened(P - T);
         if (std::sqrt(DotProduct(toFoot, toFoot)) <= 10.0f) {
             sState = 4;
         } else if ((armLength < kNearArm && std::fabs(s) < kNearArm) ||

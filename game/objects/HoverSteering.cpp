@@ -48,7 +48,7 @@ HoverSteering::Controls HoverSteering::CalcControls(const Craft& craft, const Ke
     Controls out;
     float theta;
     if (craft.canStrafe) {
-        KedoVector3 c(craft.velocity.x, 0.0f, craft.velocity.z);
+        KedoVector3 c = Flattened(craft.velocity);
         // A craft at rest counts as moving the wanted way.
         if (Flat(c, c) < 0.001f) c = D * 0.001f;
         const float vS = max(craft.velocStrafe, 0.001f);

@@ -90,7 +90,7 @@ KedoVector3 WalkerDynamics::AngularAcceleration(const Tuning& tuning, const Kedo
     const KedoVector3 target = Normalize(KedoVector3(normal.x, normal.y + kUprightBias, normal.z));
     const KedoVector3 c = CrossProduct(up, target);
     return KedoVector3(0.0f, tuning.alphaSteer * e, 0.0f) + c * tuning.alphaTrack -
-           KedoVector3(omega.x, 0.0f, omega.z) * tuning.alphaDamp;
+           Flattened(omega) * tuning.alphaDamp;
 }
 
 float WalkerDynamics::BrakingDist(float speed, float accelDrag) {

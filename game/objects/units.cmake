@@ -5,6 +5,7 @@
 add_library(game_units STATIC
   AnimTurretPhysics.cpp
   CraftClass.cpp
+  CraftClassBuild.cpp
   CraftPhysics.cpp
   DeathAnimationPhysics.cpp
   TreadClass.cpp

@@ -35,7 +35,7 @@ void ViewDeath::Enter() {
     KedoCamera* camera = ViewManager::GetActiveCamera();
     if (!camera) return;
     const KedoMatrix c(camera->GetRotation(), camera->GetPosition());
-    KedoVector3 front(c.front.x, 0.0f, c.front.z);
+    KedoVector3 front = Flattened(c.front);
     // A camera looking straight up or down has no level front; the world's stands in for it.
     front = DotProduct(front, front) > 0.0f ? Normalize(front) : KedoVector3(0.0f, 0.0f, 1.0f);
     baseMatrix.right = KedoVector4(front.z, 0.0f, -front.x, 0.0f);

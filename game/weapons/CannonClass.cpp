@@ -39,30 +39,26 @@ float Dot(const KedoVector3& a, const KedoVector3& b) {
 
 CannonClass::CannonClass(const char* name, const CannonClass& prototype, const KedoFile& file)
     : WeaponClass(name, prototype, file), ordnance(prototype.ordnance),
-      powerupOrdnance(prototype.powerupOrdnance), fireDelay(prototype.fireDelay),
-      fireDelayVar(prototype.fireDelayVar), salvoCount(prototype.salvoCount), salvoInit(prototype.salvoInit),
-      salvoInitVar(prototype.salvoInitVar), salvoDelay(prototype.salvoDelay),
-      salvoDelayVar(prototype.salvoDelayVar), varianceYaw(prototype.varianceYaw),
-      variancePitch(prototype.variancePitch), aimHigh(prototype.aimHigh), leadRatio(prototype.leadRatio),
-      autoFire(prototype.autoFire) {
+      powerupOrdnance(prototype.powerupOrdnance), tuning(prototype.tuning), aimHigh(prototype.aimHigh),
+      leadRatio(prototype.leadRatio), autoFire(prototype.autoFire) {
     ReadClass(file, "ordConfig", ordnance);
     ReadClass(file, "powerupOrdConfig", powerupOrdnance);
-    file.ReadSectionToken(kPhysicsSection, "fireDelay", " = %f", &fireDelay);
-    file.ReadSectionToken(kPhysicsSection, "fireDelayVar", " = %f", &fireDelayVar);
-    file.ReadSectionToken(kPhysicsSection, "salvoCount", " = %d", &salvoCount);
-    file.ReadSectionToken(kPhysicsSection, "salvoInit", " = %f", &salvoInit);
-    file.ReadSectionToken(kPhysicsSection, "salvoInitVar", " = %f", &salvoInitVar);
-    file.ReadSectionToken(kPhysicsSection, "salvoDelay", " = %f", &salvoDelay);
-    file.ReadSectionToken(kPhysicsSection, "salvoDelayVar", " = %f", &salvoDelayVar);
-    file.ReadSectionToken(kPhysicsSection, "varianceYaw", " = %f", &varianceYaw);
-    file.ReadSectionToken(kPhysicsSection, "variancePitch", " = %f", &variancePitch);
+    file.ReadSectionToken(kPhysicsSection, "fireDelay", " = %f", &tuning.fireDelay);
+    file.ReadSectionToken(kPhysicsSection, "fireDelayVar", " = %f", &tuning.fireDelayVar);
+    file.ReadSectionToken(kPhysicsSection, "salvoCount", " = %d", &tuning.salvoCount);
+    file.ReadSectionToken(kPhysicsSection, "salvoInit", " = %f", &tuning.salvoInit);
+    file.ReadSectionToken(kPhysicsSection, "salvoInitVar", " = %f", &tuning.salvoInitVar);
+    file.ReadSectionToken(kPhysicsSection, "salvoDelay", " = %f", &tuning.salvoDelay);
+    file.ReadSectionToken(kPhysicsSection, "salvoDelayVar", " = %f", &tuning.salvoDelayVar);
+    file.ReadSectionToken(kPhysicsSection, "varianceYaw", " = %f", &tuning.varianceYaw);
+    file.ReadSectionToken(kPhysicsSection, "variancePitch", " = %f", &tuning.variancePitch);
     file.ReadSectionToken(kPhysicsSection, "aimHigh", " = %d", &aimHigh);
     file.ReadSectionToken(kPhysicsSection, "leadRatio", " = %f", &leadRatio);
     file.ReadSectionToken(kPhysicsSection, "autoFire", " = %d", &autoFire);
     // The shots of a salvo share its cost and its animation arithmetic: a salvo has one shot at least.
-    if (salvoCount < 1) {
-        host::os::Report("Class %s: salvoCount %d is taken as 1\n", name, salvoCount);
-        salvoCount = 1;
+    if (tuning.salvoCount < 1) {
+        host::os::Report("Class %s: salvoCount %d is taken as 1\n", name, tuning.salvoCount);
+        tuning.salvoCount = 1;
     }
     CalculateWeaponRange();
     if (GameObject* object = GetMesh())

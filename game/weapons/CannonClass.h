@@ -4,6 +4,7 @@
 // ordnance: forward speed, gravity scale and life span.
 #pragma once
 
+#include "game/weapons/CannonTuning.h"
 #include "game/weapons/WeaponClass.h"
 
 class CannonClass : public WeaponClass {
@@ -32,15 +33,7 @@ public:
 
     GameObjectClass* ordnance = nullptr;        // owned by the class loader
     GameObjectClass* powerupOrdnance = nullptr; // owned by the class loader
-    float fireDelay = 0.5f;
-    float fireDelayVar = 0.0f;
-    int salvoCount = 1;
-    float salvoInit = 0.0f;
-    float salvoInitVar = 0.0f;
-    float salvoDelay = 0.0f;
-    float salvoDelayVar = 0.0f;
-    float varianceYaw = 0.0f;
-    float variancePitch = 0.0f;
+    CannonTuning tuning;
     int aimHigh = 0;
     float leadRatio = 1.0f;
     int autoFire = 1;

@@ -36,7 +36,7 @@ TEST_F(CannonClassTest, KeysAndTheRangeTheyGive) {
     EXPECT_EQ(gun->leadRatio, 0.5f);
     EXPECT_EQ(gun->aimHigh, 1);
     EXPECT_EQ(gun->autoFire, 0);
-    EXPECT_EQ(gun->fireDelay, 0.2f);
+    EXPECT_EQ(gun->tuning.fireDelay, 0.2f);
     EXPECT_NE(gun->ordnance, nullptr);
     EXPECT_EQ(gun->powerupOrdnance, nullptr);
     // As far as a shot flies in its life, unless the file gives a range.

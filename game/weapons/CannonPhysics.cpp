@@ -50,18 +50,14 @@ constexpr float kShortPresimulation = 0.075f;
 
 CannonPhysics::CannonPhysics(KedoObject* object, const KedoRigidBodyDesc& body, const CannonClass& cls)
     : WeaponPhysics(object, body, cls), ordnance(cls.ordnance), autoFire(cls.autoFire),
-      powerupOrdnance(cls.powerupOrdnance), fireDelay(cls.fireDelay), fireDelayVar(cls.fireDelayVar),
-      salvoCount(cls.salvoCount), salvoInit(cls.salvoInit), salvoInitVar(cls.salvoInitVar),
-      salvoDelay(cls.salvoDelay), salvoDelayVar(cls.salvoDelayVar), varianceYaw(cls.varianceYaw),
-      variancePitch(cls.variancePitch), cycleFireDelay(cls.fireDelay), cycleFireDelayVar(cls.fireDelayVar) {}
+      powerupOrdnance(cls.powerupOrdnance), tuning(cls.tuning), cycleFireDelay(cls.tuning.fireDelay),
+      cycleFireDelayVar(cls.tuning.fireDelayVar) {}
 
 CannonPhysics::CannonPhysics(const CannonPhysics& other, KedoObject* owner)
     : WeaponPhysics(other, owner), ordnance(other.ordnance), autoFire(other.autoFire),
-      powerupOrdnance(other.powerupOrdnance), fireDelay(other.fireDelay), fireDelayVar(other.fireDelayVar),
-      salvoCount(other.salvoCount), salvoInit(other.salvoInit), salvoInitVar(other.salvoInitVar),
-      salvoDelay(other.salvoDelay), salvoDelayVar(other.salvoDelayVar), varianceYaw(other.varianceYaw),
-      variancePitch(other.variancePitch), cycleCount(other.cycleCount), cycleIndex(other.cycleIndex),
-      cycleFireDelay(other.cycleFireDelay), cycleFireDelayVar(other.cycleFireDelayVar) {}
+      powerupOrdnance(other.powerupOrdnance), tuning(other.tuning), cycleCount(other.cycleCount),
+      cycleIndex(other.cycleIndex), cycleFireDelay(other.cycleFireDelay),
+      cycleFireDelayVar(other.cycleFireDelayVar) {}
 
 CannonPhysics::~CannonPhysics() {
     for (MessagePort*& port : mRecoilPorts) {
@@ -92,12 +88,12 @@ void CannonPhysics::SetCycle(int count, int index) {
     }
     cycleCount = count;
     cycleIndex = index;
-    cycleFireDelay = fireDelay / float(count);
-    cycleFireDelayVar = fireDelayVar / float(count);
+    cycleFireDelay = tuning.fireDelay / float(count);
+    cycleFireDelayVar = tuning.fireDelayVar / float(count);
 }
 
 void CannonPhysics::SetFireDelay(float delay) {
-    fireDelay = delay;
+    tuning.fireDelay = delay;
     SetCycle(cycleCount, cycleIndex);
 }
 
@@ -152,8 +148,8 @@ void CannonPhysics::Fire(bool start, bool previousTrigger) {
         while (fireTimer > 0.0f) {
             if (cycleCounter == cycleIndex) {
                 if (status && status->IsEnoughAmmo(triggerGroup, mAmmoCost, previousTrigger)) {
-                    shotsLeft = salvoCount;
-                    salvoTimer = Varied(fireTimer - salvoInit, salvoInitVar);
+                    shotsLeft = tuning.salvoCount;
+                    salvoTimer = Varied(fireTimer - tuning.salvoInit, tuning.salvoInitVar);
                     if (mSounds[WeaponClass::SOUND_START].sound && GetWeaponClass()) {
                         if (mPlaying[PLAY_START]) mPlaying[PLAY_START]->Release();
                         mPlaying[PLAY_START] = nullptr;
@@ -205,11 +201,11 @@ void CannonPhysics::FireShot(bool previousTrigger) {
         loop->SetVelocity(pointVelocity);
     }
     --shotsLeft;
-    if (status) status->SpendAmmo(triggerGroup, mAmmoCost / float(salvoCount));
-    salvoTimer -= Varied(salvoDelay, salvoDelayVar);
+    if (status) status->SpendAmmo(triggerGroup, mAmmoCost / float(tuning.salvoCount));
+    salvoTimer -= Varied(tuning.salvoDelay, tuning.salvoDelayVar);
 
-    const float pitch = float(mAimPitch) * variancePitch / 16384.0f;
-    const float yaw = float(mAimYaw) * varianceYaw / 16384.0f;
+    const float pitch = float(mAimPitch) * tuning.variancePitch / 16384.0f;
+    const float yaw = float(mAimYaw) * tuning.varianceYaw / 16384.0f;
     const KedoMatrix m = PitchYawMatrix(pitch, yaw, origin) * point->GetWorldMatrix();
 
     GameObjectClass* cls = powerupTimer > 0.0f && powerupOrdnance ? powerupOrdnance : ordnance;
@@ -265,7 +261,8 @@ void CannonPhysics::FireShot(bool previousTrigger) {
         recoil->Push(ControlChannel::kFirePrimary, MessagePort::Value(1), false);
     if (WeaponAnimation* animation = mAnimations[firePointIndex]) {
         animation->Start();
-        const int n = (cycleIndex - cycleCounter + cycleCount) % cycleCount + mFirePointCount / salvoCount;
+        const int n =
+            (cycleIndex - cycleCounter + cycleCount) % cycleCount + mFirePointCount / tuning.salvoCount;
         if (status && !status->IsEnoughAmmo(triggerGroup, mAmmoCost * float(n), previousTrigger))
             animation->SetPaused(true);
     }
@@ -284,7 +281,7 @@ void CannonPhysics::ResumeAnimations(const StatusData* status, bool previousTrig
     for (int i = 0; i < mFirePointCount; ++i) {
         WeaponAnimation* animation = mAnimations[i];
         if (!animation || animation->GetPlaysLeft() <= 0 || animation->GetCurrentRate() != 0.0f) continue;
-        const int n = ((mFirePointCount + i - firePointIndex) % mFirePointCount + 1) / salvoCount +
+        const int n = ((mFirePointCount + i - firePointIndex) % mFirePointCount + 1) / tuning.salvoCount +
                       (cycleCount + cycleIndex - cycleCounter) % cycleCount;
         if (status->IsEnoughAmmo(triggerGroup, mAmmoCost * float(n), previousTrigger))
             animation->SetPaused(false);

@@ -4,6 +4,7 @@
 // plays the fire point's animation. Weapons of one trigger group may share a rhythm: the cycle.
 #pragma once
 
+#include "game/weapons/CannonTuning.h"
 #include "game/weapons/WeaponPhysics.h"
 
 class CannonClass;
@@ -30,8 +31,8 @@ public:
     bool IsReady() const override { return shotsLeft == 0 && fireTimer >= 0.0f; }
     bool IsFiring() const override { return shotsLeft > 0; }
     void SetFireDelay(float delay) override;
-    void SetVarianceYaw(float variance) override { varianceYaw = variance; }
-    void SetVariancePitch(float variance) override { variancePitch = variance; }
+    void SetVarianceYaw(float variance) override { tuning.varianceYaw = variance; }
+    void SetVariancePitch(float variance) override { tuning.variancePitch = variance; }
     void SetOrdnance(GameObjectClass* cls) override { ordnance = cls; }
 
     // Lets the player statistics count the shots of local players; called at start-up.
@@ -53,15 +54,7 @@ public:
     float salvoTimer = 0.0f;
     int shotsLeft = 0;
     GameObjectClass* powerupOrdnance = nullptr;
-    float fireDelay = 0.5f;
-    float fireDelayVar = 0.0f;
-    int salvoCount = 1;
-    float salvoInit = 0.0f;
-    float salvoInitVar = 0.0f;
-    float salvoDelay = 0.0f;
-    float salvoDelayVar = 0.0f;
-    float varianceYaw = 0.0f;
-    float variancePitch = 0.0f;
+    CannonTuning tuning;
     int cycleCount = 1;
     int cycleIndex = 0;
     float cycleFireDelay = 0.5f;

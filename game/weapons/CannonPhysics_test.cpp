@@ -169,7 +169,7 @@ TEST_F(CannonTest, FaultyCycleAndSalvoCountsAreTakenAsOne) {
     Bolt("velocForward = 10\n");
     CannonClass* gun = Gun("ordConfig = \"bolt\"\nsalvoCount = 0\nfireDelay = 0.5\n");
     ASSERT_NE(gun, nullptr);
-    EXPECT_EQ(gun->salvoCount, 1);
+    EXPECT_EQ(gun->tuning.salvoCount, 1);
     CannonPhysics* cannon = Armed(10.0f, "weaponObj1 = \"hp_gun\" \"gun\" 0 0 0 \"hp_gun\" \"\" \"\"\n");
     ASSERT_NE(cannon, nullptr);
     EXPECT_EQ(cannon->cycleCount, 1);

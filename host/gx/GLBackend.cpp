@@ -1,5 +1,6 @@
-// The OpenGL back end: draws the primitives the state layer assembles into the EFB, performs the
-// copies, and presents pictures of external frame buffers through the video interface's hook.
+// The OpenGL back end's drawing: batches the primitives the state layer assembles and draws them into
+// the EFB; also the back end's life and the display's start and stop. Copies and presentation are
+// in GLBackendPresent.cpp.
 //
 // Consecutive primitives are batched into one draw: the GL state and uniforms are applied when a
 // batch opens (the state struct may change afterwards), and every other entry point (copies,
@@ -10,6 +11,7 @@
 // one draw keeps GL's primitive order, so depth and blending come out as with separate draws.
 // Other primitives batch while the state serial stays the same.
 #include "host/gx/GLBackend.h"
+#include "host/gx/GLBackendImpl.h"
 
 #include <cstdlib>
 #if defined(__GLIBC__)
@@ -21,7 +23,6 @@
 #include "host/gx/GLDrawState.h"
 #include "host/gx/GLFrameBuffer.h"
 #include "host/gx/GLHeldFrames.h"
-#include "host/gx/GLPng.h"
 #include "host/gx/GLTextureCache.h"
 #include "host/gx/GXBackend.h"
 #include "host/gx/ShaderCache.h"
@@ -39,9 +40,9 @@
 
 namespace host::gx {
 
-namespace {
+namespace glbackend {
 
-enum class BatchKind { None, Triangles, Lines, Points };
+namespace {
 
 BatchKind KindOf(Primitive p) {
     switch (p) {
@@ -59,8 +60,7 @@ BatchKind KindOf(Primitive p) {
     return BatchKind::None;
 }
 
-// Batches hold at most 65,536 vertices (a primitive has at most 65,535), so indices fit 16 bits.
-using Index = uint16_t;
+// Batches hold at most 65,536 vertices (a primitive has at most 65,535).
 constexpr uint32_t kMaxBatchVertices = 65536;
 
 // Number of list indices AppendIndices writes for a primitive of `count` vertices.
@@ -207,252 +207,8 @@ bool SharedMatrixRows(const DrawCall& call, uint8_t& pos, uint8_t tex[8]) {
     return true;
 }
 
-// Packed vertices of a record batch: only the attributes the descriptor has, then the record.
-struct PackedField {
-    uint16_t offset; // in HostVertex
-    uint16_t bytes;
-    int location;   // shader attribute
-    int components; // floats
-};
+} // namespace
 
-// What sampling a copy in `format` gives back, and the bits each channel keeps.
-GLFrameBuffer::CopyMode CopyModeOf(TexFormat format, int bits[4]) {
-    using M = GLFrameBuffer::CopyMode;
-    auto set = [&](int r, int g, int b, int a) { bits[0] = r, bits[1] = g, bits[2] = b, bits[3] = a; };
-    set(8, 8, 8, 8);
-    switch (format) {
-    case TexFormat::RGB565:
-        set(5, 6, 5, 8);
-        return M::RgbOpaque;
-    case TexFormat::RGB5A3:
-        set(5, 5, 5, 8);
-        return M::Rgba;
-    case TexFormat::I4:
-        set(4, 4, 4, 4);
-        return M::Intensity;
-    case TexFormat::I8:
-        return M::Intensity;
-    case TexFormat::IA4:
-        set(4, 4, 4, 4);
-        return M::IntensityAlpha;
-    case TexFormat::IA8:
-        return M::IntensityAlpha;
-    case TexFormat::CopyR4:
-        set(4, 4, 4, 4);
-        return M::Red;
-    case TexFormat::CopyR8:
-        return M::Red;
-    case TexFormat::CopyG8:
-        return M::Green;
-    case TexFormat::CopyB8:
-        return M::Blue;
-    case TexFormat::CopyA8:
-        return M::Alpha;
-    case TexFormat::CopyRA4:
-        set(4, 4, 4, 4);
-        return M::RedAlpha;
-    case TexFormat::CopyRA8:
-        return M::RedAlpha;
-    case TexFormat::CopyRG8:
-        return M::RedGreen;
-    case TexFormat::CopyGB8:
-        return M::GreenBlue;
-    case TexFormat::Z8:
-    case TexFormat::Z16:
-    case TexFormat::Z24X8:
-    case TexFormat::CopyZ4:
-    case TexFormat::CopyZ8M:
-    case TexFormat::CopyZ8L:
-    case TexFormat::CopyZ16L:
-        return M::Depth;
-    default:
-        return M::Rgba;
-    }
-}
-
-float GammaValue(Gamma g) {
-    if (g == GM_1_7) return 1.7f;
-    if (g == GM_2_2) return 2.2f;
-    return 1.0f;
-}
-
-// A GL buffer that batches are written into. Its store is kept and only grown (by doubling), so
-// that writing a batch is a plain copy into memory the driver already has: replacing the store
-// for every batch made the software rasteriser allocate and page in fresh memory each time.
-class StreamBuffer {
-public:
-    void Create(GLenum target) {
-        target_ = target;
-        glGenBuffers(1, &name_);
-    }
-    void Destroy() {
-        if (name_) glDeleteBuffers(1, &name_);
-        name_ = 0;
-        capacity_ = 0;
-    }
-    GLuint Name() const { return name_; }
-    // Binds the buffer to its target and writes `bytes` at its start. True when the store was
-    // replaced (a buffer texture must then be attached again).
-    bool Write(const void* data, std::size_t bytes) {
-        glBindBuffer(target_, name_);
-        bool grown = false;
-        if (bytes > capacity_) {
-            capacity_ = std::max<std::size_t>(capacity_ * 2, std::max<std::size_t>(bytes, 64 * 1024));
-            glBufferData(target_, GLsizeiptr(capacity_), nullptr, GL_STREAM_DRAW);
-            grown = true;
-        }
-        if (bytes) glBufferSubData(target_, 0, GLsizeiptr(bytes), data);
-        return grown;
-    }
-
-private:
-    GLenum target_ = GL_ARRAY_BUFFER;
-    GLuint name_ = 0;
-    std::size_t capacity_ = 0;
-};
-
-// Waiting for its context: a headless display started while the offscreen context is still being
-// made goes on without it until something must be drawn or read. Draws into a frame whose picture
-// nobody will see are held, and a display copy that nobody will see and that clears its source
-// drops them, keeping only what the clear leaves (GLHeldFrames). Anything else (a wanted draw or
-// copy, a texture copy, a peek or poke, a texture invalidation that a held draw reads, a frame
-// too large to hold) takes the context, makes the GL objects and replays what was kept before it
-// goes on: every picture and read-back is the one the back end would have made with the context
-// from the start.
-class GLBackendImpl final : public Backend {
-public:
-    bool Start(std::string& error);
-    // Starts waiting for the context made ahead; the buffers will have the size they would have
-    // now.
-    void StartWaiting();
-    void Stop();
-
-    void Draw(const DrawCall& call) override;
-    void CopyDisp(void* dest, bool clear, const State& state) override;
-    // Tells the frame buffer where the draw about to be set up may write.
-    void WritingBox(const DrawCall& call);
-    void CopyTex(void* dest, bool clear, const State& state) override;
-    uint32_t PeekARGB(uint16_t x, uint16_t y) override;
-    void PokeARGB(uint16_t x, uint16_t y, uint32_t argb) override;
-    void Flush() override { FlushBatch(); }
-    void DrawDone() override { FlushBatch(); }
-    void InvalidateTexAll() override {
-        // Init calls this and restarts the state's serial numbers: forget the ones seen.
-        if (!Usable(held_.HoldsDraws())) {
-            lastSerial_ = 0;
-            return;
-        }
-        FlushBatch();
-        textures_.InvalidateAll();
-        lastSerial_ = 0;
-    }
-    void InvalidateTexRange(const void* addr, uint32_t bytes) override {
-        // Nothing is cached before the context is taken; held draws must read the texels they
-        // were given, before they change.
-        if (!Usable(held_.HeldSample(addr, bytes))) return;
-        FlushBatch();
-        textures_.InvalidateRange(addr, bytes);
-    }
-
-    void Present(const void* frameBuffer);
-    // At the end of a run: the last display copy counts as presented when no retrace showed it
-    // yet, so that a screenshot of the final frame is still written.
-    void PresentLast();
-    bool Grab(std::vector<uint32_t>& rgba, int& width, int& height);
-
-private:
-    enum class Life { Live, Waiting, Failed };
-    // Creates the GL objects on the current context.
-    bool MakeObjects(std::string& error);
-    // Live: true. Waiting: with `need`, takes the context and replays (true unless that fails),
-    // else false. Failed: false.
-    bool Usable(bool need);
-    bool GoLive();
-
-    void Setup(const DrawCall& call, MatrixSource matrices);
-    void DrawRecorded(const DrawCall& call, BatchKind kind, uint8_t pos, const uint8_t tex[8]);
-    void OpenRecordBatch(const DrawCall& call, BatchKind kind);
-    void AppendRecord(const State& s, uint8_t pos, const uint8_t tex[8]);
-    void FlushBatch();
-    // Hands the driver its queued work every kSubmitVertices vertices, so that a software
-    // rasteriser draws while the frame is still being built rather than all at the display copy.
-    void Submitted(uint32_t vertices) {
-        submitted_ += vertices;
-        if (submitted_ >= kSubmitVertices) {
-            glFlush();
-            submitted_ = 0;
-        }
-    }
-    void ClearSource(const uint16_t rect[4], const State& state);
-
-    Life life_ = Life::Live;
-    int efbWidth_ = 0, efbHeight_ = 0;
-    GLHeldFrames held_;
-
-    GLFrameBuffer fb_;
-    GLTextureCache textures_;
-    ShaderCache shaders_;
-    GLuint vao_ = 0;
-    StreamBuffer vbo_, ibo_;
-    std::vector<HostVertex> batchVertices_;
-    std::vector<Index> batchIndices_;
-    BatchKind batchKind_ = BatchKind::None;
-    uint64_t batchSerial_ = 0;
-    bool batchDrawable_ = false;
-    MatrixSource batchMatrices_ = MatrixSource::Uniforms;
-    // Record batches: packed vertices in their own vertex array, records in a buffer texture.
-    GLuint recVao_ = 0, recTexture_ = 0;
-    StreamBuffer recVbo_, recBuffer_;
-    std::unique_ptr<State> batchState_ = std::make_unique<State>(); // the first primitive's state
-    ShaderKey batchKey_;
-    uint64_t batchKeyHash_ = 0;
-    uint32_t batchAttributes_ = 0;
-    RecordLayout layout_;
-    std::vector<PackedField> packedFields_;
-    uint32_t packedStride_ = 0;
-    uint32_t packedCount_ = 0;
-    std::vector<uint8_t> packed_;
-    std::vector<float> records_;
-    uint32_t recordCount_ = 0;
-    // The last record, reused while the serial and the matrix rows stay the same.
-    uint64_t recordSerial_ = 0;
-    uint8_t recordPos_ = 0;
-    uint8_t recordTex_[8] = {};
-    // Also the largest record batch. Each flush costs the software rasteriser a scene hand-over and
-    // a wake-up of its threads, while the work queued after the last flush is drawn only when the
-    // frame is copied out; on the terrain benchmark half this size and twice it were both slower.
-    static constexpr uint32_t kSubmitVertices = 32768;
-    uint32_t submitted_ = 0;
-    std::size_t maxRecordRows_ = 65536; // the buffer texture's size limit in texels
-    // Uniform uploads are numbered by our own epoch, advanced whenever the state serial changes,
-    // so that serials repeating after Init never match an old upload.
-    uint64_t lastSerial_ = 0;
-    uint64_t epoch_ = 0;
-    float texSize_[8][2] = {};
-    // EFB read-back kept between peeks until anything changes the EFB.
-    std::vector<uint32_t> peekCopy_;
-    bool peekValid_ = false;
-    // The presented picture: read from its external frame buffer's copy while that copy lasts,
-    // and kept apart in `presented_` only when the game copies over it again (with two frame
-    // buffers it never does), which spares the software rasteriser a pass every frame.
-    void KeepShown();
-    const void* shown_ = nullptr;
-    bool shownKept_ = false;
-    GLuint presented_ = 0;
-    int presentedW_ = 0, presentedH_ = 0;
-    uint64_t lastGeneration_ = 0;
-    bool havePicture_ = false;
-};
-
-struct DisplayState {
-    Display display = Display::None;
-    std::unique_ptr<GLBackendImpl> gl;
-    std::vector<std::pair<int, std::string>> screenshots;
-    std::vector<std::string> written; // since the last StartDisplay, in writing order
-    int presentedFrames = 0;
-    bool picturesForScreenshotsOnly = false;
-    bool drawing = true;
-};
 DisplayState g_display;
 
 // Whether the display copy made now must be drawn. A copy can only be presented as the frame after
@@ -839,199 +595,11 @@ void GLBackendImpl::WritingBox(const DrawCall& call) {
                 narrow(std::max(y1 - y0, int64_t{0})));
 }
 
-void GLBackendImpl::ClearSource(const uint16_t rect[4], const State& state) {
-    const float rgba[4] = {state.copyClearColor.r / 255.0f, state.copyClearColor.g / 255.0f,
-                           state.copyClearColor.b / 255.0f, state.copyClearColor.a / 255.0f};
-    fb_.ClearRect(rect[0], rect[1], rect[2], rect[3], rgba,
-                  float(state.copyClearZ & 0xFFFFFF) / float(0xFFFFFF), !FormatHasAlpha(state.pixelFmt));
-    peekValid_ = false;
-}
+} // namespace glbackend
 
-void GLBackendImpl::CopyDisp(void* dest, bool clear, const State& state) {
-    FlushBatch();
-    if (!dest) return;
-    static const uint8_t kNoFilter[7] = {0, 0, 21, 22, 21, 0, 0};
-    const uint16_t* src = state.dispCopySrc;
-    if (life_ == Life::Failed) return;
-    if (!g_display.drawing) {
-        fb_.CopyToPicture(dest, 0, 0, 0, 0, 0, kNoFilter, 1.0f, false);
-        return;
-    }
-    if (life_ == Life::Waiting) {
-        if (clear && !PictureWanted()) {
-            GLHeldFrames::Clear c;
-            std::copy(src, src + 4, c.rect);
-            const Color& colour = state.copyClearColor;
-            c.rgba[0] = colour.r / 255.0f;
-            c.rgba[1] = colour.g / 255.0f;
-            c.rgba[2] = colour.b / 255.0f;
-            c.rgba[3] = colour.a / 255.0f;
-            c.depth = float(state.copyClearZ & 0xFFFFFF) / float(0xFFFFFF);
-            c.keepAlphaOpaque = !FormatHasAlpha(state.pixelFmt);
-            if (held_.DropFrame(c)) {
-                fb_.CopyToPicture(dest, 0, 0, 0, 0, 0, kNoFilter, 1.0f, false);
-                return;
-            }
-        }
-        if (!GoLive()) return;
-    }
-    float scale = state.dispCopyYScale > 0.0f ? state.dispCopyYScale : 1.0f;
-    int lines = int(std::lround(src[3] * scale));
-    if (state.dispCopyDstHeight) lines = std::min<int>(lines, state.dispCopyDstHeight);
-    const bool draw = PictureWanted();
-    if (draw && dest == shown_ && !shownKept_) KeepShown();
-    fb_.CopyToPicture(dest, src[0], src[1], src[2], src[3], std::max(lines, 1),
-                      state.verticalFilter ? state.vfilter : kNoFilter, GammaValue(state.dispCopyGamma),
-                      draw);
-    if (clear) ClearSource(src, state);
-}
-
-void GLBackendImpl::CopyTex(void* dest, bool clear, const State& state) {
-    FlushBatch();
-    if (!dest || !g_display.drawing || !Usable(true)) return;
-    const uint16_t* src = state.texCopySrc;
-    int bits[4];
-    GLFrameBuffer::CopyMode mode = CopyModeOf(state.texCopyFormat, bits);
-    GLuint texture = 0;
-    int w = 0, h = 0;
-    textures_.TakeCopy(dest, texture, w, h);
-    fb_.CopyToTexture(src[0], src[1], src[2], src[3], state.texCopyMipmap, mode, bits, texture, w, h);
-    uint32_t bytes = TexBufferSize(uint16_t(w), uint16_t(h), state.texCopyFormat, false, 0);
-    textures_.PutCopy(dest, bytes, texture, w, h);
-    if (clear) ClearSource(src, state);
-}
-
-uint32_t GLBackendImpl::PeekARGB(uint16_t x, uint16_t y) {
-    if (!Usable(true)) return 0xFF000000u; // as the null back end: opaque black
-    FlushBatch();
-    if (x >= fb_.Width() || y >= fb_.Height()) return 0;
-    if (!peekValid_) {
-        peekCopy_.assign(std::size_t(fb_.Width()) * fb_.Height(), 0);
-        fb_.Bind();
-        fb_.Reading(0, 0, fb_.Width(), fb_.Height());
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, fb_.Width(), fb_.Height(), GL_RGBA, GL_UNSIGNED_BYTE, peekCopy_.data());
-        peekValid_ = true;
-    }
-    uint32_t rgba = peekCopy_[std::size_t(y) * fb_.Width() + x];
-    const auto* p = reinterpret_cast<const uint8_t*>(&rgba);
-    return uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-
-void GLBackendImpl::PokeARGB(uint16_t x, uint16_t y, uint32_t argb) {
-    if (!Usable(true)) return;
-    FlushBatch();
-    fb_.Poke(x, y, argb);
-    peekValid_ = false;
-}
-
-void GLBackendImpl::Present(const void* frameBuffer) {
-    FlushBatch();
-    const GLFrameBuffer::Picture* picture = frameBuffer ? fb_.FindPicture(frameBuffer) : nullptr;
-    // A picture is a new frame when it was copied after the one shown last (copies are numbered in
-    // order); showing an older buffer again is not.
-    bool fresh = picture && picture->generation > lastGeneration_;
-    if (fresh) {
-        lastGeneration_ = picture->generation;
-        shown_ = frameBuffer;
-        shownKept_ = false;
-        havePicture_ = true;
-        int frame = ++g_display.presentedFrames;
-        auto& pending = g_display.screenshots;
-        for (auto it = pending.begin(); it != pending.end();) {
-            if (it->first <= frame) {
-                std::vector<uint32_t> rgba;
-                int w = 0, h = 0;
-                std::string error;
-                if (!Grab(rgba, w, h))
-                    host::os::Report("gx: no screenshot %s: nothing to grab\n", it->second.c_str());
-                else if (!WritePng(it->second, rgba, w, h, error))
-                    host::os::Report("gx: screenshot: %s\n", error.c_str());
-                else
-                    g_display.written.push_back(it->second);
-                it = pending.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    if (GLContext::CurrentKind() == GLContext::Kind::Window) {
-        int ww = 0, wh = 0;
-        GLContext::DrawableSize(ww, wh);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, ww, wh);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        if (picture && ww > 0 && wh > 0) {
-            // 4:3 at the largest size the window holds, centred.
-            int vw = ww, vh = wh;
-            if (ww * 3 > wh * 4)
-                vw = wh * 4 / 3;
-            else
-                vh = ww * 3 / 4;
-            glViewport((ww - vw) / 2, (wh - vh) / 2, vw, vh);
-            fb_.DrawTexture(picture->texture);
-        }
-        GLContext::Swap();
-        GLContext::PumpEvents();
-    }
-}
-
-void GLBackendImpl::PresentLast() {
-    FlushBatch();
-    const void* latest = fb_.LatestPicture();
-    const GLFrameBuffer::Picture* picture = latest ? fb_.FindPicture(latest) : nullptr;
-    if (picture && picture->generation > lastGeneration_) Present(latest);
-}
-
-void GLBackendImpl::KeepShown() {
-    const GLFrameBuffer::Picture* picture = fb_.FindPicture(shown_);
-    if (!picture || !picture->texture) return;
-    if (!presented_ || presentedW_ != picture->width || presentedH_ != picture->height) {
-        if (presented_) glDeleteTextures(1, &presented_);
-        glGenTextures(1, &presented_);
-        glBindTexture(GL_TEXTURE_2D, presented_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture->width, picture->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-        presentedW_ = picture->width;
-        presentedH_ = picture->height;
-    }
-    fb_.CopyTexels(picture->texture, presented_, picture->width, picture->height);
-    shownKept_ = true;
-}
-
-bool GLBackendImpl::Grab(std::vector<uint32_t>& rgba, int& width, int& height) {
-    if (!havePicture_ || life_ != Life::Live) return false;
-    GLFrameBuffer::Picture p;
-    if (shownKept_) {
-        p.texture = presented_;
-        p.width = presentedW_;
-        p.height = presentedH_;
-    } else if (const GLFrameBuffer::Picture* picture = fb_.FindPicture(shown_)) {
-        p = *picture;
-    } else {
-        return false;
-    }
-    // A picture never drawn (numbered only, for a headless run's screenshots) has no texels.
-    if (!p.texture) return false;
-    fb_.ReadPicture(p, rgba);
-    width = p.width;
-    height = p.height;
-    return true;
-}
-
-void PresentThunk(void* context, const void* frameBuffer, uint16_t, uint16_t) {
-    static_cast<GLBackendImpl*>(context)->Present(frameBuffer);
-}
-
-} // namespace
+using glbackend::g_display;
+using glbackend::GLBackendImpl;
+using glbackend::PresentThunk;
 
 bool DisplayAvailable() {
     const char* display = std::getenv("DISPLAY");

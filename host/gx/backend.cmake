@@ -1,6 +1,7 @@
 # The OpenGL back end: contexts, frame buffer, texture cache, generated programs, presentation.
 list(APPEND HOST_GX_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GLBackend.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GLBackendPresent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GLContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GLDrawState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GLFrameBuffer.cpp

@@ -1,4 +1,4 @@
-// The movie frames' texture-blit layer over GX.
+// The movie frames' texture-blit layer over the renderer's 2D overlay.
 #include "platform/movie/RAD3DImage.h"
 
 #include <new>
@@ -6,22 +6,20 @@
 #include "engine/core/KedoAllocator.h"
 #include "host/os/OS.h"
 
-namespace gx = host::gx;
-
 namespace {
 
 constexpr float kScreenWidth = 640.0f;
 constexpr float kScreenHeight = 480.0f;
 
-gx::TexFormat FormatOf(uint32_t type) {
+gcOverlay2D::Format FormatOf(uint32_t type) {
     switch (type) {
     case kRADImageRGBA8:
     case kRADImageRGBA8Alpha:
-        return gx::TexFormat::RGBA8;
+        return gcOverlay2D::Format::kRGBA8;
     case kRADImageRGB5A3:
-        return gx::TexFormat::RGB5A3;
+        return gcOverlay2D::Format::kRGB5A3;
     default:
-        return gx::TexFormat::RGB565;
+        return gcOverlay2D::Format::kRGB565;
     }
 }
 
@@ -49,8 +47,8 @@ RAD3DIMAGE* Open_RAD_3D_image(void*, uint32_t width, uint32_t height, uint32_t t
     image->pixelType = type;
     image->hasAlpha = type == kRADImageRGBA8Alpha || type == kRADImageRGB5A3;
     image->bytesPerPixel = type <= kRADImageRGBA8Alpha ? 4 : 2;
-    gx::TexFormat format = FormatOf(type);
-    image->bufferSize = gx::GetTexBufferSize(uint16_t(width), uint16_t(height), format, false, 0);
+    const gcOverlay2D::Format format = FormatOf(type);
+    image->bufferSize = gcOverlay2D::TextureSize(uint16_t(width), uint16_t(height), format);
     image->pixels = Allocate(alloc, image->bufferSize);
     if (!image->pixels) {
         // A caller's allocator comes without its free function here; only the heap's record can go back.
@@ -58,8 +56,7 @@ RAD3DIMAGE* Open_RAD_3D_image(void*, uint32_t width, uint32_t height, uint32_t t
         if (!alloc) KedoFree(record);
         return nullptr;
     }
-    gx::InitTexObj(&image->texture, image->pixels, uint16_t(width), uint16_t(height), format, gx::CLAMP,
-                   gx::CLAMP, false);
+    gcOverlay2D::InitTexture(image->texture, image->pixels, uint16_t(width), uint16_t(height), format, false);
     return image;
 }
 
@@ -83,54 +80,27 @@ void Unlock_RAD_3D_image(RAD3DIMAGE* image) {
 }
 
 void Start_RAD_3D_frame() {
-    gx::ClearVtxDesc();
-    gx::SetVtxDesc(gx::VA_POS, gx::DIRECT);
-    gx::SetVtxDesc(gx::VA_CLR0, gx::DIRECT);
-    gx::SetVtxDesc(gx::VA_TEX0, gx::DIRECT);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_POS, gx::POS_XYZ, gx::F32, 0);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_CLR0, gx::CLR_RGBA, gx::RGBA8, 0);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_TEX0, gx::TEX_ST, gx::F32, 0);
-    gx::SetNumTexGens(1);
-    gx::SetTexCoordGen(gx::TEXCOORD0, gx::TG_MTX2x4, gx::TG_TEX0, gx::IDENTITY);
     // Screen coordinates: an orthographic view of the 640 x 480 picture.
-    gx::Mtx44 projection;
-    host::mtx::Ortho(projection, 0.0f, kScreenHeight, 0.0f, kScreenWidth, 0.0f, 1.0f);
-    gx::SetProjection(projection, gx::ORTHOGRAPHIC);
-    gx::Mtx identity;
-    host::mtx::Identity(identity);
-    gx::LoadPosMtxImm(identity, gx::PNMTX0);
-    gx::SetCurrentMtx(gx::PNMTX0);
+    gcOverlay2D::Screen(kScreenWidth, kScreenHeight);
+    gcOverlay2D::OverFrame(true);
+    gcOverlay2D::Vertices(gcOverlay2D::Layout::kColourTexture);
 }
 
 void Blit_RAD_3D_image(RAD3DIMAGE* image, float x, float y, float w, float h, float alpha) {
     if (!image) return;
-    gx::SetBlendMode(gx::BM_BLEND, gx::BL_SRCALPHA, gx::BL_INVSRCALPHA, gx::LO_CLEAR);
-    gx::SetNumChans(1);
-    gx::SetChanCtrl(gx::COLOR0A0, false, gx::SRC_VTX, gx::SRC_VTX, gx::LIGHT_NULL, gx::DF_NONE, gx::AF_NONE);
-    gx::SetNumTevStages(1);
-    gx::SetTevOrder(gx::TEVSTAGE0, gx::TEXCOORD0, gx::TEXMAP0, gx::COLOR0A0);
     // Texture times vertex colour: the colour is the texture's (white vertices), the alpha the
     // vertex's times the texture's (1 for an image without alpha).
-    gx::SetTevOp(gx::TEVSTAGE0, gx::MODULATE);
-    gx::LoadTexObj(&image->texture, gx::TEXMAP0);
-    gx::SetFog(gx::FOG_NONE, 0.0f, 1.0f, 0.1f, 1.0f, gx::Color{});
-    gx::SetCullMode(gx::CULL_NONE);
-    uint8_t a = uint8_t(alpha <= 0.0f ? 0 : alpha >= 1.0f ? 255 : int(alpha * 255.0f + 0.5f));
-    const float corners[6][4] = {{x, y, 0, 0}, {x + w, y, 1, 0},     {x + w, y + h, 1, 1},
-                                 {x, y, 0, 0}, {x + w, y + h, 1, 1}, {x, y + h, 0, 1}};
-    gx::Begin(gx::TRIANGLES, gx::VTXFMT0, 6);
-    for (const auto& c : corners) {
-        gx::Position3f32(c[0], c[1], 0.0f);
-        gx::Color4u8(255, 255, 255, a);
-        gx::TexCoord2f32(c[2], c[3]);
-    }
-    gx::End();
+    gcOverlay2D::Shade(gcOverlay2D::Shading::kTextureTimesVertex);
+    gcOverlay2D::LoadTexture(image->texture, 0);
+    const uint8_t a = uint8_t(alpha <= 0.0f ? 0 : alpha >= 1.0f ? 255 : int(alpha * 255.0f + 0.5f));
+    const KedoColor colour{255, 255, 255, a};
+    const gcOverlay2D::Vertex corners[6] = {
+        {x, y, colour, 0, 0}, {x + w, y, colour, 1, 0},     {x + w, y + h, colour, 1, 1},
+        {x, y, colour, 0, 0}, {x + w, y + h, colour, 1, 1}, {x, y + h, colour, 0, 1},
+    };
+    gcOverlay2D::Draw(gcOverlay2D::Primitive::kTriangles, corners, 6, gcOverlay2D::Layout::kColourTexture);
 }
 
 void End_RAD_3D_frame() {
-    gx::SetZMode(true, gx::LEQUAL, true);
-    gx::SetBlendMode(gx::BM_BLEND, gx::BL_SRCALPHA, gx::BL_INVSRCALPHA, gx::LO_CLEAR);
-    gx::SetColorUpdate(true);
-    gx::SetAlphaUpdate(true);
-    gx::DrawDone();
+    gcOverlay2D::Finish();
 }

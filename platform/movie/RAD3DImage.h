@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "host/gx/GX.h"
+#include "engine/render/gc/gcOverlay2D.h"
 
 // Pixel types.
 constexpr uint32_t kRADImageRGBA8 = 0;
@@ -21,7 +21,7 @@ struct RAD3DIMAGE {
     uint32_t pixelType = 0;
     void* pixels = nullptr;
     uint32_t bufferSize = 0;
-    host::gx::TexObj texture;
+    gcOverlayTexture texture;
 };
 
 using RADAllocFn = void* (*)(unsigned long bytes);

@@ -4,8 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/KedoAllocator.h"
-#include "host/gx/GX.h"
-#include "host/mtx/MTX.h"
+#include "engine/render/gc/gcOverlay2D.h"
 #include "host/os/OS.h"
 #include "platform/rules/Language.h"
 
@@ -48,21 +47,9 @@ void ROMFont::Done() {
 
 int ROMFont::Puts(short x, short y, short z, const char* text) {
     if (!FontData || !text) return 0;
-    namespace gx = host::gx;
     const host::os::FontHeader& font = *FontData;
-    gx::ClearVtxDesc();
-    gx::SetVtxDesc(gx::VA_POS, gx::DIRECT);
-    gx::SetVtxDesc(gx::VA_TEX0, gx::DIRECT);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_POS, gx::POS_XYZ, gx::S16, 4);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_TEX0, gx::TEX_ST, gx::U16, 0);
-    gx::SetNumTexGens(1);
-    gx::SetTexCoordGen(gx::TEXCOORD0, gx::TG_MTX2x4, gx::TG_TEX0, gx::TEXMTX0);
-    gx::SetNumChans(1);
-    gx::SetChanCtrl(gx::COLOR0A0, false, gx::SRC_REG, gx::SRC_REG, 0, gx::DF_NONE, gx::AF_NONE);
-    gx::SetChanMatColor(gx::COLOR0A0, gx::Color{255, 255, 255, 255});
-    gx::SetNumTevStages(1);
-    gx::SetTevOrder(gx::TEVSTAGE0, gx::TEXCOORD0, gx::TEXMAP0, gx::COLOR0A0);
-    gx::SetTevOp(gx::TEVSTAGE0, gx::MODULATE);
+    gcOverlay2D::Vertices(gcOverlay2D::Layout::kFixedTexture);
+    gcOverlay2D::Shade(gcOverlay2D::Shading::kTexelsTimesWhite);
     // Whatever was drawn since the last call may have replaced texture 0.
     LastSheet = nullptr;
 
@@ -81,14 +68,11 @@ int ROMFont::Puts(short x, short y, short z, const char* text) {
         int32_t sx = 0, sy = 0, width = 0;
         p = host::os::GetFontTexture(p, &sheet, &sx, &sy, &width);
         if (sheet != LastSheet) {
-            gx::TexObj texture;
-            gx::InitTexObj(&texture, sheet, font.sheetWidth, font.sheetHeight, gx::TexFormat::I4, gx::CLAMP,
-                           gx::CLAMP, false);
-            gx::InitTexObjLOD(&texture, gx::NEAR, gx::NEAR, 0.0f, 0.0f, 0.0f, false, false, gx::ANISO_1);
-            gx::LoadTexObj(&texture, gx::TEXMAP0);
-            host::mtx::Mtx m;
-            host::mtx::Scale(m, 1.0f / font.sheetWidth, 1.0f / font.sheetHeight, 1.0f);
-            gx::LoadTexMtxImm(m, gx::TEXMTX0, gx::MTX2x4);
+            gcOverlayTexture texture;
+            gcOverlay2D::InitTexture(texture, sheet, font.sheetWidth, font.sheetHeight,
+                                     gcOverlay2D::Format::kI4, true);
+            gcOverlay2D::LoadTexture(texture, 0);
+            gcOverlay2D::ScaleTexels(font.sheetWidth, font.sheetHeight);
             LastSheet = sheet;
         }
         const int top = baseline - font.ascent * scale;
@@ -99,16 +83,13 @@ int ROMFont::Puts(short x, short y, short z, const char* text) {
         const auto s1 = static_cast<uint16_t>(sx + font.cellWidth);
         const auto t1 = static_cast<uint16_t>(sy + font.cellHeight);
         auto at = [](int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); };
-        gx::Begin(gx::QUADS, gx::VTXFMT0, 4);
-        gx::Position3s16(at(penX), at(top), z);
-        gx::TexCoord2u16(s0, t0);
-        gx::Position3s16(at(right), at(top), z);
-        gx::TexCoord2u16(s1, t0);
-        gx::Position3s16(at(right), at(bottom), z);
-        gx::TexCoord2u16(s1, t1);
-        gx::Position3s16(at(penX), at(bottom), z);
-        gx::TexCoord2u16(s0, t1);
-        gx::End();
+        const gcOverlay2D::FixedVertex quad[4] = {
+            {at(penX), at(top), s0, t0},
+            {at(right), at(top), s1, t0},
+            {at(right), at(bottom), s1, t1},
+            {at(penX), at(bottom), s0, t1},
+        };
+        gcOverlay2D::Draw(gcOverlay2D::Primitive::kQuads, quad, 4, z);
         penX += width * scale + FontSpace;
     }
     return Pixels(penX - left);

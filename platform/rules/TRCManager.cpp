@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "engine/core/KedoJournal.h"
+#include "engine/render/gc/gcOverlay2D.h"
 #include "host/dvd/DVD.h"
-#include "host/gx/GX.h"
-#include "host/mtx/MTX.h"
 #include "host/os/OS.h"
 #include "host/pad/PAD.h"
 #include "host/vi/VI.h"
@@ -143,39 +142,20 @@ void MuteSound(bool mute) {
 
 // The black page: an orthographic 640 x 480 screen with one opaque black quad over it.
 void DrawBlackPage() {
-    namespace gx = host::gx;
     if (gHooks.setViewport) gHooks.setViewport(0, 0, kScreenWidth, kScreenHeight);
-    gx::SetViewport(0.0f, 0.0f, float(kScreenWidth), float(kScreenHeight), 0.0f, 1.0f);
-    host::mtx::Mtx44 projection;
-    host::mtx::Ortho(projection, 0.0f, float(kScreenHeight - 1), 0.0f, float(kScreenWidth - 1), 0.0f, 1.0f);
-    gx::SetProjection(projection, gx::ORTHOGRAPHIC);
-    host::mtx::Mtx identity;
-    host::mtx::Identity(identity);
-    gx::LoadPosMtxImm(identity, gx::PNMTX0);
-    gx::SetCurrentMtx(gx::PNMTX0);
-    gx::SetFog(gx::FOG_NONE, 0.0f, 0.0f, 0.0f, 0.0f, gx::Color{0, 0, 0, 0});
-    gx::SetBlendMode(gx::BM_BLEND, gx::BL_SRCALPHA, gx::BL_INVSRCALPHA, gx::LO_CLEAR);
-    gx::SetCullMode(gx::CULL_NONE);
-    gx::SetZMode(false, gx::ALWAYS, false);
-    gx::ClearVtxDesc();
-    gx::SetVtxDesc(gx::VA_POS, gx::DIRECT);
-    gx::SetVtxDesc(gx::VA_CLR0, gx::DIRECT);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_POS, gx::POS_XYZ, gx::F32, 0);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_CLR0, gx::CLR_RGBA, gx::RGBA8, 0);
-    gx::SetNumTexGens(0);
-    gx::SetNumChans(1);
-    gx::SetChanCtrl(gx::COLOR0A0, false, gx::SRC_VTX, gx::SRC_VTX, 0, gx::DF_NONE, gx::AF_NONE);
-    gx::SetNumTevStages(1);
-    gx::SetTevOrder(gx::TEVSTAGE0, gx::TEXCOORD_NULL, gx::TEXMAP_NULL, gx::COLOR0A0);
-    gx::SetTevOp(gx::TEVSTAGE0, gx::PASSCLR);
-    gx::Begin(gx::QUADS, gx::VTXFMT0, 4);
-    const float corners[4][2] = {
-        {0, 0}, {kScreenWidth, 0}, {kScreenWidth, kScreenHeight}, {0, kScreenHeight}};
-    for (const auto& c : corners) {
-        gx::Position3f32(c[0], c[1], 0.0f);
-        gx::Color4u8(0, 0, 0, 255);
-    }
-    gx::End();
+    gcOverlay2D::Viewport(float(kScreenWidth), float(kScreenHeight));
+    gcOverlay2D::Screen(float(kScreenWidth - 1), float(kScreenHeight - 1));
+    gcOverlay2D::OverFrame();
+    gcOverlay2D::Vertices(gcOverlay2D::Layout::kColour);
+    gcOverlay2D::Shade(gcOverlay2D::Shading::kVertexColour);
+    const KedoColor black{0, 0, 0, 255};
+    const gcOverlay2D::Vertex corners[4] = {
+        {0, 0, black, 0, 0},
+        {kScreenWidth, 0, black, 0, 0},
+        {kScreenWidth, kScreenHeight, black, 0, 0},
+        {0, kScreenHeight, black, 0, 0},
+    };
+    gcOverlay2D::Draw(gcOverlay2D::Primitive::kQuads, corners, 4, gcOverlay2D::Layout::kColour);
 }
 
 // The message in the interface font: split into lines no wider than the screen, each centred.
@@ -286,8 +266,8 @@ void TRCManager::ResetSystem(bool menu) {
     if (IsErrorState(host::dvd::GetDriveStatus()))
         host::os::ResetSystem(host::os::ResetKind::HotReset, 0, false);
     SoundEngineGC::DestroyFast();
-    host::gx::WaitDrawDone();
-    host::gx::WaitDrawDone();
+    gcOverlay2D::WaitDrawn();
+    gcOverlay2D::WaitDrawn();
     host::vi::SetBlack(true);
     host::vi::Flush();
     host::vi::WaitForRetrace();

@@ -16,6 +16,14 @@ uint32_t current_state[kRenderStateCount];
 uint32_t nonDefaultStateList[kRenderStateCount];
 int numNonDefaults = 0;
 int nonDefaultStateIndex[kRenderStateCount];
+// Kinds whose hardware setting is unknown (changed outside the state module): the next state list
+// sends them whatever their recorded value.
+uint64_t staleStates = 0;
+static_assert(kRenderStateCount <= 64);
+
+bool Stale(uint32_t kind) {
+    return (staleStates >> kind) & 1u;
+}
 
 struct TableDefault {
     uint32_t kind;
@@ -284,6 +292,7 @@ bool ColorDiffers(uint32_t channel, KedoColor a, KedoColor b) {
 void ResetCached() {
     m = Cached{};
     f = Filters{};
+    staleStates = 0;
     gSpeculareEnableFlag = 0;
     gAmbientColor = KedoColor{0, 0, 0, 255};
     gGC_AlphaBlendEnableFlag = 1;
@@ -298,6 +307,7 @@ void SetRenderState(uint32_t state, uint32_t value) {
     if (state >= kRenderStateCount) return;
     Apply(state, value);
     current_state[state] = value;
+    staleStates &= ~(uint64_t(1) << state);
     if (value == default_state[state])
         RemoveNonDefault(state);
     else
@@ -322,7 +332,8 @@ void SetRenderStates(const KedoRenderState* list) {
     // States the list is about to change need no reset first.
     for (const KedoRenderState* s = list; s->kind != 0; ++s) {
         const uint32_t k = s->kind;
-        if (k < kRenderStateCount && uint32_t(s->value) != current_state[k]) RemoveNonDefault(k);
+        if (k < kRenderStateCount && (uint32_t(s->value) != current_state[k] || Stale(k)))
+            RemoveNonDefault(k);
     }
     // Every other state that differs from its default goes back to it.
     while (numNonDefaults > 0) {
@@ -334,7 +345,7 @@ void SetRenderStates(const KedoRenderState* list) {
         const uint32_t k = s->kind;
         if (k >= kRenderStateCount) continue;
         const uint32_t v = uint32_t(s->value);
-        if (v != current_state[k])
+        if (v != current_state[k] || Stale(k))
             SetRenderState(k, v);
         else if (v != default_state[k])
             AddNonDefault(k);
@@ -384,6 +395,23 @@ void SetupGamecubeFog(float nearZ, float farZ) {
 void gcResetRenderStates() {
     ResetCached();
     SetupDefaultRenderState();
+}
+
+void gcForgetHardwareState() {
+    f = Filters{};
+    // No count the filters can be asked for.
+    f.texGens = f.tevStages = f.chans = 0xFF;
+    // Each depth kind sends the whole depth mode and the blend switch sends the factors as well;
+    // the factors themselves are left alone, since setting one switches blending on.
+    static constexpr uint32_t kOverlayKinds[] = {
+        kRenderStateCull,  kRenderStateZEnable,    kRenderStateZWrite,
+        kRenderStateZFunc, kRenderStateAlphaBlend, kRenderStateFog,
+    };
+    for (uint32_t k : kOverlayKinds) {
+        staleStates |= uint64_t(1) << k;
+        // Listed as differing from the default, so that a state list without it sends the default.
+        AddNonDefault(k);
+    }
 }
 
 uint32_t gcRenderStateCalls() {

@@ -62,6 +62,11 @@ void SetupGamecubeFog(float nearZ, float farZ);
 // Every cached setting, filter and the stage manager back to power-on, then the defaults set up
 // again (tests, and the device's construction).
 void gcResetRenderStates();
+// The hardware was set outside the filters and the numbered states (a 2D overlay): every filter
+// forgets what it last sent, and culling, depth, the blend switch and fog are taken as unknown until
+// they are set again, so the renderer's next calls and state list reach the hardware instead of
+// being dropped as repeats.
+void gcForgetHardwareState();
 // Hardware calls the state module has made so far (tests compare counts).
 uint32_t gcRenderStateCalls();
 // Counts one hardware call made on the state module's behalf (the texture stages and the passes of

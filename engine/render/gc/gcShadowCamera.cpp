@@ -179,3 +179,8 @@ int gcShadowCamera::SetMapMatrix(int stage) {
 void gcShadowCamera::FinishCopy() {
     if (mTexture) mTexture->Unlock(0);
 }
+
+void gcShadowCamera::SyncBuffers() {
+    gx::PixModeSync();
+    gx::InvalidateTexAll();
+}

@@ -47,6 +47,9 @@ public:
     int SetMapMatrix(int stage);
     // Gives the shadow texture back once receivers have used the copy.
     void FinishCopy();
+    // Before the shadow copies are read as textures: the pixel pipeline is waited for and every
+    // texture cache line is dropped, so that no draw samples what a copy replaced.
+    static void SyncBuffers();
 
     KedoSurface* GetTexture() const;
     gcNativeSurface* GetShadowSurface() const { return mTexture; }

@@ -59,8 +59,8 @@ int gcSpriteCache::WrittenFaces() {
 
 float gcSpriteCache::LightFactor(const KedoVector3& sun, const KedoVector3& forward) {
     if (!(std::fabs(sun.y) < kSteepY) || !(std::fabs(forward.y) < kSteepY)) return 0.5f;
-    const KedoVector3 a = Normalize(KedoVector3(sun.x, 0.0f, sun.z));
-    const KedoVector3 b = Normalize(KedoVector3(forward.x, 0.0f, forward.z));
+    const KedoVector3 a = Normalize(Flattened(sun));
+    const KedoVector3 b = Normalize(Flattened(forward));
     return 0.5f * (1.0f + DotProduct(a, b));
 }
 

@@ -24,7 +24,7 @@ KedoPixelFormat KedoPixelFormat::FromMasks(uint32_t bits, uint32_t r, uint32_t g
 KedoSurface::KedoSurface(const char* name, const SURFACE_CONTEXT*) {
     KedoStartup::InitEngine();
     KedoUnknown::SetName(name);
-    // The original left such a surface undefined; it gets size 0 and says why.
+    // Such a surface cannot be loaded: it gets size 0 and says why, rather than being left undefined.
     if (!InternalResourceLoader::FindExtension(name)) {
         host::os::Report("KedoSurface: \"%s\" has no extension\n", name ? name : "");
         return;

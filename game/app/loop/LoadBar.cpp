@@ -3,6 +3,7 @@
 #include "engine/core/KedoJournal.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoVideo.h"
+#include "engine/render/gc/gcOverlay2D.h"
 #include "engine/render/gc/gcSurface.h"
 #include "engine/render/gc/gcVideo.h"
 #include "engine/scene/surfaces/KedoRenderState.h"
@@ -10,16 +11,12 @@
 #include "game/app/GameWorlds.h"
 #include "game/views/Draw2DUtil.h"
 #include "host/dvd/DVD.h"
-#include "host/gx/GX.h"
-#include "host/mtx/MTX.h"
 #include "host/os/OS.h"
 #include "platform/disc/DVDErr.h"
 #include "platform/rules/TRCManager.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace gx = host::gx;
 
 char LoadBar::backName[260] = "";
 KedoSurface* LoadBar::mBackdrop = nullptr;
@@ -60,20 +57,16 @@ KedoSurface* UsePicture(KedoVideo* video, const char* name) {
 
 void LoadColorMap(KedoSurface* surface, uint32_t map) {
     gcSurface* gc = KedoCast<gcSurface>(surface);
-    if (gc && gc->GetColorTexObj()) _GXLoadTexObj(gc->GetColorTexObj(), map);
+    if (gc && gc->GetColorTexObj()) gcOverlay2D::LoadTexture(*gc->GetColorTexObj(), map);
 }
 
 // One strip of four screen vertices: top-left, top-right, bottom-left, bottom-right.
 void Strip(float x0, float y0, float x1, float y1, const float (&u)[4], const float (&v)[4]) {
     const float xs[4] = {x0, x1, x0, x1};
     const float ys[4] = {y0, y0, y1, y1};
-    gx::Begin(gx::TRIANGLESTRIP, gx::VTXFMT0, 4);
-    for (int i = 0; i < 4; ++i) {
-        gx::Position3f32(xs[i], ys[i], 0.0f);
-        gx::Color4u8(255, 255, 255, 255);
-        gx::TexCoord2f32(u[i], v[i]);
-    }
-    gx::End();
+    gcOverlay2D::Vertex strip[4];
+    for (int i = 0; i < 4; ++i) strip[i] = {xs[i], ys[i], KedoColor{255, 255, 255, 255}, u[i], v[i]};
+    gcOverlay2D::Draw(gcOverlay2D::Primitive::kTriangleStrip, strip, 4, gcOverlay2D::Layout::kColourTexture);
 }
 
 } // namespace
@@ -233,46 +226,24 @@ void RenderDisc(KedoSurface* backdrop, float dt, int status) {
     LoadBar::DiscCell(gDiscCycle, cell);
     const float uLow = cell[0], uHigh = cell[1], vLow = cell[2], vHigh = cell[3];
 
-    // The screen: 640 x 480 pixels, y down, no transform.
-    host::mtx::Mtx44 projection;
-    host::mtx::Ortho(projection, 0.0f, 480.0f, 0.0f, 640.0f, 0.0f, 1.0f);
-    gx::SetProjection(projection, gx::ORTHOGRAPHIC);
-    host::mtx::Mtx identity;
-    host::mtx::Identity(identity);
-    gx::LoadPosMtxImm(identity, gx::PNMTX0);
-    gx::SetCurrentMtx(gx::PNMTX0);
-
-    gx::SetFog(gx::FOG_NONE, 0.0f, 0.0f, 0.0f, 0.0f, gx::Color{0, 0, 0, 0});
-    gx::SetBlendMode(gx::BM_BLEND, gx::BL_SRCALPHA, gx::BL_INVSRCALPHA, gx::LO_CLEAR);
-    gx::SetCullMode(gx::CULL_NONE);
-    // A 2D overlay: whatever depth the frame holds does not hide it.
-    gx::SetZMode(false, gx::ALWAYS, false);
-    gx::ClearVtxDesc();
-    gx::SetVtxDesc(gx::VA_POS, gx::DIRECT);
-    gx::SetVtxDesc(gx::VA_CLR0, gx::DIRECT);
-    gx::SetVtxDesc(gx::VA_TEX0, gx::DIRECT);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_POS, gx::POS_XYZ, gx::F32, 0);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_CLR0, gx::CLR_RGBA, gx::RGBA8, 0);
-    gx::SetVtxAttrFmt(gx::VTXFMT0, gx::VA_TEX0, gx::TEX_ST, gx::F32, 0);
-    gx::SetNumChans(1);
-    gx::SetChanCtrl(gx::COLOR0A0, false, gx::SRC_REG, gx::SRC_VTX, 0, gx::DF_NONE, gx::AF_NONE);
-    gx::SetNumTexGens(1);
-    gx::SetTexCoordGen(gx::TEXCOORD0, gx::TG_MTX2x4, gx::TG_TEX0, gx::IDENTITY);
-    gx::SetTevOp(gx::TEVSTAGE0, gx::REPLACE);
-    gx::SetTevOp(gx::TEVSTAGE1, gx::PASSCLR);
+    // The screen: 640 x 480 pixels, y down, no transform; whatever depth the frame holds does not
+    // hide the overlay.
+    gcOverlay2D::Screen(640.0f, 480.0f);
+    gcOverlay2D::OverFrame();
+    gcOverlay2D::Vertices(gcOverlay2D::Layout::kColourTexture);
+    gcOverlay2D::Shade(gcOverlay2D::Shading::kTexture);
 
     // The backdrop over the whole screen.
-    gx::SetNumTevStages(1);
-    gx::SetTevOrder(gx::TEVSTAGE0, gx::TEXCOORD0, gx::TEXMAP0, gx::COLOR0A0);
     LoadColorMap(backdrop, 0);
     Strip(0.0f, 0.0f, 640.0f, 480.0f, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 1.0f});
 
     // The disc's atlas cell in the top-left corner; the atlas is stored bottom row first.
     if (LoadBar::rotDiscTex) {
-        gx::SetNumTevStages(2);
-        gx::SetTevOrder(gx::TEVSTAGE1, gx::TEXCOORD0, gx::TEXMAP1, gx::COLOR0A0);
-        if (gx::TexObj* colour = LoadBar::rotDiscTex->GetColorTexObj()) _GXLoadTexObj(colour, 0);
-        if (gx::TexObj* alpha = LoadBar::rotDiscTex->GetAlphaTexObj()) _GXLoadTexObj(alpha, 1);
+        gcOverlay2D::SecondStage(true);
+        if (gcOverlayTexture* colour = LoadBar::rotDiscTex->GetColorTexObj())
+            gcOverlay2D::LoadTexture(*colour, 0);
+        if (gcOverlayTexture* alpha = LoadBar::rotDiscTex->GetAlphaTexObj())
+            gcOverlay2D::LoadTexture(*alpha, 1);
         Strip(0.0f, 0.0f, 80.0f, 80.0f, {uLow, uHigh, uLow, uHigh}, {vHigh, vHigh, vLow, vLow});
     }
 
