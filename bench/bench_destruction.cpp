@@ -7,6 +7,7 @@
 #include "engine/core/KedoRand.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/environment/Decal.h"
 #include "game/environment/DecalManager.h"
 #include "game/environment/ParticleManager.h"
@@ -105,6 +106,10 @@ void DeathSequence(benchmark::State& state) {
         if (dead.size() >= 256) {
             PhysicsManager::Get()->RemoveAll();
             ParticleManager::Destroy();
+            // Each death files its explosion, wreck and debris in the scene; they go with their
+            // units, or the scene's ids run out and later deaths time a refused add.
+            gameVisWorld->GetSceneManager()->RemoveAll();
+            gameSimWorld->GetObjectList().RemoveAll();
             gameVisWorld->SceneCleanDead();
             DecalManager::Create();
             for (GameObject* o : dead) o->Release();
@@ -113,6 +118,8 @@ void DeathSequence(benchmark::State& state) {
         state.ResumeTiming();
     }
     PhysicsManager::Get()->RemoveAll();
+    gameVisWorld->GetSceneManager()->RemoveAll();
+    gameSimWorld->GetObjectList().RemoveAll();
     for (GameObject* o : dead) o->Release();
     ParticleManager::Destroy();
     DecalManager::Destroy();

@@ -27,6 +27,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -41,8 +44,18 @@ public:
 
 KedoCamera* sCamera = nullptr;
 
+// The objective marker's mesh, which the objective display loads, copied from the demo disc.
+bool PutMarkerMesh(const BenchDisc& disc) {
+    const char* kMesh = "objective_arrow_1.gcm";
+    std::ifstream in(std::string(KEDO_DEMO_DISC) + "/Data/Meshes/" + kMesh, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) std::abort();
+    disc.Put(kMesh, bytes.data(), bytes.size());
+    return true;
+}
+
 struct HudWorld {
-    explicit HudWorld(const char* name) : disc(name), worlds(disc) {
+    explicit HudWorld(const char* name) : disc(name), marker(PutMarkerMesh(disc)), worlds(disc) {
         KedoCamera::SetVideo(&video);
         sCamera = new (false) KedoCamera(640, 480, 1.0f, 1000.0f, 1.5707964f, 1.0f);
         Draw2DUtil::SetCameraSource([]() { return sCamera; });
@@ -109,6 +122,7 @@ struct HudWorld {
         status->Release();
     }
     BenchDisc disc;
+    bool marker;
     BenchWorlds worlds;
     AnySurfaceVideo video;
     GameObject* player = nullptr;

@@ -3,6 +3,7 @@
 // built, checked for an initial collision and pre-simulated), and one lead of a moving target.
 #include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
+#include "engine/scene/scenemanager/KedoSceneManager.h"
 #include "game/objects/ClassLoader.h"
 #include "game/objects/GameObject.h"
 #include "game/objects/GameObjectDescriptor.h"
@@ -49,9 +50,11 @@ std::vector<GameObject*> MakeBolts(GameObjectClass* cls) {
     return bolts;
 }
 
-// Shots leave physics killed; the scene lets go of the dead.
+// Shots leave physics and the scene: each built shot is filed in the scene, whose ids would run out
+// and then time a refused add on every shot.
 void Clear() {
     PhysicsManager::Get()->RemoveAll();
+    gameVisWorld->GetSceneManager()->RemoveAll();
     gameVisWorld->SceneCleanDead();
 }
 

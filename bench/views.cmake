@@ -10,4 +10,7 @@ foreach(kind cpu gpu)
   add_dependencies(bench_view_frame_${kind} disc)
 endforeach()
 kedo_bench(hud bench_hud.cpp LIBS game_player_views)
+# The objective marker's mesh comes from the demo disc.
+target_compile_definitions(bench_hud PRIVATE KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc")
+add_dependencies(bench_hud disc)
 kedo_bench(cinematic bench_cinematic.cpp LIBS game_player_views)

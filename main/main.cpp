@@ -1,5 +1,6 @@
 // The program's entry: applies the host options (display, sound output, memory card, pads,
 // journal), mounts the disc and runs the game's own main with the rest of the command line.
+#include "engine/core/HeapReport.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/gc/gcVideo.h"
@@ -104,6 +105,7 @@ constexpr uint32_t kPresentHeapBytes = 8u << 20;
 
 int main(int argc, char** argv) {
     host::os::Init();
+    ReportHeapAtCreation(true);
 
     host::main::HostOptions options;
     std::string error;

@@ -52,6 +52,12 @@ TEST_F(AiToolsTest, AimpackRefusesWhatItCannotPack) {
         EXPECT_NE(run.err, "") << in;
         EXPECT_FALSE(std::filesystem::exists(Path("out.AIM"))) << in;
     }
+    // A picture too large is refused from its header's size, before any of it is decoded (the
+    // file claims 900 million pixels).
+    Put("huge.png", tooltest::PngClaiming(30000, 30000));
+    const Run huge = Tool(KEDO_AIMPACK, "huge.png out.AIM");
+    EXPECT_EQ(huge.status, 1);
+    EXPECT_NE(huge.err.find("30000 x 30000 pixels"), std::string::npos) << huge.err;
     // The largest grid there is fits.
     Picture("full.png", 1024, 1024, [](uint32_t, uint32_t) { return 255; });
     EXPECT_EQ(Tool(KEDO_AIMPACK, "full.png out.AIM").status, 0);
@@ -99,7 +105,11 @@ TEST_F(AiToolsTest, PthpackRefusesBadText) {
     for (const char* text :
          {"point 1 2 3\n", "path a 0 0\n", "path a 0 0 0\npoint 1 2\n", "path a 0 0 0\npoint 1 2 3 4 5 6\n",
           "path aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa 0 0 0\n", "path a -1 0 0\n", "route a 0 0 0\n",
-          "path a 0 0 x\n"}) {
+          "path a 0 0 x\n",
+          // Numbers that are no finite float, and descriptions with no path to follow.
+          "path a 0 0 nan\npoint 0 0 0\n", "path a 0 0 0\npoint nan 0 0\n", "path a 0 0 0\npoint 0 inf 0\n",
+          "path a 0 0 0\npoint 0 0 1e40\n", "path a 0 0 0\npoint 0 0 0 -inf\n", "", "# nothing\n",
+          "path a 0 0 0\n", "path a 0 0 0\npoint 0 0 0\npath b 0 0 0\n"}) {
         Put("in.txt", text);
         const Run run = Tool(KEDO_PTHPACK, "in.txt out.PTH");
         EXPECT_EQ(run.status, 1) << text;

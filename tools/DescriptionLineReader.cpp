@@ -3,6 +3,7 @@
 
 #include "host/os/HostFile.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -46,6 +47,9 @@ float LineReader::Float(size_t i) {
     char* end = nullptr;
     const float v = std::strtof(w.c_str(), &end);
     if (!mFailed && (w.empty() || *end)) Fail("\"" + w + "\" is not a number");
+    // "nan", "inf" and what overflows a float (1e40) are numbers to strtof, but no file holds them
+    // usefully.
+    if (!mFailed && !std::isfinite(v)) Fail("\"" + w + "\" is not a finite number");
     return v;
 }
 

@@ -33,6 +33,8 @@ class SoundSceneTest : public tooltest::ToolFolderTest {
 protected:
     SoundSceneTest() : ToolFolderTest("sndscene") {}
 
+    void MakeDisc();
+
     // Stereo frames of a 16-bit WAV, or empty when it is not one.
     static bool ReadWav(const std::string& bytes, std::vector<float>& left, std::vector<float>& right) {
         if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0) return false;
@@ -67,8 +69,9 @@ protected:
     }
 };
 
-TEST_F(SoundSceneTest, SceneOfSixtySoundsAndMusicIntoAWav) {
-    // The sound: 300 ms of a decaying 500 Hz tone; the music: a quiet 120 Hz hum.
+// A disc of one sound, "blip" (300 ms of a decaying 500 Hz tone), and the music "scene" (a quiet
+// 120 Hz hum).
+void SoundSceneTest::MakeDisc() {
     std::vector<int16_t> blip(kRate * 3 / 10);
     for (std::size_t i = 0; i < blip.size(); ++i)
         blip[i] =
@@ -88,7 +91,10 @@ TEST_F(SoundSceneTest, SceneOfSixtySoundsAndMusicIntoAWav) {
     ASSERT_EQ(bank.status, 0) << bank.err;
     Run music = Tool(KEDO_SNDBANK, "--adp src/hum.wav disc/data/sounds/gcmusic/scene.adp");
     ASSERT_EQ(music.status, 0) << music.err;
+}
 
+TEST_F(SoundSceneTest, SceneOfSixtySoundsAndMusicIntoAWav) {
+    ASSERT_NO_FATAL_FAILURE(MakeDisc());
     Run scene = Tool(KEDO_SNDSCENE, "--disc disc --out scene.wav");
     ASSERT_EQ(scene.status, 0) << scene.err;
 
@@ -121,6 +127,20 @@ TEST_F(SoundSceneTest, SceneOfSixtySoundsAndMusicIntoAWav) {
     const double atTwice = Energy(l, r, startMs[61], startMs[61] + 200);
     ASSERT_GT(atRange, 0.0);
     EXPECT_NEAR(std::sqrt(atTwice / atRange), std::pow(10.0, -30.0 / 200.0), 0.01);
+}
+
+// A WAV that cannot be written whole is a failure, and an older one of the same name stays.
+TEST_F(SoundSceneTest, AFullDiskIsAFailure) {
+    ASSERT_NO_FATAL_FAILURE(MakeDisc());
+    const Run full = Tool(KEDO_SNDSCENE, "--disc disc --out /dev/full --seconds 1");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
+    Put("scene.wav", "the good recording");
+    const Run limited = ToolOnFullDisk(KEDO_SNDSCENE, "--disc disc --out scene.wav --seconds 1");
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_NE(limited.err.find("scene.wav"), std::string::npos) << limited.err;
+    EXPECT_EQ(Get("scene.wav"), "the good recording");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"disc", "scene.wav", "src"}));
 }
 
 TEST_F(SoundSceneTest, MissingDiscOrBankIsReported) {

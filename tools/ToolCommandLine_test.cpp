@@ -15,31 +15,13 @@ struct ToolInfo {
 };
 
 const ToolInfo kTools[] = {
-    {"aimpack", false},
-    {"animpack", false},
-    {"animplay", false},
-    {"cfgbin", false},
-    {"cfgdump", false},
-    {"clsnpack", false},
-    {"clsnray", false},
-    {"crcforge", false},
-    {"fontpack", false},
-    {"gctpack", false},
-    {"gxdemo", true},
-    {"meshinfo", false},
-    {"meshpack", false},
-    {"meshview", false},
-    {"meshview_textures", false},
-    {"pseview", false},
-    {"scenedump", false},
-    {"sndbank", false},
-    {"sndbank_gen", false},
-    {"sndscene", false},
-    {"terraininfo", false},
-    {"terrainpack", false},
-    {"terrainpack_valley", false},
-    {"terrainview", false},
-    {"pthpack", false},
+    {"aimpack", false},     {"cinplay", false},     {"animpack", false},    {"animplay", false},
+    {"cfgbin", false},      {"cfgdump", false},     {"clsnpack", false},    {"clsnray", false},
+    {"crcforge", false},    {"fontpack", false},    {"gctpack", false},     {"gxdemo", true},
+    {"meshinfo", false},    {"meshpack", false},    {"meshview", false},    {"meshview_textures", false},
+    {"pseview", false},     {"scenedump", false},   {"sndbank", false},     {"sndbank_gen", false},
+    {"sndscene", false},    {"terraininfo", false}, {"terrainpack", false}, {"terrainpack_valley", false},
+    {"terrainview", false}, {"pthpack", false},
 };
 
 // Where the first line starting "usage: " begins (a start-up figure such as "memory usage: " on the
@@ -65,6 +47,8 @@ TEST_F(ToolCommandLineTest, EveryToolGivesItsUsageAndTwoForACommandLineItCannotT
                 << tool.name << " " << arguments << "\n"
                 << run.err;
             EXPECT_EQ(run.out, "") << tool.name << " " << arguments;
+            // The heap's start-up figure is the game's debug output, not a tool's.
+            EXPECT_EQ(run.err.find("memory usage"), std::string::npos) << tool.name << " " << arguments;
         }
         // Nothing was made in the folder but the two captured outputs ("--help" is no output
         // folder either).
@@ -74,6 +58,33 @@ TEST_F(ToolCommandLineTest, EveryToolGivesItsUsageAndTwoForACommandLineItCannotT
             if (name != "stdout" && name != "stderr") made.push_back(name);
         }
         EXPECT_TRUE(made.empty()) << tool.name << " made " << made.front();
+    }
+}
+
+// A refused command line says which argument was refused, before the usage line.
+TEST_F(ToolCommandLineTest, ARefusedOptionIsNamed) {
+    struct Case {
+        const char* tool;
+        const char* arguments;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"pseview", "redlaser --no-such-option", "'--no-such-option'"},
+        {"pseview", "redlaser --time soon", "'soon'"},
+        {"pseview", "redlaser --step 0", "--step"},
+        {"pseview", "redlaser --camera 0 0 -20 0 90", "--camera"},
+        {"pseview", "redlaser bluelaser", "'bluelaser'"},
+        {"cinplay", "demo.wld intro --no-such-option", "'--no-such-option'"},
+        {"cinplay", "demo.wld intro --frames many", "'many'"},
+        {"cinplay", "demo.wld intro --screenshot 3", "'3'"},
+    };
+    for (const Case& c : cases) {
+        const std::string program = std::string(KEDO_TOOL_BIN) + "/" + c.tool;
+        const Run run = Tool(program.c_str(), c.arguments);
+        EXPECT_EQ(run.status, 2) << c.tool << " " << c.arguments;
+        const std::size_t named = run.err.find(c.named), usage = run.err.find("usage: ");
+        EXPECT_NE(named, std::string::npos) << c.tool << " " << c.arguments << "\n" << run.err;
+        EXPECT_LT(named, usage) << c.tool << " " << c.arguments << "\n" << run.err;
     }
 }
 

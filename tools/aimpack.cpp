@@ -10,10 +10,10 @@
 // large or the file cannot be written, 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "host/os/HostFile.h"
 #include "tools/gctpack_image.h"
 
 namespace {
@@ -47,9 +47,8 @@ int main(int argc, char** argv) {
         const unsigned value = (unsigned(samples[i]) + 10922u) / 21845u;
         bytes[i / 4] = char(uint8_t(bytes[i / 4]) | uint8_t(value << (6 - 2 * (i % 4))));
     }
-    std::ofstream out(argv[2], std::ios::binary);
-    if (!out || !out.write(bytes.data(), std::streamsize(bytes.size())) || !out.flush()) {
-        std::fprintf(stderr, "aimpack: cannot write %s\n", argv[2]);
+    if (!host::os::WriteHostFile(argv[2], bytes.data(), bytes.size(), error)) {
+        std::fprintf(stderr, "aimpack: %s\n", error.c_str());
         return 1;
     }
     return 0;

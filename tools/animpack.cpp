@@ -32,11 +32,11 @@
 //   end
 //   chunk TAG [HEX...]         a raw chunk of the header; each HEX word is whole bytes
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/os/HostFile.h"
 #include "tools/AnimDescription.h"
 #include "tools/DescriptionLineReader.h"
 
@@ -58,10 +58,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<uint8_t> bytes = animdesc::Write(description);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "animpack: cannot write %s\n", argv[2]);
+    std::string error;
+    if (!host::os::WriteHostFile(argv[2], bytes.data(), bytes.size(), error)) {
+        std::fprintf(stderr, "animpack: %s\n", error.c_str());
         return 1;
     }
     return 0;

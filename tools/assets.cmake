@@ -2,7 +2,7 @@
 # a text description, and the terrain inspector.
 find_package(PNG REQUIRED)
 add_library(tools_gct STATIC gctpack_image.cpp gctpack_encode.cpp)
-target_link_libraries(tools_gct PUBLIC engine_render_texfile host_gx PNG::PNG)
+target_link_libraries(tools_gct PUBLIC engine_render_texfile host_gx host_os PNG::PNG)
 
 kedo_tool(gctpack gctpack.cpp LIBS tools_gct)
 kedo_tool(terrainpack terrainpack.cpp LIBS tools_gct tools_textdesc)

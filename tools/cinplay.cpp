@@ -147,12 +147,20 @@ int main(int argc, char** argv) {
         if (std::strcmp(arg, "--disc") == 0 && hasValue) {
             disc = argv[++i];
         } else if (std::strcmp(arg, "--frames") == 0 && hasValue) {
-            if (!ParseCount(argv[++i], gFrameLimit)) return Usage();
+            if (!ParseCount(argv[++i], gFrameLimit)) {
+                std::fprintf(stderr, "cinplay: --frames takes a whole number, not '%s'\n", argv[i]);
+                return Usage();
+            }
         } else if (std::strcmp(arg, "--screenshot") == 0 && hasValue) {
             std::pair<int, std::string> shot;
-            if (!ParseScreenshot(argv[++i], shot)) return Usage();
+            if (!ParseScreenshot(argv[++i], shot)) {
+                std::fprintf(stderr, "cinplay: --screenshot takes FRAME:FILE, not '%s'\n", argv[i]);
+                return Usage();
+            }
             screenshots.push_back(shot);
         } else if (arg[0] == '-' && arg[1] == '-') {
+            std::fprintf(stderr, "cinplay: unknown option '%s'%s\n", arg,
+                         hasValue ? "" : " (or it needs a value)");
             return Usage();
         } else {
             names.push_back(arg);
@@ -192,8 +200,13 @@ int main(int argc, char** argv) {
     host::gx::DrawPicturesOnlyForScreenshots(true);
     host::audio::StartOutput(host::audio::Output::Discard, "", error);
     // The game may write to a memory card; the tool keeps it away from the player's.
-    const std::filesystem::path card =
-        std::filesystem::temp_directory_path() / ("cinplay-card-" + std::to_string(::getpid()));
+    // A folder made new for this run, so that removing it afterwards removes nothing of anyone else's.
+    std::string cardTemplate = (std::filesystem::temp_directory_path() / "cinplay-card-XXXXXX").string();
+    if (!::mkdtemp(cardTemplate.data())) {
+        std::fprintf(stderr, "cinplay: cannot make a memory card folder in %s\n", cardTemplate.c_str());
+        return 1;
+    }
+    const std::filesystem::path card = cardTemplate;
     host::card::SetRootFolder(card.string());
     host::dvd::SetUserFolder((card / "user").string());
     host::pad::StartDevices(false);

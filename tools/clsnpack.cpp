@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/scene/collision/KedoAABB.h"
 #include "host/os/Endian.h"
+#include "host/os/HostFile.h"
 #include "tools/DescriptionLineReader.h"
 
 namespace {
@@ -149,11 +149,9 @@ int main(int argc, char** argv) {
     soup->Release();
     if (!built) return 1;
 
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-        std::fprintf(stderr, "clsnpack: cannot write %s\n", argv[2]);
+    std::string error;
+    if (!host::os::WriteHostFile(argv[2], bytes.data(), bytes.size(), error)) {
+        std::fprintf(stderr, "clsnpack: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/os/HostFile.h"
 #include "tools/DescriptionLineReader.h"
 #include "tools/gctpack_image.h"
 
@@ -300,13 +300,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<uint8_t> bytes = Build(list);
-    {
-        std::ofstream stream(outPath, std::ios::binary);
-        stream.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (stream.flush()) return 0;
+    if (!host::os::WriteHostFile(outPath, bytes.data(), bytes.size(), error)) {
+        std::fprintf(stderr, "fontpack: %s\n", error.c_str());
+        return 1;
     }
-    std::error_code ignored;
-    std::filesystem::remove(outPath, ignored);
-    std::fprintf(stderr, "fontpack: cannot write \"%s\"\n", outPath.c_str());
-    return 1;
+    return 0;
 }

@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "engine/render/texfile/GCT_BITMAP.h"
+#include "host/os/HostFile.h"
 #include "tools/gctpack_encode.h"
 
 namespace {
@@ -85,10 +85,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gctpack: %s: %s\n", in.c_str(), error.c_str());
         return 1;
     }
-    std::ofstream stream(out, std::ios::binary);
-    stream.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    if (!stream.flush()) {
-        std::fprintf(stderr, "gctpack: cannot write \"%s\"\n", out.c_str());
+    if (!host::os::WriteHostFile(out, file.data(), file.size(), error)) {
+        std::fprintf(stderr, "gctpack: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/os/HostFile.h"
+
 namespace gctpack {
 
 namespace {
@@ -18,6 +20,13 @@ struct File {
     }
 };
 
+bool TooLarge(const std::string& path, uint32_t width, uint32_t height, std::string& error) {
+    if (uint64_t(width) * height <= kMaxPicturePixels) return false;
+    error = "\"" + path + "\" is " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels; a picture may have at most " + std::to_string(kMaxPicturePixels);
+    return true;
+}
+
 } // namespace
 
 bool ReadPng(const std::string& path, Image& image, std::string& error) {
@@ -26,6 +35,10 @@ bool ReadPng(const std::string& path, Image& image, std::string& error) {
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&png, path.c_str())) {
         error = "cannot read PNG \"" + path + "\": " + png.message;
+        return false;
+    }
+    if (TooLarge(path, png.width, png.height, error)) {
+        png_image_free(&png);
         return false;
     }
     png.format = PNG_FORMAT_RGBA;
@@ -43,7 +56,8 @@ bool ReadPng(const std::string& path, Image& image, std::string& error) {
 // The libpng parts, apart from anything with a destructor: libpng reports errors by longjmp.
 namespace {
 
-// 0 on success, 1 when the file is not an 8- or 16-bit grey PNG, 2 when it cannot be read.
+// 0 on success, 1 when the file is not an 8- or 16-bit grey PNG, 2 when it cannot be read, 3 when
+// its header gives more than kMaxPicturePixels (width and height are then the header's).
 int ReadGreyRows(std::FILE* f, uint32_t& width, uint32_t& height, std::vector<uint16_t>& samples) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -51,21 +65,38 @@ int ReadGreyRows(std::FILE* f, uint32_t& width, uint32_t& height, std::vector<ui
         png_destroy_read_struct(&png, nullptr, nullptr);
         return 2;
     }
+    // The row memory is libpng's, freed by hand on either path (a jump skips destructors).
+    png_bytep volatile buffer = nullptr;
+    png_bytepp volatile rows = nullptr;
     if (setjmp(png_jmpbuf(png))) {
+        png_free(png, rows);
+        png_free(png, buffer);
         png_destroy_read_struct(&png, &info, nullptr);
         return 2;
     }
     png_init_io(png, f);
-    png_read_png(png, info, PNG_TRANSFORM_PACKING | PNG_TRANSFORM_STRIP_ALPHA, nullptr);
+    png_read_info(png, info);
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
+    if (uint64_t(width) * height > kMaxPicturePixels) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return 3;
+    }
     const int type = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
-    if (type != PNG_COLOR_TYPE_GRAY || (depth != 8 && depth != 16)) {
+    if ((type != PNG_COLOR_TYPE_GRAY && type != PNG_COLOR_TYPE_GRAY_ALPHA) || (depth != 8 && depth != 16)) {
         png_destroy_read_struct(&png, &info, nullptr);
         return 1;
     }
-    png_bytepp rows = png_get_rows(png, info);
+    png_set_strip_alpha(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    // The rows are made only now that their size is known to be bounded.
+    const std::size_t rowBytes = png_get_rowbytes(png, info);
+    buffer = static_cast<png_bytep>(png_malloc(png, rowBytes * height));
+    rows = static_cast<png_bytepp>(png_malloc(png, sizeof(png_bytep) * height));
+    for (uint32_t y = 0; y < height; ++y) rows[y] = buffer + y * rowBytes;
+    png_read_image(png, rows);
     samples.resize(std::size_t(width) * height);
     for (uint32_t y = 0; y < height; ++y) {
         for (uint32_t x = 0; x < width; ++x) {
@@ -74,6 +105,8 @@ int ReadGreyRows(std::FILE* f, uint32_t& width, uint32_t& height, std::vector<ui
                                                       : uint16_t(rows[y][x] * 257);
         }
     }
+    png_free(png, rows);
+    png_free(png, buffer);
     png_destroy_read_struct(&png, &info, nullptr);
     return 0;
 }
@@ -118,6 +151,7 @@ bool ReadGreyPng(const std::string& path, uint32_t& width, uint32_t& height, std
     File in;
     in.f = std::fopen(path.c_str(), "rb");
     const int result = in.f ? ReadGreyRows(in.f, width, height, samples) : 2;
+    if (result == 3) TooLarge(path, width, height, error);
     if (result == 1) error = "\"" + path + "\" is not an 8- or 16-bit grey PNG";
     if (result == 2) error = "cannot read PNG \"" + path + "\"";
     return result == 0;
@@ -130,24 +164,29 @@ bool WritePng(const std::string& path, const Image& image, std::string& error) {
     png.width = image.width;
     png.height = image.height;
     png.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.rgba.data(), 0, nullptr)) {
+    host::os::HostFileWriter out;
+    if (!out.Open(path, error)) return false;
+    if (!png_image_write_to_stdio(&png, out.File(), 0, image.rgba.data(), 0, nullptr)) {
         error = "cannot write PNG \"" + path + "\": " + png.message;
         return false;
     }
-    return true;
+    return out.Commit(error);
 }
 
 bool WriteGreyPng(const std::string& path, uint32_t width, uint32_t height,
                   const std::vector<uint16_t>& samples, int bits, std::string& error) {
-    File out;
-    out.f = std::fopen(path.c_str(), "wb");
+    host::os::HostFileWriter out;
     std::vector<uint8_t> row(std::size_t(width) * 2);
-    if (!out.f || (bits != 8 && bits != 16) || samples.size() < std::size_t(width) * height ||
-        !WriteGreyRows(out.f, width, height, samples.data(), bits, row.data())) {
+    if ((bits != 8 && bits != 16) || samples.size() < std::size_t(width) * height) {
+        error = "cannot write PNG \"" + path + "\": no grey picture of " + std::to_string(bits) + " bits";
+        return false;
+    }
+    if (!out.Open(path, error)) return false;
+    if (!WriteGreyRows(out.File(), width, height, samples.data(), bits, row.data())) {
         error = "cannot write PNG \"" + path + "\"";
         return false;
     }
-    return true;
+    return out.Commit(error);
 }
 
 Image HalveBox(const Image& image) {

@@ -245,6 +245,8 @@ TEST_F(GctpackToolTest, WritesEveryFormatFromPng) {
 TEST_F(GctpackToolTest, RefusesBadRequests) {
     std::string error;
     ASSERT_TRUE(gctpack::WritePng(Path("in.png"), Make(32, 8, Colourful), error));
+    // A picture too large is refused from its header's size, before any of it is decoded.
+    Put("huge.png", tooltest::PngClaiming(30000, 30000));
     // A command line the tool cannot take is a usage error (2); input it cannot use is a failure (1).
     struct Case {
         const char* arguments;
@@ -257,6 +259,8 @@ TEST_F(GctpackToolTest, RefusesBadRequests) {
         {"in.png out.gct --mips 6", "is not a whole number of 8 x 8 tiles", 1},
         {"in.png", "usage", 2},
         {"in.png out.gct --alpha missing.png", "cannot read PNG", 1},
+        {"huge.png out.gct", "30000 x 30000 pixels", 1},
+        {"in.png out.gct --alpha huge.png", "30000 x 30000 pixels", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

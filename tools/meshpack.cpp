@@ -58,11 +58,11 @@
 //     angles a b
 //   end
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/os/HostFile.h"
 #include "tools/DescriptionLineReader.h"
 #include "tools/MeshDescription.h"
 
@@ -87,10 +87,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<uint8_t> bytes = meshdesc::Write(mesh);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out.flush()) {
-        std::fprintf(stderr, "meshpack: cannot write %s\n", argv[2]);
+    std::string error;
+    if (!host::os::WriteHostFile(argv[2], bytes.data(), bytes.size(), error)) {
+        std::fprintf(stderr, "meshpack: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -50,22 +50,34 @@ struct Options {
     float step = 1.0f / 60.0f;
 };
 
+// False, after a line naming the argument that could not be taken, for a wrong command line.
 bool ParseOptions(int argc, char** argv, Options& o) {
     bool timeGiven = false, stepGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const meshview::OptionTaken taken = meshview::TakeViewOption(argc, argv, i, o.view);
-        if (taken == meshview::OptionTaken::Malformed) return false;
+        if (taken == meshview::OptionTaken::Malformed) {
+            std::fprintf(stderr, "pseview: %s takes X Y Z YAW PITCH (pitch -89 to 89)\n", a);
+            return false;
+        }
         if (taken == meshview::OptionTaken::Yes) continue;
         if (std::strcmp(a, "--time") == 0 && i + 1 < argc && !timeGiven) {
-            if (!tooltext::ParseFloat(argv[++i], o.time) || !(o.time >= 0.0f) || o.time > 3600.0f)
+            if (!tooltext::ParseFloat(argv[++i], o.time) || !(o.time >= 0.0f) || o.time > 3600.0f) {
+                std::fprintf(stderr, "pseview: --time takes 0 to 3600 seconds, not '%s'\n", argv[i]);
                 return false;
+            }
             timeGiven = true;
         } else if (std::strcmp(a, "--step") == 0 && i + 1 < argc && !stepGiven) {
-            if (!tooltext::ParseFloat(argv[++i], o.step) || !(o.step >= 0.0001f) || o.step > 10.0f)
+            if (!tooltext::ParseFloat(argv[++i], o.step) || !(o.step >= 0.0001f) || o.step > 10.0f) {
+                std::fprintf(stderr, "pseview: --step takes 0.0001 to 10 seconds, not '%s'\n", argv[i]);
                 return false;
+            }
             stepGiven = true;
-        } else if (a[0] == '-' || o.name) {
+        } else if (a[0] == '-') {
+            std::fprintf(stderr, "pseview: unknown option '%s' (or given twice, or without its value)\n", a);
+            return false;
+        } else if (o.name) {
+            std::fprintf(stderr, "pseview: one description only, not '%s' too\n", a);
             return false;
         } else {
             o.name = a;

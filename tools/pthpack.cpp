@@ -9,14 +9,15 @@
 // The file is of version 6 unless N (0 to 6) is given; the fields a version cannot hold are left
 // out (a version-0 file holds no paths). Path ids and the points' two carried values are written
 // as 0.
+// Every number must be finite, and the file must describe at least one path, each with a point.
 // Exit status 0 on success, 1 with a message on stderr otherwise, 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/os/HostFile.h"
 #include "tools/DescriptionLineReader.h"
 
 namespace {
@@ -113,6 +114,17 @@ int main(int argc, char** argv) {
         }
     }
     if (lines.Failed()) return 1;
+    // A path file without a path, or a path without a point, gives the game nothing to follow.
+    if (paths.empty()) {
+        std::fprintf(stderr, "pthpack: %s describes no path; nothing written\n", in);
+        return 1;
+    }
+    for (const PathText& p : paths) {
+        if (p.points.empty()) {
+            std::fprintf(stderr, "pthpack: %s: path %s has no point; nothing written\n", in, p.name.c_str());
+            return 1;
+        }
+    }
 
     std::string out = "PATH";
     Put32(out, uint32_t(version));
@@ -145,9 +157,9 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::ofstream file(outName, std::ios::binary);
-    if (!file || !file.write(out.data(), std::streamsize(out.size())) || !file.flush()) {
-        std::fprintf(stderr, "pthpack: cannot write %s\n", outName);
+    std::string error;
+    if (!host::os::WriteHostFile(outName, out.data(), out.size(), error)) {
+        std::fprintf(stderr, "pthpack: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -12,9 +12,10 @@
 // NAME is the name the game asks for (no spaces, no quotes); FILE is relative to the list's
 // folder: 16-bit PCM WAV, mono or stereo (mixed down to mono), at its own sample rate. The format
 // defaults to adpcm. "loop" loops the whole sample, "loop=START" from sample START to its end.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,9 +27,10 @@
 namespace {
 
 bool WriteFile(const std::string& path, const void* data, std::size_t size) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(static_cast<const char*>(data), std::streamsize(size));
-    return bool(out);
+    std::string error;
+    if (host::os::WriteHostFile(path, data, size, error)) return true;
+    std::fprintf(stderr, "sndbank: %s\n", error.c_str());
+    return false;
 }
 
 bool LoadWav(const std::string& path, uint32_t& rate, uint16_t& channels, std::vector<int16_t>& samples,
@@ -37,6 +39,20 @@ bool LoadWav(const std::string& path, uint32_t& rate, uint16_t& channels, std::v
     if (!host::os::ReadHostFile(path, bytes, error)) return false;
     if (!host::audio::ReadWav(bytes, rate, channels, samples, error)) {
         error = "\"" + path + "\": " + error;
+        return false;
+    }
+    // A header may claim anything: what is neither mono nor stereo, or holds not one whole frame,
+    // would be written as an empty sound.
+    if (channels != 1 && channels != 2) {
+        error = "\"" + path + "\" has " + std::to_string(channels) + " channels; a sound is mono or stereo";
+        return false;
+    }
+    if (samples.size() < channels) {
+        error = "\"" + path + "\" holds no samples";
+        return false;
+    }
+    if (rate == 0) {
+        error = "\"" + path + "\" gives a sample rate of 0";
         return false;
     }
     return true;
@@ -60,10 +76,7 @@ int BuildMusic(const std::string& in, const std::string& out) {
         stereo.push_back(right);
     }
     std::vector<uint8_t> adp = sndbank::EncodeDiscStream(sndbank::Resample(stereo, 2, rate, 48000));
-    if (!WriteFile(out, adp.data(), adp.size())) {
-        std::fprintf(stderr, "sndbank: cannot write \"%s\"\n", out.c_str());
-        return 1;
-    }
+    if (!WriteFile(out, adp.data(), adp.size())) return 1;
     return 0;
 }
 
@@ -139,10 +152,31 @@ int BuildBank(const std::string& listPath, const std::string& outDir) {
     const std::filesystem::path out(outDir);
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
-    if (!WriteFile((out / "sound.spt").string(), bank.table.data(), bank.table.size()) ||
-        !WriteFile((out / "sound.spd").string(), bank.data.data(), bank.data.size()) ||
-        !WriteFile((out / "sound.inc").string(), bank.names.data(), bank.names.size())) {
-        std::fprintf(stderr, "sndbank: cannot write the bank into \"%s\"\n", outDir.c_str());
+    // The three files belong together: each is on the disk beside its place before any replaces
+    // the older bank's, so that a full disk leaves the older bank whole.
+    struct File {
+        const char* name;
+        const void* bytes;
+        std::size_t size;
+    };
+    const File files[] = {{"sound.spt", bank.table.data(), bank.table.size()},
+                          {"sound.spd", bank.data.data(), bank.data.size()},
+                          {"sound.inc", bank.names.data(), bank.names.size()}};
+    host::os::HostFileWriter writers[3];
+    bool ok = true;
+    for (int i = 0; i < 3 && ok; ++i) {
+        const std::string path = (out / files[i].name).string();
+        ok = writers[i].Open(path, error);
+        if (ok && (std::fwrite(files[i].bytes, 1, files[i].size, writers[i].File()) != files[i].size ||
+                   std::fflush(writers[i].File()) != 0)) {
+            error = "cannot write \"" + path + "\": " + std::strerror(errno);
+            ok = false;
+        }
+    }
+    for (int i = 0; i < 3 && ok; ++i) ok = writers[i].Commit(error);
+    if (!ok) {
+        std::fprintf(stderr, "sndbank: %s; the bank in \"%s\" is not written\n", error.c_str(),
+                     outDir.c_str());
         return 1;
     }
     return 0;

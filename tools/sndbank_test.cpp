@@ -193,6 +193,8 @@ TEST_F(SndBankTest, NothingToPackWritesNothing) {
     std::vector<uint8_t> whole = Get("whole.wav");
     std::ofstream(dir / "half.wav", std::ios::binary)
         .write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size() / 2));
+    // A header that claims 65,535 channels over a few hundred samples: not one whole frame.
+    PutWav("many.wav", Tone(480, 440, 48000, 8000), 48000, 65535);
     struct Case {
         const char* list; // null: the arguments alone
         std::string arguments;
@@ -206,6 +208,8 @@ TEST_F(SndBankTest, NothingToPackWritesNothing) {
         {nullptr, (dir / "missing.txt").string() + " " + out, "does not exist"},
         {nullptr, "--adp " + (dir / "half.wav").string() + " " + out + ".adp", "cut short"},
         {nullptr, "--adp " + (dir / "folder.txt").string() + " " + out + ".adp", "is a folder"},
+        {nullptr, "--adp " + (dir / "many.wav").string() + " " + out + ".adp", "65535 channels"},
+        {"a many.wav\n", (dir / "list.txt").string() + " " + out, "65535 channels"},
     };
     for (const Case& c : cases) {
         if (c.list) Put("list.txt", c.list);

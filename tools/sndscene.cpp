@@ -144,8 +144,13 @@ int main(int argc, char** argv) {
         host::os::PollInterrupts();
         engine->Update();
     }
-    host::audio::StopOutput();
+    // A full disk shows only now, when the file is closed and put in place.
+    const bool written = host::audio::StopOutput();
     sound->Release();
     SoundEngine::Destroy();
+    if (!written) {
+        std::fprintf(stderr, "sndscene: cannot write \"%s\"\n", out.c_str());
+        return 1;
+    }
     return 0;
 }

@@ -7,9 +7,10 @@
 // description's folder:
 //   heightmap H.png         8- or 16-bit grey, N x N samples (N from 16 to 1024); a sample v (8-bit
 //                           samples widened to v * 257) is the height v - 32768
-//   worldsize W             world size in grid units (default N - 1)
-//   meterspergrid F         metres per grid step (default 1)
-//   granularity F           metres per height unit (default 0.01)
+//   worldsize W             world size in grid units, a power of two from 4 to 1048576 (default
+//                           N - 1 rounded up to a power of two)
+//   meterspergrid F         metres per grid step, above 0 (default 1)
+//   granularity F           metres per height unit, above 0 (default 0.01)
 //   extents X0 Z0 X1 Z1     min x, min z, max x, max z in grid coordinates (default the grid)
 //   colormap C.png          the ground colour (default white); any size, sampled to M x M, where M
 //                           is N rounded up to a power of two
@@ -37,13 +38,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/gx/TexFormat.h"
 #include "host/os/Endian.h"
+#include "host/os/HostFile.h"
 #include "tools/DescriptionLineReader.h"
 #include "tools/gctpack_encode.h"
 
@@ -141,11 +142,17 @@ bool ReadDescription(const std::string& path, Description& d) {
                 r.Fail("the height map must be square, 16 to 1024 samples a side");
             d.n = w;
         } else if (key == "worldsize") {
-            d.worldSize = int32_t(r.Uint(1));
+            // The game masks grid coordinates with it.
+            const uint32_t size = r.Uint(1);
+            if (!r.Failed() && (size < 4 || size > (1u << 20) || !std::has_single_bit(size)))
+                r.Fail("the world size must be a power of two from 4 to 1048576");
+            d.worldSize = int32_t(size);
         } else if (key == "meterspergrid") {
             d.metersPerGrid = r.Float(1);
+            if (!r.Failed() && !(d.metersPerGrid > 0.0f)) r.Fail("metres per grid must be above 0");
         } else if (key == "granularity") {
             d.granularity = r.Float(1);
+            if (!r.Failed() && !(d.granularity > 0.0f)) r.Fail("the granularity must be above 0");
         } else if (key == "extents") {
             for (int i = 0; i < 4; ++i) d.extents[i] = int32_t(std::lround(r.Float(1 + size_t(i))));
             d.hasExtents = true;
@@ -301,7 +308,7 @@ int main(int argc, char** argv) {
 
     std::vector<uint8_t> out(kHeaderBytes, 0);
     host::os::StoreBE32(&out[4], 3);
-    host::os::StoreBE32(&out[8], uint32_t(d.worldSize >= 0 ? d.worldSize : int32_t(n - 1)));
+    host::os::StoreBE32(&out[8], d.worldSize >= 0 ? uint32_t(d.worldSize) : std::bit_ceil(n - 1));
     host::os::StoreBE32(&out[12], n);
     host::os::StoreBE32(&out[16], d.foliage ? 1 : 0);
     host::os::StoreBEFloat(&out[20], d.metersPerGrid);
@@ -406,10 +413,9 @@ int main(int argc, char** argv) {
     const uint32_t patches = (n - 1) / (kPatch - 1);
     WriteNode(out, d, m, 0, patches, 0, patches);
 
-    std::ofstream stream(argv[2], std::ios::binary);
-    stream.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    if (!stream.flush()) {
-        std::fprintf(stderr, "terrainpack: cannot write \"%s\"\n", argv[2]);
+    std::string writeError;
+    if (!host::os::WriteHostFile(argv[2], out.data(), out.size(), writeError)) {
+        std::fprintf(stderr, "terrainpack: %s\n", writeError.c_str());
         return 1;
     }
     return 0;

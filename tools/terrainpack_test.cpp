@@ -146,6 +146,8 @@ TEST_F(TerrainpackTest, EightBitHeightsAndLodIndexLists) {
     gcTerrainObj::SetLodIndices(true);
     gcTerrainObj& t = Pack("heightmap h8.png\nlod\ntile 0 grass.gct - 1\n");
     ASSERT_TRUE(t.Ok()) << t.GetError();
+    // Without a world size, the grid's 15 steps rounded up to the power of two the game needs.
+    EXPECT_EQ(t.GetHeightMap()->worldSize, 16);
     // v widened to v * 257, less 32768.
     EXPECT_EQ(t.GetHeightMap()->heightRows[0][0], int16_t(-32768));
     EXPECT_EQ(t.GetHeightMap()->heightRows[15][15], int16_t(255 * 257 - 32768));
@@ -237,7 +239,18 @@ TEST_F(TerrainpackTest, RefusesBadDescriptions) {
         {"heightmap h.png\nnogo nothere.png\n", "nothere.png"},
         {"heightmap h.png\nfoliage wide.png\n", "512 x 512"},
         {"heightmap h.png\nfoliage nothere.png\n", "nothere.png"},
+        // Settings the game refuses: the world size masks grid coordinates, so it is a power of
+        // two; the grid step and the height step are lengths.
+        {"heightmap h.png\nworldsize 1000\n", "power of two"},
+        {"heightmap h.png\nworldsize 2\n", "power of two"},
+        {"heightmap h.png\nmeterspergrid nan\n", "not a finite number"},
+        {"heightmap h.png\nmeterspergrid 0\n", "above 0"},
+        {"heightmap h.png\ngranularity -0.01\n", "above 0"},
+        {"heightmap h.png\ngranularity inf\n", "not a finite number"},
+        {"heightmap h.png\nsun 0 1e40 0\n", "not a finite number"},
+        {"heightmap huge.png\n", "30000 x 30000 pixels"},
     };
+    Put("huge.png", tooltest::PngClaiming(30000, 30000));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
         Put("bad.txt", c.description);

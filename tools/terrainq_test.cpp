@@ -2,6 +2,7 @@
 // source height map, and its command line and failures are reported as documented.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -59,6 +60,37 @@ TEST_F(TerrainqTest, HeightsAreTheSourcePicturesOnTheWorldGrid) {
     double h = 0;
     ASSERT_EQ(std::sscanf(far.out.c_str(), "height %lf", &h), 1);
     EXPECT_NEAR(h, SampleHeight(119, 20), 1e-3);
+}
+
+// A runaway body far beyond any world reads one height of the valley, the same however far it goes,
+// never one extrapolated from a cell millions of cells away.
+TEST_F(TerrainqTest, PositionsFarBeyondTheWorldReadTheGridsEdge) {
+    double lowest = 1e9, highest = -1e9;
+    for (uint32_t z = 0; z + 1 < height; ++z)
+        for (uint32_t x = 0; x + 1 < width; ++x) {
+            lowest = std::min(lowest, SampleHeight(int(x), int(z)));
+            highest = std::max(highest, SampleHeight(int(x), int(z)));
+        }
+    for (const char* sign : {"", "-"}) {
+        std::string answers[3];
+        int i = 0;
+        for (const char* far : {"3e8", "1e12", "3e38"}) {
+            for (const std::string& at : {std::string(sign) + far + " 0", "0 " + std::string(sign) + far}) {
+                const Run run = Query("valley8 " + at);
+                ASSERT_EQ(run.status, 0) << run.err;
+                double h = 0;
+                ASSERT_EQ(std::sscanf(run.out.c_str(), "height %lf", &h), 1) << run.out;
+                EXPECT_GE(h, lowest - 1e-3) << at;
+                EXPECT_LE(h, highest + 1e-3) << at;
+                if (at.front() != '0') {
+                    if (i > 0) {
+                        EXPECT_EQ(run.out, answers[0]) << at;
+                    }
+                    answers[i++] = run.out;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(TerrainqTest, RaysHitTheGroundFromAbove) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/HeapReport.h"
 #include "engine/core/KedoList.h"
 #include "engine/core/KedoTree.h"
 #include "engine/core/gcDriverMemory.h"
@@ -21,6 +22,7 @@ constexpr uintptr_t kHeapAlign = 32;
 
 host::os::HeapHandle sHeap = host::os::kNoHeap;
 int sFreeMem = 0;
+bool sReportHeap = false;
 int allocatedMemory = 0;
 
 void MakeHeap() {
@@ -37,7 +39,7 @@ void MakeHeap() {
     if (sHeap == kNoHeap) Panic(__FILE__, __LINE__, "cannot create the engine heap");
     SetCurrentHeap(sHeap);
     SetArenaLo(reinterpret_cast<void*>(low));
-    Report("Code and static memory usage: %d\n", kConsoleMemory - sFreeMem);
+    if (sReportHeap) Report("Code and static memory usage: %d\n", kConsoleMemory - sFreeMem);
 }
 
 void* HeapAlloc(unsigned int size) {
@@ -65,6 +67,14 @@ struct Immortal {
 };
 
 } // namespace
+
+void ReportHeapAtCreation(bool on) {
+    sReportHeap = on;
+    // A static constructor may have made the heap before the program could ask: the figure then
+    // comes now.
+    if (on && sHeap != host::os::kNoHeap)
+        host::os::Report("Code and static memory usage: %d\n", kConsoleMemory - sFreeMem);
+}
 
 // ---- Raw heap blocks -----------------------------------------------------------------------------
 

@@ -2,9 +2,13 @@
 // conversions. The buffer has no terminator, so every step checks the cursor against the size.
 #include "engine/core/KedoFile.h"
 
+#include "host/dvd/DVD.h"
+#include "host/os/OS.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -455,14 +459,79 @@ int KedoFile::FindToken(const char* token) const {
     return 0;
 }
 
+namespace {
+
+// The floating-point variables a scan format stores into, in order: float or double.
+struct FloatTarget {
+    void* at;
+    bool isDouble;
+};
+
+int FloatTargets(const char* format, va_list args, FloatTarget* out, int most) {
+    va_list ap;
+    va_copy(ap, args);
+    int count = 0;
+    for (const char* f = format; f && *f; ++f) {
+        if (*f != '%') continue;
+        if (*++f == '%') continue;
+        const bool suppressed = *f == '*';
+        if (suppressed) ++f;
+        while (*f >= '0' && *f <= '9') ++f;
+        int longs = 0;
+        bool longDouble = false;
+        while (*f == 'h' || *f == 'l' || *f == 'L' || *f == 'z' || *f == 'j' || *f == 't') {
+            longs += *f == 'l';
+            longDouble |= *f == 'L';
+            ++f;
+        }
+        if (!*f) break;
+        if (*f == '[') {
+            // A set may hold ']' first.
+            if (*++f == '^') ++f;
+            if (*f == ']') ++f;
+            while (*f && *f != ']') ++f;
+            if (!*f) break;
+        }
+        if (suppressed) continue;
+        void* target = va_arg(ap, void*);
+        const bool isFloat = std::strchr("fFeEgGaA", *f) != nullptr;
+        if (isFloat && !longDouble && count < most) out[count++] = {target, longs > 0};
+    }
+    va_end(ap);
+    return count;
+}
+
+} // namespace
+
 int KedoFile::ReadSectionToken(const char* section, const char* key, const char* format, ...) const {
     Rewind();
     if (!FindToken(section)) return 0;
     if (!FindToken(key)) return 0;
     va_list args;
     va_start(args, format);
+    // The floats' values before the scan, to put back any the scan makes no finite number: a
+    // class's speed or hull of "nan" would spread through every sum it enters.
+    constexpr int kMost = 16;
+    FloatTarget targets[kMost];
+    double before[kMost];
+    const int floats = FloatTargets(format, args, targets, kMost);
+    for (int i = 0; i < floats; ++i)
+        before[i] =
+            targets[i].isDouble ? *static_cast<double*>(targets[i].at) : *static_cast<float*>(targets[i].at);
     const int result = Vscanf(format, args);
     va_end(args);
+    for (int i = 0; i < floats; ++i) {
+        const double now =
+            targets[i].isDouble ? *static_cast<double*>(targets[i].at) : *static_cast<float*>(targets[i].at);
+        if (std::isfinite(now)) continue;
+        if (targets[i].isDouble)
+            *static_cast<double*>(targets[i].at) = before[i];
+        else
+            *static_cast<float*>(targets[i].at) = float(before[i]);
+        const char* file = entry >= 0 ? host::dvd::EntryName(entry) : nullptr;
+        host::os::Report("%s: %s %s: a value is not a finite number; it keeps %g\n",
+                         file && *file ? file : "text", section, key, before[i]);
+    }
     return result;
 }
 

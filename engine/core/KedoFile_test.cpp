@@ -483,6 +483,46 @@ TEST(FileTokens, LookupsAgreeInAnyOrderAndAfterNewBytes) {
     EXPECT_EQ(value, 5);
 }
 
+// A class's number that is no finite float would spread through every sum it enters: each such
+// value keeps what it had, with a message naming the section and key; finite ones are read.
+TEST(FileTokens, ReadSectionTokenRefusesNumbersThatAreNotFinite) {
+    Buffer b("[Craft]\nspeed = nan\nhull = inf\nhuge = 1e40\nmass = -INF\nwide = 1e300\n"
+             "pos = 1 nan 3\nnamed = \"x\" 2.5\nfine = 1e30\n");
+    struct Case {
+        const char* key;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"speed", false}, {"hull", false}, {"huge", false}, {"mass", false}, {"fine", true}};
+    for (const Case& c : cases) {
+        float value = 7.0f;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(b.file.ReadSectionToken("[Craft]", c.key, " = %f", &value), 1) << c.key;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(value == 7.0f, !c.changes) << c.key << " " << value;
+        EXPECT_EQ(err.empty(), c.changes) << c.key << " " << err;
+        if (!c.changes) {
+            EXPECT_NE(err.find("[Craft] " + std::string(c.key) + ": "), std::string::npos) << err;
+        }
+    }
+    // A double takes what a float cannot; in a vector only the bad part keeps its value.
+    double wide = 0.0;
+    EXPECT_EQ(b.file.ReadSectionToken("[Craft]", "wide", " = %lf", &wide), 1);
+    EXPECT_EQ(wide, 1e300);
+    float x = 0.0f, y = 5.0f, z = 0.0f;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(b.file.ReadSectionToken("[Craft]", "pos", " = %f %f %f", &x, &y, &z), 3);
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(x, 1.0f);
+    EXPECT_EQ(y, 5.0f);
+    EXPECT_EQ(z, 3.0f);
+    char text[4] = "";
+    float after = 0.0f;
+    EXPECT_EQ(b.file.ReadSectionToken("[Craft]", "named", " = \"%3[^\"]\" %f", text, &after), 2);
+    EXPECT_STREQ(text, "x");
+    EXPECT_EQ(after, 2.5f);
+}
+
 TEST(FileTokens, ReadSectionTokenFindsKeysAroundSection) {
     const char* text = "lagTurnsX = 1\n"
                        "lagTurns = 7\n"

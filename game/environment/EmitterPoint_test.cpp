@@ -39,15 +39,20 @@ TEST_F(PointPoolTest, HandsOutIndicesFromZeroWithFreshFields) {
     EXPECT_EQ(Take(), first);
 }
 
-TEST_F(PointPoolTest, EmptyPoolGivesNullAndSaysSoEveryTime) {
+// An empty pool gives null every time but says so once a shortage: when it starts, and with the
+// count of refused requests when a point comes free again.
+TEST_F(PointPoolTest, EmptyPoolGivesNullAndSaysSoOnceAShortage) {
     for (int i = 0; i < EmitterPoint::kPoolSize; ++i) ASSERT_NE(Take(), nullptr) << i;
-    for (int call = 0; call < 2; ++call) {
+    for (int shortage = 0; shortage < 2; ++shortage) {
         testing::internal::CaptureStderr();
-        EXPECT_EQ(Take(), nullptr);
+        for (int call = 0; call < 1506; ++call) EXPECT_EQ(Take(), nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Out of emitter points!\n");
+        testing::internal::CaptureStderr();
+        EmitterPoint::sEmitterPointList[600].Release();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Out of emitter points: 1506 asked for while none was free\n");
+        EXPECT_EQ(Take(), &EmitterPoint::sEmitterPointList[600]);
     }
-    EmitterPoint::sEmitterPointList[600].Release();
-    EXPECT_EQ(Take(), &EmitterPoint::sEmitterPointList[600]);
 }
 
 TEST_F(PointPoolTest, APointWithTwoReferencesSurvivesOneRelease) {

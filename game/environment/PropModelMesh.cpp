@@ -138,7 +138,13 @@ bool PropModelMesh::Load(FScope* scope) {
             host::os::Report("props: collision '%s' is not on the disc\n", collision);
         } else {
             CollisionGeometryInfo info{mScale, mMesh};
-            if (CollisionGeometry* geometry = CollisionGeometryCache::Get()->UseItem(collision, &info)) {
+            CollisionGeometry* geometry = CollisionGeometryCache::Get()->UseItem(collision, &info);
+            // A file that could not be read has been reported; the prop stands without collision.
+            if (geometry && !geometry->Loaded()) {
+                geometry->Release();
+                geometry = nullptr;
+            }
+            if (geometry) {
                 auto* poly = new (false) KedoPolyCollision(nullptr);
                 poly->SetName("Mesh");
                 const KedoVector4& dims = mMesh->GetDimensions();

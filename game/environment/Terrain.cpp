@@ -142,7 +142,9 @@ void Terrain::HeightTable::KeepBlockHighs(std::vector<int16_t>& store) {
 }
 
 bool Terrain::GetHeightAndNormal(float x, float z, float& height, KedoVector3& normal) const {
-    const float gx = x * GRIDS_PER_METER, gz = z * GRIDS_PER_METER;
+    // A runaway body far beyond the world reads the height at the grid's saturated edge.
+    const float gx = TerrainWalk::ClampToGrid(x * GRIDS_PER_METER);
+    const float gz = TerrainWalk::ClampToGrid(z * GRIDS_PER_METER);
     const int ix = TerrainWalk::FloorInt(gx), iz = TerrainWalk::FloorInt(gz);
     const float fx = gx - float(ix), fz = gz - float(iz);
     const float s = HEIGHT_GRANULARITY * GRIDS_PER_METER;

@@ -28,6 +28,15 @@ inline int FloorInt(float v) {
     return i - int(float(i) > v);
 }
 
+// A grid coordinate held to the range FloorInt saturates at (no number counts as 0), so that the
+// coordinate and its cell agree: a sample beyond it lies on the saturated cell's corner, not at a
+// fraction of millions of cells from it.
+inline float ClampToGrid(float v) {
+    constexpr float kLimit = 16777216.0f;
+    if (std::fabs(v) < kLimit) return v;
+    return v != v ? 0.0f : v < 0.0f ? -kLimit : kLimit;
+}
+
 // -v when `flip`, else v: the sign bit turned, as negation turns it.
 inline float FlipIf(float v, bool flip) {
     return std::bit_cast<float>(std::bit_cast<uint32_t>(v) ^ (uint32_t(flip) << 31));

@@ -1,10 +1,15 @@
 #include "game/objects/ClassLoader.h"
 
+#include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "game/objects/ChunkClass.h"
 #include "game/objects/CollisionGeometryCache.h"
+#include "host/dvd/DVD.h"
+#include "host/os/OS.h"
 
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 bool ClassLoader::inMission = true;
 ClassLoader* ClassLoader::sLoader = nullptr;
@@ -29,6 +34,18 @@ void ClassLoader::Forget(GameObjectClass* cls) {
     if (node && node->GetValue() == cls) sLoader->Remove(node);
 }
 
+namespace {
+
+// Once for each file: a class that cannot be made is asked for again and again (every unit that
+// carries it), and the answer stays the same until the disc changes.
+void CannotRead(const char* path, const char* why) {
+    static std::unordered_set<unsigned int> reported;
+    if (!reported.insert(CalcStrCRC(path, 0)).second) return;
+    host::os::Report("Class file %s could not be read: %s; no class is made from it\n", path, why);
+}
+
+} // namespace
+
 GameObjectClass* ClassLoader::FindItem(const char* name) const {
     if (!name) return nullptr;
     if (GameObjectClass* cls = KedoBaseCache<GameObjectClass>::FindItem(name)) return cls;
@@ -36,14 +53,31 @@ GameObjectClass* ClassLoader::FindItem(const char* name) const {
     std::snprintf(path, sizeof path, "%s.odf", name);
     KedoFile::BatchOdf();
     KedoFile file(path, "rb");
-    if (file.GetEntry() < 0) return nullptr;
-    char label[GameObjectClass::kLabelSize] = "";
-    if (file.ReadSectionToken("[GameObjectClass]", "classLabel", " = \"%255[^\"]\"", label) <= 0)
+    if (file.GetEntry() < 0) {
+        // A missing file is the caller's to report (it knows what wanted the class); one that is
+        // there and cannot be read is said here.
+        // Bare names find files only; a folder of the name shows by its path.
+        const int cookie = KedoFile::FindCookie(path);
+        const int32_t entry = host::dvd::ConvertPathToEntrynum(path);
+        if (entry >= 0 && host::dvd::IsDirectory(entry))
+            CannotRead(path, "it is a folder");
+        else if (cookie >= 0)
+            CannotRead(path, "it cannot be read");
         return nullptr;
+    }
+    char label[GameObjectClass::kLabelSize] = "";
+    if (file.ReadSectionToken("[GameObjectClass]", "classLabel", " = \"%255[^\"]\"", label) <= 0) {
+        CannotRead(path, "it has no classLabel in [GameObjectClass] (not a class file, or cut short)");
+        return nullptr;
+    }
     char key[GameObjectClass::kLabelSize + 2];
     std::snprintf(key, sizeof key, "_%s", label);
     GameObjectClass* prototype = KedoBaseCache<GameObjectClass>::FindItem(key);
-    if (!prototype) return nullptr;
+    if (!prototype) {
+        const std::string why = std::string("its classLabel \"") + label + "\" names no kind of class";
+        CannotRead(path, why.c_str());
+        return nullptr;
+    }
     GameObjectClass* cls = prototype->CreateInstance(name, file);
     // The new class filed itself under the name; one that could not (a prototype of the same
     // name) would be its creator's alone, and a lookup hands out only what the cache owns.

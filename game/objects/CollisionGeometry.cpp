@@ -7,9 +7,10 @@ KEDO_TYPE_DEFINE(CollisionGeometry);
 
 CollisionGeometry::CollisionGeometry(const char* name, CollisionGeometryInfo*) {
     KedoFile file(name, "rb");
-    const bool loaded = file.GetEntry() >= 0 && Load___(file);
+    const bool found = file.GetEntry() >= 0;
+    mLoaded = found && Load___(file);
     file.CloseFile();
-    if (loaded) return;
-    host::os::Report("Collision Geometry File %s is missing!\n", name ? name : "");
-    host::os::Panic("CollisionGeometryCache", 266, "Ending!\n");
+    if (mLoaded) return;
+    host::os::Report("Collision Geometry File %s %s; what uses it has no collision\n", name ? name : "",
+                     found ? "cannot be read" : "is missing");
 }

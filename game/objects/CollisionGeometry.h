@@ -17,7 +17,13 @@ class CollisionGeometry : public KedoAABB {
 public:
     KEDO_TYPE(CollisionGeometry, KedoAABB)
 
-    // Loads the named file. No class can stand without its named collision file, so a file that
-    // is missing or cannot be read stops the program through the host's fatal stop.
+    // Loads the named file. A file that is missing or cannot be read is reported once (the cache
+    // keeps the empty geometry under its name) and leaves the geometry empty: its users then go
+    // without collision, and the game goes on.
     CollisionGeometry(const char* name, CollisionGeometryInfo* info);
+
+    bool Loaded() const { return mLoaded; }
+
+private:
+    bool mLoaded = false;
 };

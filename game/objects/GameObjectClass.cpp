@@ -27,6 +27,7 @@
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/SoundClass.h"
 #include "game/objects/StatusData.h"
+#include "host/os/OS.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundEngine.h"
 
@@ -294,6 +295,8 @@ void GameObjectClass::MakeTemplate() {
     if (mCollisionName != 0 && !mCollisionGeometry) {
         CollisionGeometryInfo info{mGeometryScale, mTemplate};
         mCollisionGeometry = CollisionGeometryCache::Get()->UseItem(InvertCRC(mCollisionName), &info);
+        // A file that could not be read has been reported; the class goes without its polygons.
+        if (mCollisionGeometry && !mCollisionGeometry->Loaded()) Drop(mCollisionGeometry);
     }
 
     // The shape: the mesh's box unless the class gives sizes, centred on the collision position
@@ -505,6 +508,13 @@ GameObject* GameObjectClass::Build(const GameObjectDescriptor& desc) const {
         object->AddRef();
     } else {
         object = static_cast<GameObject*>(mTemplate->Duplicate(true));
+        // The object heap can run out (a world of many thousand objects): the object is left out
+        // and the world goes on without it.
+        if (!object) {
+            host::os::Report("Class %s: no memory to make another object; one is left out\n",
+                             GetName() ? GetName() : "?");
+            return nullptr;
+        }
     }
     if (Physics* physics = object->GetPhysics()) {
         physics->SetOwnerObject(object);

@@ -2,6 +2,7 @@
 // inheritance, the template's collision shape, damage states and Build.
 #include "game/objects/GameObjectClass.h"
 
+#include "engine/core/KedoAllocator.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoSpriteCache.h"
 #include "engine/render/NullVideo.h"
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,12 +117,12 @@ TEST_F(ClassFileTest, KeyLookupFollowsTheSectionAndLineRules) {
              EXPECT_EQ(c.GetFlareColour(1).b, 255);
              EXPECT_FLOAT_EQ(c.GetFlareRange(1), 0.0f);
          }},
-        {"a flare's colour out of range is held to 0 to 255",
+        {"a flare's colour out of range is held to 0 to 255; one that is no number keeps its default",
          "[Effects]\nflareObj1 = \"hp_light\" 1e30 -7 nan 0.5 40\nflareObj2 = \"hp_light\" 300 255.9 -1e30\n",
          [](const GameObjectClass& c) {
              EXPECT_EQ(c.GetFlareColour(0).r, 255);
              EXPECT_EQ(c.GetFlareColour(0).g, 0);
-             EXPECT_EQ(c.GetFlareColour(0).b, 0);
+             EXPECT_EQ(c.GetFlareColour(0).b, 255);
              EXPECT_EQ(c.GetFlareColour(1).r, 255);
              EXPECT_EQ(c.GetFlareColour(1).g, 255);
              EXPECT_EQ(c.GetFlareColour(1).b, 0);
@@ -195,6 +197,41 @@ TEST_F(ClassFileTest, LookupGoesThroughTheLabelsPrototype) {
     GameObjectClass* again = GameObjectClass::Find("labelled");
     ASSERT_NE(again, nullptr); // read again from its file
     EXPECT_TRUE(again->IsFromFile());
+}
+
+// A class file that is there but cannot be read is named on stderr with why, once however often
+// the class is asked for; no class is made from it and the game goes on.
+TEST_F(ClassFileTest, AClassFileThatCannotBeReadIsNamedOnce) {
+    std::string noise(4096, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+    Put("noisy.odf", noise);
+    Put("cutshort.odf", "[GameObjectClass]\nclassLab");
+    Put("unknownkind.odf", "[GameObjectClass]\nclassLabel = \"nosuchkind2\"\n");
+    Folder("afolder.odf");
+    Start();
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"noisy", "noisy.odf could not be read: it has no classLabel in [GameObjectClass]"},
+        {"cutshort", "cutshort.odf could not be read: it has no classLabel in [GameObjectClass]"},
+        {"unknownkind", "unknownkind.odf could not be read: its classLabel \"nosuchkind2\" names no kind"},
+        {"afolder", "afolder.odf could not be read: it is a folder"},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(GameObjectClass::Find(c.name), nullptr) << c.name;
+        EXPECT_EQ(GameObjectClass::Find(c.name), nullptr) << c.name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::size_t at = err.find(c.why);
+        EXPECT_NE(at, std::string::npos) << c.name << ": " << err;
+        EXPECT_EQ(err.find(c.why, at + 1), std::string::npos) << "said twice:\n" << err;
+    }
+    // A missing file is the asker's to report.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(GameObjectClass::Find("absent2"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(ClassFileTest, TextLongerThanItsFieldIsCut) {
@@ -325,14 +362,63 @@ TEST_F(ClassFileTest, ClassesNamingOneCollisionFileShareItsGeometry) {
     EXPECT_NEAR(t, 0.5f, 1e-4f);
 }
 
-TEST_F(ClassFileTest, AMissingCollisionFileEndsTheProgram) {
-    Start();
-    EXPECT_DEATH(MakeClass("colmissing", "[GameObjectClass]\ncollisionName = \"nothere.col\"\n"),
-                 "Collision Geometry File nothere.col is missing!");
+// A collision file that is missing or cannot be read leaves the class without polygons, with one
+// message for the file however many classes name it; the game goes on.
+TEST_F(ClassFileTest, ACollisionFileThatCannotBeReadLeavesTheClassWithoutIt) {
     Put("junk.col", "not a collision block at all");
-    Mount();
-    EXPECT_DEATH(MakeClass("coljunk", "[GameObjectClass]\ncollisionName = \"junk\"\n"),
-                 "Collision Geometry File junk.col is missing!");
+    Start();
+    struct Case {
+        const char* name;
+        const char* collision;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"colmissing", "nothere.col",
+         "Collision Geometry File nothere.col is missing; what uses it has no collision\n"},
+        {"coljunk", "junk",
+         "Collision Geometry File junk.col cannot be read; what uses it has no collision\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string("[GameObjectClass]\ncollisionName = \"") + c.collision + "\"\n";
+        testing::internal::CaptureStderr();
+        GameObjectClass* first = MakeClass(c.name, text.c_str());
+        GameObjectClass* second = MakeClass((std::string(c.name) + "2").c_str(), text.c_str());
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::size_t at = err.find(c.message);
+        EXPECT_NE(at, std::string::npos) << err;
+        EXPECT_EQ(err.find("Collision Geometry File", at + 1), std::string::npos) << "said twice:\n" << err;
+        for (GameObjectClass* cls : {first, second}) {
+            ASSERT_NE(cls, nullptr);
+            EXPECT_EQ(cls->GetCollisionGeometry(), nullptr);
+            ASSERT_NE(cls->GetMesh(), nullptr);
+            EXPECT_EQ(KedoCast<KedoPolyCollision>(cls->GetMesh()->GetCollision()), nullptr);
+            GameObject* object = Build(cls, {1, 2, 3}, 1);
+            ASSERT_NE(object, nullptr);
+            object->Release();
+        }
+    }
+}
+
+// A world of more objects than the heap holds: the object that cannot be made is left out with a
+// message naming its class, and the class builds again once there is room.
+TEST_F(ClassFileTest, AnObjectTheHeapHasNoRoomForIsLeftOut) {
+    Start();
+    GameObjectClass* cls = MakeClass("crowd", "[GameObjectClass]\n");
+    ASSERT_NE(cls, nullptr);
+    testing::internal::CaptureStderr();
+    std::vector<void*> held;
+    for (unsigned int size = 1u << 20; size >= 8; size /= 2)
+        while (void* block = KedoMalloc(size)) held.push_back(block);
+    GameObject* object = Build(cls);
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (void* block : held) KedoFree(block);
+    EXPECT_EQ(object, nullptr);
+    EXPECT_NE(err.find("Class crowd: no memory to make another object; one is left out\n"), std::string::npos)
+        << err;
+    GameObject* again = Build(cls);
+    ASSERT_NE(again, nullptr);
+    again->Release();
 }
 
 TEST_F(ClassFileTest, OnlyOneHandsOutTheSameObjectInitialisedAgain) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -366,6 +367,8 @@ struct DtkState {
     bool openPending = false;
     std::vector<PendingOp> pending;
     int streamId = 0;
+    // Tracks already reported as undecodable, by file name.
+    std::set<std::string> undecodable;
 };
 
 namespace {
@@ -433,8 +436,10 @@ void OpenCurrent(DtkState& d, bool heard) {
     if (bytes && d.decoder.Open(bytes, d.current->fileName, why)) {
         d.decoderOpen = true;
     } else {
-        host::os::Report("DTK: cannot decode \"%s\": %s; it plays as silence\n", d.current->fileName,
-                         why.c_str());
+        // Said once for the file: a repeated or requeued track would open it again and again.
+        if (d.undecodable.insert(d.current->fileName).second)
+            host::os::Report("DTK: cannot decode \"%s\": %s; it plays as silence\n", d.current->fileName,
+                             why.c_str());
     }
 }
 
@@ -471,7 +476,18 @@ std::size_t PlayMusic(int16_t* out, std::size_t frames) {
     std::size_t done = 0;
     // A track that yields nothing ends at once; bounded so a queue of such tracks cannot spin.
     for (int guard = 0; done < frames && d.state == dtk::kStateRunning && guard < 64; ++guard) {
-        if (d.openPending) OpenCurrent(d, out != nullptr);
+        if (d.openPending) {
+            OpenCurrent(d, out != nullptr);
+            // A track that cannot be decoded stops the stream rather than be tried again at once
+            // by a repeat mode.
+            if (!d.decoderOpen) {
+                dtk::Track* failed = d.current;
+                d.current = d.head;
+                d.state = dtk::kStateStopped;
+                PostTrackEvent(failed, dtk::kEventStopped);
+                break;
+            }
+        }
         std::size_t n = d.decoderOpen ? d.decoder.Pull(out ? out + 2 * done : nullptr, frames - done) : 0;
         done += n;
         if (done < frames) NextTrack(d);

@@ -234,6 +234,31 @@ TEST_F(DiscStreamTest, DamagedTrackIsReportedAndPlaysAsSilence) {
     }
 }
 
+// A damaged track played on repeat is said once and stops the stream, rather than being opened
+// again and reported on every pass.
+TEST_F(DiscStreamTest, ADamagedTrackOnRepeatIsSaidOnceAndStops) {
+    std::ofstream(dir / "music" / "looped.adp", std::ios::binary) << std::string(50, '\0');
+    host::dvd::Init();
+    ASSERT_TRUE(host::dvd::Mount(dir.string()));
+    dtk::Init();
+    dtk::SetRepeatMode(dtk::kRepeatSingle);
+    dtk::Track track;
+    ASSERT_TRUE(dtk::QueueTrack("music/looped.adp", &track, 0, nullptr));
+    ::testing::internal::CaptureStderr();
+    dtk::SetState(dtk::kStateRunning);
+    dtk::GetState();
+    int16_t frame[kFrameSamples * 2];
+    for (int i = 0; i < 200; ++i) MixFrame(frame);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::size_t at = err.find("cannot decode \"music/looped.adp\"");
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot decode", at + 1), std::string::npos) << err;
+    EXPECT_EQ(dtk::GetState(), uint32_t(dtk::kStateStopped));
+    dtk::SetRepeatMode(dtk::kRepeatNone);
+    dtk::FlushTracks(nullptr);
+    dtk::GetState();
+}
+
 // Music nobody hears is timed from its size instead of decoded: its tracks must end on the same
 // frames as decoded ones, over many passes so that a single sample's difference adds up. Lengths
 // around the resampler's rounding and its shortest output.

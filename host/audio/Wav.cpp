@@ -33,11 +33,8 @@ WavWriter::~WavWriter() {
 
 bool WavWriter::Open(const std::string& path, uint32_t sampleRate, uint16_t channels, std::string& error) {
     Finish();
-    mFile = std::fopen(path.c_str(), "wb");
-    if (!mFile) {
-        error = "cannot create \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
+    if (!mWriter.Open(path, error)) return false;
+    mFile = mWriter.File();
     mSampleRate = sampleRate;
     mChannels = channels;
     mDataBytes = 0;
@@ -68,9 +65,13 @@ bool WavWriter::Finish() {
     Header(h, mSampleRate, mChannels, dataBytes);
     bool ok =
         !mFailed && std::fseek(mFile, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, mFile) == sizeof h;
-    if (std::fclose(mFile) != 0) ok = false;
     mFile = nullptr;
-    return ok;
+    std::string error;
+    if (!ok) {
+        mWriter.Discard();
+        return false;
+    }
+    return mWriter.Commit(error);
 }
 
 bool ReadWav(const std::vector<uint8_t>& bytes, uint32_t& sampleRate, uint16_t& channels,

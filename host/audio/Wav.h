@@ -1,4 +1,6 @@
-// A 16-bit PCM WAV file written as it goes; Finish puts the final sizes into its header.
+// A 16-bit PCM WAV file written as it goes; Finish puts the final sizes into its header and the
+// file in place (beside its destination until then, so a failed write leaves an older file of
+// the same name as it was).
 #pragma once
 
 #include <cstddef>
@@ -6,6 +8,8 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "host/os/HostFile.h"
 
 namespace host::audio {
 
@@ -19,6 +23,7 @@ public:
     bool IsOpen() const { return mFile != nullptr; }
 
 private:
+    host::os::HostFileWriter mWriter;
     std::FILE* mFile = nullptr;
     uint32_t mSampleRate = 0;
     uint16_t mChannels = 0;

@@ -78,6 +78,17 @@ void SetUserFolder(const std::string& folder) {
     gFolder = folder;
     gInMemory = false;
     gMemoryFiles.clear();
+    // A save killed before its rename leaves its ".new" file; the last whole file beside it is the
+    // one that counts, so the leftover goes when the folder is next taken up, as on the card.
+    std::error_code ec;
+    if (folder.empty()) return;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        if (path.extension() != ".new" || !it->is_regular_file(ec)) continue;
+        if (::unlink(path.c_str()) != 0)
+            os::Report("User folder: cannot remove %s: %s\n", path.c_str(), std::strerror(errno));
+    }
 }
 
 const std::string& GetUserFolder() {

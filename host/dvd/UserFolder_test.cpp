@@ -40,6 +40,20 @@ TEST_F(UserFolderTest, WritesGamePathsUnderTheFolder) {
     EXPECT_FALSE(std::filesystem::exists(mRoot / "user" / "addon" / "user_input.cfg.new"));
 }
 
+// The ".new" files of saves killed before their rename are cleared when the folder is taken up
+// again; everything else stays.
+TEST_F(UserFolderTest, LeftoversOfKilledSavesGoAtTheNextStart) {
+    const auto user = mRoot / "user";
+    std::filesystem::create_directories(user / "addon");
+    for (const char* name : {"save.txt", "save.txt.new", "addon/user_input.cfg", "addon/user_input.cfg.new"})
+        std::ofstream(user / name) << name;
+    host::dvd::SetUserFolder(user.string());
+    EXPECT_TRUE(std::filesystem::exists(user / "save.txt"));
+    EXPECT_TRUE(std::filesystem::exists(user / "addon" / "user_input.cfg"));
+    EXPECT_FALSE(std::filesystem::exists(user / "save.txt.new"));
+    EXPECT_FALSE(std::filesystem::exists(user / "addon" / "user_input.cfg.new"));
+}
+
 // A save stopped half way (a crash, a full disk) must leave the last whole file to be read.
 TEST_F(UserFolderTest, OldFileStandsUntilTheNewOneIsClosed) {
     const auto saved = mRoot / "user" / "addon" / "user_input.cfg";

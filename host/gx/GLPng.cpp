@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "host/os/HostFile.h"
+
 namespace host::gx {
 
 bool WritePng(const std::string& path, const std::vector<uint32_t>& rgba, int width, int height,
@@ -19,11 +21,14 @@ bool WritePng(const std::string& path, const std::vector<uint32_t>& rgba, int wi
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+    // Whole or not at all: a failed write leaves an older picture of the same name as it was.
+    host::os::HostFileWriter out;
+    if (!out.Open(path, error)) return false;
+    if (!png_image_write_to_stdio(&image, out.File(), 0, rgba.data(), 0, nullptr)) {
         error = "cannot write " + path + ": " + image.message;
         return false;
     }
-    return true;
+    return out.Commit(error);
 }
 
 bool ReadPng(const std::string& path, std::vector<uint32_t>& rgba, int& width, int& height,

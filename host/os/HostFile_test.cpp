@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +63,70 @@ TEST_F(HostFileTest, EachUnreadablePathSaysWhy) {
         EXPECT_NE(error.find(Path(c.name)), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+}
+
+std::string Contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Every name in the folder, so that a temporary file left behind shows.
+std::vector<std::string> Names(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(HostFileTest, AWriteReplacesTheFileWholeAndLeavesNothingBeside) {
+    std::ofstream(Path("out")) << "an older and longer file";
+    std::string error;
+    ASSERT_TRUE(host::os::WriteHostFile(Path("out"), "new", 3, error)) << error;
+    EXPECT_EQ(Contents(Path("out")), "new");
+    EXPECT_EQ(Names(mDir), std::vector<std::string>{"out"});
+}
+
+TEST_F(HostFileTest, AFailedWriteKeepsTheOldFileAndLeavesNothingBeside) {
+    std::ofstream(Path("out")) << "good";
+    fs::create_directories(mDir / "folder");
+    std::ofstream(mDir / "folder" / "inside") << "kept";
+    const std::string big(64 * 1024, 'x');
+    std::string error;
+
+    // A full disk, as a file size limit: the write fails part way, with the signal such a write
+    // raises ignored as a full disk raises none.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = host::os::WriteHostFile(Path("out"), big.data(), big.size(), error);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find(Path("out")), std::string::npos) << error;
+    EXPECT_EQ(Contents(Path("out")), "good");
+
+    // A folder where the file belongs stays, with all it holds.
+    error.clear();
+    EXPECT_FALSE(host::os::WriteHostFile(Path("folder"), "x", 1, error));
+    EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+    EXPECT_EQ(Contents((mDir / "folder" / "inside").string()), "kept");
+    EXPECT_EQ(Names(mDir), (std::vector<std::string>{"folder", "out"}));
+}
+
+TEST_F(HostFileTest, ADeviceIsWrittenStraightAndAFullOneFails) {
+    std::string error;
+    EXPECT_TRUE(host::os::WriteHostFile("/dev/null", "x", 1, error)) << error;
+    EXPECT_FALSE(host::os::WriteHostFile("/dev/full", "x", 1, error));
+    EXPECT_NE(error.find("/dev/full"), std::string::npos) << error;
+    // The device is still a device (a writer that renamed over it would have replaced it).
+    struct stat info {};
+    ASSERT_EQ(::stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
 } // namespace

@@ -676,10 +676,26 @@ void Report(const char* format, ...) {
 
 namespace {
 bool g_reportsHeard = true;
+unsigned long g_reportsMade = 0;
+char g_firstReport[256] = "";
 } // namespace
 
 void VReport(const char* format, va_list args) {
+    if (g_reportsMade++ == 0) {
+        va_list copy;
+        va_copy(copy, args);
+        std::vsnprintf(g_firstReport, sizeof g_firstReport, format, copy);
+        va_end(copy);
+    }
     if (g_reportsHeard) std::vfprintf(stderr, format, args);
+}
+
+unsigned long ReportsMade() {
+    return g_reportsMade;
+}
+
+const char* FirstReport() {
+    return g_firstReport;
 }
 
 void SetReportsHeard(bool heard) {

@@ -8,4 +8,10 @@ namespace host::os {
 void SetReportsHeard(bool heard);
 bool ReportsHeard();
 
+// How many messages Report has been given since the program started, heard or not, and the first
+// of them (cut to 255 characters; empty before any): a program that must print none (a benchmark,
+// whose timing would include the fault) checks them at its end.
+unsigned long ReportsMade();
+const char* FirstReport();
+
 } // namespace host::os
