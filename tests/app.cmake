@@ -34,7 +34,8 @@ endforeach()
 # The whole road: the demo pad script drives the player's craft, which shoots down the two enemy
 # craft and then the two walkers. Each walker explodes, takes a death behaviour and bursts into
 # debris; the craft leave hulks. Two runs print the same, and a journal of the run replays it
-# without the script.
+# without the script. The walkers fall at turns 2,217 and 2,508 and turns start about 53 frames in,
+# so the run takes 2,900 frames.
 set(APP_ROAD_ARGS --disc ${CMAKE_BINARY_DIR}/disc --headless --no-gpu --frames 2900 --checksums --trace-events
   demo.wld)
 set(APP_ROAD_EVENTS "event [0-9]+ shot 105 redbolt" "event [0-9]+ build 11[0-9] hover_hulk team 0"
