@@ -29,6 +29,15 @@ demo_disc_add(ai_air . ${AI_DIR}/air.AIM ${AI_DIR}/air.PTH)
 # world2: the unit-test world's grid and paths.
 demo_ai_world(unittest unittest)
 demo_disc_add(ai_unittest . ${AI_DIR}/unittest.AIM ${AI_DIR}/unittest.PTH)
+# The storm and walking worlds need no paths, only the grid their units stand on.
+foreach(stem storm storm_night walk)
+  add_custom_command(OUTPUT ${AI_DIR}/${stem}.AIM
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${AI_DIR}
+    COMMAND aimpack ${VALLEY_DIR}/valley_ai.png ${AI_DIR}/${stem}.AIM
+    DEPENDS aimpack ${VALLEY_DIR}/valley_ai.png
+    COMMENT "Packing the ${stem} world's AI grid")
+  demo_disc_add(ai_${stem} . ${AI_DIR}/${stem}.AIM)
+endforeach()
 # The war world (two armies of fifty): the same grid picture, and each army's lanes toward the other.
 demo_ai_world(war war)
 demo_disc_add(ai_war . ${AI_DIR}/war.AIM ${AI_DIR}/war.PTH)

@@ -11,18 +11,31 @@ add_custom_command(OUTPUT ${LOADSCREEN_PICTURE_FILES}
   DEPENDS loadscreen_pictures
   COMMENT "Generating the loading screen's pictures")
 
-# loadscreen_pack(NAME GCTPACK-OPTIONS...): packs LOADSCREEN_DIR/NAME.png into NAME.gct.
+# loadscreen_pack_as(NAME PICTURE GCTPACK-OPTIONS...): packs LOADSCREEN_DIR/PICTURE.png into NAME.gct;
+# loadscreen_pack(NAME GCTPACK-OPTIONS...) packs NAME.png.
 set(LOADSCREEN_TEXTURE_FILES)
-function(loadscreen_pack name)
+function(loadscreen_pack_as name picture)
   set(output ${LOADSCREEN_DIR}/${name}.gct)
   add_custom_command(OUTPUT ${output}
-    COMMAND gctpack ${LOADSCREEN_DIR}/${name}.png ${output} ${ARGN}
+    COMMAND gctpack ${LOADSCREEN_DIR}/${picture}.png ${output} ${ARGN}
     DEPENDS gctpack ${LOADSCREEN_PICTURE_FILES}
     COMMENT "Packing texture ${name}")
   set(LOADSCREEN_TEXTURE_FILES ${LOADSCREEN_TEXTURE_FILES} ${output} PARENT_SCOPE)
 endfunction()
+macro(loadscreen_pack name)
+  loadscreen_pack_as(${name} ${name} ${ARGN})
+endmacro()
 loadscreen_pack(dem_loadscreen --format CMPR)
 loadscreen_pack(loadingscreen9 --format CMPR)
+# A mission's backdrop is named after its world's stem less its last letter: the other demo worlds
+# take the demo's dusk or the night backdrop. (The hero world has none: with one, the sanitizer
+# build's leak check crashes in its own tracer when a drawn hero run exits.)
+foreach(stem battl wal ai wa armie collid debri unittes)
+  loadscreen_pack_as(${stem}_loadscreen dem_loadscreen --format CMPR)
+endforeach()
+foreach(stem stor storm_nigh)
+  loadscreen_pack_as(${stem}_loadscreen loadingscreen9 --format CMPR)
+endforeach()
 loadscreen_pack(loadingbar --format RGBA8)
 loadscreen_pack(RotatingDisc --format RGBA8 --alpha ${LOADSCREEN_DIR}/RotatingDisc_alpha.png --alpha-format I8)
 demo_disc_add(loadscreen Data/Interface ${LOADSCREEN_TEXTURE_FILES})

@@ -46,7 +46,8 @@ pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/sky
   rain_bead IA8 1
   rain_splat IA8 1)
 demo_disc_add(textures Data/Textures ${DEMO_TEXTURE_FILES})
-# hud2: the in-mission HUD's pictures, drawn by data/src/hud/make_hud_pictures.py, and the radar's
+# hud2: the in-mission HUD's pictures, drawn by data/src/hud/make_hud_pictures.py (the screen
+# transitions' by make_wipe_pictures.py), and the radar's
 # map of the demo world's terrain, named after it ("valley8.ter"), one texel per world grid cell.
 set(DEMO_TEXTURE_FILES)
 pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/hud
@@ -69,7 +70,9 @@ pack_textures(${CMAKE_CURRENT_SOURCE_DIR}/src/hud
   reticule RGBA8 1
   zoomPieces RGBA8 1
   zoomScroll RGBA8 1
-  HealthBar RGBA8 1)
+  HealthBar RGBA8 1
+  wipe_black RGBA8 1
+  wipe_ring RGBA8 1)
 pack_textures(${CMAKE_CURRENT_BINARY_DIR}/valley
   valley8 CMPR 1)
 demo_disc_add(hud_textures Data/Textures ${DEMO_TEXTURE_FILES})

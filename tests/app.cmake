@@ -34,7 +34,8 @@ endforeach()
 # The whole road: the demo pad script drives the player's craft, which shoots down the two enemy
 # craft and then the two walkers. Each walker explodes, takes a death behaviour and bursts into
 # debris; the craft leave hulks. Two runs print the same, and a journal of the run replays it
-# without the script.
+# without the script. The walkers fall at turns 2,217 and 2,508 and turns start about 53 frames in,
+# so the run takes 2,900 frames.
 set(APP_ROAD_ARGS --disc ${CMAKE_BINARY_DIR}/disc --headless --no-gpu --frames 2900 --checksums --trace-events
   demo.wld)
 set(APP_ROAD_EVENTS "event [0-9]+ shot 105 redbolt" "event [0-9]+ build 11[0-9] hover_hulk team 0"
@@ -235,10 +236,13 @@ set_tests_properties(AppHoverCraftThrowsGrenadesAndCharges PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
 
 # branch hero: the hero world driven by its pad script: the blade's combos fell the practice figure
-# (101), credited to the hero (100); the blade is thrown twice; the same in two runs.
+# (101), credited to the hero (100); the blade is thrown twice; the hero deflects a walker's bolt
+# and, turned about, pushes two of the walkers (103 to 105); the same in two runs. A deflected bolt
+# flies on as it came (only its owner changes), so in this run none comes back at a walker.
 set(APP_HERO_ARGS --disc ${CMAKE_BINARY_DIR}/disc --headless --no-gpu --frames 2400 --checksums
   --trace-events --trace-objects 60 hero.wld)
-set(APP_HERO_EVENTS "event [0-9]+ kill 100 101" "event [0-9]+ shot 100 hero_thrown" "event [0-9]+ death 101 [a-z]+")
+set(APP_HERO_EVENTS "event [0-9]+ kill 100 101" "event [0-9]+ shot 100 hero_thrown" "event [0-9]+ death 101 [a-z]+"
+  "event [0-9]+ deflect 100 redbolt" "event [0-9]+ push 100 10[345]")
 add_test(NAME AppHeroFightsAlike
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> "-DARGS=${APP_HERO_ARGS}" -DWORK=${APP_WORK}/hero
     -DPAD_SCRIPT=${CMAKE_SOURCE_DIR}/data/demo/hero.pad "-DEXPECT_EVENTS=${APP_HERO_EVENTS}" -DMODE=repeat

@@ -22,6 +22,7 @@
 #include "game/objects/GameObject.h"
 #include "game/views/GameCamera.h"
 #include "game/views/RenderView.h"
+#include "game/views/ScreenTrans.h"
 #include "game/views/ViewManager.h"
 #include "tests/PictureHarness.h"
 
@@ -82,6 +83,11 @@ void PlaceBehind(KedoCamera* camera, const GameObject* unit) {
 
 void NoViewStep() {}
 
+// Entered, the split view uncovers the screen as every player view does.
+void SplitEnter() {
+    if (!ScreenTrans::IsIn()) ScreenTrans::TransIn(TRANS_RANDOM, 0.8f);
+}
+
 // Both players' viewports of one frame, top and bottom, each drawn with its player's HUD.
 void SplitProcess() {
     KedoCamera* camera = ViewManager::GetActiveCamera();
@@ -120,7 +126,7 @@ public:
     void Execute() override {
         if (switched || !ViewManager::GetActiveObject(1)) return;
         switched = true;
-        ViewManager::Register(VIEW_MULTIPLAYER, "HUDSPLIT", 0, NoViewStep, NoViewStep, NoViewStep,
+        ViewManager::Register(VIEW_MULTIPLAYER, "HUDSPLIT", 0, NoViewStep, NoViewStep, SplitEnter,
                               SplitProcess, NoViewStep);
         ViewManager::SetCurrentView(VIEW_MULTIPLAYER);
     }

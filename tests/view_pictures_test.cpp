@@ -29,6 +29,8 @@ std::string Golden(const char* name) {
 } // namespace
 
 TEST_F(ViewPictureTest, TheChaseAndTheCockpitViewsMatchTheirGoldenPictures) {
+    // Frames count from the start, loading included: 309 lies in the drive's chase span (before its
+    // camera toggle at frame 620), 709 in its cockpit span (frames 624 to 774).
     const Run run = Game("--frames 729 --screenshot 309:third.png --screenshot 709:first.png");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path("third.png"), Golden("third")));

@@ -7,6 +7,7 @@
 #include "game/ai/Group.h"
 #include "game/ai/PlayerFormationCtrl.h"
 #include "game/ai/Rv_FormationFlockFollowTask.h"
+#include "game/objects/SoundStarts_test.h"
 
 #include <cmath>
 
@@ -318,4 +319,37 @@ TEST_F(FlockTest, FormationFlockMembersAreInFormation) {
     teams->RemoveTeam(group);
     group->Kill();
     group->Release();
+}
+
+namespace {
+bool gCutScene = false;
+bool InCutScene() {
+    return gCutScene;
+}
+} // namespace
+
+TEST_F(FlockTest, AFallenMateSoundsDeath2OnceAndNeverDuringACutScene) {
+    soundstarts::Start();
+    PlayerFormationCtrl::sHooks.isCinematicView = InCutScene;
+    struct Case {
+        bool cutScene;
+        size_t starts;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutScene);
+        soundstarts::gStarts.clear();
+        gCutScene = c.cutScene;
+        FormationFlock* squad = Flock(true, FORMATION_WEDGE, 3);
+        Ctrl(squad)->Update(0.05f);
+        EXPECT_TRUE(soundstarts::Of("death2").empty());
+        squad->GetMember(2)->Kill();
+        for (int i = 0; i < 5; ++i) Ctrl(squad)->Update(0.05f);
+        EXPECT_EQ(soundstarts::Of("death2").size(), c.starts);
+        // The cut-scene ends: the mate that fell during it is not mourned afterwards.
+        gCutScene = false;
+        Ctrl(squad)->Update(0.05f);
+        EXPECT_EQ(soundstarts::Of("death2").size(), c.starts);
+        EXPECT_EQ(squad->GetMemberCount(), 2);
+    }
+    soundstarts::Stop();
 }

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/KedoFile.h"
+
 #include "game/ai/AirUnitFixture_test.h"
 #include "game/ai/Path.h"
 #include "game/ai/PathPoint.h"
 #include "game/ai/Rv_Controller.h"
+#include "game/environment/ParticleEmitterObject.h"
 
 using namespace airtest;
 
@@ -104,4 +107,62 @@ TEST_F(GarbageTest, NoPrimaryWeaponMeansNoBeam) {
     Tick(craft, 200);
     EXPECT_FALSE(Ctrl(craft)->firePrimary);
     EXPECT_EQ(TaskOf(craft)->GetBeam(), nullptr);
+}
+
+namespace {
+
+// A collector with a beam effect on the disc, beaming near the first player's unit (or, with none,
+// at its new path point), for the two seconds before its beam stands.
+class GarbageBeamTest : public GarbageTest {
+protected:
+    void SetUp() override {
+        GarbageTest::SetUp();
+        Put("tractorbeam3.pse", "ParticleEmitter(\"tractorbeam3\")\n{\n}\n");
+        // The disc is read again with its new file.
+        Mount();
+        KedoFile::ClearPaths();
+        KedoFile::AddPath(".", false);
+    }
+    // The beam once it stands, held by the test; null (and a failure) when it never came.
+    ParticleEmitterObject* BeamOf(GameObject* craft) {
+        GarbageTask* task = TaskOf(craft);
+        for (int steps = 0; !task->IsCollecting() && steps < 60; ++steps) Tick(craft);
+        EXPECT_TRUE(task->IsCollecting());
+        Tick(craft, int(GarbageTask::kBeamDelay / kStep) - 2);
+        EXPECT_EQ(task->GetBeam(), nullptr);
+        Tick(craft, 4);
+        ParticleEmitterObject* beam = task->GetBeam();
+        EXPECT_NE(beam, nullptr);
+        if (!beam) return nullptr;
+        beam->AddRef();
+        EXPECT_FALSE(beam->IsStopped());
+        return beam;
+    }
+};
+
+} // namespace
+
+TEST_F(GarbageBeamTest, TheBeamGoesWhenCollectingStops) {
+    GameObject* craft = Collector();
+    gameSimWorld->SetPlayer(nullptr, 0);
+    ParticleEmitterObject* beam = BeamOf(craft);
+    ASSERT_NE(beam, nullptr);
+    GarbageTask* task = TaskOf(craft);
+    for (int steps = 0; task->IsCollecting() && steps < 60 * 12; ++steps) Tick(craft);
+    EXPECT_FALSE(task->IsCollecting());
+    EXPECT_EQ(task->GetBeam(), nullptr);
+    EXPECT_TRUE(beam->IsStopped());
+    beam->Release();
+}
+
+TEST_F(GarbageBeamTest, TheBeamGoesWithTheTask) {
+    GameObject* craft = Collector();
+    gameSimWorld->SetPlayer(Unit(2, {10.0f, 0.0f, 10.0f}), 0);
+    ParticleEmitterObject* beam = BeamOf(craft);
+    ASSERT_NE(beam, nullptr);
+    Ctrl(craft)->SetCommand(Order(CmdInfo::kWait));
+    Tick(craft, 3);
+    EXPECT_NE(Ctrl(craft)->GetState(), Rv_Controller::GARBAGE);
+    EXPECT_TRUE(beam->IsStopped());
+    beam->Release();
 }

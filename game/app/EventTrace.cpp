@@ -57,6 +57,19 @@ void EventTrace::Kill(const GameObject* killer, const GameObject* victim) {
     Write("kill", "%u %u", killer ? killer->GetSeqNo() : 0u, victim ? victim->GetSeqNo() : 0u);
 }
 
+void EventTrace::Deflect(const GameObject* deflector, const GameObject* shot) {
+    if (!sOut) return;
+    // Shots have no sequence number: they are told by their class, as the shot event does.
+    char cls[72] = "-";
+    if (const GameObjectClass* c = shot ? shot->GetClass() : nullptr)
+        FormatName(c->GetNameCRC(), cls, sizeof cls);
+    Write("deflect", "%u %s", deflector ? deflector->GetSeqNo() : 0u, cls);
+}
+
+void EventTrace::Push(const GameObject* source, const GameObject* target) {
+    Write("push", "%u %u", source ? source->GetSeqNo() : 0u, target ? target->GetSeqNo() : 0u);
+}
+
 void EventTrace::Order(unsigned int seq, int code) {
     if (IsOn()) Write("order", "%u %d", seq, code);
 }

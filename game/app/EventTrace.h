@@ -27,6 +27,12 @@ public:
     static void Death(const GameObject* object, const char* kind);
     // A destroyed unit burst into a cluster of debris pieces: its sequence number and the count.
     static void Debris(const GameObject* object, int pieces);
+    // A deflecting unit turned a shot that struck its front into its own: the unit's sequence number
+    // and the name of the shot's class.
+    static void Deflect(const GameObject* deflector, const GameObject* shot);
+    // A push power struck an object: the pushing unit's and the object's sequence numbers (once an
+    // object per use of the power).
+    static void Push(const GameObject* source, const GameObject* target);
     // A unit's AI controller took an order: the unit's sequence number and the order's code.
     static void Order(unsigned int seq, int code);
 

@@ -2,8 +2,11 @@
 // patches of ground carry them.
 #include "game/environment/DustEffectManager.h"
 
+#include "engine/config/Console.h"
+#include "engine/config/ConsoleOutput.h"
 #include "engine/config/FScope.h"
 #include "engine/config/VarSys.h"
+#include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoMatrix.h"
 #include "game/app/AppTestFixture_test.h"
@@ -13,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -210,4 +215,108 @@ TEST_F(DustTest, TheSixteenConsoleCommands) {
         EXPECT_NE(VarSys::FindVarItem((std::string("sky.dusteffect.") + name).c_str()), nullptr) << name;
     DustEffectManager::Release();
     EXPECT_EQ(VarSys::FindVarItem("sky.dusteffect.alpha"), nullptr);
+}
+
+namespace {
+
+std::vector<std::string> gReplies;
+void KeepReply(const char* text, unsigned int) {
+    gReplies.push_back(text);
+}
+
+// One console argument: a number or, for the texture's name, a string.
+struct Arg {
+    float number;
+    const char* text = nullptr;
+};
+
+// Runs "sky.dusteffect.<leaf> args..." as the console hands it over: the arguments in the
+// variables of nesting level 0, then the handler with the command's CRC.
+void RunCommand(const char* leaf, const std::vector<Arg>& args) {
+    VarSys::DeleteItem("console.stack0");
+    VarSys::CreateInteger("console.stack0.argc", int(args.size()) + 1, 0, 0, 100);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string name = "console.stack0.arg" + std::to_string(i + 1);
+        if (args[i].text)
+            VarSys::CreateString(name.c_str(), args[i].text, 0);
+        else
+            VarSys::CreateFloat(name.c_str(), args[i].number, 0, -1e9f, 1e9f);
+    }
+    DustEffectManager::Process(CalcLowerCRC((std::string("sky.dusteffect.") + leaf).c_str(), 0));
+}
+
+} // namespace
+
+TEST_F(DustTest, EachConsoleCommandSetsItsValueAndRepliesAsItShould) {
+    StartWorlds();
+    DustEffectManager::Initialize();
+    using M = DustEffectManager;
+    struct Case {
+        const char* leaf;
+        std::vector<Arg> args;
+        std::function<bool()> took; // the value the command set
+        const char* reply;          // the console's answer, or null for none
+    };
+    const Case cases[] = {
+        {"minvelocity",
+         {{1}, {2}, {3}},
+         [] { return M::mMinVelocity[0] == 1 && M::mMinVelocity[1] == 2 && M::mMinVelocity[2] == 3; },
+         "     minvelocity = 1.000000 2.000000 3.000000"},
+        // Missing arguments keep their components.
+        {"maxvelocity",
+         {{40}},
+         [] { return M::mMaxVelocity[0] == 40 && M::mMaxVelocity[1] == 0.3f && M::mMaxVelocity[2] == 30; },
+         "     maxvelocity = 40.000000 0.300000 30.000000"},
+        {"minstartheight",
+         {{-4}},
+         [] { return M::mMinStartHeight == -4; },
+         "     minstartheight = -4.000000"},
+        {"maxstartheight", {{6}}, [] { return M::mMaxStartHeight == 6; }, "     maxstartheight = 6.000000"},
+        {"maxheight", {{300}}, [] { return M::mMaxHeight == 300; }, "     maxheight = 300.000000"},
+        {"minheight", {{-20}}, [] { return M::mMinHeight == -20; }, "     minheight = -20.000000"},
+        {"maxparticlesize", {{14}}, [] { return M::mMaxParticleSize == 14; }, "     maxsize = 14.000000"},
+        {"minparticlesize", {{2}}, [] { return M::mMinParticleSize == 2; }, "     minsize = 2.000000"},
+        {"startrotation", {{0.5f}}, [] { return M::mStartRot == 0.5f; }, nullptr},
+        {"rotationspeed", {{7}}, [] { return M::mRotSpeed == 7; }, nullptr},
+        {"Color",
+         {{10}, {20}, {30}},
+         [] { return M::mColor.r == 10 && M::mColor.g == 20 && M::mColor.b == 30 && M::mColor.a == 255; },
+         nullptr},
+        {"colorrandomval", {{5}}, [] { return M::mColorRandomVal == 5; }, nullptr},
+        // The alpha is also the one fades return to.
+        {"alpha",
+         {{128}},
+         [] { return M::mAlpha == 128 && M::mOrigAlpha == 128; },
+         "     alpha = 128.000000"},
+        {"alpha", {}, [] { return M::mAlpha == 128; }, "     alpha = 128.000000"},
+        {"numparticles", {{30}}, [] { return M::mNumParticles == 30; }, "     numparticles = 30.000000"},
+        // More motes than the buffer holds are cut to it.
+        {"numparticles",
+         {{500}},
+         [] { return M::mNumParticles == M::kMaxParticles; },
+         "     numparticles = 100.000000"},
+        {"Texture", {{0, "motes"}}, [] { return std::string(M::mTextureName) == "motes"; }, nullptr},
+        {"particlelifetime", {{9}}, [] { return M::mLifeTime == 9; }, nullptr},
+    };
+    ConsoleOutput::SetWriter(KeepReply);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        gReplies.clear();
+        RunCommand(c.leaf, c.args);
+        EXPECT_TRUE(c.took());
+        if (c.reply) {
+            EXPECT_EQ(gReplies, std::vector<std::string>{c.reply});
+        } else {
+            EXPECT_TRUE(gReplies.empty());
+        }
+    }
+    ConsoleOutput::SetWriter(nullptr);
+    VarSys::DeleteItem("console.stack0");
+    // Nothing is left set for the next test.
+    M::mMinVelocity[0] = 10, M::mMinVelocity[1] = 0.1f, M::mMinVelocity[2] = 10;
+    M::mMaxVelocity[0] = 30;
+    M::mMinStartHeight = -1, M::mMaxStartHeight = 1;
+    M::mMinParticleSize = 6, M::mMaxParticleSize = 12;
+    M::mStartRot = 1, M::mRotSpeed = 4, M::mLifeTime = 5;
+    M::mTextureName[0] = '\0';
 }

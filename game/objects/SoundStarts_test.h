@@ -16,12 +16,15 @@ namespace soundstarts {
 // A controlled playback; the live ones are listed.
 class Playback : public SoundController3D {
 public:
-    Playback() : SoundController3D(nullptr) { sLive.push_back(this); }
+    Playback() : SoundController3D(nullptr), serial(++sSerial) { sLive.push_back(this); }
     ~Playback() override { sLive.erase(std::find(sLive.begin(), sLive.end(), this)); }
     bool IsPlaying() override { return playing; }
     void Stop() override { playing = false; }
     static bool Live(const Playback* p) { return std::find(sLive.begin(), sLive.end(), p) != sLive.end(); }
     bool playing = true;
+    // Tells a playback from a later one made at the address of one let go.
+    const int serial;
+    static inline int sSerial = 0;
     static inline std::vector<Playback*> sLive;
 };
 
@@ -31,6 +34,7 @@ struct SoundStart {
     bool looping;
     Playback* playback;
     KedoVector3 position;
+    int serial = 0; // the playback's
 };
 inline std::vector<SoundStart> gStarts;
 
@@ -39,7 +43,12 @@ public:
     using Sample::Sample;
     SoundController* Play3DControlled(Sound*, bool looping, float, float) override {
         auto* c = new Playback;
-        gStarts.push_back({GetName(), looping, c, KedoVector3(0.0f, 0.0f, 0.0f)});
+        gStarts.push_back({GetName(), looping, c, KedoVector3(0.0f, 0.0f, 0.0f), c->serial});
+        return c;
+    }
+    SoundController* Play2DControlled(Sound*, bool looping, float, float, float) override {
+        auto* c = new Playback;
+        gStarts.push_back({GetName(), looping, c, KedoVector3(0.0f, 0.0f, 0.0f), c->serial});
         return c;
     }
     void Play3D(Sound*, const KedoVector3& position, float, float) override {
@@ -82,7 +91,9 @@ inline std::vector<SoundStart> Of(const std::string& sample) {
 // Whether the latest start of the sample is a playback still live and playing.
 inline bool Playing(const std::string& sample) {
     const std::vector<SoundStart> starts = Of(sample);
-    return !starts.empty() && Playback::Live(starts.back().playback) && starts.back().playback->playing;
+    if (starts.empty()) return false;
+    const SoundStart& last = starts.back();
+    return Playback::Live(last.playback) && last.playback->serial == last.serial && last.playback->playing;
 }
 
 } // namespace soundstarts

@@ -3,6 +3,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoRand.h"
 #include "game/ai/RvAI.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/PlayerPad.h"
 #include "game/environment/DecalManager.h"
@@ -147,8 +148,10 @@ void BulletPhysics::CollisionCallBack(KedoTransform* other, float, const KedoVec
         const KedoVector3 facing = hitObject->GetWorldDirection(KedoVector3(0.0f, 0.0f, 1.0f));
         if (Dot(facing, position - hitObject->GetWorldPosition()) > 0.0f) {
             StartEmitter(mDeflectEmitter);
-            // The shot now counts as the deflector's.
+            // The shot now counts as the deflector's (told once, though it may touch the deflector
+            // again on its way out).
             if (victim) {
+                if (GetOwnerSeq() != victim->GetSeqNo()) EventTrace::Deflect(victim, shot);
                 SetOwnerSeq(victim->GetSeqNo());
                 if (shot) shot->SetTeam(victim->GetTeam());
             }

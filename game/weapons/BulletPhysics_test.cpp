@@ -6,6 +6,7 @@
 #include "game/ai/RvAI.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/PhysicsManagerObject.h"
+#include "game/shell/ShellState.h"
 #include "game/weapons/WeaponsFixture_test.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,39 @@ TEST_F(BulletTest, AnImpactAtTheMaximumDamagePushesWithItsFullStrength) {
         GameObject* shot = Fire(cls, {0.0f, 0.0f, -2.0f});
         Body(shot)->CollisionCallBack(target->GetTransform(), 0.0f, {}, {});
         EXPECT_NEAR(target->GetTransform()->GetVelocity().z, c.push, 1e-3f);
+        shot->Release();
+        target->Release();
+        classtest::FlushClasses();
+    }
+}
+
+TEST_F(BulletTest, AHitOnAPlayersUnitRumblesTenTimesTheDamageOverHullAndShield) {
+    // The target holds 100 hull and 20 shield: a pulse of 10 x D / 120 seconds, at most 1.
+    struct Case {
+        float damage;
+        int player;
+        std::vector<float> pulses;
+    } cases[] = {
+        {6.0f, 0, {0.5f}},
+        {3.0f, 0, {0.25f}},
+        {12.0f, 0, {1.0f}},
+        {60.0f, 0, {1.0f}},
+        // Only a player's unit feels it, and a harmless hit is felt by nobody.
+        {6.0f, -1, {}},
+        {0.0f, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.damage << " player " << c.player);
+        BulletClass* cls = Bolt("velocForward = 20\ndamageValue = " + std::to_string(c.damage) + "\n");
+        GameObject* target = Target();
+        ASSERT_NE(target, nullptr);
+        target->SetPlayerIndex(c.player);
+        GameObject* shot = Fire(cls, {0.0f, 0.0f, -2.0f});
+        ASSERT_NE(shot, nullptr);
+        Body(shot)->CollisionCallBack(target->GetTransform(), 0.0f, {}, {});
+        const std::vector<float> pulses = RumblePulses(gShellSettings.singlePlayerPad);
+        ASSERT_EQ(pulses.size(), c.pulses.size());
+        for (size_t i = 0; i < pulses.size(); ++i) EXPECT_NEAR(pulses[i], c.pulses[i], 0.0015f);
         shot->Release();
         target->Release();
         classtest::FlushClasses();

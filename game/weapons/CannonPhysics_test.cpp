@@ -6,6 +6,7 @@
 #include "engine/scene/animation/AnimationBuilder_test.h"
 #include "game/objects/PhysicsManager.h"
 #include "game/objects/PhysicsManagerObject.h"
+#include "game/shell/ShellState.h"
 #include "game/weapons/BulletPhysics.h"
 #include "game/weapons/WeaponAnimation.h"
 #include "game/weapons/WeaponsFixture_test.h"
@@ -54,6 +55,33 @@ TEST_F(CannonTest, SalvosFollowTheFireDelayAndTheCycle) {
         ASSERT_NE(cannon, nullptr);
         cannon->SetCycle(c.cycleCount, c.cycleIndex);
         EXPECT_EQ(ShotSteps(cannon, c.steps, 0.125f), c.expected);
+        mUnit->Release();
+        mUnit = nullptr;
+        classtest::FlushClasses();
+    }
+}
+
+TEST_F(CannonTest, EachShotRumblesForTheFireForce) {
+    struct Case {
+        const char* keys;
+        std::vector<float> pulses;
+    } cases[] = {
+        {"fireForce = 0.25\n", {0.25f}},
+        // A salvo of two leaves two pulses.
+        {"fireForce = 0.125\nsalvoCount = 2\nsalvoDelay = 0\n", {0.125f, 0.125f}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Bolt("velocForward = 10\n");
+        ASSERT_NE(Gun(std::string("ordConfig = \"bolt\"\nfireDelay = 1\n") + c.keys), nullptr);
+        CannonPhysics* cannon = Armed();
+        ASSERT_NE(cannon, nullptr);
+        const int shots = Step(cannon, true, 0.125f);
+        EXPECT_EQ(size_t(shots), c.pulses.empty() ? 1u : c.pulses.size());
+        const std::vector<float> pulses = RumblePulses(gShellSettings.singlePlayerPad);
+        ASSERT_EQ(pulses.size(), c.pulses.size());
+        for (size_t i = 0; i < pulses.size(); ++i) EXPECT_NEAR(pulses[i], c.pulses[i], 0.0015f);
         mUnit->Release();
         mUnit = nullptr;
         classtest::FlushClasses();

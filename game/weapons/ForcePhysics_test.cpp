@@ -2,6 +2,7 @@
 // scale, the shield's protection and the confuse power's scan.
 #include "game/weapons/ForcePhysics.h"
 
+#include "game/objects/SoundStarts_test.h"
 #include "game/weapons/ConfuseClass.h"
 #include "game/weapons/ConfusePhysics.h"
 #include "game/weapons/PowerFixture_test.h"
@@ -231,4 +232,67 @@ TEST_F(ForceTest, AConfuseUseCostsOnceEveryFireDelayAndSelectsWhatItSees) {
     EXPECT_EQ(StatusData::Get(ahead)->GetHull(), 100.0f);
     ahead->Release();
     aside->Release();
+}
+
+namespace {
+
+// The warp over an engine that records every start: "wstart", "wloop" and "wfinish".
+class WarpSoundTest : public ForceTest {
+protected:
+    void SetUp() override {
+        ForceTest::SetUp();
+        soundstarts::Start();
+    }
+    void TearDown() override {
+        ForceTest::TearDown();
+        classtest::FlushClasses();
+        soundstarts::Stop();
+    }
+};
+
+} // namespace
+
+TEST_F(WarpSoundTest, TheLoopSoundsOnlyWhileTheWarpHoldsAndTheFinishWhenItRampsBack) {
+    struct Case {
+        const char* times;
+        bool loops;    // the loop sound starts during the hold
+        bool finishes; // the finish sound plays as the ramp back starts
+        float holdEnd; // seconds after which the hold is over
+        float end;     // and the warp
+    } cases[] = {
+        {"startTime = 0.5\nloopTime = 0.5\nfinishTime = 0.5\n", true, true, 1.0f, 1.5f},
+        // No ramp back: the loop still ends with the warp, and there is nothing to finish.
+        {"startTime = 0.5\nloopTime = 0.5\nfinishTime = 0\n", true, false, 1.0f, 1.0f},
+        // No hold: no loop sound.
+        {"startTime = 0.5\nloopTime = 0\nfinishTime = 0.5\n", false, true, 0.5f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.times);
+        ASSERT_NE(
+            Power(gWarp, std::string("timeScale = 2\n") + c.times +
+                             "startSound = \"wstart\"\nloopSound = \"wloop\"\nfinishSound = \"wfinish\"\n"),
+            nullptr);
+        WarpPhysics* warp = Carrier<WarpPhysics>();
+        ASSERT_NE(warp, nullptr);
+        const float dt = 1.0f / 64.0f;
+        Pulse(warp, {1}, dt);
+        EXPECT_EQ(soundstarts::Of("wstart").size(), 1u);
+        bool loopHeard = false;
+        for (float t = dt; t < c.end + 0.25f; t += dt) {
+            // Let go at once: one use.
+            Pulse(warp, {0}, dt);
+            loopHeard = loopHeard || soundstarts::Playing("wloop");
+            // The loop never outlives the hold.
+            if (t > c.holdEnd + dt) {
+                EXPECT_FALSE(soundstarts::Playing("wloop")) << t;
+            }
+        }
+        EXPECT_FALSE(warp->IsWarping());
+        EXPECT_EQ(loopHeard, c.loops);
+        EXPECT_EQ(soundstarts::Of("wloop").size(), c.loops ? 1u : 0u);
+        EXPECT_EQ(soundstarts::Of("wfinish").size(), c.finishes ? 1u : 0u);
+        EXPECT_EQ(sScale, 1.0f);
+        TearDown();
+        SetUp();
+    }
 }

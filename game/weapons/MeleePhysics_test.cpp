@@ -4,6 +4,7 @@
 
 #include "game/objects/SoundObject.h"
 #include "game/objects/SoundStarts_test.h"
+#include "game/shell/ShellState.h"
 #include "game/weapons/MeleeClass.h"
 #include "game/weapons/WeaponsFixture_test.h"
 
@@ -124,6 +125,38 @@ TEST_F(MeleeTest, DamageIsPerSecondOfContactAndAlliesTakeTheFriendScale) {
         // Released, the blade cuts no more.
         Swing(blade, false);
         EXPECT_NEAR(VictimHull(), 100.0f - c.perStep * 30.0f, 1e-3f);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(MeleeTest, ACutIntoAPlayersUnitRumblesTenTimesTheStepsDamageOverHullAndShield) {
+    // 60 a second over steps of 1/60 s: 1.0 a step against the victim's 100 hull, a pulse of 0.1 s
+    // a step; 1200 a second cuts 20 a step, a pulse held to 1 s.
+    struct Case {
+        const char* keys;
+        int player;
+        float pulse; // 0 for none
+    } cases[] = {
+        {"damageValue = 60\nweaponDir = 0 0 20\n", 0, 0.1f},
+        {"damageValue = 1200\nweaponDir = 0 0 20\n", 0, 1.0f},
+        {"damageValue = 60\nweaponDir = 0 0 20\n", -1, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys << " player " << c.player);
+        ASSERT_NE(Blade(c.keys), nullptr);
+        MeleePhysics* blade = Armed();
+        ASSERT_NE(blade, nullptr);
+        ASSERT_NE(mVictim, nullptr);
+        mVictim->SetPlayerIndex(c.player);
+        Swing(blade, true);
+        const std::vector<float> pulses = RumblePulses(gShellSettings.singlePlayerPad);
+        if (c.pulse == 0.0f) {
+            EXPECT_TRUE(pulses.empty());
+        } else {
+            ASSERT_EQ(pulses.size(), 1u);
+            EXPECT_NEAR(pulses[0], c.pulse, 0.0015f);
+        }
         TearDown();
         SetUp();
     }

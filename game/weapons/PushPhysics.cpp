@@ -2,6 +2,7 @@
 
 #include "engine/core/KedoRand.h"
 #include "game/ai/RvAI.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
 #include "game/environment/ParticleEmitterDesc.h"
 #include "game/environment/ParticleEmitterObject.h"
@@ -60,6 +61,7 @@ KedoTransform* PushPhysics::CreateClone(KedoObject* owner, bool) {
 void PushPhysics::OwnStart() {
     mFiring = true;
     mElapsed = 0.0f;
+    mTraced.clear();
 }
 
 void PushPhysics::ShowEffect() {
@@ -140,6 +142,10 @@ void PushPhysics::ApplyPush(float dt, const KedoVector3& O, const KedoVector3& D
         KedoVector3 normal;
         if (!(mSight.RayHit(&hit, P, normal) < 1.0f) || hit != G) continue;
         ++mStruck;
+        if (EventTrace::IsOn() && object && std::find(mTraced.begin(), mTraced.end(), G) == mTraced.end()) {
+            mTraced.push_back(G);
+            EventTrace::Push(mOwningUnit, object);
+        }
         const float f = R > 0.0f ? dist / R : 0.0f;
         KedoTransform* body = G->GetTransform();
         if (body && body->IsActive() && body->IsPushable()) {

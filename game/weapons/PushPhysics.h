@@ -7,6 +7,8 @@
 #include "game/objects/RayFan.h"
 #include "game/weapons/ForcePhysics.h"
 
+#include <vector>
+
 class PushClass;
 class SoundController;
 
@@ -58,6 +60,7 @@ private:
     float mElapsed = 0.0f;
     SoundController* mEmptySound = nullptr; // one reference
     int mStruck = 0;
+    std::vector<const KedoObject*> mTraced; // struck in this use, for the event trace
     // The line-of-sight rays of one step all start at the weapon: gathered once a step.
     RayFan mSight;
 };

@@ -191,3 +191,50 @@ TEST_F(PushTest, ThePushKicksAlongTheLineFromTheWeaponAndASidewaysWeaponPushesSi
         SetUp();
     }
 }
+
+TEST_F(PushTest, TheKickIsTheFaceTurnedToThePushOverTheMass) {
+    // A push of 50 along +z gains an object dt x 50 x 4 x (the area of its extents across the line)
+    // / its mass: a heavier body gains less, and one turned edge-on less than face-on.
+    ASSERT_NE(Power(gPush, "lifeSpan = 1\neffectRadius = 30 30\neffectAngle = 0.6 0.6\npushCenter = 50 50\n"
+                           "pushEdge = 50 50\n"),
+              nullptr);
+    PushPhysics* push = Carrier<PushPhysics>();
+    ASSERT_NE(push, nullptr);
+    const KedoVector3 O = Origin(push);
+    struct Case {
+        const char* what;
+        float yaw; // the object's turn about y
+    } cases[] = {{"face-on", 0.0f},
+                 {"turned a quarter", 0.5f * 3.14159265f},
+                 {"turned an eighth", 0.25f * 3.14159265f}};
+    std::vector<float> gained;
+    KedoVector4 E;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameObject* o = Other(O + KedoVector3(0.0f, 0.0f, 15.0f), 2);
+        ASSERT_NE(o, nullptr);
+        o->SetRotation(KedoQuaternion(0.0f, std::sin(0.5f * c.yaw), 0.0f, std::cos(0.5f * c.yaw)));
+        Pulse(push, {1});
+        E = o->GetDimensions();
+        const float across = E.y * (E.x * std::fabs(std::cos(c.yaw)) + E.z * std::fabs(std::sin(c.yaw)));
+        const float expected = kStep * 50.0f * 4.0f * across * o->GetTransform()->GetMassInv();
+        ASSERT_GT(expected, 0.0f);
+        const KedoVector3 v = o->GetTransform()->GetVelocity();
+        EXPECT_NEAR(v.z, expected, 1e-4f * expected);
+        EXPECT_NEAR(v.x, 0.0f, 1e-6f);
+        gained.push_back(v.z);
+        o->Kill();
+        TearDown();
+        SetUp();
+        ASSERT_NE(Power(gPush,
+                        "lifeSpan = 1\neffectRadius = 30 30\neffectAngle = 0.6 0.6\npushCenter = 50 50\n"
+                        "pushEdge = 50 50\n"),
+                  nullptr);
+        push = Carrier<PushPhysics>();
+        ASSERT_NE(push, nullptr);
+    }
+    // The test object is longer than it is broad: nose-on to the push (unturned) it takes less than
+    // with its long side turned to it.
+    ASSERT_LT(E.x, E.z);
+    EXPECT_LT(gained[0], gained[1]);
+}

@@ -340,3 +340,34 @@ TEST_F(ThrowerTest, AThrowerWithoutOrdnanceOrStatusThrowsNothing) {
     EXPECT_FALSE(thrower->IsPending());
     EXPECT_EQ(thrower->GetOrdnance(), nullptr);
 }
+
+TEST_F(ThrowerTest, ASeekingBladeTurnsTowardTheTargetAsSeenFromItself) {
+    // The thrower stands 100 to the +x side of the world's origin and throws along +z; a target a
+    // little to the blade's -x side lies ahead. Seen from the blade it is on the -x side, seen from
+    // the origin on the +x side.
+    for (float side : {-3.0f, 3.0f}) {
+        SCOPED_TRACE(side);
+        ASSERT_NE(Blade("velocForward = 20\nlifeSpan = 2\nvelocSeek = 10\n"), nullptr);
+        ASSERT_NE(Thrower("ordConfig = \"thrownblade\"\n"), nullptr);
+        ThrowerPhysics* thrower = Armed(0);
+        ASSERT_NE(thrower, nullptr);
+        mUnit->SetPosition({100.0f, 0.0f, 0.0f});
+        SetPad(true, 0.0f);
+        Press(thrower, true);
+        ThrownPhysics* blade = InFlight(thrower);
+        ASSERT_NE(blade, nullptr);
+        for (int i = 0; i < 10; ++i) Fly(blade);
+        const KedoVector3 B = blade->GetOwner()->GetPosition();
+        ASSERT_GT(B.z, 2.0f);
+        ASSERT_NEAR(B.x, 100.0f, 0.5f);
+        GameObject* target = Other(B + KedoVector3(side, 0.0f, 10.0f), 2);
+        ASSERT_NE(target, nullptr);
+        blade->GetInputPort().PushObj(OrdnancePhysics::kTargetChannel, target);
+        for (int i = 0; i < 6; ++i) Fly(blade);
+        ASSERT_EQ(blade->GetTarget(), target);
+        const float vx = blade->GetVelocity().x;
+        EXPECT_TRUE(side < 0.0f ? vx < 0.0f : vx > 0.0f) << vx;
+        TearDown();
+        SetUp();
+    }
+}

@@ -9,8 +9,24 @@
 #include "game/weapons/CannonClass.h"
 #include "game/weapons/CannonPhysics.h"
 #include "game/weapons/WeaponKinds.h"
+#include "platform/input/Input.h"
 
 #include <string>
+#include <vector>
+
+// The lengths of the rumble pulses the pad holds, shortest first, measured by running them down in
+// steps of 1 ms; the pad is left without pulses.
+inline std::vector<float> RumblePulses(int pad) {
+    std::vector<float> ends;
+    int left = Input::GetForceCount(pad);
+    for (int ms = 1; left > 0 && ms <= 5000; ++ms) {
+        Input::UpdateForce(0.001f);
+        for (const int now = Input::GetForceCount(pad); left > now; --left)
+            ends.push_back(float(ms) * 0.001f);
+    }
+    Input::ClearForce();
+    return ends;
+}
 
 class WeaponsTest : public CraftTest {
 protected:
@@ -19,9 +35,11 @@ protected:
         WeaponKinds::Install();
         sShots = 0;
         CannonPhysics::sRegisterShot = [](int) { ++sShots; };
+        Input::ClearForce();
     }
     void TearDown() override {
         CannonPhysics::sRegisterShot = nullptr;
+        Input::ClearForce();
         if (mUnit) mUnit->Release();
         mUnit = nullptr;
         CraftTest::TearDown();
