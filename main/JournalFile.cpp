@@ -25,7 +25,13 @@ struct Shared {
     JournalHeader header; // playback: as read; recording: as written
     bool bound = false;
     bool ended = false;
+    bool quitMarked = false; // recording: the host's quit is marked in the file
 };
+
+// A record of this tag and no bytes marks where the recording's host asked to quit. The frames
+// after it run the way out of the mission, which a replay that goes on longer does not take: for
+// such a replay the recording ends at the mark; a replay that quits there too reads on.
+constexpr uint8_t kQuitTag = 'Q';
 
 Shared* gShared = nullptr;
 unsigned int gTurn = 0;
@@ -43,6 +49,11 @@ public:
     bool IsGood() const override { return mGood; }
     void Write(const void* data, int size) override {
         if (size <= 0) return;
+        if (!mShared->quitMarked && host::os::QuitRequested()) {
+            mShared->quitMarked = true;
+            const uint8_t mark[5] = {kQuitTag, 0, 0, 0, 0};
+            if (std::fwrite(mark, 1, 5, mShared->file) != 5) mGood = false;
+        }
         uint8_t header[5] = {mTag, uint8_t(size >> 24), uint8_t(size >> 16), uint8_t(size >> 8),
                              uint8_t(size)};
         if (std::fwrite(header, 1, 5, mShared->file) != 5 ||
@@ -52,15 +63,28 @@ public:
     }
     void Read(void* data, int size) override {
         if (size <= 0 || !mGood) return;
+        // Where one stream found the recording's end, the other's records end too.
+        if (mShared->ended) {
+            mGood = false;
+            return;
+        }
         uint8_t header[5];
         size_t got = std::fread(header, 1, 5, mShared->file);
         int recorded = got == 5 ? (header[1] << 24) | (header[2] << 16) | (header[3] << 8) | header[4] : -1;
-        if (got == 5 && (header[0] != mTag || recorded != size))
-            host::os::Panic("KedoRecord", 249, "Journal out of sync");
-        if (got == 5 && std::fread(data, 1, size_t(size), mShared->file) == size_t(size)) return;
-        if (!std::feof(mShared->file)) host::os::Panic("KedoRecord", 249, "Journal out of sync");
-        // The recording ends here, maybe inside a record that a crash cut short: the live values
-        // stand from now on.
+        bool quitMark = got == 5 && header[0] == kQuitTag && recorded == 0;
+        if (quitMark && host::os::QuitRequested()) {
+            got = std::fread(header, 1, 5, mShared->file);
+            recorded = got == 5 ? (header[1] << 24) | (header[2] << 16) | (header[3] << 8) | header[4] : -1;
+            quitMark = false;
+        }
+        if (!quitMark) {
+            if (got == 5 && (header[0] != mTag || recorded != size))
+                host::os::Panic("KedoRecord", 249, "Journal out of sync");
+            if (got == 5 && std::fread(data, 1, size_t(size), mShared->file) == size_t(size)) return;
+            if (!std::feof(mShared->file)) host::os::Panic("KedoRecord", 249, "Journal out of sync");
+        }
+        // The recording ends here: at its host's quit, or inside a record that a crash cut short.
+        // The live values stand from now on.
         mGood = false;
         if (!mShared->ended) {
             mShared->ended = true;

@@ -5,8 +5,9 @@
 #               frame never reached fails the run; no picture is written unless asked for
 #   audio:      --audio-out into a missing folder fails at start
 #   disc:       an empty disc folder, and a disc without "MissionButtons.cfg" and no mission named
-#   journal:    a journal recorded on another world or not a journal is refused; one cut short
-#               says at which turn it ends
+#   journal:    a journal recorded on another world or not a journal is refused; one cut short,
+#               or replayed for longer than it was recorded, says at which turn it ends and the
+#               run goes on
 #   padscript:  a pad script with a malformed line or that cannot be read, and a pad script with
 #               --journal-play, stop the run before its first frame with exit status 2
 file(REMOVE_RECURSE ${WORK})
@@ -126,6 +127,29 @@ elseif(MODE STREQUAL "journal")
   list(SUBLIST replayed 0 ${ended} replayed)
   if(NOT recorded STREQUAL replayed)
     message(FATAL_ERROR "the turns before the cut replayed differently")
+  endif()
+  # A replay that runs on past the recording (which ended at its own quit) goes on with live input
+  # from where the recording quit, having replayed every turn recorded before it.
+  run(longer ${RUN} --frames 260 --journal-play ${WORK}/run.journal)
+  if(NOT longer_rc EQUAL 0 OR NOT longer_err MATCHES "game: journal '[^']*run.journal' ends at turn ([0-9]+);")
+    message(FATAL_ERROR "a replay longer than its recording (${longer_rc}) said:\n${longer_err}")
+  endif()
+  string(REGEX MATCHALL "turn [0-9]+ checksum [0-9a-f]+" recorded "${record_out}")
+  string(REGEX MATCHALL "turn [0-9]+ checksum [0-9a-f]+" replayed "${longer_out}")
+  list(LENGTH recorded turns)
+  list(LENGTH replayed longer_turns)
+  if(NOT longer_turns GREATER turns)
+    message(FATAL_ERROR "the longer replay ran ${longer_turns} turns, the recording ${turns}")
+  endif()
+  list(SUBLIST replayed 0 ${turns} replayed)
+  if(NOT recorded STREQUAL replayed)
+    message(FATAL_ERROR "a replay longer than its recording replayed the recorded turns differently")
+  endif()
+  # A replay as long as its recording reads through the recording's quit and says nothing of it.
+  run(same ${RUN} --frames 200 --journal-play ${WORK}/run.journal)
+  string(REGEX MATCHALL "turn [0-9]+ checksum [0-9a-f]+" replayed "${same_out}")
+  if(NOT same_rc EQUAL 0 OR same_err MATCHES "ends at turn" OR NOT replayed STREQUAL recorded)
+    message(FATAL_ERROR "a replay as long as its recording (${same_rc}) differed:\n${same_err}")
   endif()
 elseif(MODE STREQUAL "padscript")
   set(RUN ${BASE} --no-gpu --checksums --frames 60 demo.wld)

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 #include "host/audio/AudioState.h"
 #include "host/audio/Wav.h"
@@ -49,6 +50,22 @@ void DeviceCallback(void* user, Uint8* stream, int bytes) {
     ring->read.store(read + n, std::memory_order_release);
 }
 
+// ALSA's library writes every device it fails to open straight to stderr, line after line, while SDL
+// looks for a device; the one line the caller prints on failure says all the user needs. Its error
+// handler is made silent where the library is installed (SDL then loads the same copy).
+void QuietAlsa() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    if (set) set([](const char*, int, const char*, int, const char*, ...) {});
+    // Kept loaded: the handler lives in the library's state.
+}
+
 } // namespace
 
 class OutputSink {
@@ -60,6 +77,7 @@ public:
             error = "no audio: " + host::os::SdlLibrary::LoadFailure();
             return false;
         }
+        QuietAlsa();
         if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             error = std::string("no audio: ") + Sdl().SDL_GetError();
             return false;

@@ -71,6 +71,18 @@ TEST_F(OutputTest, WavThatCannotBeCreatedIsAnError) {
     EXPECT_TRUE(StartOutput(Output::Discard, "", error));
 }
 
+TEST_F(OutputTest, LookingForADeviceWritesNothingOfItsOwnToStderr) {
+    // Whether or not this machine has a sound device, the search for one must not reach the
+    // terminal: a missing device is the caller's one line to say.
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    bool opened = StartOutput(Output::Device, "", error);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
+    if (!opened) EXPECT_NE(error.find("no audio"), std::string::npos) << error;
+    EXPECT_TRUE(StartOutput(Output::Discard, "", error));
+}
+
 std::size_t Half(void* user, int16_t* out, std::size_t frames) {
     auto* left = static_cast<int*>(user);
     std::size_t n = frames / 2;
