@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/scene/collision/KedoCollision.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 
 // Attaches `body` (its reference passes to the object) and a collision sphere of half sizes `size`
 // and bounding radius `radius` to `object`.

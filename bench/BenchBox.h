@@ -4,8 +4,8 @@
 
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/collision/KedoRigidBody.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/PhysicsManager.h"
 
 // Half-size `half`, its shape named `shape` ("sphere" for units, another name for walls).
 inline GameObject* AddBenchBox(const KedoVector3& position, const KedoVector3& velocity, const char* shape,

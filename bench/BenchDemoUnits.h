@@ -7,14 +7,14 @@
 #include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
 #include "game/ai/AiData.h"
-#include "game/ai/Rv_Controller.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/GameObjectDescriptor.h"
-#include "game/objects/Physics.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/StatusData.h"
+#include "game/ai/world/Rv_Controller.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/Physics.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/StatusData.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -12,8 +12,8 @@
 #include "game/app/GameWorlds.h"
 #include "game/app/PlayerPad.h"
 #include "game/multiplayer/MultiplayerManager.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/PhysicsQueries.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/PhysicsQueries.h"
 #include "game/shell/ShellState.h"
 
 struct BenchWorlds {

@@ -1,6 +1,6 @@
 #include "bench/WarScript.h"
 
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 
 #include <cstdio>
 

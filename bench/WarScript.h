@@ -4,7 +4,7 @@
 // of its army's path toward the other army. Everything else fights as its controller chooses.
 #pragma once
 
-#include "game/ai/Formation.h"
+#include "game/ai/world/formations/Formation.h"
 #include "game/missions/ScriptFeature.h"
 
 class WarScript : public SPMission {

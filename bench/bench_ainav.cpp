@@ -2,15 +2,15 @@
 // 64 grid cells, one ground avoidance update, and reading a path file of 100 paths of 50 points.
 #include "engine/core/KedoStartup.h"
 #include "game/ai/AiMap.h"
-#include "game/ai/PathList.h"
-#include "game/ai/PathPlanMgr.h"
-#include "game/ai/PathPlanner.h"
-#include "game/ai/PathRequest.h"
-#include "game/ai/Rv_Controller.h"
-#include "game/ai/Rv_GroundAvoid.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/Physics.h"
+#include "game/ai/paths/PathList.h"
+#include "game/ai/paths/PathPlanMgr.h"
+#include "game/ai/paths/PathPlanner.h"
+#include "game/ai/paths/PathRequest.h"
+#include "game/ai/world/Rv_Controller.h"
+#include "game/ai/world/Rv_GroundAvoid.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/Physics.h"
 
 #include <benchmark/benchmark.h>
 

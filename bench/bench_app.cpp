@@ -9,9 +9,9 @@
 #include "game/app/GameWorlds.h"
 #include "game/app/NetGame.h"
 #include "game/app/loop/MissionHandler.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
 

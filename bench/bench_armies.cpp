@@ -8,9 +8,9 @@
 #include "engine/render/KedoParticleCache.h"
 #include "engine/render/KedoSpriteCache.h"
 #include "engine/render/NullVideo.h"
-#include "game/environment/Terrain.h"
+#include "game/environment/terrain/Terrain.h"
 #include "game/missions/PropSoldierManager.h"
-#include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/model/GameObjectDescriptor.h"
 
 #include <benchmark/benchmark.h>
 

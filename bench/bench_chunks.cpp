@@ -3,9 +3,9 @@
 // seconds, so the set is made anew (outside the timing) before any of them dies.
 #include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
-#include "game/objects/ChunkPhysics.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/objects/destruction/ChunkPhysics.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 #include "bench/BenchWorlds.h"
 #include "engine/render/KedoCamera.h"
 #include "game/app/GameFeature.h"
-#include "game/views/Cinematic.h"
-#include "game/views/CinematicDescList.h"
-#include "game/views/ViewCinematic.h"
 #include "game/views/ViewManager.h"
+#include "game/views/player/cinematic/Cinematic.h"
+#include "game/views/player/cinematic/CinematicDescList.h"
+#include "game/views/player/cinematic/ViewCinematic.h"
 
 #include <benchmark/benchmark.h>
 

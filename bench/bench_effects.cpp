@@ -15,11 +15,11 @@
 #include "engine/render/NullVideo.h"
 #include "engine/scene/surfaces/KedoLight.h"
 #include "game/app/GameWorlds.h"
-#include "game/environment/CoronaFeature.h"
-#include "game/environment/DustEffectManager.h"
-#include "game/environment/Terrain.h"
-#include "game/environment/TerrainCollision.h"
-#include "game/objects/GameObjectDescriptor.h"
+#include "game/environment/effects/DustEffectManager.h"
+#include "game/environment/sky/CoronaFeature.h"
+#include "game/environment/terrain/Terrain.h"
+#include "game/environment/terrain/TerrainCollision.h"
+#include "game/objects/model/GameObjectDescriptor.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include "bench/BenchBox.h"
 #include "bench/BenchWorlds.h"
 #include "engine/core/KedoFile.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/GameObjectDescriptor.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/StatusData.h"
-#include "game/weapons/ExplosionClass.h"
-#include "game/weapons/ExplosionPhysics.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/StatusData.h"
+#include "game/weapons/explosions/ExplosionClass.h"
+#include "game/weapons/explosions/ExplosionPhysics.h"
 
 #include <benchmark/benchmark.h>
 

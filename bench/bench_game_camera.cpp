@@ -3,12 +3,12 @@
 // the four crop rays through the physics grid, then the follow step.
 #include "bench/BenchBox.h"
 #include "bench/BenchWorlds.h"
-#include "game/objects/CraftClass.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/units/CraftClass.h"
 #include "game/views/GameCamera.h"
-#include "game/views/GameCameraFollow.h"
+#include "game/views/player/GameCameraFollow.h"
 
 #include <benchmark/benchmark.h>
 

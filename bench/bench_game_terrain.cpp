@@ -14,9 +14,9 @@
 #include "engine/render/EngineSteps.h"
 #include "engine/scene/collision/KedoCollision.h"
 #include "game/app/GameWorlds.h"
-#include "game/environment/GameTerrain.h"
-#include "game/environment/GameTerrainClass.h"
-#include "game/objects/GameObjectDescriptor.h"
+#include "game/environment/terrain/GameTerrain.h"
+#include "game/environment/terrain/GameTerrainClass.h"
+#include "game/objects/model/GameObjectDescriptor.h"
 #include "tools/ToolDisc.h"
 
 namespace {

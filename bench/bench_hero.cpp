@@ -4,15 +4,15 @@
 #include "bench/BenchBodies.h"
 #include "bench/BenchDemoUnits.h"
 #include "game/app/Controller.h"
-#include "game/objects/StatusData.h"
-#include "game/objects/VaelClass.h"
-#include "game/objects/VaelPhysics.h"
+#include "game/objects/model/StatusData.h"
+#include "game/objects/units/hero/VaelClass.h"
+#include "game/objects/units/hero/VaelPhysics.h"
 #include "game/weapons/BulletClass.h"
-#include "game/weapons/PushClass.h"
-#include "game/weapons/PushPhysics.h"
-#include "game/weapons/ThrownClass.h"
-#include "game/weapons/ThrownPhysics.h"
 #include "game/weapons/WeaponKinds.h"
+#include "game/weapons/blades/ThrownClass.h"
+#include "game/weapons/blades/ThrownPhysics.h"
+#include "game/weapons/force/PushClass.h"
+#include "game/weapons/force/PushPhysics.h"
 
 #include <benchmark/benchmark.h>
 

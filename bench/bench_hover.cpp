@@ -3,12 +3,12 @@
 // hover class with its mesh, skeleton and cycles and the rebase of its fin animations.
 #include "bench/BenchDemoUnits.h"
 #include "engine/render/KedoCamera.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectDescriptor.h"
-#include "game/objects/HoverCraftClass.h"
-#include "game/objects/HoverPhysics.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/units/hover/HoverCraftClass.h"
+#include "game/objects/units/hover/HoverPhysics.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 #include "bench/BenchBox.h"
 #include "bench/BenchWorlds.h"
 #include "engine/core/KedoFile.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/GameObjectDescriptor.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/weapons/MineClass.h"
-#include "game/weapons/MinePhysics.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/weapons/guided/MineClass.h"
+#include "game/weapons/guided/MinePhysics.h"
 
 #include <benchmark/benchmark.h>
 

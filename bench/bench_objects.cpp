@@ -3,8 +3,8 @@
 // is not measured.
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/GameObjectClass.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObjectClass.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,11 +7,11 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoParticleCache.h"
 #include "engine/render/NullVideo.h"
-#include "game/environment/EmitterPoint.h"
-#include "game/environment/Particle.h"
-#include "game/environment/ParticleEmitterDesc.h"
-#include "game/environment/ParticleEmitterObject.h"
-#include "game/environment/ParticleManager.h"
+#include "game/environment/particles/EmitterPoint.h"
+#include "game/environment/particles/Particle.h"
+#include "game/environment/particles/ParticleEmitterDesc.h"
+#include "game/environment/particles/ParticleEmitterObject.h"
+#include "game/environment/particles/ParticleManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/collision/KedoRigidBody.h"
 #include "game/app/GameWorlds.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/PhysicsContacts.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/PhysicsContacts.h"
+#include "game/objects/model/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,11 +6,11 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/scene/collision/KedoRigidBody.h"
 #include "game/app/NetGame.h"
-#include "game/app/PlayerController.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/StatusData.h"
+#include "game/app/player/PlayerController.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/StatusData.h"
 
 #include <benchmark/benchmark.h>
 

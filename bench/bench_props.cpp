@@ -15,13 +15,13 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/scene/mesh/KedoEntity.h"
 #include "game/app/GameWorlds.h"
-#include "game/environment/PropCluster.h"
-#include "game/environment/PropGenerator.h"
-#include "game/environment/PropLayer.h"
-#include "game/environment/PropObject.h"
-#include "game/environment/ShadowCollector.h"
-#include "game/environment/Terrain.h"
-#include "game/objects/GameObjectDescriptor.h"
+#include "game/environment/shadows/ShadowCollector.h"
+#include "game/environment/terrain/Terrain.h"
+#include "game/environment/terrain/props/PropCluster.h"
+#include "game/environment/terrain/props/PropGenerator.h"
+#include "game/environment/terrain/props/PropLayer.h"
+#include "game/environment/terrain/props/PropObject.h"
+#include "game/objects/model/GameObjectDescriptor.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/NullVideo.h"
-#include "game/environment/Sky.h"
-#include "game/environment/SkyFlat.h"
+#include "game/environment/sky/Sky.h"
+#include "game/environment/sky/SkyFlat.h"
 
 namespace {
 

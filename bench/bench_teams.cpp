@@ -3,15 +3,15 @@
 // follow-leader task (resolving its flock and slot, sliding toward it, aiming and firing).
 #include "bench/BenchDemoUnits.h"
 #include "engine/core/KedoStartup.h"
-#include "game/ai/CmdInfo.h"
-#include "game/ai/FormationFlock.h"
-#include "game/ai/FormationFlockCtrl.h"
-#include "game/ai/Rv_Controller.h"
+#include "game/ai/world/Rv_Controller.h"
+#include "game/ai/world/formations/FormationFlock.h"
+#include "game/ai/world/formations/FormationFlockCtrl.h"
+#include "game/app/CmdInfo.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/Team.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/PhysicsManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,9 +3,9 @@
 // collision sphere on the target for the side offset.
 #include "bench/BenchBodies.h"
 #include "bench/BenchWorlds.h"
-#include "game/objects/CraftClass.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/TurretPhysics.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/units/CraftClass.h"
+#include "game/objects/units/TurretPhysics.h"
 #include "game/weapons/WeaponClass.h"
 
 #include <benchmark/benchmark.h>

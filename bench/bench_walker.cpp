@@ -3,12 +3,12 @@
 // walkers walking circles.
 #include "bench/BenchDemoUnits.h"
 #include "engine/render/KedoCamera.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectDescriptor.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/WalkerClass.h"
-#include "game/objects/WalkerPhysics.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/units/walker/WalkerClass.h"
+#include "game/objects/units/walker/WalkerPhysics.h"
 
 #include <benchmark/benchmark.h>
 

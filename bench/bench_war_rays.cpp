@@ -12,9 +12,9 @@
 #include "bench/WarWorld.h"
 #include "game/app/Controller.h"
 #include "game/app/GameWorlds.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/PhysicsQueries.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/PhysicsQueries.h"
 #include "host/os/OS.h"
 #include "host/vi/VI.h"
 

@@ -19,12 +19,12 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
 #include "engine/render/NullVideo.h"
-#include "game/environment/RainClass.h"
-#include "game/environment/Sky.h"
-#include "game/environment/SkyCommand.h"
-#include "game/environment/SkyLightning.h"
-#include "game/environment/SkyPointsClass.h"
-#include "game/environment/SkySprites.h"
+#include "game/environment/sky/Sky.h"
+#include "game/environment/sky/SkyCommand.h"
+#include "game/environment/sky/SkyPointsClass.h"
+#include "game/environment/sky/SkySprites.h"
+#include "game/environment/weather/RainClass.h"
+#include "game/environment/weather/SkyLightning.h"
 
 namespace {
 

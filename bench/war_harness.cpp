@@ -17,7 +17,7 @@
 #include "bench/WarWorld.h"
 #include "game/app/Controller.h"
 #include "game/app/GameWorlds.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 #include "host/os/OS.h"
 #include "host/vi/VI.h"
 

@@ -2,8 +2,8 @@
 // form: the input is "fuzz.CIN", read as the cinematic file of "fuzz.wld", and every description
 // read is turned into a cut-scene's shots (no world: paths and objects name nothing).
 #include "fuzz/FuzzDisc.h"
-#include "game/views/Cinematic.h"
-#include "game/views/CinematicDescList.h"
+#include "game/views/player/cinematic/Cinematic.h"
+#include "game/views/player/cinematic/CinematicDescList.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,11 +7,11 @@
 #include "fuzz/FuzzDisc.h"
 #include "fuzz/FuzzTerrain.h"
 #include "game/app/GameWorlds.h"
-#include "game/environment/GameTerrain.h"
-#include "game/environment/GameTerrainClass.h"
 #include "game/environment/WorldGrid.h"
-#include "game/objects/GameObjectDescriptor.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/environment/terrain/GameTerrain.h"
+#include "game/environment/terrain/GameTerrainClass.h"
+#include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/PhysicsManager.h"
 
 #include <cstddef>
 #include <cstdint>

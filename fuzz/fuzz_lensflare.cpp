@@ -3,7 +3,7 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/NullVideo.h"
 #include "fuzz/FuzzDisc.h"
-#include "game/environment/CoronaFeature.h"
+#include "game/environment/sky/CoronaFeature.h"
 
 #include <cstddef>
 #include <cstdint>

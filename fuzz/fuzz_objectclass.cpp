@@ -8,15 +8,15 @@
 // turned into lines that name no key, so the rest of the input is still read.
 #include "engine/core/KedoFile.h"
 #include "fuzz/FuzzDisc.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/DestructionData.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/GameObjectDescriptor.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/UnitKinds.h"
-#include "game/weapons/OrdnanceKinds.h"
+#include "game/objects/destruction/DestructionData.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/units/UnitKinds.h"
 #include "game/weapons/WeaponKinds.h"
+#include "game/weapons/explosions/OrdnanceKinds.h"
 
 #include <cctype>
 #include <cstddef>

@@ -2,8 +2,8 @@
 // "fuzz.PTH"), twice (the second time adding to the first load): every listed path and point must be
 // reachable, and emptying the list must free every path.
 #include "fuzz/FuzzDisc.h"
-#include "game/ai/Path.h"
-#include "game/ai/PathList.h"
+#include "game/ai/paths/Path.h"
+#include "game/ai/paths/PathList.h"
 
 #include <cstddef>
 #include <cstdint>

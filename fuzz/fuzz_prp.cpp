@@ -5,12 +5,12 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/NullVideo.h"
 #include "fuzz/FuzzDisc.h"
-#include "game/environment/PropCluster.h"
-#include "game/environment/PropGenerator.h"
-#include "game/environment/PropObjectGrass.h"
-#include "game/environment/PropObjectMesh.h"
-#include "game/environment/Terrain.h"
-#include "game/objects/GameObjectDescriptor.h"
+#include "game/environment/terrain/Terrain.h"
+#include "game/environment/terrain/props/PropCluster.h"
+#include "game/environment/terrain/props/PropGenerator.h"
+#include "game/environment/terrain/props/PropObjectGrass.h"
+#include "game/environment/terrain/props/PropObjectMesh.h"
+#include "game/objects/model/GameObjectDescriptor.h"
 
 #include <cstddef>
 #include <cstdint>

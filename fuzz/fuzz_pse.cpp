@@ -2,8 +2,8 @@
 // input is "fuzz.pse", read through ParticleEmitterDesc::Get beside a small description it may name
 // ("sub") and itself, then released. Every description must be gone again afterwards.
 #include "fuzz/FuzzDisc.h"
-#include "game/environment/Particle.h"
-#include "game/environment/ParticleEmitterDesc.h"
+#include "game/environment/particles/Particle.h"
+#include "game/environment/particles/ParticleEmitterDesc.h"
 
 #include <cstddef>
 #include <cstdint>

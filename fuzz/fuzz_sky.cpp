@@ -4,8 +4,8 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/NullVideo.h"
 #include "fuzz/FuzzDisc.h"
-#include "game/environment/Sky.h"
-#include "game/environment/SkyTextureOverlay.h"
+#include "game/environment/sky/Sky.h"
+#include "game/environment/sky/SkyTextureOverlay.h"
 #include "host/dvd/UserFolder.h"
 
 #include <cstddef>

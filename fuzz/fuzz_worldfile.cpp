@@ -9,9 +9,9 @@
 #include "game/app/loop/GameSteps.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/app/loop/WorldFile.h"
-#include "game/environment/Sky.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/environment/sky/Sky.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/PhysicsManager.h"
 
 #include <cstddef>
 #include <cstdint>

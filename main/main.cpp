@@ -9,7 +9,7 @@
 #include "game/app/GameGlobals.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
-#include "game/objects/ObjectTrace.h"
+#include "game/objects/model/ObjectTrace.h"
 #include "game/shell/ShellState.h"
 #include "host/audio/Output.h"
 #include "host/card/CARD.h"

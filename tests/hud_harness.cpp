@@ -16,14 +16,14 @@
 #include "engine/render/KedoVideo.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
-#include "game/missions/MissionUtility.h"
 #include "game/missions/ScriptFeature.h"
+#include "game/missions/utility/MissionUtility.h"
 #include "game/multiplayer/MultiplayerManager.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 #include "game/views/GameCamera.h"
-#include "game/views/RenderView.h"
 #include "game/views/ScreenTrans.h"
 #include "game/views/ViewManager.h"
+#include "game/views/player/RenderView.h"
 #include "tests/PictureHarness.h"
 
 #include <cmath>

@@ -5,11 +5,11 @@
 #include "engine/core/KedoRand.h"
 
 #include "bench/WarScript.h"
-#include "game/ai/CmdInfo.h"
-#include "game/ai/FormationFlock.h"
-#include "game/ai/FormationFlockCtrl.h"
+#include "game/ai/world/formations/FormationFlock.h"
+#include "game/ai/world/formations/FormationFlockCtrl.h"
+#include "game/app/CmdInfo.h"
 #include "game/app/Controller.h"
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The AI grid writer and the planner run over a world's grid.
 #include "game/ai/AiMap.h"
-#include "game/ai/Path.h"
-#include "game/ai/PathList.h"
+#include "game/ai/paths/Path.h"
+#include "game/ai/paths/PathList.h"
 #include "tools/RunTool_test.h"
 #include "tools/gctpack_image.h"
 

@@ -2,7 +2,7 @@
 // eight around a cell (diagonals included whatever the cells beside them hold).
 #pragma once
 
-#include "game/ai/SearchSpace.h"
+#include "game/ai/paths/SearchSpace.h"
 
 class GridSpace : public SearchSpace {
 public:

@@ -4,7 +4,7 @@
 // no row: they read as neutral and setting them changes nothing.
 #pragma once
 
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 
 class GameObjectClass;
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/KedoStartup.h"
 #include "game/app/ControllerClassInternal.inl"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/KedoCRC.h"
 #include "game/app/GameWorlds.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
 
 #include <cstdarg>
 

@@ -4,7 +4,7 @@
 #include "engine/core/KedoStartup.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/ObjectList.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 
 #include <gtest/gtest.h>
 

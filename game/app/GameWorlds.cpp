@@ -19,7 +19,7 @@
 #include "game/app/NetGame.h"
 #include "game/app/SoundList.h"
 #include "game/app/Team.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/DrawTextUtil.h"
 #include "game/views/ViewManager.h"

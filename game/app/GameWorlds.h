@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/KedoUnknown.h"
-#include "game/ai/PathList.h"
+#include "game/ai/paths/PathList.h"
 #include "game/app/ObjectList.h"
 
 class Font;

@@ -3,7 +3,7 @@
 #include "engine/render/KedoCamera.h"
 #include "game/app/AppTestFixture_test.h"
 #include "game/app/SoundList.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 #include "platform/sound/SoundController.h"
 
 #include <gtest/gtest.h>

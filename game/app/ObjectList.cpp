@@ -5,7 +5,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoJournal.h"
 #include "game/app/EventTrace.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 
 ObjectList::~ObjectList() {
     RemoveAll();

@@ -2,7 +2,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoStartup.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "game/app/ControllerClassInternal.inl"
 #include "game/app/FactoryRegistry.h"
 #include "game/app/GameWorlds.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/Physics.h"
-#include "game/objects/StatusData.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/Physics.h"
+#include "game/objects/model/StatusData.h"
 
 KEDO_TYPE_DEFINE(Team);
 KEDO_TYPE_DEFINE(TeamController);

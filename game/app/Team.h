@@ -7,8 +7,8 @@
 #include "engine/core/KedoTree.h"
 #include "engine/core/KedoVector.h"
 #include "engine/scene/mesh/KedoEntity.h"
-#include "game/ai/FsmController.h"
 #include "game/app/Controller.h"
+#include "game/app/FsmController.h"
 
 class GameObject;
 

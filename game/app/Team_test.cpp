@@ -2,12 +2,12 @@
 
 #include "game/ai/AiData.h"
 #include "game/app/AppTestFixture_test.h"
-#include "game/objects/ClassFiles_test.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/GameObjectDescriptor.h"
-#include "game/objects/Physics.h"
-#include "game/objects/StatusData.h"
+#include "game/objects/model/ClassFiles_test.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/Physics.h"
+#include "game/objects/model/StatusData.h"
 
 #include <gtest/gtest.h>
 

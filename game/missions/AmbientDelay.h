@@ -2,7 +2,7 @@
 // stinger behind itself, then counts down one per queue update.
 #pragma once
 
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 #include "platform/sound/SoundQueue.h"
 
 class MissionUtility::AmbientDelay : public SoundQueue::Delay {

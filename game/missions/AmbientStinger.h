@@ -2,7 +2,7 @@
 // next playing.
 #pragma once
 
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 #include "platform/sound/SoundQueue.h"
 
 class MissionUtility::AmbientStinger : public SoundQueue::Item {

@@ -6,9 +6,9 @@
 
 #include "game/app/GameWorlds.h"
 #include "game/missions/Crane.h"
-#include "game/missions/MissionUtility.h"
 #include "game/missions/PropSoldierManager.h"
 #include "game/missions/ScriptFeature.h"
+#include "game/missions/utility/MissionUtility.h"
 
 #include <cstdio>
 #include <string>

@@ -4,13 +4,13 @@
 #include "engine/core/KedoQuaternion.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoParticleCache.h"
-#include "game/ai/Path.h"
+#include "game/ai/paths/Path.h"
 #include "game/app/GameWorlds.h"
-#include "game/environment/Terrain.h"
-#include "game/missions/MissionUtility.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/GameObjectDescriptor.h"
+#include "game/environment/terrain/Terrain.h"
+#include "game/missions/utility/MissionUtility.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/GameObjectDescriptor.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "game/missions/Crane.h"
 
-#include "game/ai/Path.h"
+#include "game/ai/paths/Path.h"
 #include "game/missions/MissionWorld_test.h"
 
 #include <gtest/gtest.h>

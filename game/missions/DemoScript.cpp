@@ -1,6 +1,6 @@
 #include "game/missions/DemoScript.h"
 
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 
 DemoScript::DemoScript() {
     boolList = &musicStarted;

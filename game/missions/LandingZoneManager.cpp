@@ -2,10 +2,10 @@
 
 #include "engine/core/KedoMatrix.h"
 #include "engine/core/KedoRef.h"
-#include "game/ai/LandingController.h"
+#include "game/ai/world/LandingController.h"
 #include "game/app/GameWorlds.h"
-#include "game/environment/ParticleEmitterDesc.h"
-#include "game/objects/GameObject.h"
+#include "game/environment/particles/ParticleEmitterDesc.h"
+#include "game/objects/model/GameObject.h"
 
 LandingZoneManager::LandingZone LandingZoneManager::mLandingZones[kMaxZones];
 ParticleEmitterDesc* LandingZoneManager::mLandingZoneEffect = nullptr;

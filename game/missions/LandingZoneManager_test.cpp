@@ -1,7 +1,7 @@
 #include "game/missions/LandingZoneManager.h"
 
 #include "engine/core/KedoRef.h"
-#include "game/ai/LandingController.h"
+#include "game/ai/world/LandingController.h"
 #include "game/app/Controller.h"
 #include "game/missions/MissionWorld_test.h"
 

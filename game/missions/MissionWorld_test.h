@@ -4,11 +4,11 @@
 #pragma once
 
 #include "engine/core/KedoCRC.h"
-#include "game/ai/PathFileFixture_test.h"
+#include "game/ai/paths/PathFileFixture_test.h"
 #include "game/app/Team.h"
-#include "game/missions/MissionUtility.h"
-#include "game/objects/CraftFixture_test.h"
-#include "game/objects/StatusData.h"
+#include "game/missions/utility/MissionUtility.h"
+#include "game/objects/model/StatusData.h"
+#include "game/objects/units/CraftFixture_test.h"
 
 #include <string>
 

@@ -6,10 +6,10 @@
 #include "engine/render/KedoParticleCache.h"
 #include "engine/render/KedoSpriteCache.h"
 #include "game/app/GameWorlds.h"
-#include "game/environment/Terrain.h"
-#include "game/objects/GameObject.h"
+#include "game/environment/terrain/Terrain.h"
+#include "game/objects/model/GameObject.h"
 #include "game/views/GameCamera.h"
-#include "game/views/RenderView.h"
+#include "game/views/player/RenderView.h"
 
 #include <algorithm>
 #include <cmath>

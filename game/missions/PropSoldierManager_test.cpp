@@ -4,12 +4,12 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/render/KedoSpriteCache.h"
 #include "engine/render/RenderFakes_test.h"
-#include "game/ai/PathFileFixture_test.h"
-#include "game/ai/PathList.h"
+#include "game/ai/paths/PathFileFixture_test.h"
+#include "game/ai/paths/PathList.h"
 #include "game/app/GameWorlds.h"
-#include "game/environment/TerrainTestWorld_test.h"
-#include "game/missions/MissionUtility.h"
-#include "game/objects/GameObject.h"
+#include "game/environment/terrain/TerrainTestWorld_test.h"
+#include "game/missions/utility/MissionUtility.h"
+#include "game/objects/model/GameObject.h"
 #include "game/views/GameCamera.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "game/app/GameFeature.h"
 #include "game/missions/DemoScript.h"
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 
 #include <gtest/gtest.h>
 

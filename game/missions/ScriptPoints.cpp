@@ -1,6 +1,6 @@
 #include "game/missions/ScriptPoints.h"
 
-#include "game/ai/Path.h"
+#include "game/ai/paths/Path.h"
 #include "game/app/GameWorlds.h"
 
 Path* ScriptPoints::FindPath(const char* name) {

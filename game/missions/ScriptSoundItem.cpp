@@ -3,9 +3,9 @@
 #include "engine/core/KedoCRC.h"
 #include "game/app/ControlChannels.h"
 #include "game/app/SquadCommandSounds.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/Physics.h"
-#include "game/views/ObjectiveDisplay.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/Physics.h"
+#include "game/views/player/hud/ObjectiveDisplay.h"
 #include "platform/sound/Sound.h"
 #include "platform/sound/SoundCategory.h"
 

@@ -2,7 +2,7 @@
 // runs the talking animation and the squad order sounds keep quiet.
 #pragma once
 
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 #include "platform/sound/SoundQueue.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "game/missions/Timer.h"
 
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 
 Timer::operator float() const {
     return stopped ? elapsed : MissionUtility::GetTime() - start;

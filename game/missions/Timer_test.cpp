@@ -1,7 +1,7 @@
 #include "game/missions/Timer.h"
 
 #include "game/app/AppTestFixture_test.h"
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 
 #include <gtest/gtest.h>
 

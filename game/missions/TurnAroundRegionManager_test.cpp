@@ -4,7 +4,7 @@
 #include "engine/core/KedoTime.h"
 #include "game/ai/Region.h"
 #include "game/app/Controller.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 
 #include <gtest/gtest.h>
 

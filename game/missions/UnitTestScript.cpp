@@ -1,6 +1,6 @@
 #include "game/missions/UnitTestScript.h"
 
-#include "game/missions/MissionUtility.h"
+#include "game/missions/utility/MissionUtility.h"
 
 #include <cstdio>
 

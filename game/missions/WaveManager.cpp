@@ -1,9 +1,9 @@
 #include "game/missions/WaveManager.h"
 
 #include "engine/scene/mesh/KedoEntity.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/GameObjectDescriptor.h"
 
 std::map<unsigned int, WaveManager::Members> WaveManager::mWaves;
 std::vector<unsigned int> WaveManager::mCurrentWaveCRCs;

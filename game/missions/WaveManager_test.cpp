@@ -1,7 +1,7 @@
 #include "game/missions/WaveManager.h"
 
 #include "game/missions/MissionWorld_test.h"
-#include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/model/GameObjectDescriptor.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/render/RenderFakes_test.h"
 #include "engine/scene/surfaces/KedoMaterial.h"
 #include "game/views/FontFile_test.h"
-#include "game/views/RecordingCamera_test.h"
+#include "game/views/player/cinematic/RecordingCamera_test.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "engine/core/KedoRand.h"
 #include "engine/core/KedoTime.h"
 #include "engine/render/KedoCamera.h"
-#include "game/objects/CraftClass.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/units/CraftClass.h"
 #include "game/views/ViewManager.h"
 #include "platform/input/Input.h"
 

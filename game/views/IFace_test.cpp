@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/RenderFakes_test.h"
-#include "game/views/RecordingCamera_test.h"
+#include "game/views/player/cinematic/RecordingCamera_test.h"
 
 namespace {
 

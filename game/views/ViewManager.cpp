@@ -8,7 +8,7 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/render/KedoCamera.h"
 #include "game/app/GameFeature.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 #include "host/os/OS.h"
 
 namespace {

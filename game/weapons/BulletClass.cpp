@@ -1,9 +1,9 @@
 #include "game/weapons/BulletClass.h"
 
 #include "engine/core/KedoFile.h"
-#include "game/environment/ParticleEmitterDesc.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/GameObject.h"
+#include "game/environment/particles/ParticleEmitterDesc.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObject.h"
 #include "game/weapons/BulletPhysics.h"
 
 KEDO_TYPE_DEFINE(BulletClass);

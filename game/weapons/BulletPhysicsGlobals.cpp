@@ -1,6 +1,6 @@
 #include "game/weapons/BulletPhysicsGlobals.h"
 
-#include "game/environment/ParticleEmitterDesc.h"
+#include "game/environment/particles/ParticleEmitterDesc.h"
 #include "platform/sound/SoundController.h"
 
 ParticleEmitterDesc* BulletPhysicsGlobals::mDirtSprayDesc = nullptr;

@@ -4,8 +4,8 @@
 
 #include "game/ai/AiData.h"
 #include "game/ai/RvAI.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/PhysicsManagerObject.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/PhysicsManagerObject.h"
 #include "game/shell/ShellState.h"
 #include "game/weapons/WeaponsFixture_test.h"
 

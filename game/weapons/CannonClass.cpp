@@ -1,9 +1,9 @@
 #include "game/weapons/CannonClass.h"
 
 #include "engine/core/KedoFile.h"
-#include "game/objects/ClassLoader.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/PhysicsManager.h"
 #include "game/weapons/CannonPhysics.h"
 #include "host/os/OS.h"
 

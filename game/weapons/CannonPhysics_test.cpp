@@ -4,8 +4,8 @@
 
 #include "engine/core/KedoRand.h"
 #include "engine/scene/animation/AnimationBuilder_test.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/PhysicsManagerObject.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/PhysicsManagerObject.h"
 #include "game/shell/ShellState.h"
 #include "game/weapons/BulletPhysics.h"
 #include "game/weapons/WeaponAnimation.h"

@@ -3,7 +3,7 @@
 // point-shaped body that flies through the physics world.
 #pragma once
 
-#include "game/objects/GameObjectClass.h"
+#include "game/objects/model/GameObjectClass.h"
 
 class KedoTransform;
 class Sound;

@@ -4,7 +4,7 @@
 
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/surfaces/KedoLight.h"
-#include "game/environment/ParticleEmitterDesc.h"
+#include "game/environment/particles/ParticleEmitterDesc.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/weapons/OrdnancePhysics.h"
 #include "game/weapons/WeaponsFixture_test.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/app/ControlChannels.h"
-#include "game/objects/Physics.h"
+#include "game/objects/model/Physics.h"
 
 class GameObjectClass;
 class KedoTxLight;

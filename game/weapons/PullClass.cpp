@@ -1,7 +1,7 @@
 #include "game/weapons/PullClass.h"
 
 #include "engine/core/KedoFile.h"
-#include "game/objects/GameObject.h"
+#include "game/objects/model/GameObject.h"
 #include "game/weapons/PullPhysics.h"
 
 KEDO_TYPE_DEFINE(PullClass);

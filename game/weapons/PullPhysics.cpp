@@ -2,8 +2,8 @@
 
 #include "engine/core/KedoCRC.h"
 #include "game/app/GameWorlds.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/StatusData.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/StatusData.h"
 #include "game/weapons/PullClass.h"
 
 #include <cmath>

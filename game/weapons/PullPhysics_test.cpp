@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "game/app/GameWorlds.h"
-#include "game/objects/CraftClass.h"
-#include "game/objects/CraftPhysics.h"
-#include "game/weapons/BeamFixture_test.h"
+#include "game/objects/units/CraftClass.h"
+#include "game/objects/units/CraftPhysics.h"
+#include "game/weapons/explosions/BeamFixture_test.h"
 
 using namespace beamtest;
 

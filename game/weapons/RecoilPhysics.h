@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/app/ControlChannels.h"
-#include "game/objects/Physics.h"
+#include "game/objects/model/Physics.h"
 
 // How far a recoil part kicks back and how fast it returns, in distance units per second.
 struct RecoilDesc {

@@ -2,7 +2,7 @@
 #include "game/weapons/RecoilPhysics.h"
 
 #include "engine/scene/objects/KedoObject.h"
-#include "game/objects/GameObjectClass.h"
+#include "game/objects/model/GameObjectClass.h"
 
 #include <gtest/gtest.h>
 

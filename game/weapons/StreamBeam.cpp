@@ -4,11 +4,11 @@
 #include "engine/core/KedoMatrix.h"
 #include "game/app/ControlChannels.h"
 #include "game/app/MessagePort.h"
-#include "game/environment/ParticleEmitterDesc.h"
-#include "game/environment/ParticleEmitterObject.h"
-#include "game/environment/ParticleManager.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/RefHold.h"
+#include "game/environment/particles/ParticleEmitterDesc.h"
+#include "game/environment/particles/ParticleEmitterObject.h"
+#include "game/environment/particles/ParticleManager.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/RefHold.h"
 
 namespace {
 

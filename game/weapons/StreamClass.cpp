@@ -1,10 +1,10 @@
 #include "game/weapons/StreamClass.h"
 
 #include "engine/core/KedoFile.h"
-#include "game/environment/ParticleEmitterDesc.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/RefHold.h"
+#include "game/environment/particles/ParticleEmitterDesc.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/RefHold.h"
 #include "game/weapons/StreamPhysics.h"
 #include "platform/sound/Sound.h"
 

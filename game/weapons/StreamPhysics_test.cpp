@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/weapons/BeamFixture_test.h"
+#include "game/weapons/explosions/BeamFixture_test.h"
 
 using namespace beamtest;
 

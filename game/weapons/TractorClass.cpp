@@ -1,9 +1,9 @@
 #include "game/weapons/TractorClass.h"
 
 #include "engine/core/KedoFile.h"
-#include "game/environment/ParticleEmitterDesc.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/RefHold.h"
+#include "game/environment/particles/ParticleEmitterDesc.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/RefHold.h"
 #include "game/weapons/StreamClass.h"
 #include "game/weapons/TractorPhysics.h"
 

@@ -1,7 +1,7 @@
 #include "game/weapons/TractorPhysics.h"
 
-#include "game/objects/GameObject.h"
-#include "game/objects/StatusData.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/StatusData.h"
 #include "game/weapons/TractorClass.h"
 
 KEDO_TYPE_DEFINE(TractorPhysics);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/KedoVector.h"
-#include "game/objects/GameObjectClass.h"
+#include "game/objects/model/GameObjectClass.h"
 
 class KedoTransform;
 class Sound;

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "game/app/ControlChannels.h"
-#include "game/objects/Physics.h"
+#include "game/objects/model/Physics.h"
 #include "game/weapons/WeaponClass.h"
 
 class ParticleEmitterObject;

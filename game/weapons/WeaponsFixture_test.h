@@ -3,8 +3,8 @@
 // trigger through the weapon port.
 #pragma once
 
-#include "game/objects/CraftFixture_test.h"
-#include "game/objects/StatusData.h"
+#include "game/objects/model/StatusData.h"
+#include "game/objects/units/CraftFixture_test.h"
 #include "game/weapons/BulletClass.h"
 #include "game/weapons/CannonClass.h"
 #include "game/weapons/CannonPhysics.h"

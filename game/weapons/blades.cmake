@@ -2,16 +2,16 @@
 # The hero's weapons without force: blades that cut while swung, and throwers with the blades they
 # throw, which fly out, are steered and come back.
 target_sources(game_weapons PRIVATE
-  MeleeClass.cpp
-  MeleePhysics.cpp
-  ThrowerClass.cpp
-  ThrowerPhysics.cpp
-  ThrownClass.cpp
-  ThrownPhysics.cpp
+  blades/MeleeClass.cpp
+  blades/MeleePhysics.cpp
+  blades/ThrowerClass.cpp
+  blades/ThrowerPhysics.cpp
+  blades/ThrownClass.cpp
+  blades/ThrownPhysics.cpp
 )
 kedo_tests(game_weapons_blades_tests
-  MeleePhysics_test.cpp
-  ThrowerPhysics_test.cpp
+  blades/MeleePhysics_test.cpp
+  blades/ThrowerPhysics_test.cpp
   LIBS game_weapons game_units game_app)
 if(TARGET game_weapons_blades_tests)
   # The tests take the demo disc's meshes and effects.

@@ -1,16 +1,16 @@
 # Missiles, mines and charge cannons.
 target_sources(game_weapons PRIVATE
-  ChargeClass.cpp
-  ChargePhysics.cpp
-  MineClass.cpp
-  MinePhysics.cpp
-  MissileClass.cpp
-  MissilePhysics.cpp
+  guided/ChargeClass.cpp
+  guided/ChargePhysics.cpp
+  guided/MineClass.cpp
+  guided/MinePhysics.cpp
+  guided/MissileClass.cpp
+  guided/MissilePhysics.cpp
 )
 kedo_tests(game_weapons_guided_tests
-  ChargePhysics_test.cpp
-  MinePhysics_test.cpp
-  MissilePhysics_test.cpp
+  guided/ChargePhysics_test.cpp
+  guided/MinePhysics_test.cpp
+  guided/MissilePhysics_test.cpp
   LIBS game_weapons game_units game_app)
 if(TARGET game_weapons_guided_tests)
   # The tests take the demo disc's meshes and effects.

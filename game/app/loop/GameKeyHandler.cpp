@@ -9,9 +9,9 @@
 #include "engine/render/KedoVideo.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/MissionHandler.h"
-#include "game/objects/GameObject.h"
-#include "game/objects/GameObjectClass.h"
-#include "game/objects/GameObjectDescriptor.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/GameObjectDescriptor.h"
 #include "host/os/OS.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 #include "engine/config/Console.h"
 #include "engine/render/KedoCamera.h"
 #include "game/app/loop/LoopTestFixture_test.h"
-#include "game/objects/ClassFiles_test.h"
-#include "game/objects/GameObjectClass.h"
+#include "game/objects/model/ClassFiles_test.h"
+#include "game/objects/model/GameObjectClass.h"
 
 #include <cstdio>
 #include <string>

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "engine/core/KedoRand.h"
-#include "game/environment/DecalManager.h"
-#include "game/environment/EnvironmentSceneHooks.h"
-#include "game/objects/DestructionData.h"
-#include "game/objects/PhysicsManager.h"
-#include "game/objects/StatusData.h"
+#include "game/environment/effects/DecalManager.h"
+#include "game/environment/terrain/EnvironmentSceneHooks.h"
+#include "game/objects/destruction/DestructionData.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/model/StatusData.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cmath>
 
 #include "game/ai/AiData.h"
-#include "game/environment/Terrain.h"
-#include "game/objects/HoverPhysics.h"
-#include "game/objects/PhysicsManager.h"
+#include "game/environment/terrain/Terrain.h"
+#include "game/objects/model/PhysicsManager.h"
+#include "game/objects/units/hover/HoverPhysics.h"
 
 namespace {
 

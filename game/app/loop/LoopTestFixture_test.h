@@ -5,7 +5,7 @@
 #include "game/app/AppTestFixture_test.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/GameSteps.h"
-#include "game/objects/ClassFiles_test.h"
+#include "game/objects/model/ClassFiles_test.h"
 
 class LoopTest : public AppTest {
 protected:

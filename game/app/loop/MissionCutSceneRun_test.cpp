@@ -9,14 +9,14 @@
 #include "engine/render/KedoCamera.h"
 #include "game/app/GameFeature.h"
 #include "game/app/loop/InputMap.h"
-#include "game/missions/MissionUtility.h"
 #include "game/missions/ScriptFeature.h"
-#include "game/views/Cinematic.h"
+#include "game/missions/utility/MissionUtility.h"
 #include "game/views/GameCamera.h"
-#include "game/views/PlayerViews.h"
 #include "game/views/ScreenTrans.h"
-#include "game/views/ViewCinematic.h"
 #include "game/views/ViewManager.h"
+#include "game/views/player/PlayerViews.h"
+#include "game/views/player/cinematic/Cinematic.h"
+#include "game/views/player/cinematic/ViewCinematic.h"
 
 #include <gtest/gtest.h>
 

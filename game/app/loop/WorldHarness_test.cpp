@@ -5,11 +5,11 @@
 #include "engine/scene/objects/KedoGeometry.h"
 #include "engine/scene/objects/KedoSegment.h"
 #include "game/ai/AiMap.h"
-#include "game/ai/Path.h"
-#include "game/ai/PathList.h"
 #include "game/ai/Region.h"
+#include "game/ai/paths/Path.h"
+#include "game/ai/paths/PathList.h"
 #include "game/views/GameCamera.h"
-#include "game/views/PlayerViews.h"
+#include "game/views/player/PlayerViews.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,0 @@
-#include "game/environment/ParticleGeometryDesc.h"
-
-KEDO_TYPE_DEFINE(ParticleGeometryDesc);

@@ -1,0 +1,3 @@
+#include "game/environment/particles/ParticleGeometryDesc.h"
+
+KEDO_TYPE_DEFINE(ParticleGeometryDesc);

@@ -1,0 +1,20 @@
+# props
+# Foliage and small props placed around the camera from the terrain's foliage map and ".prp" file:
+# the generator, its layers and models, the clusters and the two prop pools. Part of the terrain's
+# library: the generator stands props on the terrain, the terrain starts it, and the collision
+# proxies it places on the nearest props are game objects.
+target_sources(game_terrain PRIVATE
+  props/GrassSegment.cpp
+  props/PropCluster.cpp
+  props/PropGenerator.cpp
+  props/PropLayer.cpp
+  props/PropModel.cpp
+  props/PropModelGrass.cpp
+  props/PropModelMesh.cpp
+  props/PropObjectGrass.cpp
+  props/PropObjectMesh.cpp
+)
+kedo_tests(game_environment_props_tests
+  props/PropGenerator_test.cpp
+  props/PropCluster_test.cpp
+  LIBS game_terrain engine_render_gc)

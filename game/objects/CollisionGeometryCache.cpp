@@ -1,7 +1,0 @@
-#include "game/objects/CollisionGeometryCache.h"
-
-CollisionGeometryCache* CollisionGeometryCache::Get() {
-    // Never destroyed, like the class loader whose classes hold its geometries.
-    static CollisionGeometryCache* cache = new CollisionGeometryCache;
-    return cache;
-}

@@ -1,3 +1,0 @@
-#include "game/objects/EmptySoundObject.h"
-
-KEDO_TYPE_DEFINE(EmptySoundObject);

@@ -1,0 +1,212 @@
+#include "game/objects/model/RayFan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/collision/KedoCollision.h"
+#include "engine/scene/objects/KedoObject.h"
+#include "engine/scene/scenemanager/TreeGrid.h"
+#include "game/objects/model/PhysicsManagerObject.h"
+#include "game/objects/model/PhysicsQueries.h"
+
+namespace {
+
+// A bearing on the ground plane as a number from 0 to 4 that grows with the angle from +x towards
+// +z, as atan2 does, at the cost of a division: the bins need only the order of bearings.
+float Bearing(float x, float z) {
+    const float s = std::fabs(x) + std::fabs(z);
+    if (!(s > 0.0f)) return 0.0f;
+    if (z >= 0.0f) return x >= 0.0f ? z / s : 1.0f - x / s;
+    return x < 0.0f ? 2.0f - z / s : 3.0f + x / s;
+}
+constexpr float kBinsPerBearing = float(RayFan::kBins) / 4.0f;
+
+// Rounding in the bearings and in RayHit's own segment arithmetic stays far inside these.
+float Widened(float reach) {
+    return reach * 1.001f + 0.01f;
+}
+constexpr float kBearingSlack = 0.002f;
+
+// The square gathered around the origin holds the box of every segment to an end within the radius,
+// with a margin for the rounding of the corners.
+float GatherRadius(float radius) {
+    return radius * 1.01f + 1.0f;
+}
+
+int BinOf(float bearing) {
+    return std::min(int(bearing * kBinsPerBearing), RayFan::kBins - 1);
+}
+
+bool CollectRecord(const TreeGridObject* filed, void* data) {
+    static_cast<std::vector<const TreeGridObject*>*>(data)->push_back(filed);
+    return true;
+}
+
+// Squared distance on the ground plane from (px, pz) to the segment from the origin along (dx, dz).
+float GroundDistance2(float px, float pz, float dx, float dz) {
+    const float l2 = dx * dx + dz * dz;
+    const float t = l2 > 0.0f ? std::clamp((px * dx + pz * dz) / l2, 0.0f, 1.0f) : 0.0f;
+    const float ex = px - dx * t, ez = pz - dz * t;
+    return ex * ex + ez * ez;
+}
+
+// A unit quaternion and unit, square axes keep distances, which the ball round a box relies on.
+bool Rigid(const KedoObject* o, const KedoSphere& box) {
+    if (o->GetParent()) return false;
+    const KedoQuaternion& q = o->GetRotation();
+    const float n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(std::fabs(n - 1.0f) < 1e-3f)) return false;
+    const KedoVector3 axes[3] = {KedoVector3(box.right.x, box.right.y, box.right.z),
+                                 KedoVector3(box.up.x, box.up.y, box.up.z),
+                                 KedoVector3(box.front.x, box.front.y, box.front.z)};
+    for (int i = 0; i < 3; ++i)
+        for (int j = i; j < 3; ++j)
+            if (!(std::fabs(DotProduct(axes[i], axes[j]) - (i == j ? 1.0f : 0.0f)) < 1e-3f)) return false;
+    return true;
+}
+
+} // namespace
+
+bool RayFan::MeetsBox(Record& r, const PhysicsQueries::RayHitContext& context) {
+    if (!r.framed) {
+        // The box's axes in the world, made when a ray first comes near it.
+        const KedoObject* o = static_cast<const PhysicsManagerObject*>(r.filed)->GetObject();
+        const KedoSphere& box = o->GetCollision()->GetSphere();
+        const KedoMatrix m = o->GetObjectMatrix();
+        const KedoVector4* axes[3] = {&box.right, &box.up, &box.front};
+        const float half[3] = {box.size.x, box.size.y, box.size.z};
+        for (int i = 0; i < 3; ++i) {
+            const KedoVector4 a = m.RotateVector(KedoVector4(axes[i]->x, axes[i]->y, axes[i]->z, 0.0f));
+            r.axis[i] = KedoVector3(a.x, a.y, a.z);
+            r.half[i] = Widened(std::fabs(half[i]));
+        }
+        r.framed = true;
+    }
+    // The part of the segment, as far as the nearest contact so far, within each pair of faces of
+    // the box grown by the rounding margin.
+    const KedoVector3 start = context.start - r.ballCentre;
+    float t0 = 0.0f, t1 = context.remaining;
+    for (int i = 0; i < 3; ++i) {
+        const float p = DotProduct(start, r.axis[i]), q = DotProduct(context.direction, r.axis[i]);
+        if (std::fabs(q) < 1e-6f) {
+            if (!(std::fabs(p) <= r.half[i])) return false;
+            continue;
+        }
+        float a = (-r.half[i] - p) / q, b = (r.half[i] - p) / q;
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (!(t0 <= t1)) return false;
+    }
+    return true;
+}
+
+void RayFan::Begin(const TreeGrid& grid, const KedoObject* ignore, const KedoVector3& origin, float radius) {
+    mGrid = &grid;
+    mIgnore = ignore;
+    mOrigin = origin;
+    mRadius = radius;
+    mGathered = false;
+}
+
+void RayFan::Gather() {
+    mGathered = true;
+    mChanges = mGrid->GetChanges();
+    mRecords.clear();
+    mBinStart.assign(kBins + 1, 0);
+    mBinned.clear();
+    const float g = GatherRadius(mRadius);
+    mFiled.clear();
+    mGrid->Get(mOrigin - KedoVector3(g, g, g), mOrigin + KedoVector3(g, g, g), CollectRecord, &mFiled);
+    for (const TreeGridObject* f : mFiled) {
+        const auto* record = static_cast<const PhysicsManagerObject*>(f);
+        const KedoObject* o = record->GetObject();
+        const KedoVector3& p = o->GetPosition();
+        // Binned and tested on the ground plane by the ball RayHit's bounding test uses, or for a plain
+        // box shape by the tighter ball round the box. Other shapes (polygon soups, the ground)
+        // answer by their own rules.
+        Record r{};
+        r.filed = f;
+        r.cell = f->GetCell();
+        r.x = p.x - mOrigin.x;
+        r.z = p.z - mOrigin.z;
+        r.reach = Widened(record->GetRayReach());
+        const KedoCollision* shape = o->GetCollision();
+        if (shape && shape->GetTypeID() == KedoSphereCollision::rtti) {
+            const KedoSphere& box = shape->GetSphere();
+            if (Rigid(o, box)) {
+                r.boxed = true;
+                const KedoVector3 centre(box.position.x, box.position.y, box.position.z);
+                r.ballCentre = DotProduct(centre, centre) > 0.0f ? o->GetWorldPosition(centre) : p;
+                r.ballRadius = Widened(std::sqrt(DotProduct(box.size, box.size)));
+                r.x = r.ballCentre.x - mOrigin.x;
+                r.z = r.ballCentre.z - mOrigin.z;
+                r.reach = r.ballRadius;
+            }
+        }
+        mRecords.push_back(r);
+    }
+    // The bins each record's ball spans as seen from the origin: none beyond every ray, all within
+    // its reach of the origin (or at no number).
+    for (Record& r : mRecords) {
+        const float d = std::sqrt(r.x * r.x + r.z * r.z);
+        r.lo = 0, r.hi = kBins - 1;
+        if (d - r.reach > g) {
+            r.hi = -1;
+        } else if (d > r.reach * 1.05f) {
+            // The two tangents from the origin, turned a little further out.
+            const float sine = r.reach / d + kBearingSlack, cosine = std::sqrt(1.0f - sine * sine);
+            const float ux = r.x / d, uz = r.z / d;
+            const float from = Bearing(ux * cosine + uz * sine, uz * cosine - ux * sine);
+            const float to = Bearing(ux * cosine - uz * sine, uz * cosine + ux * sine);
+            r.lo = BinOf(from);
+            r.hi = BinOf(to);
+            if (r.hi < r.lo) r.hi += kBins; // across the bearing 0
+        }
+        for (int32_t b = r.lo; b <= r.hi; ++b) ++mBinStart[size_t(((b % kBins) + kBins) % kBins) + 1];
+    }
+    // Each bin's list in walk order.
+    for (int b = 0; b < kBins; ++b) mBinStart[size_t(b) + 1] += mBinStart[size_t(b)];
+    mBinned.assign(size_t(mBinStart[kBins]), 0);
+    mNext.assign(mBinStart.begin(), mBinStart.end() - 1);
+    for (size_t i = 0; i < mRecords.size(); ++i)
+        for (int32_t b = mRecords[i].lo; b <= mRecords[i].hi; ++b)
+            mBinned[size_t(mNext[size_t(((b % kBins) + kBins) % kBins)]++)] = int32_t(i);
+}
+
+float RayFan::RayHit(KedoObject** hit, const KedoVector3& end, KedoVector3& normal) {
+    const float dx = end.x - mOrigin.x, dz = end.z - mOrigin.z;
+    const float ground2 = dx * dx + dz * dz;
+    if (!mGrid) return 1.0f;
+    if (!(ground2 <= mRadius * mRadius) || !std::isfinite(mRadius))
+        return PhysicsQueries::RayHit(*mGrid, mIgnore, hit, mOrigin, end, normal);
+    if (!mGathered || mGrid->GetChanges() != mChanges) Gather();
+
+    PhysicsQueries::RayHitContext context = PhysicsQueries::BeginRayHit(mIgnore, mOrigin, end);
+    KedoVector3 min, max;
+    PhysicsQueries::SegmentBox(mOrigin, end, min, max);
+    const TreeGrid::Span span = mGrid->GetSpan(min, max);
+    auto test = [&](Record& r) {
+        if (GroundDistance2(r.x, r.z, dx, dz) > r.reach * r.reach) return true; // out of reach of the segment
+        if (r.boxed) {
+            // Against the segment as far as the nearest contact so far, as RayHit tests it.
+            const KedoVector3 c = r.ballCentre - context.start;
+            const float along = std::clamp(DotProduct(c, context.direction), 0.0f, context.remaining);
+            const KedoVector3 off = c - context.direction * along;
+            if (DotProduct(off, off) > r.ballRadius * r.ballRadius) return true;
+            if (!MeetsBox(r, context)) return true;
+        }
+        if (!mGrid->Visits(span, r.cell)) return true; // RayHit's walk never meets it
+        return PhysicsQueries::RayHitCallback(r.filed, &context);
+    };
+    // A ray (nearly) straight up or down has no bearing: every record is asked.
+    if (ground2 < 1e-6f) {
+        for (Record& r : mRecords)
+            if (!test(r)) break;
+    } else {
+        const int bin = BinOf(Bearing(dx, dz));
+        for (int32_t k = mBinStart[size_t(bin)]; k < mBinStart[size_t(bin) + 1]; ++k)
+            if (!test(mRecords[size_t(mBinned[size_t(k)])])) break;
+    }
+    return PhysicsQueries::EndRayHit(context, hit, normal);
+}

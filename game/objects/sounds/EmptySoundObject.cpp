@@ -1,0 +1,3 @@
+#include "game/objects/sounds/EmptySoundObject.h"
+
+KEDO_TYPE_DEFINE(EmptySoundObject);
