@@ -32,6 +32,9 @@ public:
     void Kill() override;
     void Update(float) override {}
     virtual void Reset();
+    // Whether a human player drives the unit: the player's controller says so, every other says no.
+    // Lower libraries ask this instead of naming the player's controller.
+    virtual bool IsPlayerDriven() const { return false; }
     virtual KedoObject* GetInterest() const { return nullptr; }
     virtual KedoObject* GetTarget() const { return nullptr; }
     virtual void ForceCommand(const CmdInfo&) {}

@@ -5,9 +5,9 @@
 #include "game/ai/RegionList.h"
 #include "game/ai/RegionLists.h"
 #include "game/ai/world/Rv_Controller.h"
+#include "game/app/Controller.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
-#include "game/app/player/PlayerController.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/PhysicsManager.h"
 
@@ -32,7 +32,8 @@ int UnitsNear(const KedoVector3& point, float range, bool excludePlayers, bool e
         if (excludePlayers && object->GetPlayerIndex() >= 0) continue;
         KedoUserData* controller = object->GetUserData(Controller::kUserDataId);
         const bool ai = KedoCast<Rv_Controller>(controller) != nullptr;
-        if (!ai && !KedoCast<PlayerController>(controller)) continue;
+        const auto* driver = KedoCast<Controller>(controller);
+        if (!ai && !(driver && driver->IsPlayerDriven())) continue;
         if (ai && excludeGrouped && object->aiData && object->aiData->teamLink > 0) continue;
         out[count++] = {int(object->GetSeqNo()), object->GetPosition()};
     }

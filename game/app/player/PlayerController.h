@@ -38,6 +38,8 @@ public:
     PlayerController(const PlayerController& other, KedoObject* unit);
     ~PlayerController() override;
 
+    bool IsPlayerDriven() const override { return true; }
+
     KedoUserData* CreateClone(KedoObject* unit, bool sim) override;
     using Controller::CreateClone;
     void Kill() override;
