@@ -3,8 +3,10 @@
 #include "game/app/player/PlayerController.h"
 
 #include "game/ai/AiData.h"
+#include "game/ai/RegionList.h"
 #include "game/ai/paths/Path.h"
 #include "game/ai/world/LandingController.h"
+#include "game/ai/world/RegionFeature.h"
 #include "game/app/SquadCommandSounds.h"
 #include "game/app/Team.h"
 #include "game/app/player/PlayerControllerFixture_test.h"
@@ -659,4 +661,21 @@ TEST_F(PlayerControllerTest, TheAimFollowsTheHeadTurret) {
     EXPECT_NEAR(frame.position.y, 2.0f, 1e-6f);
     EXPECT_NEAR(frame.front.x, std::sin(1.0f), 1e-5f);
     expectFrame(controller->AimMatrix(), frame);
+}
+
+// Region lists count the units a player or the AI drives: a unit whose controller is the player's
+// is counted, one with a controller that drives nothing is not, and leaving out players leaves it
+// out.
+TEST_F(PlayerControllerTest, RegionListsCountAPlayersUnitButNotAnUndrivenOne) {
+    RegionFeature::Register();
+    MakePlayer({0, 0, 0});
+    unit->AttachUserData(controller);
+    GameObject* idle = Add("idle", {2, 0, 0});
+    auto* plain = new (true) Controller(idle);
+    idle->AttachUserData(plain);
+    RegionList::Unit found[4];
+    ASSERT_EQ(RegionList::sUnits.near({0, 0, 0}, 10.0f, false, false, found, 4), 1);
+    EXPECT_EQ(found[0].handle, int(unit->GetSeqNo()));
+    EXPECT_EQ(RegionList::sUnits.near({0, 0, 0}, 10.0f, true, false, found, 4), 0);
+    plain->Release();
 }
