@@ -53,6 +53,8 @@ void DeviceCallback(void* user, Uint8* stream, int bytes) {
 // ALSA's library writes every device it fails to open straight to stderr, line after line, while SDL
 // looks for a device; the one line the caller prints on failure says all the user needs. Its error
 // handler is made silent where the library is installed (SDL then loads the same copy).
+void SayNothing(const char*, int, const char*, int, const char*, ...) {}
+
 void QuietAlsa() {
     static bool done = false;
     if (done) return;
@@ -62,7 +64,7 @@ void QuietAlsa() {
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
     using SetHandler = int (*)(Handler);
     auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-    if (set) set([](const char*, int, const char*, int, const char*, ...) {});
+    if (set) set(&SayNothing);
     // Kept loaded: the handler lives in the library's state.
 }
 

@@ -79,7 +79,9 @@ TEST_F(OutputTest, LookingForADeviceWritesNothingOfItsOwnToStderr) {
     bool opened = StartOutput(Output::Device, "", error);
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.find("ALSA lib"), std::string::npos) << said;
-    if (!opened) EXPECT_NE(error.find("no audio"), std::string::npos) << error;
+    if (!opened) {
+        EXPECT_NE(error.find("no audio"), std::string::npos) << error;
+    }
     EXPECT_TRUE(StartOutput(Output::Discard, "", error));
 }
 
