@@ -219,9 +219,8 @@ bool Check(const FontList& list, std::string& error) {
 }
 
 std::vector<uint8_t> Build(const FontList& list) {
-    std::vector<uint8_t> out;
     const char* magic = list.wide ? "BORK" : "FONT";
-    out.insert(out.end(), magic, magic + 4);
+    std::vector<uint8_t> out(magic, magic + 4);
     const size_t n = list.glyphs.size();
     out.push_back(uint8_t(n & 0xFF));
     if (list.wide) out.push_back(uint8_t(n >> 8));
