@@ -42,6 +42,23 @@ inline void PutDemoUnit(BenchDisc& disc, const char* stem, const char* odf) {
     disc.Put(std::string(odf) + ".odf", text.data(), text.size());
 }
 
+// A mesh of the demo disc's Meshes folder at the disc's root, where a class file names it.
+inline void PutDemoMesh(BenchDisc& disc, const char* file) {
+    const std::string bytes = DemoFile((std::string("Meshes/") + file).c_str());
+    disc.Put(file, bytes.data(), bytes.size());
+}
+
+// What the demo hover craft's class names beside its own mesh: its debris mesh and its hulk's class
+// and mesh, so that reading a class made from it finds everything it asks for.
+inline BenchDisc& WithHoverParts(BenchDisc& disc) {
+    for (const char* mesh : {"hover_chunk.gcm", "buggy_damaged.gcm"}) PutDemoMesh(disc, mesh);
+    std::string hulk = DemoFile("Data/odf/hover_hulk.odf");
+    for (size_t at = hulk.find("\"Meshes/"); at != std::string::npos; at = hulk.find("\"Meshes/"))
+        hulk.erase(at + 1, 7);
+    disc.Put("hover_hulk.odf", hulk.data(), hulk.size());
+    return disc;
+}
+
 // The camera sits at `camera`, so that the units near the middle are stepped at full priority.
 template <class Class, class Body>
 struct DemoUnitWorld {

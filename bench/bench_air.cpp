@@ -37,9 +37,10 @@ void PutDemoKind(BenchDisc& disc, const char* label, const char* odf) {
     disc.Put(std::string(odf) + ".odf", text.data(), text.size());
 }
 
-// Both worlds over flat ground whose top is at 0, the camera above the middle.
+// Both worlds over flat ground whose top is at 0, the camera above the middle; every class here is
+// made from the hover craft's, so its parts are on the disc.
 struct AirWorld {
-    explicit AirWorld(BenchDisc& disc) : worlds(disc) {
+    explicit AirWorld(BenchDisc& disc) : worlds(WithHoverParts(disc)) {
         UnitKinds::Install();
         WeaponKinds::Install();
         gameVisWorld->GetCurrentCamera()->SetPosition(KedoVector3(0.0f, 30.0f, -350.0f));

@@ -17,20 +17,6 @@
 
 namespace {
 
-// What the craft's class names beside its own mesh: its debris mesh and its hulk's class and mesh,
-// so that reading the class finds everything it asks for.
-BenchDisc& WithHoverParts(BenchDisc& disc) {
-    for (const char* mesh : {"hover_chunk.gcm", "buggy_damaged.gcm"}) {
-        const std::string bytes = DemoFile((std::string("Meshes/") + mesh).c_str());
-        disc.Put(mesh, bytes.data(), bytes.size());
-    }
-    std::string hulk = DemoFile("Data/odf/hover_hulk.odf");
-    for (size_t at = hulk.find("\"Meshes/"); at != std::string::npos; at = hulk.find("\"Meshes/"))
-        hulk.erase(at + 1, 7);
-    disc.Put("hover_hulk.odf", hulk.data(), hulk.size());
-    return disc;
-}
-
 // The demo's player craft over flat ground, the camera above the middle.
 struct World : DemoUnitWorld<HoverCraftClass, HoverPhysics> {
     explicit World(BenchDisc& disc)

@@ -17,10 +17,16 @@
 
 namespace {
 
-// The demo walker over flat ground, the camera above the middle.
+// The demo walker over flat ground, the camera above the middle; its debris mesh is on the disc.
+BenchDisc& WithWalkerParts(BenchDisc& disc) {
+    PutDemoMesh(disc, "hover_chunk.gcm");
+    return disc;
+}
+
 struct World : DemoUnitWorld<WalkerClass, WalkerPhysics> {
     explicit World(BenchDisc& disc)
-        : DemoUnitWorld(disc, "figure", "walker_figure", KedoVector3(0.0f, 30.0f, -150.0f)) {}
+        : DemoUnitWorld(WithWalkerParts(disc), "figure", "walker_figure", KedoVector3(0.0f, 30.0f, -150.0f)) {
+    }
 };
 
 void WalkerStepWithChannelsAndFeet(benchmark::State& state) {
