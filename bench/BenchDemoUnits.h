@@ -22,12 +22,6 @@
 #include <string>
 #include <vector>
 
-inline std::string DemoFile(const char* path) {
-    std::ifstream in(std::string(KEDO_DEMO_DISC) + "/" + path, std::ios::binary);
-    if (!in) std::abort();
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The class file Data/odf/<odf>.odf and the mesh stem's ".gcm" and ".anm" at the disc's root, the
 // class file naming them there.
 inline void PutDemoUnit(BenchDisc& disc, const char* stem, const char* odf) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "host/dvd/DVD.h"
@@ -41,3 +43,12 @@ public:
 private:
     std::filesystem::path mFolder;
 };
+
+#ifdef KEDO_DEMO_DISC
+// A file of the demo disc, by its path there; a benchmark cannot run without its data.
+inline std::string DemoFile(const char* path) {
+    std::ifstream in(std::string(KEDO_DEMO_DISC) + "/" + path, std::ios::binary);
+    if (!in) std::abort();
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+#endif

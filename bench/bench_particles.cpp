@@ -1,12 +1,11 @@
 // Particles: reading a description file of 40 keys, setting up and evaluating one particle through
 // two stages, taking a point from the emitter point pool and giving it back, and one step and one
 // view of a hundred moving emitters with 3,000 living particles.
-#include "bench/BenchDisc.h"
+#include "bench/BenchVideo.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoParticleCache.h"
-#include "engine/render/NullVideo.h"
 #include "game/environment/particles/EmitterPoint.h"
 #include "game/environment/particles/Particle.h"
 #include "game/environment/particles/ParticleEmitterDesc.h"
@@ -77,6 +76,7 @@ struct Setup {
         Particle::FillRandArray();
         disc.Put("bench.pse", kDescription, sizeof kDescription - 1);
         disc.Put("emitters.pse", kEmitter, sizeof kEmitter - 1);
+        PutDemoTextures(disc, {"puff"});
         disc.Mount();
         KedoFile::ClearPaths();
         KedoFile::AddPath("/", false);
@@ -139,7 +139,7 @@ BENCHMARK(PointGetAndRelease);
 // step of the manager, then one view rebuilding every particle into the particle caches.
 void HundredEmittersStepAndView(benchmark::State& state) {
     Bench();
-    NullVideo video;
+    GctNullVideo video;
     auto* camera = new (false) KedoCamera(640, 480, 1.0f, 1000.0f, 1.5707964f, 1.0f);
     camera->UpdatePosition(0.0f);
     ParticleEmitterDesc* desc = ParticleEmitterDesc::Get("emitters");

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchDisc.h"
+#include "bench/BenchVideo.h"
 #include "engine/config/FScope.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoRenderDescriptor.h"
-#include "engine/render/NullVideo.h"
 #include "game/environment/sky/Sky.h"
 #include "game/environment/sky/SkyFlat.h"
 
@@ -53,10 +52,12 @@ struct Setup {
         KedoStartup::InitEngine();
         const std::string text = ReadDemoSky();
         disc.Put("demo.sky", text.data(), text.size());
+        PutDemoTextures(disc, {"sky_overlay", "sky_dome", "sky_clouds", "sky_moon", "sky_bolt", "rain_bead",
+                               "rain_splat", "dust_mote"});
         disc.Mount();
         KedoFile::ClearPaths();
         KedoFile::AddPath("/", false);
-        video = new (false) NullVideo;
+        video = new (false) GctNullVideo;
         camera = new (false) GridCamera;
         camera->SetZoom(1.5707964f, 1.0f, 1000.0f, 1.0f);
         Init_Sky();
