@@ -1,18 +1,19 @@
 // The background armies' hot paths: one turn of 16 soldier armies of 50 in eight fighting pairs with
 // the 120 bolts in use, one turn of 16 flyer armies of 6, and the drawing of all of them for one
 // view (the CPU side: sprites and bolts queued, then handed to the batches).
-#include "bench/BenchDisc.h"
+#include "bench/BenchVideo.h"
 #include "bench/BenchWorlds.h"
 #include "engine/core/KedoRand.h"
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoParticleCache.h"
 #include "engine/render/KedoSpriteCache.h"
-#include "engine/render/NullVideo.h"
 #include "game/environment/terrain/Terrain.h"
 #include "game/missions/PropSoldierManager.h"
 #include "game/objects/model/GameObjectDescriptor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 namespace {
 
@@ -25,9 +26,22 @@ public:
     int GetTerY(int x, int z) const override { return (x * 7 + z * 3) % 40; }
 };
 
+// The soldiers' and flyers' sprites, the bolts' and their glow's textures, and the flyers' meshes.
+BenchDisc& WithArmyData(BenchDisc& disc) {
+    PutDemoTextures(disc, {"redlaser", "bluelaser", "lightglow", "Trooper_Sprite", "Trooper_Sprite_stand",
+                           "Trooper_Sprite_aim", "Battle_Vrok_Sprite", "Battle_Vrok_Sprite_stand",
+                           "Battle_Vrok_Sprite_aim"});
+    for (const char* mesh :
+         {"QOR_fly_fighter_lod.gcm", "YOV_fly_fighter_LOD4.gcm", "YOV_fly_gunship_LOD3.gcm"}) {
+        const std::string bytes = DemoFile((std::string("Data/Meshes/") + mesh).c_str());
+        disc.Put(mesh, bytes.data(), bytes.size());
+    }
+    return disc;
+}
+
 // Both worlds with the terrain in place, the tables built and the types loaded on a null device.
 struct ArmyWorld {
-    explicit ArmyWorld(BenchDisc& disc) : worlds(disc) {
+    explicit ArmyWorld(BenchDisc& disc) : worlds(WithArmyData(disc)) {
         KedoCamera::SetVideo(&video);
         terrain = new (true) RollingTerrain;
         gameSimWorld->terrain = terrain;
@@ -43,7 +57,7 @@ struct ArmyWorld {
         KedoCamera::SetVideo(nullptr);
     }
     BenchWorlds worlds;
-    NullVideo video;
+    GctNullVideo video;
     RollingTerrain* terrain = nullptr;
 };
 
