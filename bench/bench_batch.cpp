@@ -20,6 +20,11 @@ public:
     KedoParticleCache* CreateParticleCache(const char* texture, KedoRenderBlendMode mode) override {
         return new (false) gcParticleCache(this, texture, mode);
     }
+    // There is no disc: the particle texture is a blank surface of a texture's size, as a loaded
+    // one would be, rather than a name no loader can read.
+    KedoSurface* UseSurface(const char*, const SURFACE_CONTEXT& context) override {
+        return MakeSurface(64, 64, context);
+    }
 };
 
 struct World {

@@ -19,7 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,8 +126,11 @@ void LoadTwoHundredItems(benchmark::State& state) {
         "ItemDesc(\"Powerup\") { Model(\"benchitem.msh\"); Type(0); Field(\"amount\", 0, 1.0); "
         "Field(\"label\", 1, \"x\"); }\n";
     disc.Put("itemdesc.cfg", desc.data(), desc.size());
-    const char model[] = "not a mesh";
-    disc.Put("benchitem.gcm", model, sizeof model);
+    // The item's mesh: the demo's crate, so that every item's model is found and read.
+    std::ifstream in(std::string(KEDO_DEMO_DISC) + "/Meshes/crate.gcm", std::ios::binary);
+    const std::string model((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (model.empty()) std::abort();
+    disc.Put("benchitem.gcm", model.data(), model.size());
     std::string world;
     for (int i = 0; i < 200; ++i) {
         world += "Item(\"Powerup\") { Type(0); Position(" + std::to_string(i) + ".0, 0.0, 1.0); amount(" +

@@ -65,7 +65,12 @@ void WriteBank(const SoundDisc& disc) {
     disc.Put("data/sounds/sound.spd", data.data(), data.size());
     const std::string names = "SFX(\"hum\", 0);\n";
     disc.Put("data/sounds/sound.inc", names.data(), names.size());
-    const std::string script = "category(\"non-vo\", 0.8, \"root\");\ncategory(\"fx\", 0.9, \"non-vo\");\n"
+    // The voices' category and the ducking record, as every disc's script has them: nothing here
+    // plays a voice, so the hum stays at its level. The record's keys are known by their CRCs.
+    const std::string script = "category(\"non-vo\", 0.8, \"root\");\ncategory(\"vo\", 1.0, \"root\");\n"
+                               "category(\"fx\", 0.9, \"non-vo\");\n"
+                               "duckmmoijlmjkij() { source(\"vo\"); target(\"non-vo\"); amount(0.63); "
+                               "fadedownmhlkkllihnj(5); fadeupnojnjnmklmj(15); }\n"
                                "sound(\"hum\") { file(\"hum\"); category(\"fx\"); range(30); }\n";
     disc.Put("script.ssc", script.data(), script.size());
 }

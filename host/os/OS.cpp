@@ -690,6 +690,14 @@ void VReport(const char* format, va_list args) {
     if (g_reportsHeard) std::vfprintf(stderr, format, args);
 }
 
+void Note(const char* format, ...) {
+    if (!g_reportsHeard) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
 unsigned long ReportsMade() {
     return g_reportsMade;
 }

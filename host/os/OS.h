@@ -112,6 +112,9 @@ void AddPollSource(PollSource source);
 // functions, and the compiler then keeps those paths out of the hot code.
 [[gnu::cold]] void Report(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void VReport(const char* format, va_list args);
+// The program's own progress lines (what it starts, which mission it loads and what that cost):
+// printed as Report prints them, heard or not alike, but no fault, so not among ReportsMade.
+[[gnu::cold]] void Note(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Fatal stop with the source file, line and message. The handler may not return; the default
 // prints "<file>(<line>): <message>" to stderr and ends the process with status 1. Tests install

@@ -1,4 +1,5 @@
 #include "host/os/OS.h"
+#include "host/os/ReportsHeard.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +410,26 @@ TEST_F(OSTest, PanicHandlerReceivesFileLineAndFormattedMessage) {
         EXPECT_STREQ(e.what(), "Thing.cpp:42:bad value 7");
     }
     EXPECT_EQ(os::SetPanicHandler(nullptr), ThrowingHandler);
+}
+
+// A progress line is printed as a report is, but only a report counts as a fault (a benchmark
+// that loads a mission must be able to pass), and a report stays counted while nobody hears it.
+TEST(OSReportTest, NotesPrintButOnlyReportsCount) {
+    const unsigned long before = os::ReportsMade();
+    testing::internal::CaptureStderr();
+    os::Note("loading %s\n", "m01.wld");
+    const std::string noted = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(noted, "loading m01.wld\n");
+    EXPECT_EQ(os::ReportsMade(), before);
+
+    testing::internal::CaptureStderr();
+    os::SetReportsHeard(false);
+    os::Note("unheard\n");
+    os::Report("fault %d\n", 3);
+    os::SetReportsHeard(true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(os::ReportsMade(), before + 1);
+    if (before == 0) EXPECT_STREQ(os::FirstReport(), "fault 3\n");
 }
 
 void ReturningHandler(const char*, int, const char*) {}

@@ -19,19 +19,19 @@ void ArtInfo::SetSources(const Sources& sources) {
 }
 
 void ArtInfo::PreLoad() {
-    host::os::Report("ART: Begin Mission %s\n", MissionName());
+    host::os::Note("ART: Begin Mission %s\n", MissionName());
     sInitialMemory = gSources.totalTextureMemory ? gSources.totalTextureMemory() : 0;
     if (gSources.resetPeakTextureMemory) gSources.resetPeakTextureMemory();
 }
 
 void ArtInfo::PostRun() {
-    host::os::Report("ART: End Mission %s\n", MissionName());
+    host::os::Note("ART: End Mission %s\n", MissionName());
     int32_t peak = gSources.peakTextureMemory ? gSources.peakTextureMemory() : 0;
     // 64-bit difference: a peak below the starting total must not wrap.
     int64_t used = int64_t(peak) - sInitialMemory;
-    host::os::Report("ART: Total mission texture memory %dK\n", int(used / 1024));
+    host::os::Note("ART: Total mission texture memory %dK\n", int(used / 1024));
     if (used <= kBudget)
-        host::os::Report("ART: Underbudget by %dK\n", int((kBudget - used) / 1024));
+        host::os::Note("ART: Underbudget by %dK\n", int((kBudget - used) / 1024));
     else
         host::os::Report("ART: Overbudget by %dK\n", int((used - kBudget) / 1024));
 }

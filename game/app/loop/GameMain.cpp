@@ -582,7 +582,7 @@ int GameMain(int argc, char** argv) {
     TRCManager::Init();
     HookUpRules();
     ArtInfo::SetSources(ArtInfo::Sources{ArtMissionName, nullptr, nullptr, nullptr});
-    host::os::Report("Starting Kellmar\n------------------\n");
+    host::os::Note("Starting Kellmar\n------------------\n");
     KedoFile::ClearPaths();
     KedoFile::AddPath("Addon", true);
     KedoFile::AddPath("Data", true);
