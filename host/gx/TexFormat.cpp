@@ -148,6 +148,17 @@ void DecodeCMPR(const uint8_t* src, uint32_t* dst, std::size_t stride) {
     DecodeCmprSubBlock(src + 24, dst + 4 * stride + 4, stride);
 }
 
+// 8-bit indices into the palette, already widened to RGBA.
+struct C8Block {
+    const uint32_t* colors; // 256 entries
+
+    void operator()(const uint8_t* src, uint32_t* dst, std::size_t stride) const {
+        for (int y = 0; y < 4; ++y, dst += stride) {
+            for (int x = 0; x < 8; ++x) dst[x] = colors[*src++];
+        }
+    }
+};
+
 using BlockDecoder = void (*)(const uint8_t* src, uint32_t* dst, std::size_t stride);
 
 struct FormatEntry {
@@ -161,14 +172,15 @@ constexpr FormatEntry kFormats[] = {
     {TexFormat::IA4, {8, 4, 32, true}, DecodeIA4},       {TexFormat::IA8, {4, 4, 32, true}, DecodeIA8},
     {TexFormat::RGB565, {4, 4, 32, true}, DecodeRGB565}, {TexFormat::RGB5A3, {4, 4, 32, true}, DecodeRGB5A3},
     {TexFormat::RGBA8, {4, 4, 64, true}, DecodeRGBA8},   {TexFormat::CMPR, {8, 8, 32, true}, DecodeCMPR},
-    {TexFormat::Z8, {8, 4, 32, false}, nullptr},         {TexFormat::Z16, {4, 4, 32, false}, nullptr},
-    {TexFormat::Z24X8, {4, 4, 64, false}, nullptr},      {TexFormat::CopyR4, {8, 8, 32, false}, nullptr},
-    {TexFormat::CopyRA4, {8, 4, 32, false}, nullptr},    {TexFormat::CopyRA8, {4, 4, 32, false}, nullptr},
-    {TexFormat::CopyA8, {8, 4, 32, false}, nullptr},     {TexFormat::CopyR8, {8, 4, 32, false}, nullptr},
-    {TexFormat::CopyG8, {8, 4, 32, false}, nullptr},     {TexFormat::CopyB8, {8, 4, 32, false}, nullptr},
-    {TexFormat::CopyRG8, {4, 4, 32, false}, nullptr},    {TexFormat::CopyGB8, {4, 4, 32, false}, nullptr},
-    {TexFormat::CopyZ4, {8, 8, 32, false}, nullptr},     {TexFormat::CopyZ8M, {8, 4, 32, false}, nullptr},
-    {TexFormat::CopyZ8L, {8, 4, 32, false}, nullptr},    {TexFormat::CopyZ16L, {4, 4, 32, false}, nullptr},
+    {TexFormat::C8, {8, 4, 32, false, true}, nullptr},   {TexFormat::Z8, {8, 4, 32, false}, nullptr},
+    {TexFormat::Z16, {4, 4, 32, false}, nullptr},        {TexFormat::Z24X8, {4, 4, 64, false}, nullptr},
+    {TexFormat::CopyR4, {8, 8, 32, false}, nullptr},     {TexFormat::CopyRA4, {8, 4, 32, false}, nullptr},
+    {TexFormat::CopyRA8, {4, 4, 32, false}, nullptr},    {TexFormat::CopyA8, {8, 4, 32, false}, nullptr},
+    {TexFormat::CopyR8, {8, 4, 32, false}, nullptr},     {TexFormat::CopyG8, {8, 4, 32, false}, nullptr},
+    {TexFormat::CopyB8, {8, 4, 32, false}, nullptr},     {TexFormat::CopyRG8, {4, 4, 32, false}, nullptr},
+    {TexFormat::CopyGB8, {4, 4, 32, false}, nullptr},    {TexFormat::CopyZ4, {8, 8, 32, false}, nullptr},
+    {TexFormat::CopyZ8M, {8, 4, 32, false}, nullptr},    {TexFormat::CopyZ8L, {8, 4, 32, false}, nullptr},
+    {TexFormat::CopyZ16L, {4, 4, 32, false}, nullptr},
 };
 
 const FormatEntry* Find(TexFormat format) {
@@ -251,38 +263,74 @@ TexMipLevel GetTexMipLevel(uint16_t width, uint16_t height, TexFormat format, ui
             Saturate(LevelBytes(e->info, w, h))};
 }
 
-bool DecodeTexture(TexFormat format, uint16_t width, uint16_t height, const uint8_t* src,
-                   std::size_t srcBytes, uint32_t* rgbaOut) {
-    const FormatEntry* e = Find(format);
-    if (!e || !e->decode) {
-        Refuse(format, width, height, srcBytes,
-               e ? "a copy-only format cannot be sampled" : "unknown format");
-        return false;
-    }
-    if (width == 0 || height == 0 || !src || !rgbaOut) {
-        Refuse(format, width, height, srcBytes, "empty texture");
-        return false;
-    }
-    const TexFormatInfo& info = e->info;
-    if (srcBytes < LevelBytes(info, width, height)) {
-        Refuse(format, width, height, srcBytes, "its image runs past the buffer");
-        return false;
-    }
+namespace {
+
+// Walks the blocks of one level (the image already checked to hold them), decoding each with
+// `decode`; the blocks that hang over the right and bottom edges are decoded aside and clipped.
+template <typename Decode>
+void DecodeBlocks(const TexFormatInfo& info, uint16_t width, uint16_t height, const uint8_t* src,
+                  uint32_t* rgbaOut, const Decode& decode) {
     const uint32_t bw = info.blockWidth, bh = info.blockHeight;
     uint32_t edge[8 * 8]; // the largest block, for blocks cut by the right or bottom edge
     for (uint32_t y0 = 0; y0 < height; y0 += bh) {
         for (uint32_t x0 = 0; x0 < width; x0 += bw, src += info.blockBytes) {
             uint32_t* dst = rgbaOut + static_cast<std::size_t>(y0) * width + x0;
             if (x0 + bw <= width && y0 + bh <= height) {
-                e->decode(src, dst, width);
+                decode(src, dst, width);
                 continue;
             }
-            e->decode(src, edge, bw);
+            decode(src, edge, bw);
             const uint32_t cols = std::min(bw, width - x0), rows = std::min(bh, height - y0);
             for (uint32_t y = 0; y < rows; ++y)
                 std::memcpy(dst + y * width, edge + y * bw, cols * sizeof(uint32_t));
         }
     }
+}
+
+// The checks every level passes before it is decoded; false after refusing it.
+bool CheckLevel(const FormatEntry& e, uint16_t width, uint16_t height, const uint8_t* src,
+                std::size_t srcBytes, uint32_t* rgbaOut) {
+    if (width == 0 || height == 0 || !src || !rgbaOut) {
+        Refuse(e.format, width, height, srcBytes, "empty texture");
+        return false;
+    }
+    if (srcBytes < LevelBytes(e.info, width, height)) {
+        Refuse(e.format, width, height, srcBytes, "its image runs past the buffer");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeTexture(TexFormat format, uint16_t width, uint16_t height, const uint8_t* src,
+                   std::size_t srcBytes, uint32_t* rgbaOut) {
+    const FormatEntry* e = Find(format);
+    if (!e || !e->decode) {
+        Refuse(format, width, height, srcBytes,
+               !e                ? "unknown format"
+               : e->info.indexed ? "a colour-indexed format is decoded with its palette"
+                                 : "a copy-only format cannot be sampled");
+        return false;
+    }
+    if (!CheckLevel(*e, width, height, src, srcBytes, rgbaOut)) return false;
+    DecodeBlocks(e->info, width, height, src, rgbaOut, e->decode);
+    return true;
+}
+
+bool DecodeTextureC8(uint16_t width, uint16_t height, const uint8_t* src, std::size_t srcBytes,
+                     const uint8_t* palette, std::size_t paletteEntries, uint32_t* rgbaOut) {
+    const FormatEntry& e = *Find(TexFormat::C8);
+    if (!palette && paletteEntries > 0) {
+        Refuse(e.format, width, height, srcBytes, "its palette is missing");
+        return false;
+    }
+    if (!CheckLevel(e, width, height, src, srcBytes, rgbaOut)) return false;
+    // Every index an 8-bit texel holds has a colour: the palette's, or transparent black past it.
+    uint32_t colors[kC8PaletteEntries] = {};
+    const std::size_t entries = std::min<std::size_t>(paletteEntries, kC8PaletteEntries);
+    for (std::size_t i = 0; i < entries; ++i) colors[i] = FromRgb5A3(Be16(palette + 2 * i));
+    DecodeBlocks(e.info, width, height, src, rgbaOut, C8Block{colors});
     return true;
 }
 

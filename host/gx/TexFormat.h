@@ -18,6 +18,7 @@ enum class TexFormat : uint32_t {
     RGB565 = 0x4,
     RGB5A3 = 0x5,
     RGBA8 = 0x6,
+    C8 = 0x9, // colour-indexed: 8-bit indices into a palette (DecodeTextureC8)
     CMPR = 0xE,
 
     // Copy-only formats.
@@ -46,6 +47,7 @@ struct TexFormatInfo {
     uint8_t blockHeight;
     uint8_t blockBytes;
     bool decodable; // a sampled format DecodeTexture understands
+    bool indexed;   // a colour-indexed format, decoded with its palette by DecodeTextureC8
 };
 
 // Null for a code that is not a texture or copy format.
@@ -75,6 +77,16 @@ TexMipLevel GetTexMipLevel(uint16_t width, uint16_t height, TexFormat format, ui
 // copy-only or unknown format is refused with one message and nothing is written.
 bool DecodeTexture(TexFormat format, uint16_t width, uint16_t height, const uint8_t* src,
                    std::size_t srcBytes, uint32_t* rgbaOut);
+
+// Palette entries are big-endian 16-bit RGB5A3 colours, as the colour-indexed formats use them.
+constexpr uint32_t kC8PaletteEntries = 256; // every index an 8-bit texel can hold
+
+// Decodes one level of a C8 image (8 x 4 tiles of 8-bit indices) with its palette of
+// paletteEntries RGB5A3 entries, as DecodeTexture does other formats. An index at or past the
+// palette's entries decodes as transparent black: the palette is never read past its end (a null
+// palette with entries is refused, with the refusals of DecodeTexture).
+bool DecodeTextureC8(uint16_t width, uint16_t height, const uint8_t* src, std::size_t srcBytes,
+                     const uint8_t* palette, std::size_t paletteEntries, uint32_t* rgbaOut);
 
 // Decodes level `level` of a mip chain whose top level is width x height; src is the start of
 // the chain and srcBytes its size. rgbaOut receives the level's texels (GetTexMipLevel gives

@@ -410,6 +410,7 @@ TEST(TexFormat, FormatTableGivesBlockGeometry) {
         {TexFormat::RGB565, 4, 4, 32, true},  {TexFormat::RGB5A3, 4, 4, 32, true},
         {TexFormat::RGBA8, 4, 4, 64, true},   {TexFormat::CMPR, 8, 8, 32, true},
         {TexFormat::CopyG8, 8, 4, 32, false}, {TexFormat::Z24X8, 4, 4, 64, false},
+        {TexFormat::C8, 8, 4, 32, false},
     };
     for (const auto& c : cases) {
         const host::gx::TexFormatInfo* info = host::gx::GetTexFormatInfo(c.format);
@@ -418,8 +419,59 @@ TEST(TexFormat, FormatTableGivesBlockGeometry) {
         EXPECT_EQ(info->blockHeight, c.h);
         EXPECT_EQ(info->blockBytes, c.bytes);
         EXPECT_EQ(info->decodable, c.decodable);
+        EXPECT_EQ(info->indexed, c.format == TexFormat::C8);
     }
     EXPECT_EQ(host::gx::GetTexFormatInfo(static_cast<TexFormat>(0x8)), nullptr);
+}
+
+// C8: 8 x 4 tiles of indices into a palette of big-endian RGB5A3 entries. A 10 x 5 image has
+// 2 x 2 tiles, the right and bottom ones cut by the edges.
+TEST(TexFormat, DecodesColourIndexedTexelsThroughTheirPalette) {
+    std::vector<uint8_t> palette(4 * 2);
+    PutBe16(palette, 0, 0xFC00); // opaque red
+    PutBe16(palette, 2, 0x7ABC); // 3-bit alpha 7 with 4-4-4 colour
+    PutBe16(palette, 4, 0x3123); // translucent
+    PutBe16(palette, 6, 0x83E0); // opaque green
+    std::vector<uint8_t> src(host::gx::TexLevelBytes(10, 5, TexFormat::C8));
+    ASSERT_EQ(src.size(), 4u * 32);
+    src[0] = 1;          // (0, 0)
+    src[7] = 2;          // (7, 0)
+    src[8] = 3;          // (0, 1)
+    src[32 + 1] = 3;     // (9, 0): second tile, second texel
+    src[64] = 200;       // (0, 4): an index past the palette
+    src[96 + 8 + 1] = 2; // (9, 5) lies past the bottom edge: not decoded
+    std::vector<uint32_t> out(10 * 5 + 1, kUntouched);
+    ASSERT_TRUE(host::gx::DecodeTextureC8(10, 5, src.data(), src.size(), palette.data(), 4, out.data()));
+    EXPECT_EQ(out.back(), kUntouched) << "wrote past the level";
+    const struct {
+        int x, y;
+        uint32_t rgba;
+    } expected[] = {
+        {0, 0, Px(0xAA, 0xBB, 0xCC, 255)}, {7, 0, Px(0x11, 0x22, 0x33, 109)}, {0, 1, Px(0, 255, 0, 255)},
+        {9, 0, Px(0, 255, 0, 255)},        {1, 0, Px(255, 0, 0, 255)},        {0, 4, Px(0, 0, 0, 0)},
+        {9, 4, Px(255, 0, 0, 255)},
+    };
+    for (const auto& t : expected)
+        EXPECT_EQ(Show(out[t.y * 10 + t.x]), Show(t.rgba)) << "texel " << t.x << "," << t.y;
+}
+
+TEST(TexFormat, RefusesColourIndexedImagesItCannotDecodeWithOneMessageEach) {
+    const std::vector<uint8_t> palette(512, 0x80);
+    const std::vector<uint8_t> src(host::gx::TexLevelBytes(16, 8, TexFormat::C8));
+    std::vector<uint32_t> out(16 * 8, kUntouched);
+    testing::internal::CaptureStderr();
+    // Without its palette DecodeTexture cannot decode it; nor a short image, an empty one, or
+    // one whose palette is missing.
+    EXPECT_FALSE(host::gx::DecodeTexture(TexFormat::C8, 16, 8, src.data(), src.size(), out.data()));
+    EXPECT_FALSE(
+        host::gx::DecodeTextureC8(16, 8, src.data(), src.size() - 1, palette.data(), 256, out.data()));
+    EXPECT_FALSE(host::gx::DecodeTextureC8(16, 0, src.data(), src.size(), palette.data(), 256, out.data()));
+    // (A repeated refusal is said once: this one differs in size from the first.)
+    EXPECT_FALSE(host::gx::DecodeTextureC8(16, 4, src.data(), src.size(), nullptr, 256, out.data()));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 4) << messages;
+    EXPECT_NE(messages.find("palette"), std::string::npos) << messages;
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](uint32_t t) { return t == kUntouched; }));
 }
 
 } // namespace
