@@ -29,9 +29,13 @@ uint8_t Intensity(const uint8_t* t) {
     return uint8_t((77 * t[0] + 150 * t[1] + 29 * t[2] + 128) >> 8);
 }
 
+// An 8-bit value rounded to `bits` bits.
+int Quantise(int v, int bits) {
+    return (v * ((1 << bits) - 1) + 127) / 255;
+}
+
 uint16_t To565(int r, int g, int b) {
-    auto q = [](int v, int bits) { return (v * ((1 << bits) - 1) + 127) / 255; };
-    return uint16_t((q(r, 5) << 11) | (q(g, 6) << 5) | q(b, 5));
+    return uint16_t((Quantise(r, 5) << 11) | (Quantise(g, 6) << 5) | Quantise(b, 5));
 }
 
 void EncodeI8(const TileView& v, uint8_t* out) {
@@ -55,6 +59,11 @@ void EncodeRGB565(const TileView& v, uint8_t* out) {
             host::os::StoreBE16(out, To565(t[0], t[1], t[2]));
         }
     }
+}
+
+void EncodeRGB5A3(const TileView& v, uint8_t* out) {
+    for (uint32_t y = 0; y < 4; ++y)
+        for (uint32_t x = 0; x < 4; ++x, out += 2) host::os::StoreBE16(out, ToRgb5A3(v.At(x, y)));
 }
 
 void EncodeRGBA8(const TileView& v, uint8_t* out) {
@@ -185,6 +194,8 @@ TileEncoder FindEncoder(TexFormat format) {
         return EncodeIA8;
     case TexFormat::RGB565:
         return EncodeRGB565;
+    case TexFormat::RGB5A3:
+        return EncodeRGB5A3;
     case TexFormat::RGBA8:
         return EncodeRGBA8;
     case TexFormat::CMPR:
@@ -218,10 +229,13 @@ bool CanEncode(TexFormat format) {
     return FindEncoder(format) != nullptr;
 }
 
-std::vector<uint8_t> EncodeLevel(const Image& image, TexFormat format) {
-    const TileEncoder encode = FindEncoder(format);
+namespace {
+
+// The tiles of one level in row-major order, each filled by `encode`.
+template <typename Encode>
+std::vector<uint8_t> EncodeTiles(const Image& image, TexFormat format, const Encode& encode) {
     const host::gx::TexFormatInfo* info = host::gx::GetTexFormatInfo(format);
-    if (!encode || !info || image.width == 0 || image.height == 0) return {};
+    if (!info || image.width == 0 || image.height == 0) return {};
     std::vector<uint8_t> out(host::gx::TexLevelBytes(uint16_t(image.width), uint16_t(image.height), format));
     uint8_t* tile = out.data();
     for (uint32_t top = 0; top < image.height; top += info->blockHeight) {
@@ -229,6 +243,151 @@ std::vector<uint8_t> EncodeLevel(const Image& image, TexFormat format) {
             encode(TileView{image, left, top}, tile);
     }
     return out;
+}
+
+// One colour of the pictures: its RGB5A3 value, that value's colour as R, G, B, A, and how many
+// texels have it.
+struct Swatch {
+    uint16_t code;
+    uint8_t rgba[4];
+    uint32_t count;
+};
+
+Swatch SwatchOf(uint16_t code, uint32_t count) {
+    Swatch s{code, {}, count};
+    const uint32_t color = host::gx::Rgb5A3Color(code);
+    std::memcpy(s.rgba, &color, 4);
+    return s;
+}
+
+int Distance4(const uint8_t* a, const uint8_t* b) {
+    int sum = 0;
+    for (int c = 0; c < 4; ++c) sum += (a[c] - b[c]) * (a[c] - b[c]);
+    return sum;
+}
+
+// Median cut: the box whose colours spread furthest along one channel is split at the texel-weighted
+// median of that channel, until there are `boxes` boxes or no box holds two colours; each box
+// gives the weighted mean of its colours.
+std::vector<uint16_t> MedianCut(std::vector<Swatch> swatches, std::size_t boxes) {
+    struct Box {
+        std::size_t begin, end; // in swatches
+    };
+    auto widest = [&](const Box& b, int& channel) {
+        int best = -1;
+        for (int c = 0; c < 4; ++c) {
+            int lo = 255, hi = 0;
+            for (std::size_t i = b.begin; i < b.end; ++i) {
+                lo = std::min<int>(lo, swatches[i].rgba[c]);
+                hi = std::max<int>(hi, swatches[i].rgba[c]);
+            }
+            if (hi - lo > best) {
+                best = hi - lo;
+                channel = c;
+            }
+        }
+        return best;
+    };
+    std::vector<Box> list{{0, swatches.size()}};
+    while (list.size() < boxes) {
+        std::size_t pick = list.size();
+        int pickChannel = 0, pickRange = 0;
+        for (std::size_t b = 0; b < list.size(); ++b) {
+            int channel = 0;
+            const int range = list[b].end - list[b].begin > 1 ? widest(list[b], channel) : 0;
+            if (range > pickRange) {
+                pick = b;
+                pickRange = range;
+                pickChannel = channel;
+            }
+        }
+        if (pick == list.size()) break;
+        const Box box = list[pick];
+        std::sort(swatches.begin() + std::ptrdiff_t(box.begin), swatches.begin() + std::ptrdiff_t(box.end),
+                  [&](const Swatch& a, const Swatch& b) {
+                      return a.rgba[pickChannel] != b.rgba[pickChannel]
+                                 ? a.rgba[pickChannel] < b.rgba[pickChannel]
+                                 : a.code < b.code;
+                  });
+        uint64_t total = 0;
+        for (std::size_t i = box.begin; i < box.end; ++i) total += swatches[i].count;
+        std::size_t split = box.begin + 1;
+        for (uint64_t below = swatches[box.begin].count; split < box.end - 1 && below * 2 < total; ++split)
+            below += swatches[split].count;
+        list[pick] = {box.begin, split};
+        list.push_back({split, box.end});
+    }
+    std::vector<uint16_t> palette;
+    for (const Box& b : list) {
+        uint64_t sum[4] = {}, weight = 0;
+        for (std::size_t i = b.begin; i < b.end; ++i) {
+            for (int c = 0; c < 4; ++c) sum[c] += uint64_t(swatches[i].rgba[c]) * swatches[i].count;
+            weight += swatches[i].count;
+        }
+        uint8_t mean[4];
+        for (int c = 0; c < 4; ++c) mean[c] = uint8_t((sum[c] + weight / 2) / weight);
+        palette.push_back(ToRgb5A3(mean));
+    }
+    std::sort(palette.begin(), palette.end());
+    palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+    return palette;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeLevel(const Image& image, TexFormat format) {
+    const TileEncoder encode = FindEncoder(format);
+    if (!encode) return {};
+    return EncodeTiles(image, format, encode);
+}
+
+uint16_t ToRgb5A3(const uint8_t* t) {
+    const int a = Quantise(t[3], 3);
+    if (a == 7)
+        return uint16_t(0x8000 | Quantise(t[0], 5) << 10 | Quantise(t[1], 5) << 5 | Quantise(t[2], 5));
+    return uint16_t(a << 12 | Quantise(t[0], 4) << 8 | Quantise(t[1], 4) << 4 | Quantise(t[2], 4));
+}
+
+std::vector<uint16_t> MakeC8Palette(const std::vector<const Image*>& images) {
+    std::vector<uint32_t> counts(65536, 0);
+    for (const Image* image : images)
+        for (std::size_t i = 0; i < image->rgba.size(); i += 4) ++counts[ToRgb5A3(&image->rgba[i])];
+    std::vector<Swatch> swatches;
+    for (uint32_t code = 0; code < counts.size(); ++code)
+        if (counts[code]) swatches.push_back(SwatchOf(uint16_t(code), counts[code]));
+    if (swatches.size() <= host::gx::kC8PaletteEntries) {
+        std::vector<uint16_t> palette;
+        for (const Swatch& s : swatches) palette.push_back(s.code);
+        return palette;
+    }
+    return MedianCut(std::move(swatches), host::gx::kC8PaletteEntries);
+}
+
+std::vector<uint8_t> EncodeC8Level(const Image& image, const std::vector<uint16_t>& palette) {
+    if (palette.empty() || palette.size() > host::gx::kC8PaletteEntries) return {};
+    std::vector<Swatch> entries;
+    for (uint16_t code : palette) entries.push_back(SwatchOf(code, 0));
+    // The nearest entry of each colour, found once: a picture repeats its colours.
+    std::vector<int16_t> nearest(65536, -1);
+    auto indexOf = [&](const uint8_t* texel) {
+        const uint16_t code = ToRgb5A3(texel);
+        if (nearest[code] < 0) {
+            const Swatch s = SwatchOf(code, 0);
+            int best = 1 << 30;
+            for (std::size_t i = 0; i < entries.size() && best > 0; ++i) {
+                const int d = Distance4(s.rgba, entries[i].rgba);
+                if (d < best) {
+                    best = d;
+                    nearest[code] = int16_t(i);
+                }
+            }
+        }
+        return uint8_t(nearest[code]);
+    };
+    return EncodeTiles(image, TexFormat::C8, [&](const TileView& v, uint8_t* out) {
+        for (uint32_t y = 0; y < 4; ++y)
+            for (uint32_t x = 0; x < 8; ++x) *out++ = indexOf(v.At(x, y));
+    });
 }
 
 std::vector<uint8_t> EncodeChain(const Image& top, TexFormat format, uint32_t levels) {

@@ -10,6 +10,7 @@
 
 #include "engine/render/texfile/GCT_BITMAP.h"
 #include "host/gx/TexFormat.h"
+#include "host/os/Endian.h"
 #include "tools/RunTool_test.h"
 #include "tools/gctpack_encode.h"
 
@@ -65,6 +66,8 @@ TEST(GctEncode, EachFormatDecodesWithinItsError) {
     } cases[] = {
         {TexFormat::RGBA8, Colourful, {0, 0, 0, 0}, true},
         {TexFormat::RGB565, Colourful, {4, 2, 4, 0}, false},
+        // Translucent texels keep 4 bits of colour and 3 of alpha.
+        {TexFormat::RGB5A3, Colourful, {8, 8, 8, 18}, true},
         {TexFormat::I8, Grey, {0, 0, 0, 0}, false},
         {TexFormat::IA8, Grey, {0, 0, 0, 0}, true},
     };
@@ -80,6 +83,36 @@ TEST(GctEncode, EachFormatDecodesWithinItsError) {
             if (!c.checkAlpha) error[3] = 0;
             for (int ch = 0; ch < 4; ++ch) EXPECT_LE(error[ch], c.bound[ch]) << "channel " << ch;
         }
+    }
+}
+
+// More colours than a C8 palette holds: one shared palette of 256 entries, every texel close to
+// its colour.
+TEST(GctEncode, C8QuantisesManyColoursToOnePalette) {
+    const gctpack::Image a = Make(32, 32, [](uint32_t x, uint32_t y, int c) -> uint8_t {
+        const uint8_t v[4] = {uint8_t(x * 8), uint8_t(y * 8), uint8_t(255 - x * 4 - y * 3), 255};
+        return v[c];
+    });
+    const gctpack::Image b = Make(16, 8, [](uint32_t x, uint32_t y, int c) -> uint8_t {
+        const uint8_t v[4] = {uint8_t(x * 16), 40, uint8_t(y * 30), uint8_t(x * 16 + 15)};
+        return v[c];
+    });
+    const std::vector<uint16_t> palette = gctpack::MakeC8Palette({&a, &b});
+    // Boxes whose means round to one RGB5A3 value share an entry.
+    EXPECT_LE(palette.size(), 256u);
+    EXPECT_GT(palette.size(), 200u);
+    std::vector<uint8_t> table(palette.size() * 2);
+    for (std::size_t i = 0; i < palette.size(); ++i) host::os::StoreBE16(&table[2 * i], palette[i]);
+    for (const gctpack::Image* image : {&a, &b}) {
+        const std::vector<uint8_t> indices = gctpack::EncodeC8Level(*image, palette);
+        ASSERT_EQ(indices.size(),
+                  host::gx::TexLevelBytes(uint16_t(image->width), uint16_t(image->height), TexFormat::C8));
+        std::vector<uint8_t> decoded(image->rgba.size());
+        ASSERT_TRUE(host::gx::DecodeTextureC8(uint16_t(image->width), uint16_t(image->height), indices.data(),
+                                              indices.size(), table.data(), palette.size(),
+                                              reinterpret_cast<uint32_t*>(decoded.data())));
+        const std::array<int, 4> error = MaxError(*image, decoded);
+        for (int ch = 0; ch < 4; ++ch) EXPECT_LE(error[ch], 40) << "channel " << ch;
     }
 }
 

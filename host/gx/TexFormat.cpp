@@ -168,19 +168,31 @@ struct FormatEntry {
 };
 
 constexpr FormatEntry kFormats[] = {
-    {TexFormat::I4, {8, 8, 32, true}, DecodeI4},         {TexFormat::I8, {8, 4, 32, true}, DecodeI8},
-    {TexFormat::IA4, {8, 4, 32, true}, DecodeIA4},       {TexFormat::IA8, {4, 4, 32, true}, DecodeIA8},
-    {TexFormat::RGB565, {4, 4, 32, true}, DecodeRGB565}, {TexFormat::RGB5A3, {4, 4, 32, true}, DecodeRGB5A3},
-    {TexFormat::RGBA8, {4, 4, 64, true}, DecodeRGBA8},   {TexFormat::CMPR, {8, 8, 32, true}, DecodeCMPR},
-    {TexFormat::C8, {8, 4, 32, false, true}, nullptr},   {TexFormat::Z8, {8, 4, 32, false}, nullptr},
-    {TexFormat::Z16, {4, 4, 32, false}, nullptr},        {TexFormat::Z24X8, {4, 4, 64, false}, nullptr},
-    {TexFormat::CopyR4, {8, 8, 32, false}, nullptr},     {TexFormat::CopyRA4, {8, 4, 32, false}, nullptr},
-    {TexFormat::CopyRA8, {4, 4, 32, false}, nullptr},    {TexFormat::CopyA8, {8, 4, 32, false}, nullptr},
-    {TexFormat::CopyR8, {8, 4, 32, false}, nullptr},     {TexFormat::CopyG8, {8, 4, 32, false}, nullptr},
-    {TexFormat::CopyB8, {8, 4, 32, false}, nullptr},     {TexFormat::CopyRG8, {4, 4, 32, false}, nullptr},
-    {TexFormat::CopyGB8, {4, 4, 32, false}, nullptr},    {TexFormat::CopyZ4, {8, 8, 32, false}, nullptr},
-    {TexFormat::CopyZ8M, {8, 4, 32, false}, nullptr},    {TexFormat::CopyZ8L, {8, 4, 32, false}, nullptr},
-    {TexFormat::CopyZ16L, {4, 4, 32, false}, nullptr},
+    {TexFormat::I4, {8, 8, 32, true, false}, DecodeI4},
+    {TexFormat::I8, {8, 4, 32, true, false}, DecodeI8},
+    {TexFormat::IA4, {8, 4, 32, true, false}, DecodeIA4},
+    {TexFormat::IA8, {4, 4, 32, true, false}, DecodeIA8},
+    {TexFormat::RGB565, {4, 4, 32, true, false}, DecodeRGB565},
+    {TexFormat::RGB5A3, {4, 4, 32, true, false}, DecodeRGB5A3},
+    {TexFormat::RGBA8, {4, 4, 64, true, false}, DecodeRGBA8},
+    {TexFormat::CMPR, {8, 8, 32, true, false}, DecodeCMPR},
+    {TexFormat::C8, {8, 4, 32, false, true}, nullptr},
+    {TexFormat::Z8, {8, 4, 32, false, false}, nullptr},
+    {TexFormat::Z16, {4, 4, 32, false, false}, nullptr},
+    {TexFormat::Z24X8, {4, 4, 64, false, false}, nullptr},
+    {TexFormat::CopyR4, {8, 8, 32, false, false}, nullptr},
+    {TexFormat::CopyRA4, {8, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyRA8, {4, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyA8, {8, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyR8, {8, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyG8, {8, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyB8, {8, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyRG8, {4, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyGB8, {4, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyZ4, {8, 8, 32, false, false}, nullptr},
+    {TexFormat::CopyZ8M, {8, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyZ8L, {8, 4, 32, false, false}, nullptr},
+    {TexFormat::CopyZ16L, {4, 4, 32, false, false}, nullptr},
 };
 
 const FormatEntry* Find(TexFormat format) {
@@ -302,6 +314,10 @@ bool CheckLevel(const FormatEntry& e, uint16_t width, uint16_t height, const uin
 }
 
 } // namespace
+
+uint32_t Rgb5A3Color(uint16_t value) {
+    return FromRgb5A3(value);
+}
 
 bool DecodeTexture(TexFormat format, uint16_t width, uint16_t height, const uint8_t* src,
                    std::size_t srcBytes, uint32_t* rgbaOut) {

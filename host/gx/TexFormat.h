@@ -81,6 +81,9 @@ bool DecodeTexture(TexFormat format, uint16_t width, uint16_t height, const uint
 // Palette entries are big-endian 16-bit RGB5A3 colours, as the colour-indexed formats use them.
 constexpr uint32_t kC8PaletteEntries = 256; // every index an 8-bit texel can hold
 
+// The colour of one RGB5A3 value, as the decoders write it.
+uint32_t Rgb5A3Color(uint16_t value);
+
 // Decodes one level of a C8 image (8 x 4 tiles of 8-bit indices) with its palette of
 // paletteEntries RGB5A3 entries, as DecodeTexture does other formats. An index at or past the
 // palette's entries decodes as transparent black: the palette is never read past its end (a null
