@@ -21,7 +21,7 @@ const ToolInfo kTools[] = {
     {"meshinfo", false},    {"meshpack", false},    {"meshview", false},    {"meshview_textures", false},
     {"pseview", false},     {"scenedump", false},   {"sndbank", false},     {"sndbank_gen", false},
     {"sndscene", false},    {"terraininfo", false}, {"terrainpack", false}, {"terrainpack_valley", false},
-    {"terrainview", false}, {"pthpack", false},
+    {"terrainview", false}, {"pthpack", false},     {"tplpack", false},
 };
 
 // Where the first line starting "usage: " begins (a start-up figure such as "memory usage: " on the
@@ -100,6 +100,7 @@ TEST_F(ToolCommandLineTest, BadOptionValuesAreUsageErrors) {
         {"gctpack", "in.png out.gct --format PAL8"},
         {"gctpack", "in.png out.gct --mips 12"},
         {"gctpack", "in.png out.gct --alpha-format X"},
+        {"tplpack", "out.tpl rgba8 in.png"},
         {"gxdemo", "--frames many"},
         {"gxdemo", "--screenshot 3"},
         {"animplay", "a b c d many"},

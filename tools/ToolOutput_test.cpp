@@ -34,19 +34,27 @@ protected:
         const char* tool;
         const char* input; // the arguments before the output path
         bool large;        // its output is larger than the full disk's 1 KiB
+        const char* after; // the arguments after it
+
+        std::string Arguments(const std::string& out) const { return std::string(input) + " " + out + after; }
     };
     static constexpr Writer kWriters[] = {
-        {"aimpack", "in/valley_ai.png", true},   {"gctpack", "in/valley_rock.png", true},
-        {"terrainpack", "in/valley.txt", true},  {"fontpack", "in/pixel5.txt", true},
-        {"meshpack", "in/arrow.txt", true},      {"pthpack", "in/path.txt", true},
-        {"sndbank", "--adp in/theme.wav", true}, {"clsnpack", "in/crate.txt", false},
+        {"aimpack", "in/valley_ai.png", true, ""},
+        {"gctpack", "in/valley_rock.png", true, ""},
+        {"terrainpack", "in/valley.txt", true, ""},
+        {"fontpack", "in/pixel5.txt", true, ""},
+        {"meshpack", "in/arrow.txt", true, ""},
+        {"pthpack", "in/path.txt", true, ""},
+        {"sndbank", "--adp in/theme.wav", true, ""},
+        {"clsnpack", "in/crate.txt", false, ""},
+        {"tplpack", "", true, " rgb5a3 in/valley_rock.png"},
     };
 };
 
 TEST_F(ToolOutputTest, EachWriterWritesItsFileWhole) {
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.tool);
-        const Run run = Tool(Bin(w.tool).c_str(), std::string(w.input) + " out");
+        const Run run = Tool(Bin(w.tool).c_str(), w.Arguments("out"));
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(Names(), (std::vector<std::string>{"in", "out"}));
         std::filesystem::remove(Path("out"));
@@ -58,7 +66,7 @@ TEST_F(ToolOutputTest, AFullDiskKeepsTheOldFile) {
         if (!w.large) continue;
         SCOPED_TRACE(w.tool);
         Put("out", "the good file");
-        const Run run = ToolOnFullDisk(Bin(w.tool).c_str(), std::string(w.input) + " out");
+        const Run run = ToolOnFullDisk(Bin(w.tool).c_str(), w.Arguments("out"));
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("out"), std::string::npos) << run.err;
         EXPECT_EQ(Get("out"), "the good file");
@@ -69,7 +77,7 @@ TEST_F(ToolOutputTest, AFullDiskKeepsTheOldFile) {
 TEST_F(ToolOutputTest, AFullDeviceIsAFailure) {
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.tool);
-        const Run run = Tool(Bin(w.tool).c_str(), std::string(w.input) + " /dev/full");
+        const Run run = Tool(Bin(w.tool).c_str(), w.Arguments("/dev/full"));
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("/dev/full"), std::string::npos) << run.err;
     }
@@ -83,7 +91,7 @@ TEST_F(ToolOutputTest, AFolderAtTheOutputPathStays) {
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.tool);
         for (const char* folder : {"empty", "full"}) {
-            const Run run = Tool(Bin(w.tool).c_str(), std::string(w.input) + " " + folder);
+            const Run run = Tool(Bin(w.tool).c_str(), w.Arguments(folder));
             EXPECT_EQ(run.status, 1) << run.err;
             EXPECT_NE(run.err.find(folder), std::string::npos) << run.err;
             EXPECT_TRUE(std::filesystem::is_directory(Path(folder))) << folder;
