@@ -45,7 +45,7 @@ struct FileBlockDelete {
 
 struct TEXPalette {
     std::unique_ptr<uint8_t[], FileBlockDelete> bytes; // the file, in a block of whole 32-byte units
-    uint64_t size = 0;                               // the file's length
+    uint64_t size = 0;                                 // the file's length
     std::vector<TEXHeader> images;
     std::vector<CLUTHeader> palettes;
     std::vector<TEXDescriptor> descriptors;
