@@ -112,8 +112,8 @@ TEST(GctEncode, C8QuantisesManyColoursToOnePalette) {
                                               indices.size(), table.data(), palette.size(),
                                               reinterpret_cast<uint32_t*>(decoded.data())));
         const std::array<int, 4> error = MaxError(*image, decoded);
-        // Far more than 256 colours in at most 256 boxes: each texel within its box's spread of the mean (the
-        // encoder measures 25 at worst here).
+        // Far more than 256 colours in at most 256 boxes: each texel within its box's spread of
+        // the mean (the encoder measures 25 at worst here).
         for (int ch = 0; ch < 4; ++ch) EXPECT_LE(error[ch], 28) << "channel " << ch;
     }
 }
