@@ -350,6 +350,9 @@ TEST_F(PowerSoundTest, EachPowerSoundsAndShowsItsEffectForItsActivePhase) {
          On::Weapon, true},
         // The loop starts with the start; the effect is left to the particles on the unit.
         {"shield", gShield, "shieldTime = 0.5\n", 0.5f, true, true, On::Unit, true},
+        // Held from the start and never ramped back: the loop still ends with the warp.
+        {"warp", gWarp, "timeScale = 2\nstartTime = 0\nloopTime = 0.5\nfinishTime = 0\n", 0.5f, true, false,
+         On::Weapon, false},
     };
     std::string keys = "fireDelay = 0.25\neffectEmitterFile = \"glow\"\n";
     for (const char* slot : {"start", "loop", "finish", "empty"}) {
