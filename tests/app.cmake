@@ -182,6 +182,13 @@ kedo_tests(app_weather_pictures_tests weather_pictures_test.cpp LIBS host_gx)
 target_compile_definitions(app_weather_pictures_tests PRIVATE KEDO_GAME="$<TARGET_FILE:game>"
   KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden")
 add_dependencies(app_weather_pictures_tests game disc)
+# The demo world's dust and an explosion's screen blur in the game's pictures, each against a golden
+# one and against the same frame without the effect.
+kedo_tests(app_effect_pictures_tests effects_pictures_test.cpp LIBS host_gx)
+target_compile_definitions(app_effect_pictures_tests PRIVATE KEDO_GAME="$<TARGET_FILE:game>"
+  KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden"
+  KEDO_PAD_SCRIPT="${CMAKE_SOURCE_DIR}/data/demo/drive.pad")
+add_dependencies(app_effect_pictures_tests game disc)
 
 # The walking world's walker over 900 frames walked by its pad script: it stands until the pad
 # moves, walks the valley's floor at its class's top speed (3 m/s) and climbs the ramp, whose

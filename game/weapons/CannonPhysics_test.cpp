@@ -6,6 +6,7 @@
 #include "engine/scene/animation/AnimationBuilder_test.h"
 #include "game/objects/model/PhysicsManager.h"
 #include "game/objects/model/PhysicsManagerObject.h"
+#include "game/objects/sounds/SoundStarts_test.h"
 #include "game/shell/ShellState.h"
 #include "game/weapons/BulletPhysics.h"
 #include "game/weapons/WeaponAnimation.h"
@@ -268,4 +269,118 @@ TEST_F(CannonTest, RandomDrawsComeInTheOrderOfTheStep) {
     EXPECT_FLOAT_EQ(cannon->fireTimer, fireTimer);
     EXPECT_FLOAT_EQ(cannon->salvoTimer, salvoTimer - (0.3f - 0.1f * between));
     EXPECT_EQ(cannon->shotsLeft, 1);
+}
+
+namespace {
+
+// Cannons over an engine that records every start, with the five class sounds named after their
+// slots.
+class CannonSoundTest : public CannonTest {
+protected:
+    void SetUp() override {
+        CannonTest::SetUp();
+        soundstarts::Start();
+    }
+    void TearDown() override {
+        CannonTest::TearDown();
+        classtest::FlushClasses();
+        soundstarts::Stop();
+    }
+    static constexpr const char* kSounds = "startSound = \"start\"\nloopSound = \"loop\"\nfinishSound = "
+                                           "\"finish\"\nfireSound = \"fire\"\nemptySound = \"empty\"\n";
+    // A salvo of three, 0.125 s apart, costing 3, once a second.
+    CannonPhysics* Salvoing(float ammo, const std::string& extra = "") {
+        Bolt("velocForward = 10\n");
+        if (!Gun(std::string("ordConfig = \"bolt\"\nfireDelay = 1\nsalvoCount = 3\nsalvoDelay = 0.125\n"
+                             "ammoCost = 3\n") +
+                 kSounds + extra))
+            return nullptr;
+        CannonPhysics* cannon = Armed(ammo);
+        if (StatusData* status = mUnit ? StatusData::Get(mUnit) : nullptr) status->ammoRate[0] = 0.0f;
+        return cannon;
+    }
+    static size_t Starts(const char* sample) { return soundstarts::Of(sample).size(); }
+};
+
+} // namespace
+
+TEST_F(CannonSoundTest, EachSoundSlotPlaysAtItsMomentOfTheSalvo) {
+    CannonPhysics* cannon = Salvoing(4.0f);
+    ASSERT_NE(cannon, nullptr);
+    const float dt = 0.125f;
+
+    // The salvo starts: its start sound, then two shots, each with its fire sound where it leaves,
+    // and the loop under them.
+    ASSERT_EQ(Step(cannon, true, dt), 2);
+    ASSERT_EQ(Starts("start"), 1u);
+    EXPECT_FALSE(soundstarts::Of("start")[0].looping);
+    EXPECT_NE(soundstarts::Of("start")[0].playback, nullptr);
+    const std::vector<soundstarts::SoundStart> fired = soundstarts::Of("fire");
+    ASSERT_EQ(fired.size(), 2u);
+    const char* points[] = {"hp_gun", "hp_gun2"};
+    for (int i = 0; i < 2; ++i) {
+        // A one-shot where the shot left.
+        EXPECT_EQ(fired[i].playback, nullptr);
+        const KedoVector3 at = Node(mUnit, points[i])->GetWorldPosition();
+        EXPECT_NEAR(fired[i].position.x, at.x, 1e-4f) << points[i];
+        EXPECT_NEAR(fired[i].position.y, at.y, 1e-4f) << points[i];
+        EXPECT_NEAR(fired[i].position.z, at.z, 1e-4f) << points[i];
+    }
+    ASSERT_EQ(Starts("loop"), 1u);
+    EXPECT_TRUE(soundstarts::Of("loop")[0].looping);
+    EXPECT_TRUE(soundstarts::Playing("loop"));
+    EXPECT_EQ(Starts("finish"), 0u);
+
+    // The last shot of the salvo stops the loop and plays the finish once.
+    ASSERT_EQ(Step(cannon, true, dt), 1);
+    EXPECT_EQ(Starts("fire"), 3u);
+    EXPECT_EQ(Starts("loop"), 1u);
+    EXPECT_FALSE(soundstarts::Playing("loop"));
+    ASSERT_EQ(Starts("finish"), 1u);
+    EXPECT_FALSE(soundstarts::Of("finish")[0].looping);
+    EXPECT_TRUE(soundstarts::Playing("finish"));
+
+    // A sound that has ended is let go of by the next step.
+    soundstarts::Of("finish")[0].playback->playing = false;
+    Step(cannon, true, dt);
+    EXPECT_FALSE(soundstarts::Playback::Live(soundstarts::Of("finish")[0].playback));
+
+    // The next turn finds 1 of the 3 it costs: the empty sound, nothing else.
+    int shots = 0;
+    for (int i = 4; i <= 9; ++i) shots += Step(cannon, true, dt);
+    EXPECT_EQ(shots, 0);
+    ASSERT_EQ(Starts("empty"), 1u);
+    EXPECT_FALSE(soundstarts::Of("empty")[0].looping);
+    EXPECT_EQ(Starts("start"), 1u);
+    EXPECT_EQ(Starts("fire"), 3u);
+    EXPECT_EQ(Starts("loop"), 1u);
+    EXPECT_EQ(Starts("finish"), 1u);
+}
+
+TEST_F(CannonSoundTest, TheOverridesApplyOnlyToAUnitThatCarriesTheOverrideFlag) {
+    struct Case {
+        bool flagged;
+        float range, volume; // asked of every sound
+    } cases[] = {{false, 0.0f, -1.0f}, {true, 50.0f, 0.25f}};
+    std::string keys;
+    for (const char* slot : {"start", "loop", "finish", "fire", "empty"})
+        keys += std::string(slot) + "SoundRangeOverride = 50\n" + slot + "SoundVolumeOverride = 0.25\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flagged);
+        soundstarts::gStarts.clear();
+        CannonPhysics* cannon = Salvoing(4.0f, keys);
+        ASSERT_NE(cannon, nullptr);
+        if (c.flagged) mUnit->SetObjectFlags(mUnit->GetObjectFlags() | OBJECT_FLAG_SOUND_OVERRIDE);
+        for (int i = 1; i <= 9; ++i) Step(cannon, true, 0.125f);
+        for (const char* slot : {"start", "loop", "finish", "fire", "empty"}) {
+            ASSERT_FALSE(soundstarts::Of(slot).empty()) << slot;
+            for (const soundstarts::SoundStart& s : soundstarts::Of(slot)) {
+                EXPECT_EQ(s.range, c.range) << slot;
+                EXPECT_EQ(s.volume, c.volume) << slot;
+            }
+        }
+        mUnit->Release();
+        mUnit = nullptr;
+        classtest::FlushClasses();
+    }
 }

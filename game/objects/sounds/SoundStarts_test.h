@@ -28,22 +28,25 @@ public:
     static inline std::vector<Playback*> sLive;
 };
 
-// One start: a controlled one has its playback, a one-shot its position.
+// One start: a controlled one has its playback, a one-shot its position; both the range and volume
+// they were asked to play at.
 struct SoundStart {
     std::string sample;
     bool looping;
     Playback* playback;
     KedoVector3 position;
     int serial = 0; // the playback's
+    float range = 0.0f;
+    float volume = -1.0f;
 };
 inline std::vector<SoundStart> gStarts;
 
 class RecordingSample : public Sample {
 public:
     using Sample::Sample;
-    SoundController* Play3DControlled(Sound*, bool looping, float, float) override {
+    SoundController* Play3DControlled(Sound*, bool looping, float range, float volume) override {
         auto* c = new Playback;
-        gStarts.push_back({GetName(), looping, c, KedoVector3(0.0f, 0.0f, 0.0f), c->serial});
+        gStarts.push_back({GetName(), looping, c, KedoVector3(0.0f, 0.0f, 0.0f), c->serial, range, volume});
         return c;
     }
     SoundController* Play2DControlled(Sound*, bool looping, float, float, float) override {
@@ -51,8 +54,8 @@ public:
         gStarts.push_back({GetName(), looping, c, KedoVector3(0.0f, 0.0f, 0.0f), c->serial});
         return c;
     }
-    void Play3D(Sound*, const KedoVector3& position, float, float) override {
-        gStarts.push_back({GetName(), false, nullptr, position});
+    void Play3D(Sound*, const KedoVector3& position, float range, float volume) override {
+        gStarts.push_back({GetName(), false, nullptr, position, 0, range, volume});
     }
 };
 

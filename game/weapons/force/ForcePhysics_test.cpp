@@ -2,10 +2,14 @@
 // scale, the shield's protection and the confuse power's scan.
 #include "game/weapons/force/ForcePhysics.h"
 
+#include "game/environment/particles/ParticleEmitterObject.h"
+#include "game/environment/particles/ParticleManager.h"
 #include "game/objects/sounds/SoundStarts_test.h"
 #include "game/weapons/force/ConfuseClass.h"
 #include "game/weapons/force/ConfusePhysics.h"
 #include "game/weapons/force/PowerFixture_test.h"
+#include "game/weapons/force/PushClass.h"
+#include "game/weapons/force/PushPhysics.h"
 #include "game/weapons/force/ShieldClass.h"
 #include "game/weapons/force/ShieldPhysics.h"
 #include "game/weapons/force/WarpClass.h"
@@ -295,4 +299,148 @@ TEST_F(WarpSoundTest, TheLoopSoundsOnlyWhileTheWarpHoldsAndTheFinishWhenItRampsB
         TearDown();
         SetUp();
     }
+}
+
+namespace {
+
+// The powers over an engine that records every start, with their class sounds named after their
+// slots and a force effect "glow" that lasts until it is let go of.
+class PowerSoundTest : public ForceTest {
+protected:
+    void PutFiles() override { Put("glow.pse", "ParticleEmitter(\"glow\")\n{\n}\n"); }
+    void SetUp() override {
+        ForceTest::SetUp();
+        soundstarts::Start();
+    }
+    void TearDown() override {
+        if (mUnit) mUnit->Release();
+        mUnit = nullptr;
+        ParticleManager::Destroy();
+        ForceTest::TearDown();
+        classtest::FlushClasses();
+        soundstarts::Stop();
+    }
+    // The particle effects attached right under the node.
+    static std::vector<ParticleEmitterObject*> EffectsOn(KedoObject* node) {
+        std::vector<ParticleEmitterObject*> found;
+        for (KedoObject* child = node ? node->GetChild() : nullptr; child; child = child->GetSibling())
+            if (auto* effect = KedoCast<ParticleEmitterObject>(child)) found.push_back(effect);
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(PowerSoundTest, EachPowerSoundsAndShowsItsEffectForItsActivePhase) {
+    enum class On { Weapon, Unit };
+    struct Case {
+        const char* name;
+        const GameObjectClass& prototype;
+        const char* keys;
+        float active;        // seconds from a use to the end of its active phase (0: none)
+        bool loops;          // the loop sound plays through the active phase
+        bool finishes;       // the finish sound plays as it ends
+        On effectOn;         // where the force effect is attached
+        bool effectOutlives; // the effect stays after the active phase
+    } cases[] = {
+        {"push", gPush, "lifeSpan = 0.5\neffectRadius = 1 1\neffectAngle = 0.1 0.1\n", 0.5f, true, true,
+         On::Weapon, false},
+        // Used in one instant; its effect is made once and shown until the power goes.
+        {"confuse", gConfuse, "lifeSpan = 0.5\neffectRadius = 1\neffectAngle = 0.1\n", 0.0f, false, false,
+         On::Weapon, true},
+        // The loop starts with the start; the effect is left to the particles on the unit.
+        {"shield", gShield, "shieldTime = 0.5\n", 0.5f, true, true, On::Unit, true},
+        // Held from the start and never ramped back: the loop still ends with the warp.
+        {"warp", gWarp, "timeScale = 2\nstartTime = 0\nloopTime = 0.5\nfinishTime = 0\n", 0.5f, true, false,
+         On::Weapon, false},
+    };
+    std::string keys = "fireDelay = 0.25\neffectEmitterFile = \"glow\"\n";
+    for (const char* slot : {"start", "loop", "finish", "empty"}) {
+        keys += std::string(slot) + "Sound = \"" + slot + "\"\n";
+        // Powers never take the overrides, even on a unit that carries the override flag.
+        keys += std::string(slot) + "SoundRangeOverride = 50\n" + slot + "SoundVolumeOverride = 0.25\n";
+    }
+    const float dt = 1.0f / 64.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        soundstarts::gStarts.clear();
+        ASSERT_NE(Power(c.prototype, c.keys + keys), nullptr);
+        ForcePhysics* power = Carrier<ForcePhysics>();
+        ASSERT_NE(power, nullptr);
+        mUnit->SetObjectFlags(mUnit->GetObjectFlags() | OBJECT_FLAG_SOUND_OVERRIDE);
+        KedoObject* effectNode =
+            c.effectOn == On::Weapon ? power->GetOwner() : static_cast<KedoObject*>(mUnit);
+        KedoObject* otherNode =
+            c.effectOn == On::Weapon ? static_cast<KedoObject*>(mUnit) : power->GetOwner();
+
+        // Two uses, a second apart, each let go of at once.
+        ParticleEmitterObject* firstEffect = nullptr;
+        for (int use = 0; use < 2; ++use) {
+            SCOPED_TRACE(use);
+            Pulse(power, {1}, dt);
+            ASSERT_EQ(power->GetUses(), use + 1);
+            EXPECT_EQ(soundstarts::Of("start").size(), size_t(use + 1));
+            const std::vector<ParticleEmitterObject*> shown = EffectsOn(effectNode);
+            if (c.effectOn == On::Unit) {
+                // A new one each use.
+                EXPECT_EQ(shown.size(), size_t(use + 1));
+            } else {
+                ASSERT_EQ(shown.size(), 1u);
+                if (use == 0) firstEffect = shown[0];
+                // Made once and kept, or made again for the new use.
+                if (c.effectOutlives) {
+                    EXPECT_EQ(shown[0], firstEffect);
+                }
+            }
+            EXPECT_TRUE(EffectsOn(otherNode).empty());
+            int finishStep = -1;
+            for (int step = 1; step < 64; ++step) {
+                const float t = float(step) * dt;
+                const size_t finishes = soundstarts::Of("finish").size();
+                Pulse(power, {0}, dt);
+                if (finishStep < 0 && soundstarts::Of("finish").size() > finishes) finishStep = step;
+                if (c.loops && t < c.active - dt) {
+                    EXPECT_TRUE(soundstarts::Playing("loop")) << t;
+                }
+                if (t > c.active + dt) {
+                    EXPECT_FALSE(soundstarts::Playing("loop")) << t;
+                    EXPECT_EQ(EffectsOn(effectNode).empty(), !c.effectOutlives) << t;
+                }
+            }
+            EXPECT_EQ(soundstarts::Of("loop").size(), c.loops ? size_t(use + 1) : 0u);
+            EXPECT_EQ(soundstarts::Of("finish").size(), c.finishes ? size_t(use + 1) : 0u);
+            if (c.finishes) {
+                EXPECT_NEAR(float(finishStep) * dt, c.active, 1.5f * dt);
+            }
+        }
+        EXPECT_TRUE(soundstarts::Of("empty").empty());
+        for (const soundstarts::SoundStart& s : soundstarts::gStarts) {
+            EXPECT_EQ(s.range, 0.0f) << s.sample;
+            EXPECT_EQ(s.volume, -1.0f) << s.sample;
+            EXPECT_EQ(s.looping, s.sample == "loop") << s.sample;
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PowerSoundTest, APushThatCannotBePaidForSoundsEmptyOnceWhileThatSoundLasts) {
+    ASSERT_NE(Power(gPush, "lifeSpan = 0.5\nforceCost = 200\nemptySound = \"empty\"\nstartSound = \"start\"\n"
+                           "loopSound = \"loop\"\n"),
+              nullptr);
+    PushPhysics* push = Carrier<PushPhysics>();
+    ASSERT_NE(push, nullptr);
+    // Held: every step fails the cost; the empty sound plays once, at the unit, until it is over.
+    for (int i = 0; i < 10; ++i) Pulse(push, {1});
+    ASSERT_EQ(soundstarts::Of("empty").size(), 1u);
+    EXPECT_FALSE(soundstarts::Of("empty")[0].looping);
+    EXPECT_TRUE(soundstarts::Of("start").empty());
+    EXPECT_TRUE(soundstarts::Of("loop").empty());
+    EXPECT_EQ(push->GetUses(), 0);
+    soundstarts::Of("empty")[0].playback->playing = false;
+    Pulse(push, {1});
+    // The ended one is let go of in that step; the next failure sounds again.
+    EXPECT_FALSE(soundstarts::Playback::Live(soundstarts::Of("empty")[0].playback));
+    Pulse(push, {1});
+    EXPECT_EQ(soundstarts::Of("empty").size(), 2u);
 }
