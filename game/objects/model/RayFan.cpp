@@ -71,21 +71,55 @@ bool Rigid(const KedoObject* o, const KedoSphere& box) {
 
 } // namespace
 
-bool RayFan::MeetsBox(Record& r, const PhysicsQueries::RayHitContext& context) {
-    if (!r.framed) {
-        // The box's axes in the world, made when a ray first comes near it.
-        const KedoObject* o = static_cast<const PhysicsManagerObject*>(r.filed)->GetObject();
-        const KedoSphere& box = o->GetCollision()->GetSphere();
-        const KedoMatrix m = o->GetObjectMatrix();
-        const KedoVector4* axes[3] = {&box.right, &box.up, &box.front};
-        const float half[3] = {box.size.x, box.size.y, box.size.z};
-        for (int i = 0; i < 3; ++i) {
-            const KedoVector4 a = m.RotateVector(KedoVector4(axes[i]->x, axes[i]->y, axes[i]->z, 0.0f));
-            r.axis[i] = KedoVector3(a.x, a.y, a.z);
-            r.half[i] = Widened(std::fabs(half[i]));
-        }
-        r.framed = true;
+void RayFan::Frame(Record& r) {
+    if (r.framed) return;
+    // The box's axes in the world, made when a ray first comes near it.
+    const KedoSphere& box = r.object->GetCollision()->GetSphere();
+    const KedoMatrix m = r.object->GetObjectMatrix();
+    const KedoVector4* axes[3] = {&box.right, &box.up, &box.front};
+    const float half[3] = {box.size.x, box.size.y, box.size.z};
+    for (int i = 0; i < 3; ++i) {
+        const KedoVector4 a = m.RotateVector(KedoVector4(axes[i]->x, axes[i]->y, axes[i]->z, 0.0f));
+        r.axis[i] = KedoVector3(a.x, a.y, a.z);
+        r.exact[i] = std::fabs(half[i]);
+        r.half[i] = Widened(r.exact[i]);
     }
+    r.framed = true;
+}
+
+bool RayFan::MeetsFirst(Record& r, const KedoVector3& direction, float length, float before,
+                        const TreeGrid::Span& span) const {
+    if (!r.boxed) return false;
+    Frame(r);
+    const KedoVector3 start = mOrigin - r.ballCentre;
+    const float margin = 0.01f + 1e-4f * (std::sqrt(DotProduct(start, start)) + length);
+    // Where the line enters and leaves each pair of faces; it enters the box through the face of
+    // the pair it enters last.
+    float o[3], d[3];
+    float in = -3.4028235e38f, out = 3.4028235e38f;
+    int face = -1;
+    for (int i = 0; i < 3; ++i) {
+        o[i] = DotProduct(start, r.axis[i]);
+        d[i] = DotProduct(direction, r.axis[i]);
+        if (!(std::fabs(d[i]) * length > 0.001f)) {
+            if (!(std::fabs(o[i]) < r.exact[i] - margin)) return false;
+            continue;
+        }
+        const float a = (-r.exact[i] - o[i]) / d[i], b = (r.exact[i] - o[i]) / d[i];
+        const float enter = std::min(a, b), leave = std::max(a, b);
+        if (enter > in) in = enter, face = i;
+        out = std::min(out, leave);
+    }
+    // From outside, well before the end of the segment and the bound, and well into the box.
+    if (face < 0 || !(in > margin) || !(in < std::min(length, before) - margin) || !(out - in > margin))
+        return false;
+    for (int j = 0; j < 3; ++j)
+        if (j != face && !(std::fabs(o[j] + in * d[j]) < r.exact[j] - margin)) return false;
+    return mGrid->Visits(span, r.cell) && PhysicsQueries::TakesPart(r.object, mIgnore);
+}
+
+bool RayFan::MeetsBox(Record& r, const PhysicsQueries::RayHitContext& context) {
+    Frame(r);
     // The part of the segment, as far as the nearest contact so far, within each pair of faces of
     // the box grown by the rounding margin.
     const KedoVector3 start = context.start - r.ballCentre;
@@ -244,6 +278,16 @@ float RayFan::Walk(KedoObject** hit, const KedoVector3& end, KedoVector3& normal
         // A record the walk never reaches is never the contact.
         if (targetAt == last) return 1.0f;
         if (mRecords[size_t(mBinned[size_t(targetAt)])].boxed) targetNear = mBinNear[size_t(targetAt)];
+        // Something bound to be met nearer than the target's box can be hides it, wherever it lies
+        // in the walk: when the walk comes to it, it is met, or something nearer already was.
+        if (targetNear > 0.0f) {
+            const float length = context.remaining;
+            for (int32_t k = first; k < last; ++k)
+                if (k != targetAt && mBinNear[size_t(k)] < targetNear &&
+                    MeetsFirst(mRecords[size_t(mBinned[size_t(k)])], context.direction, length, targetNear,
+                               span))
+                    return 1.0f;
+        }
     }
     for (int32_t k = first; k < last; ++k) {
         if (target && context.hit != target &&

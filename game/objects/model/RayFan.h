@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/KedoVector.h"
+#include "engine/scene/scenemanager/TreeGrid.h"
 #include "game/objects/model/PhysicsQueries.h"
 
 class KedoObject;
@@ -60,11 +61,19 @@ private:
         bool framed;
         KedoVector3 axis[3];
         float half[3];
+        float exact[3]; // its half sizes as they are
     };
 
     // Whether the segment as RayHit holds it now may enter the box of a boxed record: a no means its
     // test in RayHit's callback changes nothing.
     static bool MeetsBox(Record& r, const PhysicsQueries::RayHitContext& context);
+    static void Frame(Record& r);
+    // Whether RayHit, when it comes to this record, is bound to find a contact with its box nearer
+    // than `before` along the segment from the origin (direction and length), or to have found one
+    // nearer already: the segment enters the box from outside well inside one face, with margins
+    // far beyond the rounding of either test, and the walk asks its shape.
+    bool MeetsFirst(Record& r, const KedoVector3& direction, float length, float before,
+                    const TreeGrid::Span& span) const;
 
     // The walk of RayHit over the ray's bin; with a target, it stops once whether the target is met
     // first is settled (true when the rest of the walk must be made).
