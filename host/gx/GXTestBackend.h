@@ -16,14 +16,16 @@ struct RecordedDraw {
     uint32_t attributes;
     ShaderKey key;
     uint64_t serial;
+    BlendFactor blendSrc;
+    BlendFactor blendDst;
 };
 
 class RecordingBackend final : public Backend {
 public:
     void Draw(const DrawCall& call) override {
-        draws.push_back(RecordedDraw{call.primitive,
-                                     std::vector<HostVertex>(call.vertices, call.vertices + call.count),
-                                     call.attributes, *call.key, call.serial});
+        draws.push_back(RecordedDraw{
+            call.primitive, std::vector<HostVertex>(call.vertices, call.vertices + call.count),
+            call.attributes, *call.key, call.serial, call.state->blendSrc, call.state->blendDst});
     }
     void CopyDisp(void* dest, bool clear, const State&) override { copies.push_back({dest, clear, false}); }
     void CopyTex(void* dest, bool clear, const State&) override { copies.push_back({dest, clear, true}); }

@@ -425,6 +425,10 @@ int32_t PhysicsQueries::GridLane(const KedoObject* object) {
     return kShotLane;
 }
 
+bool PhysicsQueries::TakesPart(const KedoObject* object, const KedoObject* ignore) {
+    return Receives(object, ignore);
+}
+
 bool PhysicsQueries::RayHitCallback(const TreeGridObject* filed, void* data) {
     return RayHitStep(filed, *static_cast<RayHitContext*>(data));
 }

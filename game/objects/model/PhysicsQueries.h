@@ -103,6 +103,9 @@ public:
     static void Presimulate(GameObject* object, float seconds, PhysicsManagerObject* record);
 
     static bool RayHitCallback(const TreeGridObject* object, void* context);
+    // Whether RayHitCallback asks the object's shape at all: live, a collision recipient, and not
+    // the object the ray ignores.
+    static bool TakesPart(const KedoObject* object, const KedoObject* ignore);
     static bool RayTestCallback(const TreeGridObject* object, void* context);
     static bool PM_GetObjectsInRangeCallback(const TreeGridObject* object, void* context);
     static bool PM_GetOrdnanceInRangeCallback(const TreeGridObject* object, void* context);

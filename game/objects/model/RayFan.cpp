@@ -33,6 +33,10 @@ float GatherRadius(float radius) {
     return radius * 1.01f + 1.0f;
 }
 
+// Bins are numbered round the circle; a span across the bearing 0 runs on past the last, below twice
+// the count, and is taken back by a mask.
+static_assert((RayFan::kBins & (RayFan::kBins - 1)) == 0, "the bin count is a power of two");
+
 int BinOf(float bearing) {
     return std::min(int(bearing * kBinsPerBearing), RayFan::kBins - 1);
 }
@@ -67,21 +71,55 @@ bool Rigid(const KedoObject* o, const KedoSphere& box) {
 
 } // namespace
 
-bool RayFan::MeetsBox(Record& r, const PhysicsQueries::RayHitContext& context) {
-    if (!r.framed) {
-        // The box's axes in the world, made when a ray first comes near it.
-        const KedoObject* o = static_cast<const PhysicsManagerObject*>(r.filed)->GetObject();
-        const KedoSphere& box = o->GetCollision()->GetSphere();
-        const KedoMatrix m = o->GetObjectMatrix();
-        const KedoVector4* axes[3] = {&box.right, &box.up, &box.front};
-        const float half[3] = {box.size.x, box.size.y, box.size.z};
-        for (int i = 0; i < 3; ++i) {
-            const KedoVector4 a = m.RotateVector(KedoVector4(axes[i]->x, axes[i]->y, axes[i]->z, 0.0f));
-            r.axis[i] = KedoVector3(a.x, a.y, a.z);
-            r.half[i] = Widened(std::fabs(half[i]));
-        }
-        r.framed = true;
+void RayFan::Frame(Record& r) {
+    if (r.framed) return;
+    // The box's axes in the world, made when a ray first comes near it.
+    const KedoSphere& box = r.object->GetCollision()->GetSphere();
+    const KedoMatrix m = r.object->GetObjectMatrix();
+    const KedoVector4* axes[3] = {&box.right, &box.up, &box.front};
+    const float half[3] = {box.size.x, box.size.y, box.size.z};
+    for (int i = 0; i < 3; ++i) {
+        const KedoVector4 a = m.RotateVector(KedoVector4(axes[i]->x, axes[i]->y, axes[i]->z, 0.0f));
+        r.axis[i] = KedoVector3(a.x, a.y, a.z);
+        r.exact[i] = std::fabs(half[i]);
+        r.half[i] = Widened(r.exact[i]);
     }
+    r.framed = true;
+}
+
+bool RayFan::MeetsFirst(Record& r, const KedoVector3& direction, float length, float before,
+                        const TreeGrid::Span& span) const {
+    if (!r.boxed) return false;
+    Frame(r);
+    const KedoVector3 start = mOrigin - r.ballCentre;
+    const float margin = 0.01f + 1e-4f * (std::sqrt(DotProduct(start, start)) + length);
+    // Where the line enters and leaves each pair of faces; it enters the box through the face of
+    // the pair it enters last.
+    float o[3], d[3];
+    float in = -3.4028235e38f, out = 3.4028235e38f;
+    int face = -1;
+    for (int i = 0; i < 3; ++i) {
+        o[i] = DotProduct(start, r.axis[i]);
+        d[i] = DotProduct(direction, r.axis[i]);
+        if (!(std::fabs(d[i]) * length > 0.001f)) {
+            if (!(std::fabs(o[i]) < r.exact[i] - margin)) return false;
+            continue;
+        }
+        const float a = (-r.exact[i] - o[i]) / d[i], b = (r.exact[i] - o[i]) / d[i];
+        const float enter = std::min(a, b), leave = std::max(a, b);
+        if (enter > in) in = enter, face = i;
+        out = std::min(out, leave);
+    }
+    // From outside, well before the end of the segment and the bound, and well into the box.
+    if (face < 0 || !(in > margin) || !(in < std::min(length, before) - margin) || !(out - in > margin))
+        return false;
+    for (int j = 0; j < 3; ++j)
+        if (j != face && !(std::fabs(o[j] + in * d[j]) < r.exact[j] - margin)) return false;
+    return mGrid->Visits(span, r.cell) && PhysicsQueries::TakesPart(r.object, mIgnore);
+}
+
+bool RayFan::MeetsBox(Record& r, const PhysicsQueries::RayHitContext& context) {
+    Frame(r);
     // The part of the segment, as far as the nearest contact so far, within each pair of faces of
     // the box grown by the rounding margin.
     const KedoVector3 start = context.start - r.ballCentre;
@@ -127,6 +165,7 @@ void RayFan::Gather() {
         // answer by their own rules.
         Record r{};
         r.filed = f;
+        r.object = o;
         r.cell = f->GetCell();
         r.x = p.x - mOrigin.x;
         r.z = p.z - mOrigin.z;
@@ -163,18 +202,40 @@ void RayFan::Gather() {
             r.hi = BinOf(to);
             if (r.hi < r.lo) r.hi += kBins; // across the bearing 0
         }
-        for (int32_t b = r.lo; b <= r.hi; ++b) ++mBinStart[size_t(((b % kBins) + kBins) % kBins) + 1];
+        for (int32_t b = r.lo; b <= r.hi; ++b) ++mBinStart[size_t(b & (kBins - 1)) + 1];
     }
     // Each bin's list in walk order.
     for (int b = 0; b < kBins; ++b) mBinStart[size_t(b) + 1] += mBinStart[size_t(b)];
     mBinned.assign(size_t(mBinStart[kBins]), 0);
+    mBinNear.assign(size_t(mBinStart[kBins]), 0.0f);
+    mBinObject.assign(size_t(mBinStart[kBins]), nullptr);
     mNext.assign(mBinStart.begin(), mBinStart.end() - 1);
-    for (size_t i = 0; i < mRecords.size(); ++i)
-        for (int32_t b = mRecords[i].lo; b <= mRecords[i].hi; ++b)
-            mBinned[size_t(mNext[size_t(((b % kBins) + kBins) % kBins)]++)] = int32_t(i);
+    for (size_t i = 0; i < mRecords.size(); ++i) {
+        const Record& r = mRecords[i];
+        // Every point of the record's ball (RayHit's reach for other shapes) lies at least this far
+        // from the origin; the ground plane's distance is no more than the whole one.
+        const float d = std::sqrt(r.x * r.x + r.z * r.z);
+        const float near = d - r.reach - (0.01f + 1e-5f * d);
+        for (int32_t b = r.lo; b <= r.hi; ++b) {
+            const size_t k = size_t(mNext[size_t(b & (kBins - 1))]++);
+            mBinned[k] = int32_t(i);
+            mBinNear[k] = near;
+            mBinObject[k] = r.object;
+        }
+    }
 }
 
 float RayFan::RayHit(KedoObject** hit, const KedoVector3& end, KedoVector3& normal) {
+    return Walk(hit, end, normal, nullptr);
+}
+
+bool RayFan::FirstHitIs(const KedoObject* target, const KedoVector3& end) {
+    KedoObject* hit = nullptr;
+    KedoVector3 normal;
+    return target && Walk(&hit, end, normal, target) < 1.0f && hit == target;
+}
+
+float RayFan::Walk(KedoObject** hit, const KedoVector3& end, KedoVector3& normal, const KedoObject* target) {
     const float dx = end.x - mOrigin.x, dz = end.z - mOrigin.z;
     const float ground2 = dx * dx + dz * dz;
     if (!mGrid) return 1.0f;
@@ -203,10 +264,38 @@ float RayFan::RayHit(KedoObject** hit, const KedoVector3& end, KedoVector3& norm
     if (ground2 < 1e-6f) {
         for (Record& r : mRecords)
             if (!test(r)) break;
-    } else {
-        const int bin = BinOf(Bearing(dx, dz));
-        for (int32_t k = mBinStart[size_t(bin)]; k < mBinStart[size_t(bin) + 1]; ++k)
-            if (!test(mRecords[size_t(mBinned[size_t(k)])])) break;
+        return PhysicsQueries::EndRayHit(context, hit, normal);
+    }
+    const int bin = BinOf(Bearing(dx, dz));
+    const int32_t first = mBinStart[size_t(bin)], last = mBinStart[size_t(bin) + 1];
+    // With a target: where its record lies in the walk, and the least distance at which a box can be
+    // met (a shape of another kind may be met anywhere its test reaches, or where the segment starts).
+    int32_t targetAt = last;
+    float targetNear = -1.0f;
+    if (target) {
+        for (int32_t k = first; k < last && targetAt == last; ++k)
+            if (mBinObject[size_t(k)] == target) targetAt = k;
+        // A record the walk never reaches is never the contact.
+        if (targetAt == last) return 1.0f;
+        if (mRecords[size_t(mBinned[size_t(targetAt)])].boxed) targetNear = mBinNear[size_t(targetAt)];
+        // Something bound to be met nearer than the target's box can be hides it, wherever it lies
+        // in the walk: when the walk comes to it, it is met, or something nearer already was.
+        if (targetNear > 0.0f) {
+            const float length = context.remaining;
+            for (int32_t k = first; k < last; ++k)
+                if (k != targetAt && mBinNear[size_t(k)] < targetNear &&
+                    MeetsFirst(mRecords[size_t(mBinned[size_t(k)])], context.direction, length, targetNear,
+                               span))
+                    return 1.0f;
+        }
+    }
+    for (int32_t k = first; k < last; ++k) {
+        if (target && context.hit != target &&
+            (k > targetAt || (context.hit && context.remaining < targetNear)))
+            break; // the rest of the walk can only keep the target from being met first
+        // A record whose nearest point lies beyond the contact so far fails the reach tests.
+        if (mBinNear[size_t(k)] > context.remaining) continue;
+        if (!test(mRecords[size_t(mBinned[size_t(k)])])) break;
     }
     return PhysicsQueries::EndRayHit(context, hit, normal);
 }

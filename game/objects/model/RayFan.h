@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/KedoVector.h"
+#include "engine/scene/scenemanager/TreeGrid.h"
 #include "game/objects/model/PhysicsQueries.h"
 
 class KedoObject;
@@ -35,10 +36,16 @@ public:
     // As PhysicsManager::RayHit(ignore, hit, origin, end, normal). An end farther than the radius
     // from the origin on the ground plane is answered by a walk of the grid.
     float RayHit(KedoObject** hit, const KedoVector3& end, KedoVector3& normal);
+    // Whether RayHit(hit, end, normal) would answer a contact (below 1) with the target as the thing
+    // met. The walk stops as soon as the answer is settled: once the target's own record has been
+    // tested without it being the nearest contact, or once something else is met nearer than the
+    // target could be.
+    bool FirstHitIs(const KedoObject* target, const KedoVector3& end);
 
 private:
     struct Record {
         const TreeGridObject* filed;
+        const KedoObject* object;
         int32_t cell;
         // A ball on the ground plane, from the origin, that a ray must cross to change RayHit's
         // answer: RayHit's own bounding ball, or for a plain box shape the ball round the box.
@@ -54,11 +61,23 @@ private:
         bool framed;
         KedoVector3 axis[3];
         float half[3];
+        float exact[3]; // its half sizes as they are
     };
 
     // Whether the segment as RayHit holds it now may enter the box of a boxed record: a no means its
     // test in RayHit's callback changes nothing.
     static bool MeetsBox(Record& r, const PhysicsQueries::RayHitContext& context);
+    static void Frame(Record& r);
+    // Whether RayHit, when it comes to this record, is bound to find a contact with its box nearer
+    // than `before` along the segment from the origin (direction and length), or to have found one
+    // nearer already: the segment enters the box from outside well inside one face, with margins
+    // far beyond the rounding of either test, and the walk asks its shape.
+    bool MeetsFirst(Record& r, const KedoVector3& direction, float length, float before,
+                    const TreeGrid::Span& span) const;
+
+    // The walk of RayHit over the ray's bin; with a target, it stops once whether the target is met
+    // first is settled (true when the rest of the walk must be made).
+    float Walk(KedoObject** hit, const KedoVector3& end, KedoVector3& normal, const KedoObject* target);
 
     void Gather();
     void Fill(int bin, int32_t index);
@@ -72,6 +91,11 @@ private:
     std::vector<Record> mRecords;
     std::vector<int32_t> mBinStart; // kBins + 1 offsets into mBinned
     std::vector<int32_t> mBinned;   // record indices, bin after bin
+    // Beside mBinned: the least distance from the origin at which each record's test can find a
+    // contact (less a rounding margin; none for a shape met where the segment starts), so that a
+    // record beyond the segment cut back so far is passed over without reading it.
+    std::vector<float> mBinNear;
+    std::vector<const KedoObject*> mBinObject;
     // Scratch of the gathering, kept so that its room is reused.
     std::vector<const TreeGridObject*> mFiled;
     std::vector<int32_t> mNext;

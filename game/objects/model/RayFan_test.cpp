@@ -1,4 +1,5 @@
-// Rays from one origin answered from one gathering: every answer must be RayHit's own.
+// Rays from one origin answered from one gathering: every answer must be RayHit's own, and every
+// answer to whether an object is the one met first must agree with it.
 #include "game/objects/model/RayFan.h"
 
 #include "game/objects/model/PhysicsWorld_test.h"
@@ -25,6 +26,13 @@ protected:
         EXPECT_EQ(fanNormal.x, rayNormal.x);
         EXPECT_EQ(fanNormal.y, rayNormal.y);
         EXPECT_EQ(fanNormal.z, rayNormal.z);
+        // Whether a given object is the one met first, for every object: the one met, those it
+        // hides, those nearer or farther along the ray and those off it.
+        for (const KedoObject* target : objects) {
+            SCOPED_TRACE(testing::Message() << "target " << target);
+            EXPECT_EQ(fan.FirstHitIs(target, end), r < 1.0f && rayHit == target);
+        }
+        EXPECT_FALSE(fan.FirstHitIs(nullptr, end));
         return r < 1.0f;
     }
 };

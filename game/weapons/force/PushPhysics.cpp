@@ -138,9 +138,7 @@ void PushPhysics::ApplyPush(float dt, const KedoVector3& O, const KedoVector3& D
         const KedoVector3 n = d * r;
         const float dist = d2 * r;
         if (DotProduct(n, D) < c) continue;
-        KedoObject* hit = nullptr;
-        KedoVector3 normal;
-        if (!(mSight.RayHit(&hit, P, normal) < 1.0f) || hit != G) continue;
+        if (!mSight.FirstHitIs(G, P)) continue;
         ++mStruck;
         if (EventTrace::IsOn() && object && std::find(mTraced.begin(), mTraced.end(), G) == mTraced.end()) {
             mTraced.push_back(G);

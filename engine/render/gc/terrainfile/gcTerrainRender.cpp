@@ -269,9 +269,14 @@ void FillStates() {
     sStatesMade = true;
 }
 
+// What this drawing of the terrain loaded into each texture map last (null before it loads one): a
+// layer without a surface of its own draws with what its map holds.
+KedoSurface* sLoaded[8] = {};
+
 // Loads a surface's colour texture into a texture map (nothing for a null surface).
 void LoadMap(KedoSurface* surface, uint32_t map) {
     if (!surface) return;
+    if (map < 8) sLoaded[map] = surface;
     gcVTMUse(surface);
     if (gcSurface* s = KedoCast<gcSurface>(surface))
         if (gx::TexObj* obj = s->GetColorTexObj()) gx::LoadTexObj(obj, gx::TexMapID(map));
@@ -346,6 +351,61 @@ void OverlayPass(const _QTreeNode* node, int state) {
 
 bool OverlayOn() {
     return KedoTextureOverlay::m_Enabled && KedoTextureOverlay::m_Surface;
+}
+
+// A near patch's layers two to a pass. The near set-up's five stages leave a layer's colour in PREV
+// and its weight in PREV's alpha; stage 5 keeps that first layer premultiplied by its weight in
+// register 2, stages 6 to 10 make the second layer's colour and weight as 0 to 4 make the first's (its
+// tile and detail from coordinates 4 and 5 and maps 5 and 6), and stage 11 lays the second over the
+// first: colour c1·a1 + c0·a0·(1 − a1) and alpha 1 − (1 − a0)(1 − a1). Blended as a premultiplied
+// colour (one, inverse source alpha) that is what the two layers' own passes, each blended by its
+// weight, leave over what lies behind, but each pixel is shaded once.
+void LayerPairStages(uint32_t alphaMap, int channel, bool rampAlpha) {
+    gx::SetTevOrder(gx::TEVSTAGE5, gx::TEXCOORD_NULL, gx::TEXMAP_NULL, gx::COLOR_NULL);
+    gx::SetTevColorIn(gx::TEVSTAGE5, gx::CC_ZERO, gx::CC_CPREV, gx::CC_APREV, gx::CC_ZERO);
+    ColourOp(5, gx::TEVREG2);
+    gx::SetTevAlphaIn(gx::TEVSTAGE5, gx::CA_ZERO, gx::CA_ZERO, gx::CA_ZERO, gx::CA_APREV);
+    gx::SetTevAlphaOp(gx::TEVSTAGE5, gx::TEV_ADD, gx::TB_ZERO, gx::CS_SCALE_1, true, gx::TEVREG2);
+    // 6 to 9: the colour map, the tile, the detail and the ramp's fade, as stages 0 to 3.
+    gx::SetTevOrder(gx::TEVSTAGE6, gx::TEXCOORD0, gx::TEXMAP0, gx::COLOR_NULL);
+    gx::SetTevColorIn(gx::TEVSTAGE6, gx::CC_ZERO, gx::CC_ZERO, gx::CC_ZERO, gx::CC_TEXC);
+    ColourOp(6, gx::TEVPREV);
+    AlphaOne(6, gx::TEVPREV);
+    gx::SetTevOrder(gx::TEVSTAGE7, gx::TEXCOORD4, gx::TEXMAP5, gx::COLOR_NULL);
+    gx::SetTevColorIn(gx::TEVSTAGE7, gx::CC_ZERO, gx::CC_TEXC, gx::CC_CPREV, gx::CC_ZERO);
+    ColourOp(7, gx::TEVREG0);
+    AlphaOne(7, gx::TEVREG0);
+    gx::SetTevOrder(gx::TEVSTAGE8, gx::TEXCOORD5, gx::TEXMAP6, gx::COLOR_NULL);
+    gx::SetTevColorIn(gx::TEVSTAGE8, gx::CC_ZERO, gx::CC_C0, gx::CC_TEXC, gx::CC_ZERO);
+    ColourOp(8, gx::TEVREG1, true, gx::CS_SCALE_2);
+    AlphaOne(8, gx::TEVREG1);
+    gx::SetTevOrder(gx::TEVSTAGE9, gx::TEXCOORD3, gx::TEXMAP4, gx::COLOR_NULL);
+    gx::SetTevColorIn(gx::TEVSTAGE9, gx::CC_C0, gx::CC_C1, gx::CC_TEXC, gx::CC_ZERO);
+    ColourOp(9, gx::TEVPREV);
+    if (rampAlpha) {
+        gx::SetTevAlphaIn(gx::TEVSTAGE9, gx::CA_ZERO, gx::CA_ZERO, gx::CA_ZERO, gx::CA_TEXA);
+        gx::SetTevAlphaOp(gx::TEVSTAGE9, gx::TEV_ADD, gx::TB_ZERO, gx::CS_SCALE_1, true, gx::TEVPREV);
+    } else {
+        AlphaOne(9, gx::TEVPREV);
+    }
+    // 10: the second layer's weight, as stage 4.
+    gx::SetTevOrder(gx::TEVSTAGE10, gx::TEXCOORD0, alphaMap, gx::COLOR_NULL);
+    gx::SetTevColorIn(gx::TEVSTAGE10, gx::CC_ZERO, gx::CC_ZERO, gx::CC_ZERO, gx::CC_CPREV);
+    ColourOp(10, gx::TEVPREV);
+    gx::SetTevAlphaIn(gx::TEVSTAGE10, gx::CA_ZERO, gx::CA_APREV, gx::CA_TEXA, gx::CA_ZERO);
+    gx::SetTevAlphaOp(gx::TEVSTAGE10, gx::TEV_ADD, gx::TB_ZERO, gx::CS_SCALE_1, true, gx::TEVPREV);
+    // 11: the second over the first.
+    gx::SetTevOrder(gx::TEVSTAGE11, gx::TEXCOORD_NULL, gx::TEXMAP_NULL, gx::COLOR_NULL);
+    gx::SetTevColorIn(gx::TEVSTAGE11, gx::CC_C2, gx::CC_CPREV, gx::CC_APREV, gx::CC_ZERO);
+    ColourOp(11, gx::TEVPREV);
+    gx::SetTevKAlphaSel(gx::TEVSTAGE11, gx::TEV_KASEL_8_8);
+    gx::SetTevAlphaIn(gx::TEVSTAGE11, gx::CA_A2, gx::CA_KONST, gx::CA_APREV, gx::CA_ZERO);
+    gx::SetTevAlphaOp(gx::TEVSTAGE11, gx::TEV_ADD, gx::TB_ZERO, gx::CS_SCALE_1, true, gx::TEVPREV);
+    // Textures as they are, but for the ramp's red spread over its channels and the weight's channel.
+    for (int st : {5, 6, 7, 8, 11}) gx::SetTevSwapMode(Stage(st), gx::TEV_SWAP0, gx::TEV_SWAP0);
+    gx::SetTevSwapMode(gx::TEVSTAGE9, gx::TEV_SWAP0, gx::TEV_SWAP1);
+    gx::SetTevSwapMode(gx::TEVSTAGE10, gx::TEV_SWAP0, gx::TevSwapSel(channel));
+    swap_mode[9] = swap_mode[10] = true;
 }
 
 } // namespace
@@ -521,6 +581,7 @@ void gcTerrainObj::Render(KedoCamera* camera, const KedoMatrix&, unsigned int) c
     if (!KedoVideo::Drawing() && !PatchesObserved()) return;
     FillStates();
     s_camera = camera;
+    for (KedoSurface*& loaded : sLoaded) loaded = nullptr;
     VBuffer_Init();
 
     // Swap table 0 as it is; 1 to 3 spread red, green or blue over all four channels.
@@ -738,13 +799,67 @@ void gcTerrainObj::RenderNearPatch(_QTreeNode* node) const {
 
     const bool overlay = OverlayOn();
     const int limit = overlay ? 3 : 5;
+    // Layers from the limit on fade with distance: the ramp's alpha scales their weight.
+    const auto fades = [layers, limit](int k) { return layers > limit && k >= limit; };
+    const auto specularOf = [this](int t) {
+        return mSpecularEnabled && mSpecularMasks[t] && mSpecularTexture;
+    };
+    const auto weightMap = [this](int t) { return mAlphaLut[t] == 2 && mAlphaMaps[1] ? 2 : 1; };
+    const auto weightChannel = [this](int t) {
+        return mAlphaSwap[t] >= 1 && mAlphaSwap[t] <= 3 ? mAlphaSwap[t] : 1;
+    };
+    // The detail coordinates follow the last tile that took its own from the height.
+    uint32_t detail = kDetailMtx;
+    const auto detailOf = [&detail](int t) {
+        if (t == 15)
+            detail = kDetailMtx15;
+        else if (t == 14)
+            detail = kDetailMtx14;
+        return detail;
+    };
     for (int k = 0; k < layers; ++k) {
         const int t = node->layers[k] & 15;
-        if (t == 15)
-            _GXSetTexCoordGen2(gx::TEXCOORD1, gx::TG_MTX2x4, gx::TG_POS, kDetailMtx15, false, gx::PTIDENTITY);
-        else if (t == 14)
-            _GXSetTexCoordGen2(gx::TEXCOORD1, gx::TG_MTX2x4, gx::TG_POS, kDetailMtx14, false, gx::PTIDENTITY);
-        const bool specular = mSpecularEnabled && mSpecularMasks[t] && mSpecularTexture;
+        const uint32_t detailMtx = detailOf(t);
+        _GXSetTexCoordGen2(gx::TEXCOORD1, gx::TG_MTX2x4, gx::TG_POS, detailMtx, false, gx::PTIDENTITY);
+        const bool specular = specularOf(t);
+        const int t1 = k + 1 < layers ? node->layers[k + 1] & 15 : -1;
+        // The second layer's tile and detail: its own, or those its own pass would find in the maps
+        // (the first's, or whatever was loaded before; not paired when that is not known).
+        const auto inherited = [](KedoSurface* own, KedoSurface* first, uint32_t map) {
+            return own ? own : first ? first : sLoaded[map];
+        };
+        KedoSurface* tile1 = t1 >= 0 ? inherited(mTileTextures[t1], mTileTextures[t], gx::TEXMAP3) : nullptr;
+        KedoSurface* detail1 =
+            t1 >= 0 ? inherited(mDetailTextures[t1], mDetailTextures[t], gx::TEXMAP7) : nullptr;
+        if (tile1 && detail1 && !specular && !specularOf(t1) && fades(k) == fades(k + 1)) {
+            // Two layers in one pass; the second's stages are set up after the first's.
+            _GXSetTexCoordGen2(gx::TEXCOORD2, gx::TG_MTX3x4, gx::TG_POS, gx::IDENTITY, false, TilePostMtx(t));
+            _GXSetTexCoordGen2(gx::TEXCOORD4, gx::TG_MTX3x4, gx::TG_POS, gx::IDENTITY, false,
+                               TilePostMtx(t1));
+            _GXSetTexCoordGen2(gx::TEXCOORD5, gx::TG_MTX2x4, gx::TG_POS, detailOf(t1), false, gx::PTIDENTITY);
+            LoadMap(mDetailTextures[t], gx::TEXMAP7);
+            LoadMap(mTileTextures[t], gx::TEXMAP3);
+            LoadMap(detail1, gx::TEXMAP6);
+            LoadMap(tile1, gx::TEXMAP5);
+            gx::SetTevOrder(gx::TEVSTAGE4, gx::TEXCOORD0, uint32_t(weightMap(t)), gx::COLOR_NULL);
+            gx::SetTevSwapMode(gx::TEVSTAGE4, gx::TEV_SWAP0, gx::TevSwapSel(weightChannel(t)));
+            swap_mode[4] = true;
+            LayerPairStages(uint32_t(weightMap(t1)), weightChannel(t1), fades(k + 1));
+            _GXSetNumTevStages(12);
+            _GXSetNumTexGens(6);
+            gx::SetBlendMode(gx::BM_BLEND, gx::BL_ONE, gx::BL_INVSRCALPHA, gx::LO_CLEAR);
+            DrawPatch(node);
+            gx::SetBlendMode(gx::BM_BLEND, gx::BL_SRCALPHA, gx::BL_INVSRCALPHA, gx::LO_CLEAR);
+            _GXSetNumTevStages(5);
+            _GXSetNumTexGens(5);
+            gx::SetTevSwapMode(gx::TEVSTAGE9, gx::TEV_SWAP0, gx::TEV_SWAP0);
+            gx::SetTevSwapMode(gx::TEVSTAGE10, gx::TEV_SWAP0, gx::TEV_SWAP0);
+            ++k;
+            _GXSetTexCoordGen2(gx::TEXCOORD1, gx::TG_MTX2x4, gx::TG_POS, detail, false, gx::PTIDENTITY);
+            if (k + 1 == limit && layers > limit)
+                gx::SetTevAlphaIn(gx::TEVSTAGE3, gx::CA_ZERO, gx::CA_ZERO, gx::CA_ZERO, gx::CA_TEXA);
+            continue;
+        }
         if (specular) {
             LoadMap(mSpecularMasks[t], gx::TEXMAP5);
             LoadMap(mSpecularTexture, gx::TEXMAP6);
@@ -756,10 +871,8 @@ void gcTerrainObj::RenderNearPatch(_QTreeNode* node) const {
         LoadMap(mDetailTextures[t], gx::TEXMAP7);
         LoadMap(mTileTextures[t], gx::TEXMAP3);
         // A tile without a blend weight (no texture name) reads the first alpha map's red.
-        const int map = mAlphaLut[t] == 2 && mAlphaMaps[1] ? 2 : 1;
-        const int channel = mAlphaSwap[t] >= 1 && mAlphaSwap[t] <= 3 ? mAlphaSwap[t] : 1;
-        gx::SetTevOrder(gx::TEVSTAGE4, gx::TEXCOORD0, uint32_t(map), gx::COLOR_NULL);
-        gx::SetTevSwapMode(gx::TEVSTAGE4, gx::TEV_SWAP0, gx::TevSwapSel(channel));
+        gx::SetTevOrder(gx::TEVSTAGE4, gx::TEXCOORD0, uint32_t(weightMap(t)), gx::COLOR_NULL);
+        gx::SetTevSwapMode(gx::TEVSTAGE4, gx::TEV_SWAP0, gx::TevSwapSel(weightChannel(t)));
         swap_mode[4] = true;
         DrawPatch(node);
         if (specular) {

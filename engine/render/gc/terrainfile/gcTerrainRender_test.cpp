@@ -72,14 +72,24 @@ protected:
         terrainrender::SetPatchObserver(nullptr, nullptr);
         gcTerrainObj::SetLodIndices(false);
         if (terrain) terrain->Release();
+        if (video) video->Release();
         ConsoleTest::TearDown();
     }
-    gcTerrainObj& Load(const TerrainFile& f) {
+    gcTerrainObj& Load(const TerrainFile& f, KedoVideo* from = nullptr) {
         if (terrain) terrain->Release();
         const std::vector<uint8_t> bytes = f.Bytes();
-        terrain = new (false) gcTerrainObj(nullptr, bytes.data(), bytes.size());
+        terrain = new (false) gcTerrainObj(from, bytes.data(), bytes.size());
         EXPECT_TRUE(terrain->Ok()) << terrain->GetError();
         return *terrain;
+    }
+    // The same with a tile and a detail texture named for each of the first eight tiles.
+    gcTerrainObj& LoadTextured(TerrainFile f) {
+        if (!video) video = new (false) NullVideo();
+        for (int i = 0; i < 8; ++i) {
+            f.tiles[i] = "tile" + std::to_string(i);
+            f.details[i] = "detail" + std::to_string(i);
+        }
+        return Load(f, video);
     }
     // The camera at eye looking along front.
     void Place(const KedoVector3& eye, const KedoVector3& front) {
@@ -94,6 +104,7 @@ protected:
     }
 
     gcTerrainObj* terrain = nullptr;
+    NullVideo* video = nullptr;
     std::vector<Visit> visits;
     alignas(32) uint8_t fifo2[256];
 };
@@ -190,16 +201,17 @@ TEST_F(TerrainRenderTest, NearDistanceMeasuresToTheBox) {
     EXPECT_FALSE(t.RenderPatch(leaf));
 }
 
-// Close above the terrain the visible patches are near patches, one draw per layer; with detail
-// disabled the same patches are all far, one draw each.
+// Close above the terrain the visible patches are near patches, their two layers in one draw; with
+// detail disabled the same patches are all far, one draw each.
 TEST_F(TerrainRenderTest, DetailDisabledMakesEveryPatchFar) {
-    Load(FourLeaves({0, 1}));
+    LoadTextured(FourLeaves({0, 1}));
     Place(KedoVector3(-10, 100, -10), KedoVector3(0, -1, 0));
     Draw();
     ASSERT_FALSE(visits.empty());
     const std::size_t patches = visits.size();
     for (const Visit& v : visits) EXPECT_TRUE(v.nearPatch);
-    EXPECT_EQ(backend.draws.size(), 2 * patches);
+    EXPECT_EQ(backend.draws.size(), patches);
+    for (const auto& d : backend.draws) EXPECT_EQ(d.key.numTevStages, 12);
     terrain->EnableDetail(false);
     Draw();
     EXPECT_EQ(visits.size(), patches);
@@ -207,7 +219,8 @@ TEST_F(TerrainRenderTest, DetailDisabledMakesEveryPatchFar) {
     EXPECT_EQ(backend.draws.size(), patches);
 }
 
-// A far patch blends at most six layers (twelve stages); a near one draws all of its layers.
+// A far patch blends at most six layers (twelve stages); a near one draws all of its layers, two to a
+// pass, but never a layer of the first five with one that fades with distance.
 TEST_F(TerrainRenderTest, EightLayersAreDrawnFarWithSix) {
     Load(FourLeaves({0, 1, 2, 3, 4, 5, 6, 7}));
     Place(KedoVector3(0, 300, 0), KedoVector3(0, -1, 0));
@@ -223,11 +236,42 @@ TEST_F(TerrainRenderTest, EightLayersAreDrawnFarWithSix) {
     for (const auto& d : backend.draws) EXPECT_EQ(d.key.numTevStages, 6);
     EXPECT_EQ(terrainrender::lastlayers, 3);
 
-    Load(FourLeaves({0, 1, 2, 3, 4, 5, 6, 7}));
+    LoadTextured(FourLeaves({0, 1, 2, 3, 4, 5, 6, 7}));
     Place(KedoVector3(-10, 100, -10), KedoVector3(0, -1, 0));
     Draw();
     ASSERT_FALSE(visits.empty());
-    EXPECT_EQ(backend.draws.size(), 8 * visits.size());
+    ASSERT_EQ(backend.draws.size(), 5 * visits.size());
+    const int stages[5] = {12, 12, 5, 12, 5}; // layers 0 and 1, 2 and 3, 4, 5 and 6, 7
+    for (std::size_t i = 0; i < backend.draws.size(); ++i)
+        EXPECT_EQ(backend.draws[i].key.numTevStages, stages[i % 5]) << i;
+}
+
+// Two layers in one pass lay themselves over what is behind as a premultiplied colour; a layer drawn
+// alone is blended by its weight; afterwards the blending is the terrain's again. Layers whose tile
+// textures are unknown (none of their own, nothing loaded before them) keep a pass each, each with
+// whatever its maps hold.
+TEST_F(TerrainRenderTest, LayerPairsBlendPremultiplied) {
+    for (bool textured : {true, false}) {
+        SCOPED_TRACE(textured);
+        if (textured)
+            LoadTextured(FourLeaves({0, 1, 2}));
+        else
+            Load(FourLeaves({0, 1, 2}));
+        Place(KedoVector3(-10, 100, -10), KedoVector3(0, -1, 0));
+        Draw();
+        ASSERT_FALSE(visits.empty());
+        const std::vector<bool> pairs =
+            textured ? std::vector<bool>{true, false} : std::vector<bool>{false, false, false};
+        ASSERT_EQ(backend.draws.size(), pairs.size() * visits.size());
+        for (std::size_t i = 0; i < backend.draws.size(); ++i) {
+            const bool pair = pairs[i % pairs.size()];
+            EXPECT_EQ(backend.draws[i].key.numTevStages, pair ? 12 : 5) << i;
+            EXPECT_EQ(backend.draws[i].blendSrc, pair ? host::gx::BL_ONE : host::gx::BL_SRCALPHA) << i;
+            EXPECT_EQ(backend.draws[i].blendDst, host::gx::BL_INVSRCALPHA) << i;
+        }
+        EXPECT_EQ(host::gx::GetState().blendSrc, host::gx::BL_SRCALPHA);
+        EXPECT_EQ(host::gx::GetState().blendDst, host::gx::BL_INVSRCALPHA);
+    }
 }
 
 // With one alpha map, map 2 is never loaded, even for a tile whose weight would lie in a second map.
@@ -377,11 +421,10 @@ TEST_F(TerrainRenderTest, LevelOfDetailLeavesDrawTheirIndexLists) {
     EXPECT_EQ(backend.draws[0].vertices.size(), 6u);
 }
 
-// Specular tiles draw their near layers with the four glint stages (nine in all); an empty mask name
-// leaves a tile without; switched off, no layer has them.
+// Specular tiles draw their near layers alone with the four glint stages (nine in all); an empty mask
+// name leaves a tile without; switched off, no layer has them and the two share a pass.
 TEST_F(TerrainRenderTest, SpecularTilesAddTheGlintStages) {
-    NullVideo* video = new (false) NullVideo();
-    gcTerrainObj& t = Load(FourLeaves({0, 1}));
+    gcTerrainObj& t = LoadTextured(FourLeaves({0, 1}));
     char empty[] = "", mask[] = "mask1";
     char* masks[] = {empty, mask};
     t.SetSpecularInfo(video, true, "glint", 2, masks);
@@ -389,16 +432,18 @@ TEST_F(TerrainRenderTest, SpecularTilesAddTheGlintStages) {
     EXPECT_EQ(t.GetSpecularMask(0), nullptr);
     EXPECT_NE(t.GetSpecularMask(1), nullptr);
     Place(KedoVector3(-10, 100, -10), KedoVector3(0, -1, 0));
-    for (bool on : {true, false}) {
-        t.SetSpecularInfo(video, on, "glint", 2, masks);
+    struct Case {
+        bool on;
+        std::vector<int> stages; // of each draw of a patch
+    };
+    for (const Case& c : {Case{true, {5, 9}}, Case{false, {12}}}) {
+        t.SetSpecularInfo(video, c.on, "glint", 2, masks);
         Draw();
-        ASSERT_EQ(backend.draws.size(), 2 * visits.size());
+        const std::size_t n = c.stages.size();
+        ASSERT_EQ(backend.draws.size(), n * visits.size());
         for (std::size_t i = 0; i < backend.draws.size(); ++i)
-            EXPECT_EQ(backend.draws[i].key.numTevStages, on && i % 2 == 1 ? 9 : 5) << i;
+            EXPECT_EQ(backend.draws[i].key.numTevStages, c.stages[i % n]) << i;
     }
-    terrain->Release();
-    terrain = nullptr;
-    video->Release();
 }
 
 // An environment map index makes a 128 x 128 RGB565 picture for it; none, or switching off, drops it.
@@ -422,8 +467,9 @@ TEST_F(TerrainRenderTest, EnvironmentMapSurface) {
 }
 
 // With the texture overlay on, every patch is drawn once more with one multiplying stage; near
-// patches then take at most three layers before the ramp's alpha fades the rest. Afterwards the
-// blending is the terrain's again.
+// patches then take at most three layers before the ramp's alpha fades the rest (of five layers: the
+// first two in a pass, the third alone, the two that fade in a pass). Afterwards the blending is the
+// terrain's again.
 TEST_F(TerrainRenderTest, OverlayPassMultipliesEveryPatch) {
     SURFACE_CONTEXT context;
     auto* overlay = new (false) gcNativeSurface(8, 8, &context, host::gx::TexFormat::I8, false);
@@ -431,12 +477,12 @@ TEST_F(TerrainRenderTest, OverlayPassMultipliesEveryPatch) {
     overlay->Unlock(0);
     KedoTextureOverlay::m_Surface = overlay;
     KedoTextureOverlay::m_Enabled = true;
-    Load(FourLeaves({0, 1, 2, 3, 4}));
+    LoadTextured(FourLeaves({0, 1, 2, 3, 4}));
     struct Case {
         KedoVector3 eye;
         std::size_t drawsPerPatch;
     };
-    for (const Case& c : {Case{{0, 300, 0}, 2}, Case{{-10, 100, -10}, 6}}) {
+    for (const Case& c : {Case{{0, 300, 0}, 2}, Case{{-10, 100, -10}, 4}}) {
         Place(c.eye, KedoVector3(0, -1, 0));
         Draw();
         ASSERT_FALSE(visits.empty());
