@@ -55,6 +55,7 @@ struct SquadTurn {
     int code[3] = {};
     int target[3] = {};
     float offSlot[3] = {-1.0f, -1.0f, -1.0f};
+    float backward[3] = {}; // the mate's speed backwards (along its rear), 0 when it walks forwards
     float separation = 0.0f;
     float allowed = 0.0f;
 };
@@ -110,9 +111,13 @@ public:
                 t.code[i] = unit->GetCurrentCommand().command;
                 t.target[i] = unit->GetCurrentCommand().target;
             }
-            if (mate && formation && formation->HasMemberPosition(mate)) {
+            if (!mate) continue;
+            const KedoMatrix world = mate->GetWorldMatrix();
+            const KedoVector3 v = mate->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f));
+            const float ahead = v.x * world.front.x + v.z * world.front.z;
+            t.backward[i] = ahead < 0.0f ? -ahead : 0.0f;
+            if (formation && formation->HasMemberPosition(mate)) {
                 const KedoVector3 slot = formation->GetMemberPosition(mate);
-                const KedoMatrix world = mate->GetWorldMatrix();
                 t.offSlot[i] = std::hypot(world.position.x - slot.x, world.position.z - slot.z);
             }
         }
@@ -378,6 +383,14 @@ TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
         ASSERT_TRUE(At(lines, tracedAfter, mate, after)) << tracedAfter;
         ASSERT_TRUE(At(lines, tracedAfter, gSquad.player, craftAfter)) << tracedAfter;
         EXPECT_LT(Flat(after, craftAfter), Flat(before, craftBefore));
+    }
+    // Held in formation, a mate that follows or waits turns round for its slot: it never backs up
+    // to it as a walker alone does.
+    for (const SquadTurn& t : gTurns) {
+        for (int i = 0; i < 3; ++i) {
+            if (t.code[i] == CmdInfo::kFollowLeader || t.code[i] == CmdInfo::kWait)
+                ASSERT_LE(t.backward[i], 0.3f) << "mate " << i << " backs up in turn " << t.turn;
+        }
     }
     WriteRunAnswers([&](std::FILE* file) {
         std::fputs(lines.c_str(), file);
