@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,7 @@ struct SquadTurn {
     int code[3] = {};
     int target[3] = {};
     float offSlot[3] = {-1.0f, -1.0f, -1.0f};
+    float backward[3] = {}; // the mate's speed backwards (along its rear), 0 when it walks forwards
     float separation = 0.0f;
     float allowed = 0.0f;
 };
@@ -109,9 +111,13 @@ public:
                 t.code[i] = unit->GetCurrentCommand().command;
                 t.target[i] = unit->GetCurrentCommand().target;
             }
-            if (mate && formation && formation->HasMemberPosition(mate)) {
+            if (!mate) continue;
+            const KedoMatrix world = mate->GetWorldMatrix();
+            const KedoVector3 v = mate->GetWorldVelocity(KedoVector3(0.0f, 0.0f, 0.0f));
+            const float ahead = v.x * world.front.x + v.z * world.front.z;
+            t.backward[i] = ahead < 0.0f ? -ahead : 0.0f;
+            if (formation && formation->HasMemberPosition(mate)) {
                 const KedoVector3 slot = formation->GetMemberPosition(mate);
-                const KedoMatrix world = mate->GetWorldMatrix();
                 t.offSlot[i] = std::hypot(world.position.x - slot.x, world.position.z - slot.z);
             }
         }
@@ -271,6 +277,18 @@ int FirstOrder(const std::string& lines, int seq, int from, int to) {
     return first;
 }
 
+// The turn of the last order of the unit in [from, to) other than Stop and FollowLeader, or -1.
+int LastOrderAway(const std::string& lines, int seq, int from, int to) {
+    int last = -1;
+    for (int code = 1; code < CmdInfo::kCodeCount; ++code) {
+        if (code == CmdInfo::kStop || code == CmdInfo::kFollowLeader) continue;
+        for (int t : OrderTurns(lines, seq, code)) {
+            if (t >= from && t < to) last = std::max(last, t);
+        }
+    }
+    return last;
+}
+
 // The turn of the first order of the unit with the code in [from, to), or -1.
 int OrderWithin(const std::string& lines, int seq, int code, int from, int to) {
     for (int t : OrderTurns(lines, seq, code)) {
@@ -294,7 +312,9 @@ const SquadTurn* TurnOf(unsigned int turn) {
 // more than a second. On UP every mate attacks (AttackTarget, 6) the unit under the craft's
 // cross-hair and returns to FollowLeader once that unit explodes; on DOWN every mate, held far out
 // of formation by the stick's last hold order, takes FollowLeader and nothing but that and Stop
-// (1) after it, and walks (or, unseen, is put) back near its slot.
+// (1) after it, and walks (or, unseen, is put) back near its slot. A walker held in formation turns
+// round for its slot rather than backing up, so the mates may be back before the press: they are
+// seen far out of formation when they take their last order before it that leads them away.
 TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
     const int attack = PressFrame(pads, host::pad::kButtonUp);
     const int regroup = PressFrame(pads, host::pad::kButtonDown);
@@ -317,7 +337,7 @@ TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
     ASSERT_FALSE(gTurns.empty());
     const SquadTurn* last = &gTurns.back();
     // The object trace runs every 10 turns.
-    const unsigned int tracedBefore = unsigned(regroup) / 10 * 10, tracedAfter = last->turn / 10 * 10;
+    const unsigned int tracedAfter = last->turn / 10 * 10;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const int mate = gSquad.mates[i];
@@ -341,7 +361,13 @@ TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
         }
 
         // The regroup press.
-        EXPECT_GT(regrouped->offSlot[i], regrouped->allowed) << "in formation before the regroup";
+        const int held = LastOrderAway(lines, mate, attacked, regroup);
+        ASSERT_NE(held, -1) << orders;
+        const SquadTurn* holding = TurnOf(unsigned(held));
+        ASSERT_NE(holding, nullptr);
+        EXPECT_GT(holding->offSlot[i], holding->allowed)
+            << "in formation at the last order away before the regroup";
+        const unsigned int tracedBefore = (unsigned(held) + 9) / 10 * 10;
         const int followed = OrderWithin(lines, mate, CmdInfo::kFollowLeader, regroup, regroup + 20);
         EXPECT_NE(followed, -1) << orders;
         for (int code = 0; code < CmdInfo::kCodeCount; ++code) {
@@ -357,6 +383,14 @@ TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
         ASSERT_TRUE(At(lines, tracedAfter, mate, after)) << tracedAfter;
         ASSERT_TRUE(At(lines, tracedAfter, gSquad.player, craftAfter)) << tracedAfter;
         EXPECT_LT(Flat(after, craftAfter), Flat(before, craftBefore));
+    }
+    // Held in formation, a mate that follows or waits turns round for its slot: it never backs up
+    // to it as a walker alone does.
+    for (const SquadTurn& t : gTurns) {
+        for (int i = 0; i < 3; ++i) {
+            if (t.code[i] == CmdInfo::kFollowLeader || t.code[i] == CmdInfo::kWait)
+                ASSERT_LE(t.backward[i], 0.3f) << "mate " << i << " backs up in turn " << t.turn;
+        }
     }
     WriteRunAnswers([&](std::FILE* file) {
         std::fputs(lines.c_str(), file);

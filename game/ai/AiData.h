@@ -80,9 +80,3 @@ inline Rv_AiData* gGetAiData(const KedoObject* object) {
     KedoUserData* data = object ? object->GetUserData(Rv_AiData::kUserDataId) : nullptr;
     return data && data->IsTypeID(Rv_AiData::kUserDataId) ? static_cast<Rv_AiData*>(data) : nullptr;
 }
-
-// Whether the object's group is a formation flock that holds it in formation. (Stand-in: there are
-// no formation flocks yet, so no object is in formation.)
-inline bool gIsInFormation(const KedoObject*) {
-    return false;
-}

@@ -17,5 +17,6 @@ target_sources(game_ai_world PRIVATE
   formations/Rv_FormationFlockTask.cpp
   formations/Rv_FollowLeaderTask.cpp
 )
+# The formation test drives a walker of the units library.
 kedo_tests(game_ai_teams_tests formations/FormationFlock_test.cpp formations/GroupController_test.cpp formations/Rv_FollowLeaderTask_test.cpp
-  LIBS game_ai_world)
+  LIBS game_ai_world game_units)

@@ -17,7 +17,7 @@ constexpr float kFlyerPassedSq = 90000.0f;
 
 } // namespace
 
-bool gIsInFormationFlock(const KedoObject* object) {
+bool gIsInFormation(const KedoObject* object) {
     const Rv_AiData* ai = gGetAiData(object);
     return ai && ai->teamLink >= 1 && KedoCast<FormationFlock>(gGetTeamPointer(ai->teamLink)) != nullptr;
 }

@@ -8,7 +8,7 @@ class KedoObject;
 
 // Whether the object's AI record names a group (1 or above) that is a formation flock, which then
 // holds it in formation.
-bool gIsInFormationFlock(const KedoObject* object);
+bool gIsInFormation(const KedoObject* object);
 // The larger horizontal extent of the object's dimensions; 0 for none.
 float gGetVisualRadius(const KedoObject* object);
 // Whether a flying follower that cannot fly backward has already passed its slot while flying the

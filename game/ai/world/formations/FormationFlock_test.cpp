@@ -7,7 +7,10 @@
 #include "game/ai/world/formations/PlayerFormationCtrl.h"
 #include "game/ai/world/formations/Rv_FormationFlockFollowTask.h"
 #include "game/app/CmdInfoRecord.h"
+#include "game/objects/model/ClassFiles_test.h"
 #include "game/objects/sounds/SoundStarts_test.h"
+#include "game/objects/units/walker/WalkerClass.h"
+#include "game/objects/units/walker/WalkerPhysics.h"
 
 #include <cmath>
 
@@ -299,9 +302,18 @@ TEST_F(FlockTest, TheSquadEndsWithItsLeaderAndTellsTheMatesToWait) {
 }
 
 // Members of a formation flock, leader included, are in formation; a unit alone or in a plain
-// group is not.
-TEST_F(FlockTest, FormationFlockMembersAreInFormation) {
+// group is not. A walker its formation flock holds neither backs up to a slot behind it nor creeps
+// the last metres: it turns round and walks at its share of its speed. Alone it backs up and creeps.
+TEST_F(FlockTest, AWalkerInFormationTurnsRoundWhereAloneItWouldBackUp) {
+    auto* cls = KedoCast<WalkerClass>(classtest::MakeClass(
+        "squadwalker",
+        "[GameObjectClass]\nclassLabel = \"walker\"\n[Physics]\nvelocForward = 6\nvelocReverse = 3\n",
+        gWalkerClass));
+    ASSERT_NE(cls, nullptr);
+    const auto* model = KedoCast<WalkerPhysics>(cls->GetMesh()->GetPhysics());
+    ASSERT_NE(model, nullptr);
     FormationFlock* flock = Flock(false, FORMATION_WEDGE, 2);
+    GameObject* member = flock->GetMember(1);
     GameObject* alone = Unit(1, {50.0f, 0.0f, 0.0f});
     auto* group = new (true) Group("walkers");
     GameObject* grouped = Unit(1, {-50.0f, 0.0f, 0.0f});
@@ -310,11 +322,39 @@ TEST_F(FlockTest, FormationFlockMembersAreInFormation) {
     TeamControllerManager* teams = gameSimWorld->GetTeamControllerManager();
     teams->AddTeam(flock);
     teams->AddTeam(group);
-    EXPECT_TRUE(gIsInFormationFlock(flock->GetLeader()));
-    EXPECT_TRUE(gIsInFormationFlock(flock->GetMember(1)));
-    EXPECT_FALSE(gIsInFormationFlock(alone));
-    EXPECT_FALSE(gIsInFormationFlock(grouped));
-    EXPECT_FALSE(gIsInFormationFlock(nullptr));
+    EXPECT_TRUE(gIsInFormation(flock->GetLeader()));
+    EXPECT_TRUE(gIsInFormation(flock->GetMember(1)));
+    EXPECT_FALSE(gIsInFormation(alone));
+    EXPECT_FALSE(gIsInFormation(grouped));
+    EXPECT_FALSE(gIsInFormation(nullptr));
+
+    struct Controls {
+        float throttle, steer;
+    };
+    // The controls of a walker on the unit, facing +z, moving at the velocity towards the offset.
+    auto drive = [&](GameObject* unit, const KedoVector3& velocity, const KedoVector3& offset) {
+        auto* body = new (true) WalkerPhysics(*model, unit);
+        float throttle = 9.0f, strafe = 9.0f, pitch = 9.0f, steer = 9.0f;
+        body->CalcControls(velocity, {0.0f, 0.0f, 1.0f}, unit->GetPosition() + offset, throttle, strafe,
+                           pitch, steer);
+        body->Release();
+        return Controls{throttle, steer};
+    };
+    // Its goal 10 m behind: alone (or in a plain group) it backs up at full reverse (3 of 3)...
+    for (GameObject* single : {alone, grouped}) {
+        const Controls back = drive(single, {0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, -10.0f});
+        EXPECT_FLOAT_EQ(back.throttle, -1.0f);
+        EXPECT_FLOAT_EQ(back.steer, 0.0f);
+    }
+    // ...in formation, leader or member, it turns round first, standing.
+    for (GameObject* held : {flock->GetLeader(), member}) {
+        const Controls turn = drive(held, {0.0f, 0.0f, -3.0f}, {0.0f, 0.0f, -10.0f});
+        EXPECT_FLOAT_EQ(turn.throttle, 0.0f);
+        EXPECT_FLOAT_EQ(std::fabs(turn.steer), 1.0f);
+    }
+    // 2 m short of its goal: alone it creeps at 0.2, in formation it keeps 3 of its 6.
+    EXPECT_FLOAT_EQ(drive(alone, {0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 2.0f}).throttle, 0.2f);
+    EXPECT_FLOAT_EQ(drive(member, {0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, 2.0f}).throttle, 0.5f);
     teams->RemoveTeam(flock);
     teams->RemoveTeam(group);
     group->Kill();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/KedoAllocator.h"
 #include "engine/core/KedoFile.h"
 
 #include "game/ai/paths/Path.h"
@@ -11,6 +12,8 @@
 #include "game/ai/world/AirUnitFixture_test.h"
 #include "game/ai/world/Rv_Controller.h"
 #include "game/environment/particles/ParticleEmitterObject.h"
+
+#include <vector>
 
 using namespace airtest;
 
@@ -165,4 +168,30 @@ TEST_F(GarbageBeamTest, TheBeamGoesWithTheTask) {
     EXPECT_NE(Ctrl(craft)->GetState(), Rv_Controller::GARBAGE);
     EXPECT_TRUE(beam->IsStopped());
     beam->Release();
+}
+
+// While the heap has no room for the beam's emitter the collector goes on collecting without it, and
+// the first update after room is made again puts the beam up.
+TEST_F(GarbageBeamTest, ABeamTheHeapHadNoRoomForIsMadeOnceThereIsRoom) {
+    GameObject* craft = Collector();
+    gameSimWorld->SetPlayer(nullptr, 0);
+    GarbageTask* task = TaskOf(craft);
+    for (int steps = 0; !task->IsCollecting() && steps < 60; ++steps) Tick(craft);
+    ASSERT_TRUE(task->IsCollecting());
+    Tick(craft, int(GarbageTask::kBeamDelay / kStep) - 2);
+    ASSERT_EQ(task->GetBeam(), nullptr);
+    // The beam falls due in these updates, with every block of the heap taken.
+    std::vector<void*> held;
+    for (unsigned int size = 1u << 20; size >= 8; size /= 2)
+        while (void* block = KedoMalloc(size)) held.push_back(block);
+    Tick(craft, 6);
+    const bool beamWithoutRoom = task->GetBeam() != nullptr;
+    for (void* block : held) KedoFree(block);
+    EXPECT_FALSE(beamWithoutRoom);
+    EXPECT_TRUE(task->IsCollecting());
+    EXPECT_TRUE(Ctrl(craft)->firePrimary);
+    Tick(craft);
+    ParticleEmitterObject* beam = task->GetBeam();
+    ASSERT_NE(beam, nullptr);
+    EXPECT_FALSE(beam->IsStopped());
 }

@@ -5,7 +5,7 @@
 #include "engine/core/KedoMatrix.h"
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
-#include "game/ai/AiData.h"
+#include "game/ai/world/formations/FlockQueries.h"
 #include "game/app/ControlChannels.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/model/GameObject.h"

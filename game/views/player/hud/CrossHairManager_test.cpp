@@ -1,5 +1,6 @@
 #include "game/views/player/hud/CrossHairManager.h"
 
+#include "game/ai/AiData.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/model/GameObjectClass.h"
 #include "game/shell/ShellState.h"
@@ -107,6 +108,38 @@ TEST_F(CrossHairTest, WhoIsTracked) {
     hairs->Update(player, 0.0f);
     EXPECT_TRUE(hairs->crossHairs.empty());
     ViewManager::ClearCurrentView(VIEW_FREE);
+}
+
+// An enemy with target points is boxed once for each point within range, not at its centre: a unit
+// whose two points lie close together shows two overlapping boxes. Only the targeted point's box is
+// bold; its sibling's is faint.
+TEST_F(CrossHairTest, AnEnemyWithTargetPointsIsBoxedAtEachPointInRange) {
+    GameObject* enemy = Team(2, {0, 0, 50});
+    auto* ai = new (true) Rv_AiData(enemy);
+    enemy->AttachUserData(ai);
+    ai->Release();
+    KedoObject* points[3] = {};
+    const KedoVector3 at[3] = {{0, 0, 1}, {0, 1, -1}, {0, 0, 60}}; // the last lies beyond the range
+    for (int i = 0; i < 3; ++i) {
+        points[i] = new (true) KedoObject;
+        points[i]->SetPosition(at[i]);
+        points[i]->Attach(enemy);
+        points[i]->Release();
+        ASSERT_TRUE(ai->AddTargetPoint(points[i]));
+    }
+    control->target = points[0];
+    hairs->Update(player, 0.0f);
+    ASSERT_EQ(hairs->crossHairs.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const CrossHair& c = hairs->crossHairs[size_t(i)];
+        EXPECT_EQ(c.owner, enemy);
+        EXPECT_EQ(c.part, points[i]);
+        ExpectVector(c.position, points[i]->GetCollisionWorldPosition());
+        EXPECT_EQ(c.isTarget, i == 0);
+        EXPECT_FLOAT_EQ(c.alpha, i == 0 ? 0.5f : 0.5f * 0.3f);
+    }
+    manager->Remove(enemy);
 }
 
 TEST_F(CrossHairTest, ReticuleGlidesToTheInterestAndRestsAheadWithout) {
