@@ -60,6 +60,7 @@ DLLBase* BuildKeyed() {
 }
 
 constexpr char kTervo1[] = "tervo1script";
+constexpr char kTervo2[] = "tervo2script";
 constexpr char kMultiplayer[] = "multiplayer";
 constexpr char kMulti3[] = "multi3script";
 constexpr char kMulti17[] = "multi17script";
@@ -71,7 +72,8 @@ struct InstalledScripts : ScriptTest {
         const Entry installs[] = {{kTervo1, BuildKeyed<kTervo1>},
                                   {kMultiplayer, BuildKeyed<kMultiplayer>},
                                   {kMulti3, BuildKeyed<kMulti3>},
-                                  {kMulti17, BuildKeyed<kMulti17>}};
+                                  {kMulti17, BuildKeyed<kMulti17>},
+                                  {kTervo2, nullptr}};
         for (const Entry& e : installs)
             previous.emplace_back(e.first, ScriptFeature::InstallFactory(e.first, e.second));
     }
@@ -100,7 +102,7 @@ TEST_F(InstalledScripts, TheFirstKeyOfTheTableFoundInTheNameWins) {
         {"multi11script", nullptr},
         {"multi16script", nullptr},
         {"DummyScript.dll", nullptr},
-        {"tervo2script", nullptr}, // a key whose factory builds nothing: no script
+        {"tervo2script", nullptr}, // a key without a factory: no script
     };
     for (const Case& c : cases) {
         EXPECT_EQ(LoadScript(c.name), c.selects != nullptr) << c.name;

@@ -312,9 +312,10 @@ TEST_F(ScriptRun, AScriptCreatesWalkersBeginsTheWaveQueuesLinesAndKeepsACheckpoi
         EXPECT_GE(firing, attack) << lines;
     }
 
-    // Voice lines: ids 1 and 2; the first plays at once, the second waits until the first stops.
-    EXPECT_EQ(gLog.lines[0], 1);
-    EXPECT_EQ(gLog.lines[1], 2);
+    // Voice lines: two ids; the first plays at once, the second waits until the first stops.
+    EXPECT_NE(gLog.lines[0], 0);
+    EXPECT_NE(gLog.lines[1], 0);
+    EXPECT_NE(gLog.lines[0], gLog.lines[1]);
     EXPECT_TRUE(gLog.firstPlaysAtOnce);
     EXPECT_TRUE(gLog.secondWaitsAtOnce);
     EXPECT_GT(gLog.firstStoppedTurn, 2);

@@ -1,5 +1,5 @@
-// The factories of the campaign missions' scripts, one per level. (Stand-in: the level scripts are
-// not written yet; each factory builds nothing, so such a mission runs without a script.)
+// The factories of the campaign missions' scripts, one per level: each builds its level's script,
+// or answers null when memory runs out (the mission then runs without a script).
 #pragma once
 
 class DLLBase;

@@ -296,8 +296,8 @@ public:
     static int GetFreeMemory();
 
     // Voice lines, one at a time with their subtitles and the speaker's talking animation. A line's
-    // id is a small number (1 for the mission's first line) that stays readable after the line
-    // ends; 0 when nothing was queued.
+    // id stays readable after the line ends and is never a sound's id (IsSoundPlaying of it is
+    // false); 0 when nothing was queued.
     static int QueueSound(const char* sound, float volume, float pitch, float balance, const char* text,
                           int speaker, const char* animation);
     // True while the line plays; false for 0 and for an id no line has.

@@ -1,6 +1,7 @@
 #include "game/missions/utility/MissionUtility.h"
 
 #include "engine/core/KedoCRC.h"
+#include "engine/render/KedoCamera.h"
 #include "game/app/GameFeature.h"
 #include "game/missions/MissionWorld_test.h"
 #include "game/views/ViewManager.h"
@@ -147,6 +148,20 @@ TEST_F(ScriptCinTest, ShotsOnMissingUnitsAreLeftOut) {
         for (const CinInfo* n = MissionUtility::sCinematic->GetPositionHead(); n; n = n->GetNext()) ++nodes;
         EXPECT_EQ(nodes, c.nodes);
     }
+}
+
+TEST_F(ScriptCinTest, AShotOnAUnitPutsTheCameraAtItsOffset) {
+    const int id = MissionUtility::CreateCin();
+    MissionUtility::AddCameraShot(id, Target(a, Vector(0, 5, -10)), Target(b, Vector()), 2.0f, 1);
+    MissionUtility::RunCin(id, true, true);
+    // The camera travels there from where it was over the shot's time.
+    MissionUtility::sCinematic->Update(1.0f);
+    MissionUtility::sCinematic->Update(1.0f);
+    const KedoMatrix unit = Object(a)->GetWorldMatrix(); // the unit stands unturned
+    const KedoVector3 camera = ViewManager::GetActiveCamera()->GetPosition();
+    EXPECT_NEAR(camera.x - unit.position.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(camera.y - unit.position.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(camera.z - unit.position.z, -10.0f, 1e-3f);
 }
 
 TEST_F(ScriptCinTest, TwoPathShotsGoToTheCurrentCutScene) {

@@ -97,6 +97,21 @@ TEST_F(CreateTest, PathPointsAndSequenceNumbers) {
     ExpectNear(MissionUtility::GetPosition(third), Placed("tank", {30, 0, 40}, turn));
 }
 
+TEST_F(CreateTest, AHalfTurnQuatFacesTheOtherWay) {
+    const int ahead = MissionUtility::CreateObject("tank", Vector(0, 0, 0), "", 1, -1, Quat(), 0);
+    const int back = MissionUtility::CreateObject("tank", Vector(10, 0, 0), "", 1, -1, Quat(0, 0, -1, 0), 0);
+    const Matrix a = MissionUtility::GetLocation(ahead);
+    const Matrix b = MissionUtility::GetLocation(back);
+    // Rows 0 to 2 are the side, up and forward axes: side and forward reversed, up kept.
+    EXPECT_NEAR(a.m[0], 1.0f, 1e-4f);
+    EXPECT_NEAR(a.m[10], 1.0f, 1e-4f);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(b.m[i], -a.m[i], 1e-4f) << i;
+        EXPECT_NEAR(b.m[4 + i], a.m[4 + i], 1e-4f) << i;
+        EXPECT_NEAR(b.m[8 + i], -a.m[8 + i], 1e-4f) << i;
+    }
+}
+
 TEST_F(CreateTest, AtAPartOrTheObjectItself) {
     const int carrier = Unit("tank", {5.0f, 0.0f, 7.0f});
     const int atMissing = MissionUtility::CreateObject("tank", carrier, "nosuchpart", "", 1, -1, 0);

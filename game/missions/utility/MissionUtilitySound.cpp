@@ -20,6 +20,7 @@
 #include "platform/sound/SoundQueue.h"
 
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "platform/sound/MusicController.h"
@@ -55,9 +56,13 @@ void MissionUtility::SetMusicLooping(bool loop) {
 
 namespace {
 
-// The mission's voice lines by id - 1, one reference each: a line's id must stay readable after it
-// ends, and a script's id is a number, never the line's address.
+// The mission's voice lines, one reference each: a line's id must stay readable after it ends, and a
+// script's id is a number, never the line's address. Line n (from 1) has the id kVoiceLineIds + n:
+// the sound list's ids stay below kVoiceLineIds, so a script that asks IsSoundPlaying of a line's
+// id is told false instead of being answered for whichever sound has that number.
 std::vector<MissionUtility::ScriptSoundItem*> gVoiceLines;
+constexpr int kVoiceLineIds = 1 << 30;
+constexpr std::size_t kMaxVoiceLines = std::size_t(std::numeric_limits<int>::max() - kVoiceLineIds);
 
 Sound* Find(const char* name) {
     return name && name[0] ? SoundEngine::GetSound(name, false, true) : nullptr;
@@ -79,11 +84,12 @@ int Register(SoundController* controller) {
     SoundList* list = gameVisWorld ? gameVisWorld->GetSoundList() : nullptr;
     const unsigned int id = list ? list->Add(controller) : 0;
     if (id == 0) controller->Release();
-    return int(id);
+    // A sound numbered into the voice lines' range plays on, but unseen by the script.
+    return id < unsigned(kVoiceLineIds) ? int(id) : 0;
 }
 
 SoundController* Registered(int id) {
-    SoundList* list = gameVisWorld && id > 0 ? gameVisWorld->GetSoundList() : nullptr;
+    SoundList* list = gameVisWorld && id > 0 && id < kVoiceLineIds ? gameVisWorld->GetSoundList() : nullptr;
     return list ? list->FindSequence(unsigned(id)) : nullptr;
 }
 
@@ -113,6 +119,7 @@ void StartStream(int slot, Sound* sound, float balance) {
 
 int MissionUtility::QueueSound(const char* name, float volume, float pitch, float balance, const char* text,
                                int speaker, const char* animation) {
+    if (gVoiceLines.size() >= kMaxVoiceLines) return 0;
     Sound* sound = Find(name);
     if (!sound) return 0;
     auto* line = new ScriptSoundItem(sound, volume, pitch, balance, text, speaker, animation);
@@ -120,12 +127,12 @@ int MissionUtility::QueueSound(const char* name, float volume, float pitch, floa
     if (!line) return 0;
     gVoiceLines.push_back(line); // the construction reference
     if (ScriptFeature::mSoundQueue) ScriptFeature::mSoundQueue->Add(line);
-    return int(gVoiceLines.size());
+    return kVoiceLineIds + int(gVoiceLines.size());
 }
 
 bool MissionUtility::IsQueuedSoundPlaying(int id) {
-    if (id <= 0 || id > int(gVoiceLines.size())) return false;
-    return gVoiceLines[std::size_t(id - 1)]->GetStatus() == SoundQueue::StatusItem::kPlaying;
+    if (id <= kVoiceLineIds || id - kVoiceLineIds > int(gVoiceLines.size())) return false;
+    return gVoiceLines[std::size_t(id - kVoiceLineIds - 1)]->GetStatus() == SoundQueue::StatusItem::kPlaying;
 }
 
 void MissionUtility::FlushSoundQueue() {

@@ -81,8 +81,9 @@ protected:
 TEST_F(ScriptSoundTest, LinesOfOneTurnPlayOneAfterTheOther) {
     const int first = MissionUtility::QueueSound("line1", 1.0f, 0.0f, 0.0f, "first_text", speaker, "talk");
     const int second = MissionUtility::QueueSound("line2", 1.0f, 0.0f, 0.0f, "second_text", 0, nullptr);
-    EXPECT_EQ(first, 1);
-    EXPECT_EQ(second, 2);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    EXPECT_NE(first, second);
     EXPECT_TRUE(MissionUtility::IsQueuedSoundPlaying(first));
     EXPECT_FALSE(MissionUtility::IsQueuedSoundPlaying(second));
     // The first line's subtitle, for the line's 1 s.
@@ -99,8 +100,61 @@ TEST_F(ScriptSoundTest, LinesOfOneTurnPlayOneAfterTheOther) {
     EXPECT_FLOAT_EQ(ObjectiveDisplay::mSubTextDisplayTime, 2.0f); // the second line's
     EXPECT_EQ(Animations(), std::vector<MessagePort::Value>{0u}); // the speaker stopped talking
     // Unknown ids read as not playing; a missing sound queues nothing.
-    for (int id : {0, -1, 3, 1 << 30}) EXPECT_FALSE(MissionUtility::IsQueuedSoundPlaying(id));
+    for (int id : {0, -1, 1, 2, 1 << 30, second + 1}) EXPECT_FALSE(MissionUtility::IsQueuedSoundPlaying(id));
     EXPECT_EQ(MissionUtility::QueueSound("nosuchsound", 1.0f, 0.0f, 0.0f, nullptr, 0, nullptr), 0);
+}
+
+// Scripts wait for a line with IsQueuedSoundPlaying and for a sound with IsSoundPlaying; a line's
+// id must never answer for a sound started beside it.
+TEST_F(ScriptSoundTest, LineIdsAndSoundIdsAnswerOnlyForTheirOwn) {
+    struct Start {
+        const char* name;
+        bool queued;   // a voice line, else a sound started at once
+        float seconds; // a started sound's length
+    };
+    const Start starts[] = {{"beep", false, 0.5f},   {"line1", true, 0.0f},  {"line2", true, 0.0f},
+                            {"demo_l", false, 5.0f}, {"sting", false, 0.2f}, {"line1", true, 0.0f},
+                            {"line2", false, 2.0f}};
+    std::vector<int> lines;
+    std::vector<std::pair<int, float>> sounds;
+    for (const Start& s : starts) {
+        const int id = s.queued ? MissionUtility::QueueSound(s.name, 1.0f, 0.0f, 0.0f, "", 0, "")
+                                : MissionUtility::StartSound(s.name, false, 1.0f, 0.0f, 0.0f, "", 0, "");
+        ASSERT_NE(id, 0) << s.name;
+        if (s.queued)
+            lines.push_back(id);
+        else
+            sounds.emplace_back(id, s.seconds);
+    }
+    // The lines play one after the other (1 s, 2 s, 1 s). Each is checked away from its edges, where
+    // an update's length decides.
+    const float lineEnds[] = {1.0f, 3.0f, 4.0f};
+    const auto during = [](float t, float from, float to) { return t > from + 0.1f && t < to - 0.1f; };
+    const auto outside = [](float t, float from, float to) { return t < from - 0.1f || t > to + 0.1f; };
+    for (int ms = 0; ms < 5500; ms += 50) {
+        SCOPED_TRACE(ms);
+        const float t = float(ms) / 1000.0f;
+        for (auto [id, seconds] : sounds) {
+            const bool playing = MissionUtility::IsSoundPlaying(id);
+            if (during(t, -1.0f, seconds)) {
+                EXPECT_TRUE(playing) << "sound " << id;
+            } else if (outside(t, -1.0f, seconds)) {
+                EXPECT_FALSE(playing) << "sound " << id;
+            }
+            EXPECT_FALSE(MissionUtility::IsQueuedSoundPlaying(id)) << "sound " << id;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_FALSE(MissionUtility::IsSoundPlaying(lines[i])) << "line " << i;
+            const float from = i == 0 ? 0.0f : lineEnds[i - 1];
+            const bool playing = MissionUtility::IsQueuedSoundPlaying(lines[i]);
+            if (during(t, from, lineEnds[i])) {
+                EXPECT_TRUE(playing) << "line " << i;
+            } else if (outside(t, from, lineEnds[i])) {
+                EXPECT_FALSE(playing) << "line " << i;
+            }
+        }
+        Step(50);
+    }
 }
 
 TEST_F(ScriptSoundTest, FlushingALineStopsTheSpeakerAndFreesTheSquadSounds) {
