@@ -65,7 +65,9 @@ set(kGameLibraries
 #    library knowing a higher one's layout: mend one by moving what it reads down, or by a query the
 #    higher library registers, and drop its row.
 set(kGameSeesAbove
-  # The base's trace, worlds, object list and teams read the object model's inline accessors.
+  # The base's trace, worlds, object list and teams, the game camera and the view manager hold and
+  # read units: the object's identity (sequence number, team, class, flags), its reference count
+  # and its camera slot, and a team's settings on a member's physics and status.
   "game/app/EventTrace.cpp game/objects/model/GameObject.h"
   "game/app/EventTrace.cpp game/objects/model/GameObjectClass.h"
   "game/app/GameWorlds.cpp game/objects/model/GameObject.h"
@@ -73,24 +75,11 @@ set(kGameSeesAbove
   "game/app/Team.cpp game/objects/model/GameObject.h"
   "game/app/Team.cpp game/objects/model/Physics.h"
   "game/app/Team.cpp game/objects/model/StatusData.h"
-  # The view manager and the game camera hold and read units; the camera asks whether a
-  # multiplayer game is on; the view manager adds its mission hooks.
-  "game/views/GameCamera.cpp game/multiplayer/MultiplayerManager.h"
   "game/views/GameCamera.cpp game/objects/model/GameObject.h"
   "game/views/GameCamera.cpp game/objects/model/GameObjectClass.h"
-  "game/views/GameCamera.cpp game/objects/units/CraftClass.h"
-  "game/views/ViewManager.cpp game/app/GameFeature.h"
   "game/views/ViewManager.cpp game/objects/model/GameObject.h"
-  # The AI's alliance table reads a unit's team; the unit controller reads its craft's class.
-  "game/ai/RvAI.h game/objects/model/GameObject.h"
+  # The unit controller reads its class's AI ranges and attack patterns.
   "game/ai/world/Rv_Controller.cpp game/objects/units/CraftClass.h"
-  # Collision proxies call the prop interface's virtual members.
-  "game/objects/model/PropCollisionObject.cpp game/environment/terrain/props/PropObject.h"
-  # The physics step reads the zoom of player 1's cross-hairs; the walker's steps read the
-  # scripts' terrain step sound; the sky hands the player views its sun.
-  "game/objects/model/PhysicsManager.cpp game/views/player/hud/CrossHairManager.h"
-  "game/objects/units/walker/WalkerPhysicsChannels.cpp game/missions/ScriptFeature.h"
-  "game/environment/sky/Sky.cpp game/views/player/RenderView.h"
 )
 # 3. Only host/ includes the PC's libraries: SDL, OpenGL, EGL, FFmpeg.
 # 4. No library links a library of a higher layer (a library's layer is its folder's: the game's

@@ -4,8 +4,7 @@
 // no row: they read as neutral and setting them changes nothing.
 #pragma once
 
-#include "game/objects/model/GameObject.h"
-
+class GameObject;
 class GameObjectClass;
 
 constexpr int kTeamCount = 32;
@@ -25,20 +24,8 @@ inline int GetAffiliation(int teamA, int teamB) {
                ? gTeamAlliances[teamA][teamB]
                : kNeutral;
 }
-inline int GetAffiliation(const GameObject* a, const GameObject* b) {
-    return a && b ? GetAffiliation(a->GetTeam(), b->GetTeam()) : kNeutral;
-}
 inline bool IsMyEnemy(int teamA, int teamB) {
     return GetAffiliation(teamA, teamB) == kEnemy;
-}
-inline bool IsMyEnemy(const GameObject* a, const GameObject* b) {
-    return a && b && IsMyEnemy(a->GetTeam(), b->GetTeam());
-}
-inline bool IsMyFriend(const GameObject* a, const GameObject* b) {
-    return a && b && GetAffiliation(a->GetTeam(), b->GetTeam()) == kFriend;
-}
-inline bool IsNeutralToMe(const GameObject* a, const GameObject* b) {
-    return a && b && GetAffiliation(a->GetTeam(), b->GetTeam()) == kNeutral;
 }
 
 // Both halves of the pair.

@@ -4,20 +4,9 @@
 // already present keeps the first function.
 #pragma once
 
-class KedoCamera;
+#include "game/views/ViewId.h"
 
-// The views of the view manager.
-enum VIEW_ID : int {
-    VIEW_COCKPIT = 0,
-    VIEW_FORWARD = 1,
-    VIEW_MULTIPLAYER = 4,
-    VIEW_CINEMATIC = 7,
-    VIEW_FREE = 11,
-    VIEW_ESCAPE = 15,
-    VIEW_STATISTICS = 17,
-    VIEW_OVERLAY = 18,
-    VIEW_COUNT = 19,
-};
+class KedoCamera;
 
 class GameFeature {
 public:

@@ -16,7 +16,7 @@
 #include "engine/render/KedoCamera.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/GameObjectClass.h"
-#include "game/objects/units/CraftClass.h"
+#include "game/views/CameraInfo.h"
 #include "game/views/ViewManager.h"
 #include "platform/input/Input.h"
 

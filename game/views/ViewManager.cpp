@@ -7,7 +7,6 @@
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoCRC.h"
 #include "engine/render/KedoCamera.h"
-#include "game/app/GameFeature.h"
 #include "game/objects/model/GameObject.h"
 #include "host/os/OS.h"
 

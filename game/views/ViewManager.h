@@ -13,6 +13,7 @@
 #include "engine/core/KedoVector.h"
 #include "game/views/GameCamera.h"
 #include "game/views/ScreenTrans.h"
+#include "game/views/ViewId.h"
 
 class GameObject;
 class KedoCamera;

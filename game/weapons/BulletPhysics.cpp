@@ -2,7 +2,6 @@
 
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoRand.h"
-#include "game/ai/RvAI.h"
 #include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/PlayerPad.h"
@@ -12,6 +11,7 @@
 #include "game/environment/particles/ParticleManager.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/objects/model/StatusData.h"
 #include "game/weapons/BulletClass.h"
 #include "game/weapons/BulletPhysicsGlobals.h"

@@ -3,7 +3,7 @@
 #include "game/weapons/BulletPhysics.h"
 
 #include "game/ai/AiData.h"
-#include "game/ai/RvAI.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/objects/model/PhysicsManager.h"
 #include "game/objects/model/PhysicsManagerObject.h"
 #include "game/shell/ShellState.h"

@@ -1,7 +1,7 @@
 #include "game/ai/records/AIFeature.h"
 
-#include "game/ai/RvAI.h"
 #include "game/app/GameFeature.h"
+#include "game/objects/model/ObjectAffiliation.h"
 
 void AIFeature::Install() {
     GameFeature::PostLoadAdd(kHookKey, PostLoad);

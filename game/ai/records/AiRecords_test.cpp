@@ -1,11 +1,11 @@
 #include "engine/core/KedoRand.h"
 #include "game/ai/AiData.h"
-#include "game/ai/RvAI.h"
 #include "game/ai/records/AIFeature.h"
 #include "game/ai/records/LockOn.h"
 #include "game/app/GameFeature.h"
 #include "game/app/KeptRecord.h"
 #include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/objects/model/PhysicsWorld_test.h"
 
 #include <gtest/gtest.h>

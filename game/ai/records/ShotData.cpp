@@ -1,8 +1,8 @@
 // The hit report of every weapon, kept in the AI data of the victim and the shooter.
 #include "game/ai/AiData.h"
-#include "game/ai/RvAI.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/ObjectAffiliation.h"
 
 void gSetShotData(GameObject* victim, GameObject* shooter, const GameObjectClass* shotClass, float damage) {
     const float now = gameSimWorld ? gameSimWorld->simTime : 0.0f;

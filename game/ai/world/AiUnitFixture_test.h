@@ -4,12 +4,12 @@
 
 #include "game/ai/AiData.h"
 #include "game/ai/AiMap.h"
-#include "game/ai/RvAI.h"
 #include "game/ai/paths/PathPlanMgr.h"
 #include "game/ai/paths/PathPlanner.h"
 #include "game/ai/world/Rv_Controller.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/objects/model/Physics.h"
 #include "game/objects/model/PhysicsWorld_test.h"
 #include "game/objects/model/StatusData.h"

@@ -2,12 +2,12 @@
 
 #include "engine/core/KedoRand.h"
 #include "game/ai/AiData.h"
-#include "game/ai/RvAI.h"
 #include "game/ai/world/AiTargeting.h"
 #include "game/ai/world/Rv_Controller.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/Team.h"
 #include "game/objects/model/GameObject.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/weapons/WeaponClass.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "game/ai/world/TurretController.h"
 
 #include "engine/scene/collision/KedoCollision.h"
-#include "game/ai/RvAI.h"
 #include "game/ai/world/AiTargeting.h"
 #include "game/ai/world/Rv_Controller.h"
 #include "game/app/ControlChannels.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/objects/model/PhysicsManager.h"
 #include "game/objects/model/PhysicsQueries.h"
 #include "game/objects/model/StatusData.h"

@@ -20,6 +20,7 @@
 #include "game/environment/shadows/ShadowCollector.h"
 #include "game/environment/sky/CoronaFeature.h"
 #include "game/environment/sky/Fogger.h"
+#include "game/environment/sky/Sky.h"
 #include "game/environment/sky/SkyTextureOverlay.h"
 #include "game/environment/terrain/EnvironmentSceneHooks.h"
 #include "game/environment/weather/SkyLightning.h"
@@ -43,9 +44,12 @@
 #include "game/objects/model/PhysicsQueries.h"
 #include "game/objects/model/StatusData.h"
 #include "game/objects/units/DeathAnimationPhysics.h"
+#include "game/objects/units/walker/WalkerPhysics.h"
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"
+#include "game/views/player/RenderView.h"
 #include "game/views/player/hud/BarHandler.h"
+#include "game/views/player/hud/CrossHairManager.h"
 #include "game/weapons/BulletPhysics.h"
 #include "game/weapons/BulletPhysicsGlobals.h"
 #include "game/weapons/CannonPhysics.h"
@@ -65,6 +69,12 @@ void RegisterHooks() {
     KedoTransform::sBecameCollidable = PhysicsQueries::BecameCollidable;
     // Each tick of a player's unit is checked against the mission's turn-around regions.
     PhysicsManager::sPlayerStepCheck = TurnAroundRegionManager::UpdateObject;
+    // Far objects reach full priority sooner while player 1 looks through a zoomed cross-hair.
+    // Walkers step with the scripts' terrain sound when a script sets one.
+    WalkerPhysics::sScriptStepSound = &ScriptFeature::mStepTerrainSound;
+    PhysicsManager::sPlayerOneZoomed = [] {
+        return CrossHairManager::sInstance[0] && CrossHairManager::sInstance[0]->IsZoomed();
+    };
 
     // Units' status asks the cheat switches, and reports kills to the statistics.
     StatusData::sIsInvincible = GameKeyHandler::IsInvincible;
@@ -104,6 +114,9 @@ void RegisterHooks() {
         [] { return ViewManager::IsCurrentView(VIEW_CINEMATIC); },
     };
 
+    // Every view lights its sprites with the sky's sun.
+    RenderViewLinks::sunVector = &Sun_Vector;
+    RenderViewLinks::sunColor = &skyInfo.sunColor;
     // The background armies draw with the scene.
     EnvironmentSceneHooks::sPropSoldierRender = PropSoldierManager::Render;
     // Which pad is a player's: its own in a match, the shell settings' in a single-player game.

@@ -34,7 +34,6 @@
 #include "game/environment/weather/SplatClass.h"
 #include "game/environment/weather/WetInfo.h"
 #include "game/views/GameCamera.h"
-#include "game/views/player/RenderView.h"
 #include "host/os/OS.h"
 
 #include <cmath>
@@ -352,9 +351,6 @@ void Init_Sky() {
     delete mirrorClass;
     mirrorClass = new MirrorClass();
     skyInfo.enableBits = SKY_ENABLE_DOME;
-    // Every view lights its sprites with the sun.
-    RenderViewLinks::sunVector = &Sun_Vector;
-    RenderViewLinks::sunColor = &skyInfo.sunColor;
 }
 
 void Load_Sky(const char* name) {

@@ -5,7 +5,6 @@
 #include "engine/core/KedoRand.h"
 #include "game/ai/Region.h"
 #include "game/ai/RegionLists.h"
-#include "game/ai/RvAI.h"
 #include "game/environment/effects/DustEffectManager.h"
 #include "game/environment/shadows/ShadowCollector.h"
 #include "game/environment/sky/Fogger.h"
@@ -14,6 +13,7 @@
 #include "game/missions/UnitTestScript.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/multiplayer/PowerupManager.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/shell/ShellState.h"
 
 #include <gtest/gtest.h>

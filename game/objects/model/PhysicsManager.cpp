@@ -20,7 +20,6 @@
 #include "game/objects/model/PhysicsManagerObject.h"
 #include "game/objects/model/PhysicsQueries.h"
 #include "game/views/ViewManager.h"
-#include "game/views/player/hud/CrossHairManager.h"
 #include "host/os/OS.h"
 
 bool gFixedDtFlag = false;
@@ -28,6 +27,7 @@ float gCineractiveUpdateTime = 0.0f;
 int gNumPhysicsObjects = 0;
 
 PhysicsManager::PlayerStepCheck PhysicsManager::sPlayerStepCheck = nullptr;
+PhysicsManager::ZoomQuery PhysicsManager::sPlayerOneZoomed = nullptr;
 int PhysicsManager::sCurrentPrio = 2;
 
 void PhysicsManager::StepWorld(float dt) {
@@ -375,7 +375,7 @@ void PhysicsManager::Update(float dt) {
     mSide1 = Normalize(view.front + view.right * 0.7f);
     mSide2 = Normalize(view.front - view.right * 0.7f);
     // Looking through a zoomed cross-hair brings far objects to full priority sooner.
-    mZoomBonus = CrossHairManager::sInstance[0] && CrossHairManager::sInstance[0]->IsZoomed() ? 400.0f : 0.0f;
+    mZoomBonus = sPlayerOneZoomed && sPlayerOneZoomed() ? 400.0f : 0.0f;
 
     // The next node is held across the step, so that a record removed meanwhile (a collision, a
     // death) cannot leave the walk on freed storage; a removed node ends the walk.

@@ -63,6 +63,10 @@ public:
     // before its dynamics; registered by the mission layer above, none by default.
     using PlayerStepCheck = bool (*)(GameObject* unit);
     static PlayerStepCheck sPlayerStepCheck;
+    // Whether player 1 looks through a zoomed cross-hair; registered by the player views above,
+    // never zoomed by default.
+    using ZoomQuery = bool (*)();
+    static ZoomQuery sPlayerOneZoomed;
 
     // The simulation world's physics step: the manager's update. Registered at start-up.
     static void StepWorld(float dt);

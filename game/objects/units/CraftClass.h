@@ -10,6 +10,7 @@
 #include "game/ai/world/TurretController.h"
 #include "game/objects/model/GameObjectClass.h"
 #include "game/objects/model/StatusData.h"
+#include "game/views/CameraInfo.h"
 #include "game/weapons/RecoilPhysics.h"
 
 class Controller;
@@ -28,19 +29,6 @@ struct TurretDesc {
     unsigned char notHead = 1; // 1 by default, 0 for heads
     unsigned char groundSpeed = 0;
     float groundSpeedValues[2] = {0.0f, 0.0f};
-};
-
-// Where the chase camera sits behind a unit and how stiffly it follows.
-struct CameraInfo {
-    float offsetX = 0.0f;
-    float offsetY = 4.0f;
-    float offsetZ = 0.0f;
-    float angle = 0.5f;
-    float distance = 20.0f;
-    float eyeRatio = 1.0f;
-    float positionTension = 10.0f;
-    float yawTension = 3.0f;
-    float pitchTension = 10.0f;
 };
 
 class CraftClass : public GameObjectClass {

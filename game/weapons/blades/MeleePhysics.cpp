@@ -1,11 +1,11 @@
 #include "game/weapons/blades/MeleePhysics.h"
 
-#include "game/ai/RvAI.h"
 #include "game/app/PlayerPad.h"
 #include "game/environment/particles/ParticleEmitterDesc.h"
 #include "game/environment/particles/ParticleEmitterObject.h"
 #include "game/environment/particles/ParticleManager.h"
 #include "game/objects/model/GameObject.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/objects/model/PhysicsManager.h"
 #include "game/objects/model/RefHold.h"
 #include "game/objects/model/StatusData.h"

@@ -1,7 +1,6 @@
 #include "game/weapons/blades/ThrownPhysics.h"
 
 #include "engine/core/KedoTime.h"
-#include "game/ai/RvAI.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/NetGame.h"
 #include "game/app/PlayerPad.h"
@@ -10,6 +9,7 @@
 #include "game/environment/particles/ParticleEmitterObject.h"
 #include "game/environment/particles/ParticleManager.h"
 #include "game/objects/model/GameObject.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/objects/model/PhysicsManager.h"
 #include "game/objects/model/StatusData.h"
 #include "game/views/GameCamera.h"

@@ -1,8 +1,8 @@
 #include "game/weapons/guided/MinePhysics.h"
 
 #include "engine/core/KedoScalar.h"
-#include "game/ai/RvAI.h"
 #include "game/objects/model/GameObject.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/objects/model/PhysicsManager.h"
 #include "game/objects/model/StatusData.h"
 #include "game/weapons/guided/MineClass.h"

@@ -1,9 +1,9 @@
 #include "game/ai/world/formations/Rv_FormationFlockAttackTask.h"
 
-#include "game/ai/RvAI.h"
 #include "game/app/CmdInfo.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/model/GameObject.h"
+#include "game/objects/model/ObjectAffiliation.h"
 
 Rv_FormationFlockAttackTask::Rv_FormationFlockAttackTask(FormationFlockCtrl* owner)
     : Rv_FormationFlockTask(owner, nullptr) {

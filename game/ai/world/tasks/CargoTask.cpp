@@ -2,13 +2,13 @@
 
 #include "engine/core/KedoRand.h"
 #include "game/ai/Region.h"
-#include "game/ai/RvAI.h"
 #include "game/ai/world/AiTargeting.h"
 #include "game/ai/world/Rv_Controller.h"
 #include "game/ai/world/tasks/CargoData.h"
 #include "game/app/GameWorlds.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/GameObjectClass.h"
+#include "game/objects/model/ObjectAffiliation.h"
 #include "game/objects/model/Physics.h"
 #include "game/objects/model/PhysicsManager.h"
 

@@ -13,7 +13,7 @@
 #include "engine/render/KedoVideo.h"
 #include "engine/render/NullVideo.h"
 #include "engine/scene/collision/KedoCollision.h"
-#include "game/objects/model/PropCollisionObject.h"
+#include "game/environment/terrain/props/PropCollisionObject.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,13 +9,13 @@
 #include "game/app/GameWorlds.h"
 #include "game/environment/terrain/Terrain.h"
 #include "game/environment/terrain/props/PropCluster.h"
+#include "game/environment/terrain/props/PropCollisionObject.h"
 #include "game/environment/terrain/props/PropLayer.h"
 #include "game/environment/terrain/props/PropObject.h"
 #include "game/environment/terrain/props/PropObjectGrass.h"
 #include "game/environment/terrain/props/PropObjectMesh.h"
 #include "game/environment/terrain/props/TopInList.h"
 #include "game/objects/model/PhysicsManager.h"
-#include "game/objects/model/PropCollisionObject.h"
 #include "host/os/OS.h"
 
 #include <cstdint>

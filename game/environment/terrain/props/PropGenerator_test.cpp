@@ -3,10 +3,10 @@
 #include "game/environment/terrain/props/PropGenerator.h"
 
 #include "engine/scene/collision/KedoCollision.h"
+#include "game/environment/terrain/props/PropCollisionObject.h"
 #include "game/environment/terrain/props/PropFixture_test.h"
 #include "game/environment/terrain/props/PropModelGrass.h"
 #include "game/environment/terrain/props/PropObjectMesh.h"
-#include "game/objects/model/PropCollisionObject.h"
 
 #include <algorithm>
 #include <climits>

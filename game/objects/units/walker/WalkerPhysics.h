@@ -148,6 +148,10 @@ public:
     // The sound of a footfall: the script's step sound on terrain when it differs from the
     // walker's own, else the walker's.
     static Sound* StepSoundFor(Sound* own, Sound* script, bool onTerrain);
+    // Where the scripts keep the footstep sound that replaces the ground's (the slot, not the
+    // sound, since a script sets it while walkers live); registered by the scripts above, none by
+    // default.
+    static inline Sound* const* sScriptStepSound = nullptr;
 
 protected:
     // Takes every waiting message of the input port (the target that has died is let go); each

@@ -9,7 +9,6 @@
 #include "engine/scene/animation/KedoAnimation.h"
 #include "engine/scene/skeleton/KedoMultiChannelSkeleton.h"
 #include "game/app/GameWorlds.h"
-#include "game/missions/ScriptFeature.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/PhysicsManager.h"
 #include "game/objects/units/SolveEffector.h"
@@ -479,7 +478,7 @@ void WalkerPhysics::MarkUnreadPoses() {
 }
 
 void WalkerPhysics::Footfall(const KedoVector3& at, bool onTerrain) {
-    Sound* sound = StepSoundFor(mStepSound, ScriptFeature::mStepTerrainSound, onTerrain);
+    Sound* sound = StepSoundFor(mStepSound, sScriptStepSound ? *sScriptStepSound : nullptr, onTerrain);
     if (!sound) return;
     ++mFootfalls;
     mLastFootfall = sound;

@@ -36,6 +36,7 @@ constexpr float kWalkStride = 1.4f;
 class WalkerPhysicsTest : public ObjectsTest {
 protected:
     void SetUp() override {
+        WalkerPhysics::sScriptStepSound = &ScriptFeature::mStepTerrainSound;
         ObjectsTest::SetUp();
         Put("figure.anm", Demo("Meshes/figure.anm"));
         Start();

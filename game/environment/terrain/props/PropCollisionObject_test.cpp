@@ -1,5 +1,5 @@
 // Prop collision proxies: placed on a prop they borrow its shape and matrix; cleared they have none.
-#include "game/objects/model/PropCollisionObject.h"
+#include "game/environment/terrain/props/PropCollisionObject.h"
 
 #include "engine/scene/collision/KedoCollision.h"
 #include "engine/scene/objects/KedoTransform.h"

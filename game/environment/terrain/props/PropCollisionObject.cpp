@@ -1,4 +1,4 @@
-#include "game/objects/model/PropCollisionObject.h"
+#include "game/environment/terrain/props/PropCollisionObject.h"
 
 #include "engine/core/KedoQuaternion.h"
 #include "engine/scene/objects/KedoTransform.h"
