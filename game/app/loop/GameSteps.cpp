@@ -72,9 +72,7 @@ void RegisterHooks() {
     // Far objects reach full priority sooner while player 1 looks through a zoomed cross-hair.
     // Walkers step with the scripts' terrain sound when a script sets one.
     WalkerPhysics::sScriptStepSound = &ScriptFeature::mStepTerrainSound;
-    PhysicsManager::sPlayerOneZoomed = [] {
-        return CrossHairManager::sInstance[0] && CrossHairManager::sInstance[0]->IsZoomed();
-    };
+    PhysicsManager::sPlayerOneZoomed = CrossHairManager::PlayerOneZoomed;
 
     // Units' status asks the cheat switches, and reports kills to the statistics.
     StatusData::sIsInvincible = GameKeyHandler::IsInvincible;

@@ -105,6 +105,7 @@ TEST_F(PhysicsManagerTest, PriorityFollowsDistanceViewAndImportance) {
         CrossHairManager crossHair;
         crossHair.zoomed = c.zoomed;
         CrossHairManager::sInstance[0] = &crossHair;
+        PhysicsManager::sPlayerOneZoomed = CrossHairManager::PlayerOneZoomed;
         for (int i = 0; i < 6; ++i) manager->Update(kTick);
         EXPECT_EQ(int(BodyOf(o)->dynamics.size()), c.steps);
         for (float dt : BodyOf(o)->dynamics) EXPECT_NEAR(dt, c.step, 1e-6f);
@@ -113,6 +114,7 @@ TEST_F(PhysicsManagerTest, PriorityFollowsDistanceViewAndImportance) {
             EXPECT_EQ(manager->Find(o)->tickCounter, 0);
         }
         CrossHairManager::sInstance[0] = nullptr;
+        PhysicsManager::sPlayerOneZoomed = nullptr;
         manager->Remove(o);
     }
 }

@@ -58,6 +58,8 @@ public:
     // Plays the zoom sound when the value changes.
     void SetZoomed(bool zoomed);
     bool IsZoomed() const { return zoomed; }
+    // Whether player 1 has cross-hairs and looks through them zoomed.
+    static bool PlayerOneZoomed() { return sInstance[0] && sInstance[0]->IsZoomed(); }
     // Written by the player's controller every physics tick: the fallback aim and the lock range.
     void SetAim(const KedoMatrix& aim, float range) {
         aimMatrix = aim;
