@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <unordered_map>
 
 namespace worlddesc {
 namespace {
@@ -142,25 +143,27 @@ public:
         return true;
     }
 
-    const Path* FindPath(const std::string& name) const {
-        for (const Path& p : mWorld->paths)
-            if (Lower(p.name) == Lower(name)) return &p;
-        return nullptr;
+    // The current world's names (lower case) and where each was first declared.
+    std::unordered_map<std::string, size_t> mPaths, mRegions, mObjects, mCins;
+
+    template <typename T>
+    static const T* Find(const std::unordered_map<std::string, size_t>& index, const std::vector<T>& items,
+                         const std::string& name) {
+        const auto it = index.find(Lower(name));
+        return it == index.end() ? nullptr : &items[it->second];
     }
-    const Region* FindRegion(const std::string& name) const {
-        for (const Region& r : mWorld->regions)
-            if (Lower(r.name) == Lower(name)) return &r;
-        return nullptr;
-    }
+    const Path* FindPath(const std::string& name) const { return Find(mPaths, mWorld->paths, name); }
+    const Region* FindRegion(const std::string& name) const { return Find(mRegions, mWorld->regions, name); }
     const Object* FindObject(const std::string& label) const {
-        for (const Object& o : mWorld->objects)
-            if (Lower(o.label) == Lower(label)) return &o;
-        return nullptr;
+        return Find(mObjects, mWorld->objects, label);
     }
-    const Cin* FindCin(const std::string& name) const {
-        for (const Cin& c : mWorld->cins)
-            if (Lower(c.name) == Lower(name)) return &c;
-        return nullptr;
+    const Cin* FindCin(const std::string& name) const { return Find(mCins, mWorld->cins, name); }
+
+    template <typename T>
+    static void Add(std::unordered_map<std::string, size_t>& index, std::vector<T>& items, const T& item,
+                    const std::string& name) {
+        index.emplace(Lower(name), items.size());
+        items.push_back(item);
     }
 };
 
@@ -202,6 +205,10 @@ void StatementWorld(Reader& r) {
     }
     r.mDisc.worlds.emplace_back();
     r.mWorld = &r.mDisc.worlds.back();
+    r.mPaths.clear();
+    r.mRegions.clear();
+    r.mObjects.clear();
+    r.mCins.clear();
     r.mWorld->name = name;
     r.mWorld->origin = r.Here();
 }
@@ -320,7 +327,7 @@ void StatementObject(Reader& r) {
     }
     if (r.Failed()) return;
     if (r.FindObject(o.label)) r.mLines.Warn("label \"" + o.label + "\" is placed twice");
-    r.mWorld->objects.push_back(o);
+    r.Add(r.mObjects, r.mWorld->objects, o, o.label);
 }
 
 void StatementPath(Reader& r) {
@@ -351,7 +358,7 @@ void StatementPath(Reader& r) {
     }
     if (r.Failed()) return;
     if (p.points.empty()) return r.Fail("path \"" + p.name + "\" has no points");
-    r.mWorld->paths.push_back(p);
+    r.Add(r.mPaths, r.mWorld->paths, p, p.name);
 }
 
 void StatementRegion(Reader& r) {
@@ -377,7 +384,7 @@ void StatementRegion(Reader& r) {
         return r.Fail("\"" + shape + "\" is not a shape (box or sphere)");
     }
     r.End();
-    if (!r.Failed()) r.mWorld->regions.push_back(g);
+    if (!r.Failed()) r.Add(r.mRegions, r.mWorld->regions, g, g.name);
 }
 
 void StatementCin(Reader& r) {
@@ -396,7 +403,7 @@ void StatementCin(Reader& r) {
         c.at = r.Vector("a position");
     }
     r.End();
-    if (!r.Failed()) r.mWorld->cins.push_back(c);
+    if (!r.Failed()) r.Add(r.mCins, r.mWorld->cins, c, c.name);
 }
 
 // Sounds are the disc's: a repeat must say the same.
