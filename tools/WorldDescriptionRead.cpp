@@ -406,12 +406,33 @@ void StatementCin(Reader& r) {
     if (!r.Failed()) r.Add(r.mCins, r.mWorld->cins, c, c.name);
 }
 
-// Sounds are the disc's: a repeat must say the same.
+// The samples (and their files) a sound becomes: an ambience is a left and a right one.
+std::vector<std::string> SampleNames(const Sound& s) {
+    if (s.kind == Sound::kAmbience) return {Lower(s.name) + "_l", Lower(s.name) + "_r"};
+    return {Lower(s.name)};
+}
+
+// Sounds are the disc's: a repeat must say the same, and no two may make samples of one name.
 void AddSound(Reader& r, const Sound& s) {
     if (r.Failed()) return;
-    auto [it, fresh] = r.mDisc.sounds.try_emplace(Lower(s.name), s);
-    if (!fresh && (it->second.kind != s.kind || it->second.seconds != s.seconds))
-        r.Fail("sound \"" + s.name + "\" conflicts with its earlier declaration");
+    auto found = r.mDisc.sounds.find(Lower(s.name));
+    if (found != r.mDisc.sounds.end()) {
+        if (found->second.kind != s.kind || found->second.seconds != s.seconds)
+            r.Fail("sound \"" + s.name + "\" conflicts with its earlier declaration");
+        return;
+    }
+    for (const std::string& mine : SampleNames(s)) {
+        for (const auto& [key, other] : r.mDisc.sounds) {
+            for (const std::string& theirs : SampleNames(other)) {
+                if (mine == theirs) {
+                    r.Fail("sound \"" + s.name + "\" makes the sample \"" + mine + "\" that \"" + other.name +
+                           "\" makes");
+                    return;
+                }
+            }
+        }
+    }
+    r.mDisc.sounds.emplace(Lower(s.name), s);
 }
 
 float Seconds(Reader& r) {

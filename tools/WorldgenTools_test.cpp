@@ -193,6 +193,10 @@ TEST_F(WorldgenTest, EveryBadDescriptionGivesItsMessageAndWritesNothing) {
         {"sound s 2 loud\n", "1: \"loud\" is not a field of \"sound\""},
         {"sound s 2\nsound S 3\n", "2: sound \"S\" conflicts with its earlier declaration"},
         {"music m 1e9\n", "1: a sound lasts more than 0 and at most 600 seconds"},
+        {"ambience wind\nsound wind_r 1\n",
+         "2: sound \"wind_r\" makes the sample \"wind_r\" that \"wind\" makes"},
+        {"music wind_l\nambience WIND\n",
+         "2: sound \"WIND\" makes the sample \"wind_l\" that \"wind_l\" makes"},
         {"world w\nobject \"a unit at 0,0,0\n", "2: a quote is not closed"},
         {"world a/b\n", "1: a world's name \"a/b\" holds a character it cannot hold"},
     };
