@@ -21,3 +21,9 @@ add_test(NAME CampaignHarnessWorldPlacesEveryObject
     -P ${CMAKE_CURRENT_SOURCE_DIR}/worldgen_world_check.cmake)
 set_tests_properties(CampaignHarnessWorldPlacesEveryObject PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
+# The harness world's cut-scene: five fixed shots of 2 s at its point, then the fade and its end.
+add_test(NAME CampaignHarnessCutSceneLastsItsShots
+  COMMAND cinplay --disc ${CMAKE_BINARY_DIR}/disc harness.wld intro --frames 900)
+set_tests_properties(CampaignHarnessCutSceneLastsItsShots PROPERTIES
+  PASS_REGULAR_EXPRESSION "time 2\\.000 pos 0\\.000 30\\.000 -40\\.000 .*time 10\\.000 pos 0\\.000 30\\.000 -40\\.000 .*\nend [0-9]+\n"
+  ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 300)
