@@ -9,7 +9,7 @@
 //   object LABEL CLASS PLACE [yaw DEG] [team T] [player P] [wave WAVE]
 //       PLACE: at X,Y,Z | on PATH [N] | in REGION | near LABEL DX,DY,DZ
 //   path NAME [type T] X,Y,Z ...  |  path NAME [type T] line X,Y,Z DX,DY,DZ COUNT
-//   region NAME box X,Y,Z SX,SY,SZ [yaw DEG] | region NAME sphere X,Y,Z R
+//   region NAME box X,Y,Z SX,SY,SZ [yaw DEG] | region NAME sphere X,Y,Z R  (SX,SY,SZ: half sizes)
 //   cin NAME SHOTS SECONDS [at X,Y,Z]
 //   sound NAME SECONDS [vo] | music NAME [SECONDS] | ambience NAME
 //
