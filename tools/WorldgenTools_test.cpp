@@ -250,4 +250,15 @@ TEST_F(WorldgenTest, AFileThatCannotBeReadOrWrittenExitsOne) {
     EXPECT_NE(run.err.find("w.wld"), std::string::npos) << run.err;
 }
 
+TEST_F(WorldgenTest, AFullDiskKeepsTheOldFilesAndLeavesNoneBeside) {
+    // The sample of 2 s is larger than what the full disk takes.
+    Put("w.wdesc", "world w\nsound v 2 vo\n");
+    Put("out/v.wav", "the good sample");
+    const Run run = ToolOnFullDisk(KEDO_WORLDGEN, "--out out w.wdesc");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("v.wav"), std::string::npos) << run.err;
+    EXPECT_EQ(Get("out/v.wav"), "the good sample");
+    for (const std::string& name : Names("out")) EXPECT_EQ(name.find("v.wav."), std::string::npos) << name;
+}
+
 } // namespace
