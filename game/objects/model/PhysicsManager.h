@@ -118,6 +118,10 @@ public:
     // The record most recently added or looked up by the services for new shots.
     PhysicsManagerObject* GetLastObj() const { return lastObj; }
     void SetLastObj(PhysicsManagerObject* record) { lastObj = record; }
+    // Says once, until RemoveAll, that a body moved farther in one step than the world is wide (its
+    // class, the distance): such a step is taken whole. Whether it was said.
+    void ReportRunaway(const KedoObject* object, float travel);
+    bool RunawayReported() const { return mRunawayReported; }
     // Time gathered and not yet consumed by whole ticks.
     float GetAccumulator() const { return mAccumulator; }
     // Seconds the wrecks and debris have been advanced by.
@@ -169,6 +173,7 @@ private:
     PhysicsManagerIndex* mIndex;
     PhysicsManagerObject* lastObj = nullptr;
     float mAccumulator = 0.0f;
+    bool mRunawayReported = false;
     float mWreckTime = 0.0f;
     KedoVisList<ChunkCluster*> mChunks;
     KedoVisList<GameObject*> mHulks;
