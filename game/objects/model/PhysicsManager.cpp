@@ -101,8 +101,12 @@ bool PhysicsManager::Add(GameObject* object) {
     record->important = false;
     // A record without an id cannot be filed, and a list the grid cannot reach would be corrupted.
     if (!mTreeGrid->SetId(record)) {
-        host::os::Report("Physics: no free grid id (%d objects); object %u is not added\n", int(kMaxRecords),
-                         object->GetSeqNo());
+        // Said once a world: in a full world every shot fired would say it again.
+        if (!mFullReported)
+            host::os::Report("Physics: no free grid id (%d objects); object %u is not added, nor any other "
+                             "while the world is full\n",
+                             int(kMaxRecords), object->GetSeqNo());
+        mFullReported = true;
         record->Release();
         return false;
     }
@@ -196,6 +200,7 @@ void PhysicsManager::RemoveAll() {
     }
     lastObj = nullptr;
     mRunawayReported = false;
+    mFullReported = false;
     mAccumulator = 0.0f;
 }
 

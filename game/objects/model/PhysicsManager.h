@@ -73,7 +73,7 @@ public:
     PhysicsManager& operator=(const PhysicsManager&) = delete;
 
     // Registers the object. False, with nothing filed, when it has no physics body, is already
-    // registered, or the grid has no free id (reported).
+    // registered, or the grid has no free id (reported once until RemoveAll).
     bool Add(GameObject* object);
     // Unfiles and releases the object's record; false when it has none.
     bool Remove(KedoObject* object);
@@ -174,6 +174,7 @@ private:
     PhysicsManagerObject* lastObj = nullptr;
     float mAccumulator = 0.0f;
     bool mRunawayReported = false;
+    bool mFullReported = false;
     float mWreckTime = 0.0f;
     KedoVisList<ChunkCluster*> mChunks;
     KedoVisList<GameObject*> mHulks;
