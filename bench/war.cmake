@@ -1,6 +1,6 @@
 # The war world: two armies of fifty fighting headless without drawing, a frame at a time. The harness
 # runs the game on the demo disc with the war world's mission script; the benchmark runs the harness.
-add_executable(war_harness war_harness.cpp WarScript.cpp WarWorld.cpp)
+add_executable(war_harness war_harness.cpp WarScript.cpp WarWorld.cpp ${KEDO_SANITIZER_DEFAULTS})
 target_link_libraries(war_harness PRIVATE game_app_loop game_shell game_missions platform engine_core host_os
   host_dvd host_gx host_vi host_audio host_pad)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")

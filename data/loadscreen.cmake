@@ -28,9 +28,8 @@ endmacro()
 loadscreen_pack(dem_loadscreen --format CMPR)
 loadscreen_pack(loadingscreen9 --format CMPR)
 # A mission's backdrop is named after its world's stem less its last letter: the other demo worlds
-# take the demo's dusk or the night backdrop. (The hero world has none: with one, the sanitizer
-# build's leak check crashes in its own tracer when a drawn hero run exits.)
-foreach(stem battl wal ai wa armie collid debri unittes)
+# take the demo's dusk or the night backdrop.
+foreach(stem battl wal ai wa armie collid debri unittes her)
   loadscreen_pack_as(${stem}_loadscreen dem_loadscreen --format CMPR)
 endforeach()
 foreach(stem stor storm_nigh)

@@ -118,8 +118,8 @@ set_tests_properties(AppDriveRunsAlikeDrawnOrNot PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 900)
 
 # What cannot be done ends with a message and a non-zero exit: --help, screenshots, the sound
-# output, discs without missions, journals of another run.
-foreach(mode help screenshot audio disc journal padscript)
+# output, discs without missions, journals of another run, a world too crowded to hold.
+foreach(mode help screenshot audio disc journal padscript crowd)
   add_test(NAME AppExits_${mode}
     COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> -DDISC=${CMAKE_BINARY_DIR}/disc
       -DWORK=${APP_WORK}/exits_${mode} -DMODE=${mode} -P ${CMAKE_CURRENT_SOURCE_DIR}/app_exits.cmake)
@@ -260,7 +260,14 @@ add_test(NAME AppHeroWarpSlowsTheWorld
   COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
     "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--no-gpu;--pad-script;${CMAKE_SOURCE_DIR}/data/demo/hero.pad;--frames;2400;--trace-objects;60;hero.wld"
     "-DWALKERS=103;104;105" -DWARP_FROM=1400 -DMIN_SLOW=5 -P ${CMAKE_CURRENT_SOURCE_DIR}/hero_runs.cmake)
-set_tests_properties(AppHeroFightsAlike AppHeroWarpSlowsTheWorld PROPERTIES
+# Drawn, the hero world shows its loading backdrop (no missing picture is said) and the program
+# leaves with its leak check passed, as the same run without drawing does.
+add_test(NAME AppHeroRunsAlikeDrawnOrNot
+  COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game>
+    "-DARGS=--disc;${CMAKE_BINARY_DIR}/disc;--headless;--frames;180;--checksums;hero.wld"
+    -DPAD_SCRIPT=${CMAKE_SOURCE_DIR}/data/demo/hero.pad -DMIN_TURNS=60 "-DREFUSE_ERR=cannot load the picture;Sanitizer"
+    -DWORK=${APP_WORK}/hero_drawn -DMODE=drawn -P ${CMAKE_CURRENT_SOURCE_DIR}/app_runs.cmake)
+set_tests_properties(AppHeroFightsAlike AppHeroWarpSlowsTheWorld AppHeroRunsAlikeDrawnOrNot PROPERTIES
   ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" TIMEOUT 600)
 # world2: the developer's unit-test world writes its report block to the debug output.
 add_test(NAME AppUnitTestWorldReports

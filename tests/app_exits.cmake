@@ -10,6 +10,10 @@
 #               run goes on
 #   padscript:  a pad script with a malformed line or that cannot be read, and a pad script with
 #               --journal-play, stop the run before its first frame with exit status 2
+#   crowd:      a world of 6,000 objects more than the demo's (more than the physics world holds,
+#               and once more than the object heap held) loads with one message for the objects
+#               left out (and one that the full world adds nothing more), runs its frames and
+#               exits 0 without a sanitizer report
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -171,6 +175,34 @@ elseif(MODE STREQUAL "padscript")
   run(record ${RUN} --journal-record ${WORK}/run.journal)
   run(replay ${RUN} --pad-script ${WORK}/good.pad --journal-play ${WORK}/run.journal)
   expect_failure(replay 2 "--pad-script and --journal-play cannot be used together")
+elseif(MODE STREQUAL "crowd")
+  file(COPY ${DISC}/ DESTINATION ${WORK}/disc)
+  file(READ ${DISC}/demo.wld world)
+  set(crowd "")
+  foreach(i RANGE 5999)
+    math(EXPR x "(${i} % 80) * 10 - 400")
+    math(EXPR z "(${i} / 80) * 10 - 400")
+    string(APPEND crowd "Object(\"crowd${i}\", \"crate_small\")\n{\n    Team(0);\n    Position(${x}.0, 0.0, ${z}.0);\n}\n")
+  endforeach()
+  file(WRITE ${WORK}/disc/demo.wld "${world}${crowd}")
+  run(crowd --disc ${WORK}/disc --user-dir ${WORK}/user --card-dir ${WORK}/card --no-gpu --checksums --frames 60 demo.wld)
+  string(REGEX MATCHALL "turn [0-9]+ checksum" turns "${crowd_out}")
+  list(LENGTH turns ran)
+  if(NOT crowd_rc EQUAL 0 OR ran LESS 1)
+    message(FATAL_ERROR "the crowded world did not run (exit ${crowd_rc}, ${ran} turns):\n${crowd_err}")
+  endif()
+  if(crowd_err MATCHES "runtime error|Sanitizer|FAILED TO ALLOCATE")
+    message(FATAL_ERROR "the crowded world ran into a fault:\n${crowd_err}")
+  endif()
+  # The load says once what it left out; a full world then says once that it adds nothing more (the
+  # mission's own objects, made as it runs, find no room either).
+  string(REGEX MATCHALL "left out|not added|grid ids are taken" said "${crowd_err}")
+  string(REGEX MATCHALL "not added" full "${crowd_err}")
+  list(LENGTH said count)
+  list(LENGTH full fullCount)
+  if(count GREATER 2 OR fullCount GREATER 1 OR NOT crowd_err MATCHES "world file 'demo.wld': the physics world is full \\(4000 objects\\); [0-9]+ more of its objects are left out")
+    message(FATAL_ERROR "the objects left out were not said once (${count} lines):\n${crowd_err}")
+  endif()
 else()
   message(FATAL_ERROR "unknown MODE '${MODE}'")
 endif()

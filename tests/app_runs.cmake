@@ -9,7 +9,8 @@
 #   tamper:  a replay of a journal with one byte changed stops with "Journal out of sync"
 #   pads:    a run recorded while a pad script moves pad 0 replays, without the script, to the same
 #            turn lines, which differ from those of a run with idle pads
-#   drawn:   a run as ARGS give it (drawn) and the same run with --no-gpu print the same turn lines
+#   drawn:   a run as ARGS give it (drawn) and the same run with --no-gpu print the same turn lines;
+#            the drawn run's stderr matches none of the regular expressions of REFUSE_ERR
 #   audible: two runs writing their sound to WAV files print the same turn lines and write the same
 #            sound, which holds at least 1,000 samples of 256 or more in magnitude (MIN_TURNS:
 #            fewer turn lines are enough for a short run)
@@ -110,6 +111,11 @@ elseif(MODE STREQUAL "drawn")
     message(FATAL_ERROR "the run without drawing printed other turn checksums than the drawn run")
   endif()
   expect_same_trace("${a_trace}" "${b_trace}" "drawn run and run without drawing")
+  foreach(pattern ${REFUSE_ERR})
+    if(err_a MATCHES "${pattern}")
+      message(FATAL_ERROR "the drawn run said '${pattern}':\n${err_a}")
+    endif()
+  endforeach()
 elseif(MODE STREQUAL "journal")
   run_game(a rc_a err_a ${SCRIPT_ARGS} --journal-record ${WORK}/run.journal)
   run_game(b rc_b err_b --journal-play ${WORK}/run.journal)

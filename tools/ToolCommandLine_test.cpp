@@ -78,6 +78,19 @@ TEST_F(ToolCommandLineTest, ARefusedOptionIsNamed) {
         {"cinplay", "demo.wld intro --no-such-option", "'--no-such-option'"},
         {"cinplay", "demo.wld intro --frames many", "'many'"},
         {"cinplay", "demo.wld intro --screenshot 3", "'3'"},
+        {"meshview", "crate.gcm --no-such-option", "'--no-such-option'"},
+        {"meshview", "crate.gcm --yaw east", "'east'"},
+        {"meshview", "crate.gcm --pitch 90", "'90'"},
+        {"meshview", "crate.gcm --distance -1", "'-1'"},
+        {"meshview", "crate.gcm --light 0 0 0", "--light"},
+        {"meshview", "crate.gcm --light 1 x 0", "'1 x 0'"},
+        {"meshview", "crate.gcm barrel.gcm", "'barrel.gcm'"},
+        {"meshview", "crate.gcm --out", "'--out'"},
+        {"terrainview", "valley.gxw --out a.png --fly", "'--fly'"},
+        {"terrainview", "valley.gxw --out a.png --camera 0 0 0 0 90", "--camera"},
+        {"terrainview", "valley.gxw --out a.png --camera 0 0 0 0", "'--camera'"},
+        {"terrainview", "valley.gxw hills.gxw --out a.png", "'hills.gxw'"},
+        {"terrainview", "valley.gxw", "--patches"},
     };
     for (const Case& c : cases) {
         const std::string program = std::string(KEDO_TOOL_BIN) + "/" + c.tool;

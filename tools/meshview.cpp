@@ -58,6 +58,7 @@ struct Options {
     KedoVector3 light{0.4f, -0.7f, 0.6f};
 };
 
+// False, after a line naming the argument that could not be taken, for a wrong command line.
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
@@ -67,24 +68,43 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         } else if (std::strcmp(a, "--disc") == 0 && more && !o.disc) {
             o.disc = argv[++i];
         } else if (std::strcmp(a, "--yaw") == 0 && more) {
-            if (!tooltext::ParseFloat(argv[++i], o.yaw)) return false;
+            if (!tooltext::ParseFloat(argv[++i], o.yaw)) {
+                std::fprintf(stderr, "meshview: --yaw takes degrees, not '%s'\n", argv[i]);
+                return false;
+            }
         } else if (std::strcmp(a, "--pitch") == 0 && more) {
-            if (!tooltext::ParseFloat(argv[++i], o.pitch) || std::fabs(o.pitch) > 89.0f) return false;
+            if (!tooltext::ParseFloat(argv[++i], o.pitch) || std::fabs(o.pitch) > 89.0f) {
+                std::fprintf(stderr, "meshview: --pitch takes -89 to 89 degrees, not '%s'\n", argv[i]);
+                return false;
+            }
         } else if (std::strcmp(a, "--distance") == 0 && more) {
-            if (!tooltext::ParseFloat(argv[++i], o.distance) || o.distance <= 0.0f) return false;
+            if (!tooltext::ParseFloat(argv[++i], o.distance) || o.distance <= 0.0f) {
+                std::fprintf(stderr, "meshview: --distance takes a length above 0, not '%s'\n", argv[i]);
+                return false;
+            }
         } else if (std::strcmp(a, "--light") == 0 && i + 3 < argc) {
             if (!tooltext::ParseFloat(argv[i + 1], o.light.x) ||
                 !tooltext::ParseFloat(argv[i + 2], o.light.y) ||
-                !tooltext::ParseFloat(argv[i + 3], o.light.z))
+                !tooltext::ParseFloat(argv[i + 3], o.light.z)) {
+                std::fprintf(stderr, "meshview: --light takes three numbers, not '%s %s %s'\n", argv[i + 1],
+                             argv[i + 2], argv[i + 3]);
                 return false;
+            }
             i += 3;
             // Only the direction counts: scaled to a largest component of 1, so that neither tiny nor
             // huge components lose it; (0, 0, 0) has none.
             const float largest =
                 std::max({std::fabs(o.light.x), std::fabs(o.light.y), std::fabs(o.light.z)});
-            if (largest == 0.0f) return false;
+            if (largest == 0.0f) {
+                std::fprintf(stderr, "meshview: --light 0 0 0 has no direction\n");
+                return false;
+            }
             o.light = KedoVector3(o.light.x / largest, o.light.y / largest, o.light.z / largest);
-        } else if (a[0] == '-' || o.mesh) {
+        } else if (a[0] == '-') {
+            std::fprintf(stderr, "meshview: unknown option '%s' (or given twice, or without its value)\n", a);
+            return false;
+        } else if (o.mesh) {
+            std::fprintf(stderr, "meshview: one mesh only, not '%s' too\n", a);
             return false;
         } else {
             o.mesh = a;

@@ -57,21 +57,34 @@ struct Options {
     bool patches = false;
 };
 
+// False, after a line naming the argument that could not be taken, for a wrong command line.
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const meshview::OptionTaken taken = meshview::TakeViewOption(argc, argv, i, o.view);
-        if (taken == meshview::OptionTaken::Malformed) return false;
+        if (taken == meshview::OptionTaken::Malformed) {
+            std::fprintf(stderr, "terrainview: %s takes X Y Z YAW PITCH (pitch -89 to 89)\n", a);
+            return false;
+        }
         if (taken == meshview::OptionTaken::Yes) continue;
         if (std::strcmp(a, "--patches") == 0) {
             o.patches = true;
-        } else if (a[0] == '-' || o.terrain) {
+        } else if (a[0] == '-') {
+            std::fprintf(stderr, "terrainview: unknown option '%s' (or given twice, or without its value)\n",
+                         a);
+            return false;
+        } else if (o.terrain) {
+            std::fprintf(stderr, "terrainview: one terrain only, not '%s' too\n", a);
             return false;
         } else {
             o.terrain = a;
         }
     }
-    return o.terrain && (o.view.out || o.patches);
+    if (o.terrain && !o.view.out && !o.patches) {
+        std::fprintf(stderr, "terrainview: give --out FILE.png, --patches or both\n");
+        return false;
+    }
+    return o.terrain != nullptr;
 }
 
 struct PatchLine {

@@ -219,6 +219,7 @@ KedoEntity* GameVisWorld::UseMeshItem(const char* name, KedoMeshContext* ctx, fl
     const std::string converted = ConvertedMeshName(name);
     auto* entity =
         new (false) KedoEntity(KedoFile::FindCookie(converted.c_str()) >= 0 ? converted.c_str() : name, ctx);
+    if (!entity) return nullptr; // the heap has said it is out of room
     float factor = 1.0f;
     if (MeshCache::ScaleFactor(name, entity->GetDimensions(), scale, factor) && factor != 1.0f)
         entity->Scale(factor);

@@ -44,7 +44,6 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr float kRespawnInterval = 0.25f;
 constexpr float kEnemyRange2 = 250000.0f; // 500 units
 constexpr float kScatterRange = 20.0f;
-constexpr float kWayPointSpeed = 6.5f;
 constexpr float kDeadGravity = 55.0f;
 
 struct SoldierLook {

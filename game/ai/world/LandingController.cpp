@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kLanded = 2;
 constexpr int kFlying = 0;
 
 float Now() {

@@ -25,6 +25,7 @@
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/GameObjectClass.h"
 #include "game/objects/model/GameObjectDescriptor.h"
+#include "game/objects/model/PhysicsManager.h"
 #include "game/views/player/cinematic/CinematicDescList.h"
 #include "host/os/OS.h"
 
@@ -93,11 +94,19 @@ KedoVector3 ReadVector(FScope* s) {
     return KedoVector3(x, y, z);
 }
 
+// Objects of the world file left out because the physics world was full, said once at the end of
+// the load: every further object would be made, drawn and filed nowhere, until the object heap ran out.
+int sObjectsLeftOut = 0;
+
 void ObjectEntry(FScope* entry) {
     const char* objectName = entry->NextArgString();
     const char* classFile = entry->NextArgString();
     GameObjectClass* cls = GameObjectClass::Find(classFile);
     if (!cls) return;
+    if (PhysicsManager::Get()->GetCount() >= PhysicsManager::kMaxRecords) {
+        ++sObjectsLeftOut;
+        return;
+    }
     GameObjectDescriptor desc(classFile);
     desc.cls = cls;
     desc.name = CalcStrID(objectName, 0);
@@ -486,6 +495,7 @@ bool LoadGame(const char* name) {
         return true;
     }
     FScope* global = tree.GetGlobalScope();
+    sObjectsLeftOut = 0;
     LoadBar::Start("Loading");
     int n = 0;
     while (global->NextFunction()) ++n;
@@ -495,6 +505,11 @@ bool LoadGame(const char* name) {
         WorldScopeHandler(entry);
         LoadBar::Advance(1, 0);
     }
+    if (sObjectsLeftOut > 0)
+        host::os::Report(
+            "world file '%s': the physics world is full (%d objects); %d more of its objects are "
+            "left out\n",
+            name, int(PhysicsManager::kMaxRecords), sObjectsLeftOut);
     PlaceItems();
     return true;
 }

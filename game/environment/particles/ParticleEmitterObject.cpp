@@ -20,7 +20,6 @@ KEDO_TYPE_DEFINE(ParticleEmitterObject);
 
 namespace {
 
-constexpr float kFirstCommitInterval = 0.02f;
 constexpr float kLaterCommitInterval = 0.3f;
 constexpr float kSplitScreenCommitInterval = 0.15f;
 constexpr float kFadeBand = 200.0f;    // the distance fade before the cull distance

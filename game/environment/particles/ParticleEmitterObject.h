@@ -109,7 +109,9 @@ protected:
     // The description's AllMaintainMatrix, which its loading settles: every step asks it.
     bool mAllMaintain;
     float mAge = 0.0f;
-    mutable float mCommitInterval = 0.02f; // drawing sets it by distance
+    // A new emitter commits its first point soon; later ones come at the drawn interval.
+    static constexpr float kFirstCommitInterval = 0.02f;
+    mutable float mCommitInterval = kFirstCommitInterval; // drawing sets it by distance
     KedoVector4 mDimensions;
     KedoVector3 mVisCentre;
     KedoVector3 mExtents;

@@ -14,7 +14,6 @@
 #include "game/environment/effects/DustEffectManager.h"
 #include "game/environment/effects/HeatHazeManager.h"
 #include "game/environment/sky/CoronaFeature.h"
-#include "game/environment/sky/Fogger.h"
 #include "game/environment/sky/MirrorClass.h"
 #include "game/environment/sky/SkyClouds.h"
 #include "game/environment/sky/SkyCommand.h"
@@ -66,9 +65,6 @@ char skyName[32] = "";
 KedoSurface* envTexture = nullptr;
 KedoSurface* sunTexture = nullptr;
 KedoMaterial* sunMaterial = nullptr;
-// The fog fader joins the mission through its own hooks and nothing else names it: this keeps it,
-// and its registration, in every program that has a sky.
-void (*volatile foggerHook)() = Fogger::Init;
 
 KedoRenderState SkyHorizon_renderStates[] = {{16u, 1}, {10u, 5}, {11u, 6}, {3u, 0}, {7u, 0},
                                              {1u, 1},  {38u, 0}, {17u, 0}, {0u, 0}};

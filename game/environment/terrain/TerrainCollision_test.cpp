@@ -118,6 +118,46 @@ TEST_F(TerrainRayTest, TheWalkReachesTheHitCellInEveryDirection) {
     }
 }
 
+// A segment a hundred thousand kilometres long (a camera class's distance of 1e8 m) is walked only
+// twice the world's side: its cell reads are bounded by the world, a hit within that reach is the
+// one a short segment finds, and past it nothing is met.
+TEST_F(TerrainRayTest, ALongSegmentIsWalkedNoFartherThanTwiceTheWorldsSide) {
+    const float side = float(WORLD_SIZE) * METERS_PER_GRID, far = 1e8f;
+    // Every cell step reads two vertices; crossings at most double the steps.
+    const long most = 4 * long(2 * WORLD_SIZE + 4);
+    struct Case {
+        const char* what;
+        KedoVector3 direction; // scaled to `far` metres across the ground
+        float hitAt;           // metres across the ground; 0 for none
+    };
+    const Case cases[] = {
+        {"level, along x", {1, 0, 0}, 0},
+        {"level, diagonal", {-1, 0, 1}, 0},
+        {"rising", {0.3f, 0.5f, -1}, 0},
+        {"down to the ground 200 m on", {1, -0.05f, 0}, 200},
+        {"down to the ground just within the reach",
+         {0, -10.5f / (2.0f * side), -1},
+         2.0f * side * 10.0f / 10.5f},
+        {"down to the ground just beyond the reach", {0, -9.5f / (2.0f * side), -1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float across = std::max(std::fabs(c.direction.x), std::fabs(c.direction.z));
+        const KedoVector3 p0(4.0f, 10.0f, 4.0f);
+        const KedoVector3 p1 = p0 + c.direction * (far / across);
+        terrain->reads = 0;
+        const float t = Hit(p0, p1);
+        EXPECT_LE(terrain->reads, most);
+        if (c.hitAt == 0.0f) {
+            EXPECT_EQ(t, 1.1f);
+        } else {
+            ASSERT_LT(t, 1.0f);
+            EXPECT_NEAR(t * far, c.hitAt, 0.01f * c.hitAt);
+            EXPECT_FLOAT_EQ(normal.y, 1.0f);
+        }
+    }
+}
+
 TEST_F(TerrainRayTest, SlopesHitOnTheirFacesNormal) {
     // A ridge along z at x = 16 m, 8 m high: cell 1 rises at 45 degrees.
     terrain->height = [](int x, int) { return x == 2 ? 80 : 0; };

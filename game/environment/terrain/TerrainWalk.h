@@ -86,9 +86,9 @@ struct GridRay {
     return face(float(h01 - h11), float(h00 - h01), false);
 }
 
-// The cell walk of GetIntersection, reading corner heights through `height` (int(int x, int z)).
+// The cell walk of Intersect over the whole of its segment.
 template <class Height>
-[[gnu::always_inline]] inline bool Intersect(const Height& height, const KedoVector3& start,
+[[gnu::always_inline]] inline bool WalkCells(const Height& height, const KedoVector3& start,
                                              const KedoVector3& direction, float* t, KedoVector3* normal) {
     const KedoVector3 P(start.x * GRIDS_PER_METER, start.y * GRIDS_PER_METER, start.z * GRIDS_PER_METER);
     const KedoVector3 D(direction.x * GRIDS_PER_METER, direction.y * GRIDS_PER_METER,
@@ -193,6 +193,30 @@ template <class Height>
     };
     if (ax > az) return walk(std::true_type());
     return walk(std::false_type());
+}
+
+// The longest walk, in cells along either axis: twice the world's side, which crosses the whole
+// world from any point of it.
+inline float LongestWalk() {
+    return 2.0f * float(WORLD_SIZE);
+}
+
+// The cell walk of GetIntersection, reading corner heights through `height` (int(int x, int z)),
+// over the segment from `start` to `start + *t * direction`: on a hit, true with *t the hit's
+// parameter. A segment reaching farther than LongestWalk() cells is walked that far and meets
+// nothing beyond, so that its work is bounded by the world and not by an outside number (a camera
+// class set a hundred thousand kilometres back).
+template <class Height>
+[[gnu::always_inline]] inline bool Intersect(const Height& height, const KedoVector3& start,
+                                             const KedoVector3& direction, float* t, KedoVector3* normal) {
+    const float reach = std::max(std::fabs(direction.x), std::fabs(direction.z)) * GRIDS_PER_METER * *t;
+    const float longest = LongestWalk();
+    if (!(reach > longest)) return WalkCells(height, start, direction, t, normal);
+    const float whole = *t;
+    *t = whole * (longest / reach);
+    if (WalkCells(height, start, direction, t, normal)) return true;
+    *t = whole;
+    return false;
 }
 
 } // namespace TerrainWalk

@@ -52,6 +52,7 @@ public:
     // Fills the record from the "[Physics]" keys of a class file; size is the radius of the class's
     // collision shape, from which the debris scale and speed default.
     void Load(const KedoFile& file, float size);
+    using KedoUserData::Load;
 
     // The death sequence of a live unit: a death behaviour chosen by chance, or the break-up at once.
     virtual void StartDeath(GameObject* object);

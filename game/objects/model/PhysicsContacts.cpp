@@ -33,6 +33,10 @@ PhysicsContacts::GroundFunction PhysicsContacts::sGround = nullptr;
 
 namespace {
 
+// The longest step that is split into short pieces: the width of the physics world. A longer one
+// is taken whole, so the pieces of one step number at most about twice this over a piece's length.
+constexpr float kLongestSplitStep = 2.0f * PhysicsManager::kWorldHalfSize;
+
 bool IsOrdnance(const KedoTransform* body) {
     static const unsigned int id = CalcLowerCRC("OrdnancePhysics", 0);
     return body && body->IsTypeID(id);
@@ -193,12 +197,17 @@ void PhysicsContacts::BodyPath(KedoObject* object, const KedoCollision& shape, f
         return;
     }
     // Each sub-step's travel stays within 0.75 of half the shape's radius (at least 1), so that a
-    // body cannot skip over a thin obstacle or a small body.
+    // body cannot skip over a thin obstacle or a small body. A step longer than the world is wide
+    // (a runaway body, driven by a class file's wild number) is not split: the pieces would grow
+    // with its speed without end, and it crosses the whole world in any case.
     const float s = std::max(0.5f * shape.GetSphere().radius, 1.0f);
     const float travel = Length(v * dt);
     if (std::isfinite(travel) && travel > 0.75f * s) {
-        SplitStep(object, dt, record);
-        return;
+        if (travel <= kLongestSplitStep) {
+            SplitStep(object, dt, record);
+            return;
+        }
+        PhysicsManager::Get()->ReportRunaway(object, travel);
     }
     const float r = record ? record->gridRadius : s;
     const KedoVector3 old = object->GetPosition();

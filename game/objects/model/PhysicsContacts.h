@@ -44,7 +44,8 @@ public:
                                     KedoVector3& normal);
     static GroundFunction sGround;
 
-    // Moves the object over dt with contacts. The ignore object is never hit by a shot's ray; the
+    // Moves the object over dt with contacts; a body's step is split into pieces only while it is no
+    // longer than the physics world is wide. The ignore object is never hit by a shot's ray; the
     // record (may be null) gives the half-size of the contact query. Always 0.
     static float UpdateObject(KedoObject* object, KedoObject* ignore, float dt, PhysicsManagerObject* record);
     // Whether the object, having moved from `from` to where it is, touches the other; on true the

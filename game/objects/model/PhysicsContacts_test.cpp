@@ -60,6 +60,42 @@ TEST_F(PhysicsContactsTest, FastMoversAreSplitSoEachPieceStaysShort) {
     }
 }
 
+// A body driven by a wild number (a hover height of 1e9) moves thousands of kilometres a step: its
+// pieces would grow with its speed. A step is split only while it is no longer than the world is
+// wide, which bounds the pieces of any step; a longer one is taken whole and said once.
+TEST_F(PhysicsContactsTest, AStepLongerThanTheWorldIsWideIsTakenWholeAndSaidOnce) {
+    const float width = 2.0f * PhysicsManager::kWorldHalfSize;
+    const Shape shape{PhysicsManager::kShapeSphere, 0.5f, 0.5f, 4.0f};
+    const float piece = 0.75f * 2.0f; // the longest piece of this sphere
+    struct Case {
+        float travel;
+        bool whole;
+    };
+    const Case cases[] = {
+        {0.99f * width, false}, {width, false}, {1.01f * width, true}, {1e9f, true}, {3e38f, true}};
+    testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "travel " << c.travel);
+        GameObject* o = Add("o", {0, 0, 0}, {c.travel / kTick, 0, 0}, shape);
+        Step(o);
+        const size_t pieces = BodyOf(o)->kinematics.size();
+        if (c.whole)
+            EXPECT_EQ(pieces, 1u);
+        else
+            EXPECT_GE(pieces, size_t(c.travel / piece));
+        EXPECT_LE(float(pieces), 2.0f * width / piece);
+        manager->Remove(o);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string said = "farther than the world is wide";
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+    EXPECT_TRUE(manager->RunawayReported());
+    // A new world says it again.
+    manager->RemoveAll();
+    EXPECT_FALSE(manager->RunawayReported());
+}
+
 TEST_F(PhysicsContactsTest, ASphereRestsJustAboveTheGround) {
     AddGround();
     // Bounding radius 2: the sphere's lowest point is 1 below its position.

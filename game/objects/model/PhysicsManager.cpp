@@ -15,6 +15,7 @@
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/destruction/ChunkCluster.h"
 #include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
 #include "game/objects/model/PhysicsContacts.h"
 #include "game/objects/model/PhysicsManagerIndex.h"
 #include "game/objects/model/PhysicsManagerObject.h"
@@ -100,8 +101,12 @@ bool PhysicsManager::Add(GameObject* object) {
     record->important = false;
     // A record without an id cannot be filed, and a list the grid cannot reach would be corrupted.
     if (!mTreeGrid->SetId(record)) {
-        host::os::Report("Physics: no free grid id (%d objects); object %u is not added\n", int(kMaxRecords),
-                         object->GetSeqNo());
+        // Said once a world: in a full world every shot fired would say it again.
+        if (!mFullReported)
+            host::os::Report("Physics: no free grid id (%d objects); object %u is not added, nor any other "
+                             "while the world is full\n",
+                             int(kMaxRecords), object->GetSeqNo());
+        mFullReported = true;
         record->Release();
         return false;
     }
@@ -171,6 +176,16 @@ bool PhysicsManager::Readd(GameObject* object) {
     return true;
 }
 
+void PhysicsManager::ReportRunaway(const KedoObject* object, float travel) {
+    if (mRunawayReported) return;
+    mRunawayReported = true;
+    const GameObject* unit = KedoCast<GameObject>(object);
+    const GameObjectClass* cls = unit ? unit->GetClass() : nullptr;
+    host::os::Report("Class %s: a body moved %g m in one step, farther than the world is wide; such "
+                     "steps are taken whole (is a number of its class file far too large?)\n",
+                     cls && cls->GetName() ? cls->GetName() : "?", double(travel));
+}
+
 void PhysicsManager::RemoveAll() {
     while (auto* n = mObjects.GetFirst()) Unregister(n, true);
     while (auto* n = mChunks.GetFirst()) {
@@ -184,6 +199,8 @@ void PhysicsManager::RemoveAll() {
         mHulks.Remove(n);
     }
     lastObj = nullptr;
+    mRunawayReported = false;
+    mFullReported = false;
     mAccumulator = 0.0f;
 }
 

@@ -77,7 +77,7 @@ public:
     PhysicsManager& operator=(const PhysicsManager&) = delete;
 
     // Registers the object. False, with nothing filed, when it has no physics body, is already
-    // registered, or the grid has no free id (reported).
+    // registered, or the grid has no free id (reported once until RemoveAll).
     bool Add(GameObject* object);
     // Unfiles and releases the object's record; false when it has none.
     bool Remove(KedoObject* object);
@@ -122,6 +122,10 @@ public:
     // The record most recently added or looked up by the services for new shots.
     PhysicsManagerObject* GetLastObj() const { return lastObj; }
     void SetLastObj(PhysicsManagerObject* record) { lastObj = record; }
+    // Says once, until RemoveAll, that a body moved farther in one step than the world is wide (its
+    // class, the distance): such a step is taken whole. Whether it was said.
+    void ReportRunaway(const KedoObject* object, float travel);
+    bool RunawayReported() const { return mRunawayReported; }
     // Time gathered and not yet consumed by whole ticks.
     float GetAccumulator() const { return mAccumulator; }
     // Seconds the wrecks and debris have been advanced by.
@@ -173,6 +177,8 @@ private:
     PhysicsManagerIndex* mIndex;
     PhysicsManagerObject* lastObj = nullptr;
     float mAccumulator = 0.0f;
+    bool mRunawayReported = false;
+    bool mFullReported = false;
     float mWreckTime = 0.0f;
     KedoVisList<ChunkCluster*> mChunks;
     KedoVisList<GameObject*> mHulks;
