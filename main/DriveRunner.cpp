@@ -1,14 +1,16 @@
 // The drive's actions carried out on the running mission.
 #include "main/DriveRunner.h"
 
+#include "engine/core/KedoCRC.h"
 #include "game/ai/AiData.h"
 #include "game/ai/Region.h"
+#include "game/ai/paths/Path.h"
+#include "game/ai/paths/PathList.h"
 #include "game/ai/paths/PathPoint.h"
 #include "game/app/EventTrace.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/MissionHandler.h"
-#include "game/missions/ScriptPoints.h"
 #include "game/missions/utility/MissionUtility.h"
 #include "game/multiplayer/PowerupManager.h"
 #include "game/objects/model/GameObject.h"
@@ -88,8 +90,12 @@ std::vector<GameObject*> Resolve(const std::string& target) {
         }
         return found;
     } else {
-        one =
-            MU::GetPointer(MU::GetHandle(target.starts_with("label:") ? target.c_str() + 6 : target.c_str()));
+        // Looked up as GetHandle does, but not as a script's question: the name audit keeps those.
+        const unsigned int crc =
+            CalcLowerCRC(target.starts_with("label:") ? target.c_str() + 6 : target.c_str(), 0);
+        ObjectList& list = gameSimWorld->GetObjectList();
+        for (auto* node = list.GetFirst(); node && !one; node = node->Next())
+            if (node->GetValue()->IsLive() && node->GetValue()->GetNameCRC() == crc) one = node->GetValue();
     }
     if (one) found.push_back(one);
     return found;
@@ -147,8 +153,10 @@ void Hurt(GameObject* unit, GameObject* source, float hull, float shield, bool s
 bool MovePlace(const DriveAction& a, Vector& to) {
     switch (a.place) {
     case DriveAction::ToPath:
-        if (const PathPoint* point = ScriptPoints::FindPoint(a.where.c_str(), a.point)) {
-            to = Vector{point->position.x, point->position.y, point->position.z};
+        if (const Path* path = gameSimWorld ? gameSimWorld->GetPathList().Find(a.where.c_str()) : nullptr) {
+            if (a.point >= path->GetPointCount()) return false;
+            const KedoVector3& p = path->GetPoint(a.point).position;
+            to = Vector{p.x, p.y, p.z};
             return true;
         }
         return false;

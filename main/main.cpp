@@ -10,6 +10,7 @@
 #include "game/app/GameGlobals.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
+#include "game/missions/utility/NameAudit.h"
 #include "game/objects/model/ObjectTrace.h"
 #include "game/shell/ShellState.h"
 #include "host/audio/Output.h"
@@ -22,6 +23,7 @@
 #include "host/pad/PAD.h"
 #include "host/vi/VI.h"
 #include "main/DriveRunner.h"
+#include "main/GameProgram.h"
 #include "main/DriveScript.h"
 #include "main/HostOptions.h"
 #include "main/JournalFile.h"
@@ -113,7 +115,7 @@ constexpr uint32_t kPresentHeapBytes = 8u << 20;
 
 } // namespace
 
-int main(int argc, char** argv) {
+int GameProgramMain(int argc, char** argv) {
     host::os::Init();
     ReportHeapAtCreation(true);
 
@@ -238,12 +240,17 @@ int main(int argc, char** argv) {
     gTraceObjects = options.traceObjects;
     if (options.traceEvents) EventTrace::SetOutput(stdout);
     RunState::SetTurnHook(OnTurn);
+    if (options.auditNames) NameAudit::Start();
     if (!options.drive.empty())
         host::main::DriveRunner::Start(gDrive, stdout, &gPadScript, host::os::RequestQuit);
 
     int result = GameMain(argc, argv);
     if (ShellState::nothingToRun) result = 1;
     host::main::DriveRunner::Stop();
+    if (options.auditNames) {
+        NameAudit::Report(stdout);
+        NameAudit::Stop();
+    }
 
     host::pad::StopDevices();
     std::fflush(stdout);
