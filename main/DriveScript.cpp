@@ -17,7 +17,8 @@ constexpr size_t kMaxName = 255;
 
 struct Field {
     std::string text;
-    size_t start = 0; // where the field begins in its line
+    size_t start = 0; // where the field begins and ends in its line
+    size_t end = 0;
     bool quoted = false;
 };
 
@@ -29,6 +30,10 @@ bool Split(const std::string& line, std::vector<Field>& fields, std::string& mes
             ++i;
             continue;
         }
+        // "# ..." ends the line; "#12" is a target.
+        if (c == '#' &&
+            (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t' || line[i + 1] == '\r'))
+            break;
         Field field;
         field.start = i;
         while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
@@ -45,6 +50,7 @@ bool Split(const std::string& line, std::vector<Field>& fields, std::string& mes
             field.text.append(line, i + 1, close - i - 1);
             i = close + 1;
         }
+        field.end = i;
         fields.push_back(std::move(field));
     }
     return true;
@@ -109,10 +115,7 @@ bool ParseAction(const std::string& line, const std::vector<Field>& fields, size
     }
     std::vector<std::string> w;
     for (size_t i = at; i < fields.size(); ++i) w.push_back(fields[i].text);
-    action.text = line.substr(fields[at].start);
-    while (!action.text.empty() &&
-           (action.text.back() == ' ' || action.text.back() == '\t' || action.text.back() == '\r'))
-        action.text.pop_back();
+    action.text = line.substr(fields[at].start, fields.back().end - fields[at].start);
     const std::string& verb = w[0];
     const size_t n = w.size();
     auto fieldCount = [&](size_t low, size_t high, const char* form) {

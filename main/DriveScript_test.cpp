@@ -23,7 +23,7 @@ DriveRule One(const std::string& line) {
 }
 
 TEST(DriveScriptTest, ReadsEveryTriggerAndAction) {
-    DriveRule r = One("at 2:90 kill player raider #12 team:3 label:\"the gate\" by player1");
+    DriveRule r = One("at 2:90 kill player raider #12 team:3 label:\"the gate\" by player1 # a note");
     EXPECT_EQ(r.trigger, DriveRule::At);
     EXPECT_EQ(r.load, 2);
     EXPECT_EQ(r.turn, 90);
@@ -93,7 +93,7 @@ TEST(DriveScriptTest, SkipsCommentsAndScenarioStatements) {
     std::string message;
     ASSERT_TRUE(script.Parse("# a scenario\nworld tervo1.wld\nframes 600\noption --no-gpu\n\n"
                              "expect event * mission SUCCESS within 10\nforbid event * mission FAILURE\n"
-                             "   \t\nat 10 quit\r\n",
+                             "   \t\nat 10 quit   # and a note\r\n",
                              line, message))
         << message;
     ASSERT_EQ(script.Rules().size(), 1u);
