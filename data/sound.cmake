@@ -12,9 +12,10 @@ add_custom_command(OUTPUT ${SOUND_WAVS} ${SOUND_WORK}/bank.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/src/sound/bank.txt ${SOUND_WORK}/bank.txt
   DEPENDS sndbank_gen ${CMAKE_CURRENT_SOURCE_DIR}/src/sound/bank.txt
   COMMENT "Synthesising the demo sounds")
+# The list holds the campaign's sounds after the demo's (data/campaign.cmake).
 add_custom_command(OUTPUT ${SOUND_BANK}
-  COMMAND sndbank ${SOUND_WORK}/bank.txt ${SOUND_WORK}/bank
-  DEPENDS sndbank ${SOUND_WAVS} ${SOUND_WORK}/bank.txt
+  COMMAND sndbank ${SOUND_WORK}/bank_all.txt ${SOUND_WORK}/bank
+  DEPENDS sndbank ${SOUND_WAVS} ${SOUND_WORK}/bank_all.txt
   COMMENT "Packing the demo sound bank")
 add_custom_command(OUTPUT ${SOUND_WORK}/theme.adp
   COMMAND sndbank --adp ${SOUND_WORK}/theme.wav ${SOUND_WORK}/theme.adp

@@ -10,14 +10,47 @@
 
 namespace textdesc {
 
+bool LineReader::Split(const std::string& line) {
+    mWords.clear();
+    if (!mQuotes) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        for (std::string w; words >> w;) mWords.push_back(w);
+        return true;
+    }
+    std::string word;
+    bool inWord = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '#') break;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+            if (inWord) mWords.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c != '"') {
+            word.push_back(c);
+            continue;
+        }
+        const size_t close = line.find('"', i + 1);
+        if (close == std::string::npos) return false;
+        word.append(line, i + 1, close - i - 1);
+        i = close;
+    }
+    if (inWord) mWords.push_back(word);
+    return true;
+}
+
 bool LineReader::Next() {
     std::string line;
     while (!mFailed && std::getline(mIn, line)) {
         ++mLine;
-        if (size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-        std::istringstream words(line);
-        mWords.clear();
-        for (std::string w; words >> w;) mWords.push_back(w);
+        if (!Split(line)) {
+            mWords.clear();
+            Fail("a quote is not closed");
+            return false;
+        }
         if (!mWords.empty()) return true;
     }
     return false;
@@ -32,8 +65,17 @@ bool LineReader::BlockLine() {
 }
 
 void LineReader::Fail(const std::string& message) {
-    if (!mFailed) std::fprintf(stderr, "%s: %s:%d: %s\n", mTool, mPath, mLine, message.c_str());
+    FailAt(mLine, message);
+}
+
+void LineReader::FailAt(int line, const std::string& message) {
+    if (!mFailed)
+        std::fprintf(stderr, "%s%s %s:%d: %s\n", mTool, mBare ? "" : ":", mPath, line, message.c_str());
     mFailed = true;
+}
+
+void LineReader::Warn(const std::string& message) const {
+    std::fprintf(stderr, "%s%s %s:%d: warning: %s\n", mTool, mBare ? "" : ":", mPath, mLine, message.c_str());
 }
 
 std::string LineReader::Word(size_t i) {

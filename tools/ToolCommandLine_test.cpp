@@ -21,7 +21,7 @@ const ToolInfo kTools[] = {
     {"meshinfo", false},    {"meshpack", false},    {"meshview", false},    {"meshview_textures", false},
     {"pseview", false},     {"scenedump", false},   {"sndbank", false},     {"sndbank_gen", false},
     {"sndscene", false},    {"terraininfo", false}, {"terrainpack", false}, {"terrainpack_valley", false},
-    {"terrainview", false}, {"pthpack", false},
+    {"terrainview", false}, {"pthpack", false},     {"worldgen", false},    {"scenario", false},
 };
 
 // Where the first line starting "usage: " begins (a start-up figure such as "memory usage: " on the
