@@ -228,13 +228,31 @@ TEST_F(DriveRun, ActionsLeaveTheirLinesInOrder) {
 }
 
 TEST_F(DriveRun, ResetRestoresAndQuitEndsTheRun) {
-    Drive("at 20 reset\nat 2:3 quit\n", 400);
+    Drive("at 20 reset\nat 2:3 quit\nat 3:1 kill player\n", 400);
     EXPECT_TRUE(gQuit);
     EXPECT_EQ(gSavePointsAtSetup, (std::vector<int>{0, 4}));
-    // Nothing of the second load ran past the turn of the quit.
+    // Nothing of the second load ran past the turn of the quit; the third load never came.
     const std::string lines = Lines();
     EXPECT_EQ(TurnOf(lines, "event 5 ..."), -1)
         << lines.substr(lines.size() > 3000 ? lines.size() - 3000 : 0);
+    EXPECT_EQ(TurnOf(lines, "drive * kill ..."), -1);
+}
+
+// Damage credited to its source, the hull set, a unit moved with its motion stopped.
+TEST_F(DriveRun, DamageHullAndMoveChangeTheUnit) {
+    Drive("at 5 hull player 77\nat 6 damage enemy1 20 by player\nat 8 move enemy2 to at 10,30,20\n", 9);
+    const std::string lines = Lines();
+    EXPECT_EQ(MissingInOrder(lines, {"drive 5 hull player 77", "drive 6 damage enemy1 20 by player",
+                                     "drive 8 move enemy2 to at 10,30,20"}),
+              "");
+    const int player = MU::GetPlayerHandle(0);
+    const int enemy = MU::GetHandle("enemy1");
+    EXPECT_FLOAT_EQ(MU::GetCurHealth(player), 77.0f);
+    EXPECT_EQ(MU::GetWhoShotMe(enemy), player);
+    EXPECT_TRUE(MU::DidPlayerShootMe(enemy));
+    const Vector at = MU::GetPosition(MU::GetHandle("enemy2"));
+    EXPECT_NEAR(at.x, 10.0f, 0.5f);
+    EXPECT_NEAR(at.z, 20.0f, 0.5f);
 }
 
 // A cut-scene refuses a skip for its first 2 s: a skip asked for at 1 s waits and is taken then.
