@@ -1,5 +1,6 @@
 // The name audit's bookkeeping per name a script asks for: the names of a large mission (objects,
-// paths, points, regions, sounds), asked again and again as scripts ask them every step.
+// paths, points, regions, sounds; 600 about a large mission's), asked again and again as scripts ask
+// them every step.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -26,7 +27,7 @@ static void BM_NameAuditAsk(benchmark::State& state) {
     NameAudit::Stop();
     state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(BM_NameAuditAsk)->Arg(64)->Arg(4096);
+BENCHMARK(BM_NameAuditAsk)->Arg(64)->Arg(600);
 
 // A path point: the name is made ("<path>:<n>") before it is kept.
 static void BM_NameAuditAskPoint(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "game/objects/model/GameObjectClass.h"
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,14 @@ struct Table {
     std::vector<uint32_t> slots = std::vector<uint32_t>(1024, 0);
     std::vector<uint32_t> order; // entries in the order first asked
     int load = 0;
+    // Scripts ask with the same literal again and again: the entry last found for a kind and a
+    // text address, taken when the text still reads the same.
+    struct Recent {
+        const char* text = nullptr;
+        uint32_t kind = 0;
+        uint32_t entry = 0;
+    };
+    Recent recent[1024];
 
     static uint64_t Key(NameAudit::Kind kind, unsigned int crc) { return (uint64_t(kind) << 32) | crc; }
 
@@ -67,6 +76,19 @@ struct Table {
 
 Table* gTable = nullptr;
 
+// A name asked: its first ask is kept (the text made only then), and whether it was ever found.
+template <class MakeName>
+void Note(Entry& e, bool found, MakeName makeName) {
+    if (!e.asked) {
+        e.asked = true;
+        makeName(e.name);
+        e.load = gTable->load;
+        e.turn = gameSimWorld ? gameSimWorld->turnNumber : 0u;
+        gTable->order.push_back(uint32_t(&e - gTable->entries.data()));
+    }
+    e.found = e.found || found;
+}
+
 void LoadHook() {
     NameAudit::NewLoad();
 }
@@ -94,29 +116,33 @@ void NameAudit::Stop() {
 
 void NameAudit::Record(Kind kind, const char* name, bool found) {
     if (!name) name = "";
-    Entry& e = gTable->Find(Table::Key(kind, CalcLowerCRC(name, 0)));
-    if (!e.asked) {
-        e.asked = true;
-        e.name = name;
-        e.load = gTable->load;
-        e.turn = gameSimWorld ? gameSimWorld->turnNumber : 0u;
-        gTable->order.push_back(uint32_t(&e - gTable->entries.data()));
+    Table::Recent& recent = gTable->recent[((uintptr_t(name) >> 3) ^ (uintptr_t(kind) * 37)) & 1023];
+    if (recent.text == name && recent.kind == uint32_t(kind) && recent.entry != 0) {
+        Entry& known = gTable->entries[recent.entry];
+        if (std::strcmp(known.name.c_str(), name) == 0) {
+            known.found = known.found || found;
+            return;
+        }
     }
-    e.found = e.found || found;
+    Entry& e = gTable->Find(Table::Key(kind, CalcLowerCRC(name, 0)));
+    Note(e, found, [name](std::string& text) { text = name; });
+    recent = Table::Recent{name, uint32_t(kind), uint32_t(&e - gTable->entries.data())};
 }
 
+// Two-part names are found by their parts' CRCs; their text is made once, when first asked.
 void NameAudit::AskPoint(const char* path, int n, bool found) {
     if (!sOn) return;
-    char name[320];
-    std::snprintf(name, sizeof name, "%s:%d", path ? path : "", n);
-    Record(kPoint, name, found);
+    if (!path) path = "";
+    Entry& e = gTable->Find(Table::Key(kPoint, CalcLowerCRC(path, 0) ^ (unsigned(n) * 0x9E3779B1u)));
+    Note(e, found, [path, n](std::string& text) { text = std::string(path) + ":" + std::to_string(n); });
 }
 
 void NameAudit::AskPart(const char* cls, const char* part, bool found) {
     if (!sOn) return;
-    char name[320];
-    std::snprintf(name, sizeof name, "%s:%s", cls ? cls : "", part ? part : "");
-    Record(kPart, name, found);
+    if (!cls) cls = "";
+    if (!part) part = "";
+    Entry& e = gTable->Find(Table::Key(kPart, CalcLowerCRC(cls, 0) ^ (CalcLowerCRC(part, 0) * 0x9E3779B1u)));
+    Note(e, found, [cls, part](std::string& text) { text = std::string(cls) + ":" + part; });
 }
 
 void NameAudit::AskPartOf(const GameObject* unit, const char* part, bool found) {
