@@ -40,6 +40,10 @@ const char* const kHostOptionsHelp =
     "  --trace-objects N          list the live objects after every N-th turn\n"
     "  --trace-events             print a line for every game event as it happens\n"
     "  --pad-script FILE          drive the four pads from a script of timed states\n"
+    "  --drive FILE               timed and triggered actions standing in for the player and the\n"
+    "                             fight\n"
+    "  --audit-names              at the end, list the names scripts asked for that the world never\n"
+    "                             had\n"
     "  --help                     print this and exit\n";
 
 std::string DefaultUserDir(const char* xdgDataHome, const char* home) {
@@ -74,6 +78,8 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
         {"--trace-objects", Kind::Count, nullptr, nullptr, &options.traceObjects},
         {"--trace-events", Kind::Flag, &options.traceEvents},
         {"--pad-script", Kind::Text, nullptr, &options.padScript},
+        {"--drive", Kind::Text, nullptr, &options.drive},
+        {"--audit-names", Kind::Flag, &options.auditNames},
         {"--help", Kind::Flag, &options.help},
     };
 
@@ -142,6 +148,11 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
     // A replay takes its pads from the journal; a script would be a second source.
     if (!options.padScript.empty() && !options.journalPlay.empty()) {
         error = "--pad-script and --journal-play cannot be used together";
+        return false;
+    }
+    // A replay repeats what was recorded; actions of a drive would change it.
+    if (!options.drive.empty() && !options.journalPlay.empty()) {
+        error = "--drive and --journal-play cannot be used together";
         return false;
     }
     if (options.userDir.empty())

@@ -29,6 +29,8 @@ struct HostOptions {
     int traceObjects = 0; // 0: off; N: the live objects after every N-th turn
     bool traceEvents = false;
     std::string padScript;
+    std::string drive;       // a drive file: actions standing in for the player and the fight
+    bool auditNames = false; // list the names scripts asked for that the world never had
     bool help = false;
 };
 

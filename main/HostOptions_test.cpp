@@ -78,6 +78,9 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
                       "--trace-events",
                       "--pad-script",
                       "pads.txt",
+                      "--drive",
+                      "run.drive",
+                      "--audit-names",
                       "--help"});
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.rest, (std::vector<std::string>{"game", "/nosound", "-windowed", "+fast", "mission01.wld"}));
@@ -102,6 +105,8 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
     EXPECT_EQ(o.traceObjects, 60);
     EXPECT_TRUE(o.traceEvents);
     EXPECT_EQ(o.padScript, "pads.txt");
+    EXPECT_EQ(o.drive, "run.drive");
+    EXPECT_TRUE(o.auditNames);
     EXPECT_TRUE(o.help);
 }
 
@@ -111,7 +116,8 @@ TEST(HostOptionsTest, HelpNamesEveryOptionTheParserTakes) {
     for (const char* option :
          {"--disc", "--card-dir", "--user-dir", "--headless", "--no-gpu", "--draw-before-shots",
           "--virtual-time", "--frames", "--screenshot", "--audio-out", "--journal-record", "--journal-play",
-          "--checksums", "--trace-objects", "--trace-events", "--pad-script", "--help"}) {
+          "--checksums", "--trace-objects", "--trace-events", "--pad-script", "--drive", "--audit-names",
+          "--help"}) {
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
         std::vector<std::string> args{option};
         if (help.find(std::string(option) + " FILE") != std::string::npos ||
@@ -148,6 +154,8 @@ TEST(HostOptionsTest, RefusesUnknownOptionsAndMalformedValues) {
         {{"--journal-record", "a", "--journal-play", "b"}, "together"},
         {{"--pad-script", "p.pad", "--journal-play", "b"}, "--pad-script and --journal-play cannot"},
         {{"--journal-play", "b", "--pad-script", "p.pad"}, "--pad-script and --journal-play cannot"},
+        {{"--drive", "d", "--journal-play", "b"}, "--drive and --journal-play cannot"},
+        {{"--drive"}, "--drive"},
         {{"--trace-objects"}, "--trace-objects"},
         {{"--trace-objects", "0"}, "'0'"},
         {{"--trace-objects", "-5"}, "-5"},

@@ -59,8 +59,10 @@ bool ParseButtons(std::string_view text, uint16_t& mask, std::string& message) {
     }
 }
 
-// One FIELD word into the step; false with a message.
-bool ParseField(std::string_view word, PadScript::Step& step, std::string& message) {
+} // namespace
+
+bool PadScript::ParseField(const std::string& text, Step& step, std::string& message) {
+    const std::string_view word = text;
     const size_t equals = word.find('=');
     const std::string_view name = word.substr(0, equals);
     const std::string_view value =
@@ -108,8 +110,6 @@ bool ParseField(std::string_view word, PadScript::Step& step, std::string& messa
         return ParseButtons(value, s.button, message);
     }
 }
-
-} // namespace
 
 bool PadScript::Parse(const std::string& text, int& line, std::string& message) {
     mSteps.clear();
@@ -178,8 +178,11 @@ void PadScript::Start() {
 }
 
 void PadScript::Apply(int read) {
-    for (; mNext < mSteps.size() && mSteps[mNext].frame <= read; ++mNext) {
-        const Step& step = mSteps[mNext];
+    std::vector<const Step*> due;
+    for (; mNext < mSteps.size() && mSteps[mNext].frame <= read; ++mNext) due.push_back(&mSteps[mNext]);
+    for (const Step& step : mOverrides) due.push_back(&step);
+    for (const Step* next : due) {
+        const Step& step = *next;
         host::pad::Status& pad = mPads[step.pad];
         if (step.fields & kStick) {
             pad.stickX = step.values.stickX;
@@ -196,6 +199,7 @@ void PadScript::Apply(int read) {
         if (step.fields & kButtons) pad.button = step.values.button;
         host::pad::InjectStatus(step.pad, pad);
     }
+    mOverrides.clear();
 }
 
 } // namespace host::main

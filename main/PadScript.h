@@ -44,9 +44,15 @@ public:
     // Applies the lines whose frame has come, up to and including pad read `read`, to the ports.
     void Apply(int read);
     const std::vector<Step>& Steps() const { return mSteps; }
+    // A line given while the script runs (the drive's pad action): applied at the next read, after
+    // the script's own lines for that read, so it wins over them.
+    void Override(const Step& step) { mOverrides.push_back(step); }
+    // One FIELD word into the step; false with a message (a field given twice is one).
+    static bool ParseField(const std::string& word, Step& step, std::string& message);
 
 private:
     std::vector<Step> mSteps;
+    std::vector<Step> mOverrides;
     host::pad::Status mPads[host::pad::kMaxControllers];
     size_t mNext = 0;
 };

@@ -1,6 +1,7 @@
 // The program's entry: applies the host options (display, sound output, memory card, pads,
 // journal), mounts the disc and runs the game's own main with the rest of the command line.
 #include "engine/core/HeapReport.h"
+#include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
 #include "engine/core/KedoStartup.h"
 #include "engine/render/gc/gcVideo.h"
@@ -9,6 +10,7 @@
 #include "game/app/GameGlobals.h"
 #include "game/app/loop/GameMain.h"
 #include "game/app/loop/MissionHandler.h"
+#include "game/missions/utility/NameAudit.h"
 #include "game/objects/model/ObjectTrace.h"
 #include "game/shell/ShellState.h"
 #include "host/audio/Output.h"
@@ -20,6 +22,9 @@
 #include "host/os/OS.h"
 #include "host/pad/PAD.h"
 #include "host/vi/VI.h"
+#include "main/DriveRunner.h"
+#include "main/DriveScript.h"
+#include "main/GameProgram.h"
 #include "main/HostOptions.h"
 #include "main/JournalFile.h"
 #include "main/PadScript.h"
@@ -38,6 +43,7 @@ int gFrames = 0;
 bool gChecksums = false;
 host::main::PadScript gPadScript;
 int gPadReads = 0;
+host::main::DriveScript gDrive;
 
 // Before every pad read: the pad script's lines for that read reach the ports.
 void PadRead() {
@@ -69,6 +75,12 @@ void PresentFrame() {
     host::vi::WaitForRetrace();
     ++gFrames;
     if (gFrameLimit >= 0 && gFrames >= gFrameLimit) host::os::RequestQuit();
+    // Once the outcome shows no turn comes: what the drive holds for after it runs by frames.
+    static const unsigned int kSuccess = CalcLowerCRC("SUCCESS", 0);
+    static const unsigned int kFailure = CalcLowerCRC("FAILURE", 0);
+    const unsigned int state = MissionHandler::CurrentState();
+    if (host::main::DriveRunner::IsOn() && (state == kSuccess || state == kFailure))
+        host::main::DriveRunner::AfterEnd();
 }
 
 int gTraceObjects = 0;
@@ -103,7 +115,7 @@ constexpr uint32_t kPresentHeapBytes = 8u << 20;
 
 } // namespace
 
-int main(int argc, char** argv) {
+int GameProgramMain(int argc, char** argv) {
     host::os::Init();
     ReportHeapAtCreation(true);
 
@@ -131,6 +143,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!options.padScript.empty() && !gPadScript.Load(options.padScript, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (!options.drive.empty() && !gDrive.Load(options.drive, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
@@ -202,6 +218,9 @@ int main(int argc, char** argv) {
     if (!options.padScript.empty()) {
         gPadScript.Start();
         host::pad::SetReadHook(PadRead);
+    } else if (!options.drive.empty()) {
+        // The drive's pad lines go through the pad script's overrides.
+        host::pad::SetReadHook(PadRead);
     }
 
     if (!options.journalRecord.empty() || !options.journalPlay.empty()) {
@@ -221,9 +240,17 @@ int main(int argc, char** argv) {
     gTraceObjects = options.traceObjects;
     if (options.traceEvents) EventTrace::SetOutput(stdout);
     RunState::SetTurnHook(OnTurn);
+    if (options.auditNames) NameAudit::Start();
+    if (!options.drive.empty())
+        host::main::DriveRunner::Start(gDrive, stdout, &gPadScript, host::os::RequestQuit);
 
     int result = GameMain(argc, argv);
     if (ShellState::nothingToRun) result = 1;
+    host::main::DriveRunner::Stop();
+    if (options.auditNames) {
+        NameAudit::Report(stdout);
+        NameAudit::Stop();
+    }
 
     host::pad::StopDevices();
     std::fflush(stdout);

@@ -119,7 +119,7 @@ set_tests_properties(AppDriveRunsAlikeDrawnOrNot PROPERTIES
 
 # What cannot be done ends with a message and a non-zero exit: --help, screenshots, the sound
 # output, discs without missions, journals of another run, a world too crowded to hold.
-foreach(mode help screenshot audio disc journal padscript crowd)
+foreach(mode help screenshot audio disc journal padscript crowd drive)
   add_test(NAME AppExits_${mode}
     COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> -DDISC=${CMAKE_BINARY_DIR}/disc
       -DWORK=${APP_WORK}/exits_${mode} -DMODE=${mode} -P ${CMAKE_CURRENT_SOURCE_DIR}/app_exits.cmake)

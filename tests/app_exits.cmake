@@ -14,6 +14,8 @@
 #               and once more than the object heap held) loads with one message for the objects
 #               left out (and one that the full world adds nothing more), runs its frames and
 #               exits 0 without a sanitizer report
+#   drive:      a drive file of each malformed kind, one that cannot be read, and one with
+#               --journal-play stop the run before its first frame with exit status 2
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -203,6 +205,31 @@ elseif(MODE STREQUAL "crowd")
   if(count GREATER 2 OR fullCount GREATER 1 OR NOT crowd_err MATCHES "world file 'demo.wld': the physics world is full \\(4000 objects\\); [0-9]+ more of its objects are left out")
     message(FATAL_ERROR "the objects left out were not said once (${count} lines):\n${crowd_err}")
   endif()
+elseif(MODE STREQUAL "drive")
+  set(RUN ${BASE} --no-gpu --checksums --frames 60 demo.wld)
+  # drive_case(NAME TEXT MESSAGE): a drive file holding TEXT stops the run with MESSAGE.
+  function(drive_case name text message)
+    file(WRITE ${WORK}/${name}.drive "${text}")
+    run(${name} ${RUN} --drive ${WORK}/${name}.drive)
+    expect_failure(${name} 2 "drive ${WORK}/${name}.drive:${message}")
+    if(${name}_out MATCHES "turn ")
+      message(FATAL_ERROR "${name}: frames ran before the drive file was refused:\n${${name}_out}")
+    endif()
+  endfunction()
+  drive_case(statement "# a run\nworld demo.wld\nat 0 quit\nwhen 5 quit\n" "4: unknown statement 'when'")
+  drive_case(action "at 5 fly\n" "1: unknown action 'fly'")
+  drive_case(turn "at 5x quit\n" "1: turn '5x'")
+  drive_case(fields "at 5 hull player\n" "1: 'hull' needs TARGET VALUE")
+  drive_case(target "at 5 kill #0\n" "1: target '#0' needs")
+  drive_case(pattern "on event * mission SUCCESS quit\n" "1: 'on' needs PATTERN : [+N] ACTION")
+  drive_case(quote "at 5 kill \"open\n" "1: quote not closed")
+  drive_case(pad "at 5 pad 0 stick=0,300\n" "1: stick needs X,Y")
+  run(missing ${RUN} --drive ${WORK}/missing.drive)
+  expect_failure(missing 2 "drive ${WORK}/missing.drive: ")
+  file(WRITE ${WORK}/good.drive "at 5 quit\n")
+  run(record ${RUN} --journal-record ${WORK}/run.journal)
+  run(replay ${RUN} --drive ${WORK}/good.drive --journal-play ${WORK}/run.journal)
+  expect_failure(replay 2 "--drive and --journal-play cannot be used together")
 else()
   message(FATAL_ERROR "unknown MODE '${MODE}'")
 endif()

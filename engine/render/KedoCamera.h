@@ -54,7 +54,8 @@ public:
     static inline KedoVideo* mVideo = nullptr;
     static void SetVideo(KedoVideo* video) { mVideo = video; }
     static inline int primitivesDrawn = 0;
-    static void AddPrimitivesDrawn(int n) { primitivesDrawn += n; }
+    // A running count that wraps: readers take differences, and a long run passes 2^31.
+    static void AddPrimitivesDrawn(int n) { primitivesDrawn = int(unsigned(primitivesDrawn) + unsigned(n)); }
 
     KedoCamera(int width, int height, float nearPlane, float farPlane, float fov, float zoom);
     KedoCamera(const KedoCamera& source);

@@ -8,19 +8,23 @@
 #include <cstdarg>
 
 std::FILE* EventTrace::sOut = nullptr;
+EventTrace::LineHook EventTrace::sLineHook = nullptr;
 
 void EventTrace::Write(const char* kind, const char* format, ...) {
     if (!sOut) return;
     // A new world starts its turns from 0, so the loading of a world reports turn 0.
-    std::fprintf(sOut, "event %u %s", gameSimWorld ? gameSimWorld->turnNumber : 0u, kind);
-    if (format) {
-        std::fputc(' ', sOut);
+    char line[512];
+    int n =
+        std::snprintf(line, sizeof line, "event %u %s", gameSimWorld ? gameSimWorld->turnNumber : 0u, kind);
+    if (format && n >= 0 && size_t(n) + 1 < sizeof line) {
+        line[n++] = ' ';
         va_list args;
         va_start(args, format);
-        std::vfprintf(sOut, format, args);
+        std::vsnprintf(line + n, sizeof line - size_t(n), format, args);
         va_end(args);
     }
-    std::fputc('\n', sOut);
+    std::fprintf(sOut, "%s\n", line);
+    if (sLineHook) sLineHook(line);
 }
 
 void EventTrace::FormatName(unsigned int crc, char* text, int size) {

@@ -12,6 +12,9 @@ public:
     // Where the lines go; null turns the trace off.
     static void SetOutput(std::FILE* out) { sOut = out; }
     static bool IsOn() { return sOut != nullptr; }
+    // Sees every line written (without its newline), for readers that act on what the game prints.
+    using LineHook = void (*)(const char* line);
+    static void SetLineHook(LineHook hook) { sLineHook = hook; }
     // One line of the given kind; the fields as printf formats them (none when format is null).
     static void Write(const char* kind, const char* format = nullptr, ...)
         __attribute__((format(printf, 2, 3)));
@@ -41,4 +44,5 @@ public:
 
 private:
     static std::FILE* sOut;
+    static LineHook sLineHook;
 };

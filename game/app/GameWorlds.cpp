@@ -54,6 +54,8 @@ void GameSimWorld::SetPlayer(GameObject* obj, int slot) {
 }
 
 void GameSimWorld::Flush() {
+    // The next world, a restart of this one included, counts its turns from 0 again.
+    turnNumber = 0;
     if (teamControllerManager) {
         delete teamControllerManager;
         teamControllerManager = nullptr;

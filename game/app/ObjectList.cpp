@@ -24,6 +24,7 @@ bool ObjectList::Add(GameObject* obj) {
         table[seq] = obj;
     }
     EventTrace::Build(*obj);
+    if (sAddHook) sAddHook(obj->GetNameCRC());
     return true;
 }
 

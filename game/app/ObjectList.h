@@ -26,6 +26,9 @@ public:
     ObjectList(const ObjectList&) = delete;
     ObjectList& operator=(const ObjectList&) = delete;
 
+    // Told the name CRC of every object that enters the registry (the name audit's presence).
+    static inline void (*sAddHook)(unsigned int nameCrc) = nullptr;
+
     // False (and no reference taken) when the object's sequence number is already registered.
     bool Add(GameObject* obj);
     // Null for an absent number or a dead object.

@@ -1,6 +1,7 @@
 #include "game/missions/ScriptFeature.h"
 
 #include "engine/core/KedoProfiler.h"
+#include "game/app/EventTrace.h"
 #include "game/app/SquadCommandSounds.h"
 #include "game/missions/DemoScript.h"
 #include "game/missions/UnitTestScript.h"
@@ -85,8 +86,13 @@ bool LoadScript(const char* name) {
     for (const ScriptKey& s : gScripts) {
         if (!std::strstr(lower, s.key)) continue;
         Mission = s.build ? s.build() : nullptr;
+        if (Mission)
+            EventTrace::Write("script", "%s", s.key);
+        else
+            EventTrace::Write("script", "%s failed", s.key);
         return Mission != nullptr;
     }
+    EventTrace::Write("script", "none");
     return false;
 }
 
@@ -119,6 +125,7 @@ void ScriptFeature::PreLoadScript() {
 }
 
 void ScriptFeature::SimulateScript(float) {
+    MissionUtility::TraceCinematic();
     KedoProfiler::Start("MissionScript");
     UpdateScript();
     KedoProfiler::End("MissionScript");

@@ -3,6 +3,7 @@
 #pragma once
 
 class Path;
+class Region;
 struct PathPoint;
 
 class ScriptPoints {
@@ -11,4 +12,6 @@ public:
     static Path* FindPath(const char* name);
     // Null when the path is missing or has no point n.
     static const PathPoint* FindPoint(const char* path, int n);
+    // Null when there is no region of that name.
+    static Region* FindRegion(const char* name);
 };

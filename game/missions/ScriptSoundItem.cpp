@@ -1,5 +1,7 @@
 #include "game/missions/ScriptSoundItem.h"
 
+#include "game/app/EventTrace.h"
+
 #include "engine/core/KedoCRC.h"
 #include "game/app/ControlChannels.h"
 #include "game/app/SquadCommandSounds.h"
@@ -33,6 +35,7 @@ bool MissionUtility::ScriptSoundItem::IsVoice() const {
 }
 
 void MissionUtility::ScriptSoundItem::OnPlay() {
+    EventTrace::Write("voice", "%s", mName.c_str());
     if (!mText.empty()) {
         const Sample* sample = sound ? sound->GetChosenSample() : nullptr;
         const float rate = sample ? sample->GetRate() : 0.0f;

@@ -11,11 +11,14 @@ class MissionUtility::ScriptSoundItem : public SoundQueue::StatusItem {
 public:
     ScriptSoundItem(Sound* sound, float volume, float pitch, float balance, const char* text, int speaker,
                     const char* animation);
+    // The name the script gave, for the event line when the line starts.
+    void SetName(const char* name) { mName = name ? name : ""; }
     void OnPlay() override;
     void OnDone() override;
 
 private:
     bool IsVoice() const;
+    std::string mName;
     std::string mText;
     int mSpeaker;
     std::string mAnimation;

@@ -1,12 +1,17 @@
 #include "game/missions/WaveManager.h"
 
 #include "engine/scene/mesh/KedoEntity.h"
+#include "game/app/EventTrace.h"
+#include "game/missions/utility/NameAudit.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/GameObjectClass.h"
 #include "game/objects/model/GameObjectDescriptor.h"
 
+#include <cstdio>
+
 std::map<unsigned int, WaveManager::Members> WaveManager::mWaves;
 std::vector<unsigned int> WaveManager::mCurrentWaveCRCs;
+std::map<unsigned int, std::string> WaveManager::mNames;
 
 void WaveManager::AddObject(const GameObjectDescriptor& descriptor, unsigned int waveCrc) {
     auto copy = std::make_unique<GameObjectDescriptor>();
@@ -25,9 +30,13 @@ void WaveManager::AddObject(const GameObjectDescriptor& descriptor, unsigned int
     if (copy->mesh) copy->mesh->AddRef();
     copy->ownerSeq = descriptor.ownerSeq;
     mWaves[waveCrc].push_back(std::move(copy));
+    // A wave's members count as the world's objects from the start, and the wave as declared.
+    NameAudit::Present(NameAudit::kObject, descriptor.name);
+    NameAudit::Present(NameAudit::kWave, waveCrc);
 }
 
-void WaveManager::BeginWave(unsigned int waveCrc) {
+void WaveManager::BeginWave(unsigned int waveCrc, const char* name) {
+    if (name && name[0]) mNames.emplace(waveCrc, name);
     mCurrentWaveCRCs.push_back(waveCrc);
 }
 
@@ -57,6 +66,15 @@ void WaveManager::Update(float) {
             continue;
         }
         mWaves.erase(wave);
+        if (EventTrace::IsOn()) {
+            const auto named = mNames.find(*request);
+            char name[72];
+            if (named != mNames.end())
+                std::snprintf(name, sizeof name, "%s", named->second.c_str());
+            else
+                EventTrace::FormatName(*request, name, sizeof name);
+            EventTrace::Write("wave", "%s", name);
+        }
         request = mCurrentWaveCRCs.erase(request);
     }
 }
@@ -66,4 +84,5 @@ void WaveManager::Init() {}
 void WaveManager::Release() {
     mWaves.clear();
     mCurrentWaveCRCs.clear();
+    mNames.clear();
 }

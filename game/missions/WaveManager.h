@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct GameObjectDescriptor;
@@ -20,8 +21,9 @@ public:
     // Keeps a copy of the placement record as the next member of the wave (the world loader calls
     // this instead of building the object).
     static void AddObject(const GameObjectDescriptor& descriptor, unsigned int waveCrc);
-    // Requests the wave; no check that it exists or was requested before.
-    static void BeginWave(unsigned int waveCrc);
+    // Requests the wave; no check that it exists or was requested before. The name, when given,
+    // is what the event line of the wave's spawning says.
+    static void BeginWave(unsigned int waveCrc, const char* name = nullptr);
     // True while a member of the wave is unbuilt.
     static bool Exists(unsigned int waveCrc);
     // The build step, once per lock-step turn (Simulate 4325).
@@ -35,4 +37,5 @@ private:
     using Members = std::vector<std::unique_ptr<GameObjectDescriptor>>;
     static std::map<unsigned int, Members> mWaves;
     static std::vector<unsigned int> mCurrentWaveCRCs;
+    static std::map<unsigned int, std::string> mNames;
 };

@@ -33,6 +33,16 @@ bool PowerupManager::IsAlive(unsigned int handle) {
     return false;
 }
 
+bool PowerupManager::Take(unsigned int handle) {
+    for (int i = 0; i < sCount; ++i) {
+        if (handle == 0 || sRecords[i].handle != handle) continue;
+        for (int j = i + 1; j < sCount; ++j) sRecords[j - 1] = sRecords[j];
+        sRecords[--sCount] = Record{};
+        return true;
+    }
+    return false;
+}
+
 void PowerupManager::Release() {
     for (int i = 0; i < sCount; ++i) sRecords[i] = Record{};
     sCount = 0;

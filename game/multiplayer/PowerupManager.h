@@ -32,6 +32,8 @@ public:
     static unsigned int Drop(PowerupType type, const KedoObject* unit);
     // True while the pick-up with that handle exists; false for 0 and for handles of none.
     static bool IsAlive(unsigned int handle);
+    // The pick-up is taken: it no longer exists. False for a handle of none.
+    static bool Take(unsigned int handle);
     // Drops every pick-up (PostRun 741).
     static void Release();
 

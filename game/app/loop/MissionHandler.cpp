@@ -264,6 +264,7 @@ void FailureExit() {
 // ---- RESET and ABORT
 void ResetEnter() {
     Entered("RESET");
+    EventTrace::Write("mission", "RESET");
     KedoTime::Pause();
     char name[sizeof loadFilename];
     std::memcpy(name, loadFilename, sizeof name);

@@ -57,6 +57,10 @@ public:
     // Called after each lock-step turn with its number and checksum (the host's checksum listing).
     using TurnHook = void (*)(unsigned int turn, int checksum);
     static void SetTurnHook(TurnHook hook);
+    // Called at the start of each lock-step turn, before anything of it runs, with the number of
+    // the turn before it (0 before a mission's first turn).
+    using BeforeTurnHook = void (*)(unsigned int turn);
+    static void SetBeforeTurnHook(BeforeTurnHook hook);
     static float sTimeScale;
     static float mRunStateTimer;
 };

@@ -25,6 +25,7 @@ float RunState::mRunStateTimer = 0.0f;
 namespace {
 
 RunState::TurnHook gTurnHook = nullptr;
+RunState::BeforeTurnHook gBeforeTurnHook = nullptr;
 bool oldPausePressed = false;
 bool oldSkipPressed = false;
 constexpr int ATTRACT_MODE_DEMO_TIME = 39;
@@ -55,6 +56,10 @@ uint8_t RunState::HeadingByte(KedoCamera* camera) {
 
 void RunState::SetTurnHook(TurnHook hook) {
     gTurnHook = hook;
+}
+
+void RunState::SetBeforeTurnHook(BeforeTurnHook hook) {
+    gBeforeTurnHook = hook;
 }
 
 void RunState::RunServer() {
@@ -135,6 +140,7 @@ void RunState::RunServer() {
     gameVisWorld->moveCounter += 1;
 
     while (NetGame::Turns::LoadNext()) {
+        if (gBeforeTurnHook) gBeforeTurnHook(gameSimWorld->turnNumber);
         KedoValue::SetCheckSum(gameSimWorld->turnChecksum);
         gameSimWorld->turnNumber += 1;
         KedoValue::Record(gameSimWorld->turnNumber, KedoValue::kTurn);

@@ -195,6 +195,9 @@ protected:
         return -1;
     }
 
+    // Where the traces go, for a test that adds lines of its own among them.
+    std::FILE* TraceOut() const { return trace; }
+
     // The object trace every so many turns, as --trace-objects prints it; 0 for none.
     int traceObjectsEvery = 0;
     // Called once before the world loads, to put a mission script in place.

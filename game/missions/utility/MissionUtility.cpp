@@ -1,5 +1,6 @@
 // The script API's framework calls, handles and queries.
 #include "game/missions/utility/MissionUtility.h"
+#include "game/missions/utility/NameAudit.h"
 
 #include "engine/core/KedoCRC.h"
 #include "game/ai/paths/Path.h"
@@ -109,8 +110,12 @@ int MissionUtility::GetHandle(const char* label) {
     const ObjectList& list = gameSimWorld->GetObjectList();
     for (auto* node = list.GetFirst(); node; node = node->Next()) {
         const GameObject* object = node->GetValue();
-        if (object->IsLive() && object->GetNameCRC() == crc) return int(object->GetSeqNo());
+        if (object->IsLive() && object->GetNameCRC() == crc) {
+            NameAudit::Ask(NameAudit::kObject, label, true);
+            return int(object->GetSeqNo());
+        }
     }
+    NameAudit::Ask(NameAudit::kObject, label, false);
     return 0;
 }
 
@@ -207,6 +212,7 @@ float MissionUtility::GetDistance(int a, int b, const char* part) {
     const GameObject* objectB = GetPointer(b);
     const auto* node =
         objectB && part ? static_cast<const KedoObject*>(objectB->Find(CalcLowerCRC(part, 0))) : nullptr;
+    NameAudit::AskPartOf(objectB, part, node != nullptr);
     if (!node) return kFarAway;
     const KedoVector3 at = node->GetWorldPosition();
     if (const GameObject* objectA = GetPointer(a)) return Distance(objectA->GetWorldPosition(), at);

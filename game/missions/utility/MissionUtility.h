@@ -281,6 +281,8 @@ public:
     static RequestFunction sRequestFailure;
     static void MissionSuccess();
     static void MissionFailure();
+    // The event lines of the objectives MissionFailure fails.
+    static void TraceFailAll();
 
     // Utilities. Random numbers come from the shared journaled generator.
     static int GetRandomInt(int lo, int hi);
@@ -380,6 +382,8 @@ public:
     static bool IsCinRunning(int id);
     // The id of the shot on screen (0 once the cut-scene stopped); -1 for an id not current.
     static int GetCinId(int id);
+    // Reports the current cut-scene's shot changes and its end as event lines (once a turn).
+    static void TraceCinematic();
 
     // Flocks and squads: teams the script makes, fills, thins out and dissolves by team number. A
     // flock is a group (kind 0) or a computer-driven formation; a squad is the player's formation,

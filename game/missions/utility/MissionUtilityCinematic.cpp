@@ -1,26 +1,58 @@
 // The script calls for cut-scenes.
 #include "game/ai/paths/PathList.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
+#include "game/missions/ScriptPoints.h"
 #include "game/missions/utility/MissionUtility.h"
+#include "game/missions/utility/NameAudit.h"
 #include "game/objects/model/GameObject.h"
 #include "game/views/player/cinematic/Cinematic.h"
 #include "game/views/player/cinematic/ViewCinematic.h"
+
+#include <cstdio>
 
 Cinematic* MissionUtility::sCinematic = nullptr;
 
 namespace {
 
 Path* FindPath(const char* name) {
-    return gameSimWorld && name ? gameSimWorld->GetPathList().Find(name) : nullptr;
+    return ScriptPoints::FindPath(name);
 }
 
 KedoVector3 Offset(const Vector& v) {
     return KedoVector3(v.x, v.y, v.z);
 }
 
+// The cut-scene the event lines follow: its id, name ("-" for one the script built), the shot last
+// reported and whether its end is still to be reported.
+struct Traced {
+    int id = -1;
+    char name[Cinematic::kNameChars + 1] = "-";
+    int shot = 0;
+    bool playing = false;
+};
+Traced gTraced;
+
+void TraceEnd() {
+    if (!gTraced.playing) return;
+    gTraced.playing = false;
+    EventTrace::Write("cin", "end %d %s", gTraced.id, gTraced.name);
+}
+
+void TraceStart(int id, const char* name) {
+    TraceEnd();
+    gTraced = Traced{};
+    gTraced.id = id;
+    std::snprintf(gTraced.name, sizeof gTraced.name, "%s", name && name[0] ? name : "-");
+    gTraced.playing = true;
+    EventTrace::Write("cin", "start %d %s", id, gTraced.name);
+}
+
 } // namespace
 
 void MissionUtility::DropCinematic() {
+    TraceCinematic();
+    TraceEnd();
     Cinematic* old = sCinematic;
     sCinematic = nullptr;
     if (old) old->Release();
@@ -35,8 +67,10 @@ int MissionUtility::CreateCin() {
 int MissionUtility::RunCin(const char* name, bool disableInputs, bool skippable) {
     const int id = CreateCin();
     sCinematic->Initialize(name);
+    if (name) NameAudit::Ask(NameAudit::kCin, name, sCinematic->GetPositionHead() != nullptr);
     sCinematic->Run(disableInputs);
     ViewCinematic::SetInteruptableFlag(skippable);
+    TraceStart(id, name);
     return id;
 }
 
@@ -44,6 +78,7 @@ void MissionUtility::RunCin(int, bool disableInputs, bool skippable) {
     if (!sCinematic) return;
     sCinematic->Run(disableInputs);
     ViewCinematic::SetInteruptableFlag(skippable);
+    TraceStart(sCinematicCount - 1, nullptr);
 }
 
 void MissionUtility::AddCameraShot(int, Target from, Target to, float time, int shot) {
@@ -77,4 +112,17 @@ bool MissionUtility::IsCinRunning(int id) {
 int MissionUtility::GetCinId(int id) {
     if (!sCinematic || id != sCinematicCount - 1) return -1;
     return sCinematic->GetId();
+}
+
+void MissionUtility::TraceCinematic() {
+    if (!gTraced.playing || !EventTrace::IsOn()) return;
+    if (!sCinematic || !sCinematic->IsRunning()) {
+        TraceEnd();
+        return;
+    }
+    const int shot = sCinematic->GetId();
+    if (shot > 0 && shot != gTraced.shot) {
+        gTraced.shot = shot;
+        EventTrace::Write("cin", "shot %d %d", gTraced.id, shot);
+    }
 }

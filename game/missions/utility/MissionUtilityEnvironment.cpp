@@ -2,19 +2,23 @@
 #include "game/missions/utility/MissionUtility.h"
 
 #include "engine/core/KedoAllocator.h"
+#include "engine/core/KedoFile.h"
 #include "engine/render/gc/gcSurface.h"
 #include "game/environment/effects/DustEffectManager.h"
 #include "game/environment/shadows/ShadowCollector.h"
 #include "game/environment/sky/Fogger.h"
 #include "game/environment/sky/Sky.h"
 #include "game/environment/weather/SkyLightning.h"
+#include "game/missions/utility/NameAudit.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/model/GameObject.h"
 #include "game/shell/ShellState.h"
 
 void MissionUtility::SetSky(const char* file) {
     // Only loaded: the sky is built when the mission's world is.
-    if (file) Load_Sky(file);
+    if (!file) return;
+    NameAudit::Ask(NameAudit::kSky, file, KedoFile::FindCookie(file) >= 0);
+    Load_Sky(file);
 }
 
 void MissionUtility::SetFogRange(float fogNear, float fogFar, float time) {

@@ -5,9 +5,11 @@
 #include "engine/render/KedoCamera.h"
 #include "engine/render/KedoTextureOverlay.h"
 #include "game/ai/paths/PathPoint.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
 #include "game/missions/ScriptPoints.h"
 #include "game/missions/utility/MissionUtility.h"
+#include "game/missions/utility/NameAudit.h"
 #include "game/objects/model/GameObject.h"
 #include "game/views/GameCamera.h"
 #include "game/views/ScreenTrans.h"
@@ -16,6 +18,9 @@
 #include "game/views/player/hud/HealthBarManager.h"
 #include "game/views/player/hud/MapRadar.h"
 #include "game/views/player/hud/ObjectiveDisplay.h"
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -26,30 +31,65 @@ constexpr float kPi = 3.14159265f;
 KedoObject* PieceOf(int handle, const char* piece) {
     GameObject* unit = MissionUtility::GetPointer(handle);
     if (!unit || !piece) return nullptr;
-    return static_cast<KedoObject*>(unit->Find(CalcLowerCRC(piece, 0)));
+    auto* part = static_cast<KedoObject*>(unit->Find(CalcLowerCRC(piece, 0)));
+    NameAudit::AskPartOf(unit, piece, part != nullptr);
+    return part;
+}
+
+} // namespace
+
+namespace {
+
+// The keys of the run's objectives by id, for the event lines.
+std::map<int, std::string> gObjectiveKeys;
+
+int Add(const char* key, bool bonus) {
+    const int id = ObjectiveDisplay::AddObjective(key, bonus);
+    if (!EventTrace::IsOn()) return id;
+    gObjectiveKeys[id] = key ? key : "";
+    EventTrace::Write(bonus ? "bonus" : "objective", "add %d %s", id, key ? key : "");
+    return id;
+}
+
+// An objective of either kind completed or failed, when it exists.
+void Trace(int id, const char* what) {
+    if (!EventTrace::IsOn()) return;
+    for (const ObjectiveDisplay::ObjectiveText* o : ObjectiveDisplay::GetObjectives()) {
+        if (o->id != id) continue;
+        EventTrace::Write("objective", "%s %d %s", what, id, gObjectiveKeys[id].c_str());
+        return;
+    }
 }
 
 } // namespace
 
 int MissionUtility::AddObjective(const char* key) {
-    return ObjectiveDisplay::AddObjective(key, false);
+    return Add(key, false);
 }
 
 int MissionUtility::AddBonusObjective(const char* key) {
-    return ObjectiveDisplay::AddObjective(key, true);
+    return Add(key, true);
 }
 
 void MissionUtility::ObjectiveComplete(int id) {
+    Trace(id, "complete");
     ObjectiveDisplay::ObjectiveComplete(id);
 }
 
 void MissionUtility::BonusObjectiveComplete(int id, bool announce) {
+    Trace(id, "complete");
     ObjectiveDisplay::ObjectiveComplete(id);
     if (announce) ObjectiveDisplay::DisplayText("interface.general.bonuscomplete", 6.0f, -1.0f, false);
 }
 
 void MissionUtility::BonusObjectiveFailed(int id) {
+    Trace(id, "fail");
     ObjectiveDisplay::ObjectiveFailed(id);
+}
+
+void MissionUtility::TraceFailAll() {
+    for (const ObjectiveDisplay::ObjectiveText* o : ObjectiveDisplay::GetObjectives())
+        if (!o->bonus && !o->completed) Trace(o->id, "fail");
 }
 
 void MissionUtility::RemoveObjective(int id) {

@@ -3,11 +3,13 @@
 #include "game/ai/paths/Path.h"
 #include "game/ai/paths/PathPoint.h"
 #include "game/app/Controller.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/Team.h"
 #include "game/missions/ScriptPoints.h"
 #include "game/missions/WaveManager.h"
 #include "game/missions/utility/MissionUtility.h"
+#include "game/missions/utility/NameAudit.h"
 #include "game/objects/model/ClassLoader.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/GameObjectClass.h"
@@ -76,6 +78,7 @@ bool PartTransform(int handle, const char* part, KedoMatrix& out) {
     const GameObject* object = MissionUtility::GetPointer(handle);
     if (!object) return false;
     const KedoBaseNode* node = part ? object->Find(CalcLowerCRC(part, 0)) : nullptr;
+    NameAudit::AskPartOf(object, part, node != nullptr);
     out = node ? static_cast<const KedoObject*>(node)->GetWorldMatrix() : object->GetWorldMatrix();
     return true;
 }
@@ -107,6 +110,7 @@ void SwapController(GameObject* unit, Controller* fresh) {
 int MissionUtility::CreateObjectInternal(const char* config, const KedoQuaternion& q, const KedoVector3& p,
                                          const char* label, int team, int player, int sequence, int drop) {
     GameObjectClass* cls = config ? GameObjectClass::Find(config) : nullptr;
+    if (config) NameAudit::Ask(NameAudit::kClass, config, cls != nullptr);
     if (!cls) return 0;
     GameObjectDescriptor desc(config);
     Fill(desc, cls, label, team, player, sequence == -1 ? NewSequence() : unsigned(sequence));
@@ -283,6 +287,7 @@ void MissionUtility::SetAsPlayer(int handle, int player) {
         }
     }
     object->SetPlayerIndex(player);
+    EventTrace::Write("player", "%d %u", player, object->GetSeqNo());
     if (Controller* pad = ControllerLoader::FindItem("PlayerController", object, nullptr)) {
         SwapController(object, pad);
         pad->Release();
@@ -325,9 +330,13 @@ void MissionUtility::SetupImportantFlag(bool flag, KedoObject* object) {
 }
 
 void MissionUtility::BeginWave(const char* name) {
-    WaveManager::BeginWave(CalcStrCRC(name ? name : "", 0));
+    const unsigned int crc = CalcStrCRC(name ? name : "", 0);
+    if (name) NameAudit::Ask(NameAudit::kWave, name, WaveManager::Exists(crc));
+    WaveManager::BeginWave(crc, name);
 }
 
 bool MissionUtility::IsWaveSpawned(const char* name) {
-    return !WaveManager::Exists(CalcStrCRC(name ? name : "", 0));
+    const bool held = WaveManager::Exists(CalcStrCRC(name ? name : "", 0));
+    if (name) NameAudit::Ask(NameAudit::kWave, name, held);
+    return !held;
 }

@@ -1,9 +1,11 @@
 // The script API's sound calls: voice lines, sounds started at once, ambience and music.
 #include "game/app/ControlChannels.h"
 #include "game/missions/utility/MissionUtility.h"
+#include "game/missions/utility/NameAudit.h"
 
 #include "engine/core/KedoCRC.h"
 #include "game/ai/paths/PathPoint.h"
+#include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/SoundList.h"
 #include "game/missions/AmbientDelay.h"
@@ -23,7 +25,9 @@
 #include <limits>
 #include <vector>
 
+#include "engine/core/KedoFile.h"
 #include "platform/sound/MusicController.h"
+#include "platform/sound/MusicControllerGC.h"
 #include "platform/sound/Sound.h" // SoundEngine.h needs SoundDesc complete
 #include "platform/sound/SoundEngine.h"
 
@@ -36,6 +40,12 @@ MusicController* Music() {
 } // namespace
 
 void MissionUtility::PlayMusic(const char* cue, bool) {
+    EventTrace::Write("music", "%s", cue ? cue : "");
+    if (cue && NameAudit::IsOn()) {
+        char track[160];
+        std::snprintf(track, sizeof track, MusicControllerGC::kTrackFormat, cue);
+        NameAudit::Ask(NameAudit::kMusic, cue, KedoFile::FindCookie(track) >= 0);
+    }
     if (MusicController* music = Music()) music->Play(cue);
 }
 
@@ -68,6 +78,13 @@ Sound* Find(const char* name) {
     return name && name[0] ? SoundEngine::GetSound(name, false, true) : nullptr;
 }
 
+// A sound a script names, kept for the name audit.
+Sound* FindAsked(const char* name) {
+    Sound* sound = Find(name);
+    if (name) NameAudit::Ask(NameAudit::kSound, name, sound != nullptr);
+    return sound;
+}
+
 bool IsVoice(Sound* sound) {
     SoundCategory* category = sound->GetCategory();
     return category && category->FindParent("vo");
@@ -93,8 +110,14 @@ SoundController* Registered(int id) {
     return list ? list->FindSequence(unsigned(id)) : nullptr;
 }
 
+// A started sound's event line: its id in the sound list and its name.
+int Traced(int id, const char* name) {
+    if (id != 0) EventTrace::Write("sound", "%d %s", id, name);
+    return id;
+}
+
 int StartPositioned(const char* name, const KedoVector3& at, bool loop, float value) {
-    Sound* sound = Find(name);
+    Sound* sound = FindAsked(name);
     if (!sound) return 0;
     sound->PlayInit();
     Sample* sample = sound->GetChosenSample();
@@ -103,7 +126,7 @@ int StartPositioned(const char* name, const KedoVector3& at, bool loop, float va
     if (controller && controller->IsTypeID(SoundController3D::rtti)) {
         static_cast<SoundController3D*>(controller)->SetPosition(at);
     }
-    return Register(controller);
+    return Traced(Register(controller), name);
 }
 
 // Plays the sound looping and flat into an ambient stream slot.
@@ -120,11 +143,12 @@ void StartStream(int slot, Sound* sound, float balance) {
 int MissionUtility::QueueSound(const char* name, float volume, float pitch, float balance, const char* text,
                                int speaker, const char* animation) {
     if (gVoiceLines.size() >= kMaxVoiceLines) return 0;
-    Sound* sound = Find(name);
+    Sound* sound = FindAsked(name);
     if (!sound) return 0;
     auto* line = new ScriptSoundItem(sound, volume, pitch, balance, text, speaker, animation);
     sound->Release();
     if (!line) return 0;
+    line->SetName(name);
     gVoiceLines.push_back(line); // the construction reference
     if (ScriptFeature::mSoundQueue) ScriptFeature::mSoundQueue->Add(line);
     return kVoiceLineIds + int(gVoiceLines.size());
@@ -146,13 +170,13 @@ void MissionUtility::ReleaseVoiceLines() {
 
 int MissionUtility::StartSound(const char* name, bool loop, float volume, float pitch, float balance,
                                const char* text, int speaker, const char* animation) {
-    Sound* sound = Find(name);
+    Sound* sound = FindAsked(name);
     if (!sound) return 0;
     sound->PlayInit();
     Sample* sample = sound->GetChosenSample();
     SoundController* controller =
         sample ? sample->Play2DControlled(sound, loop, volume * sound->GetVolume(), pitch, balance) : nullptr;
-    const int id = Register(controller);
+    const int id = Traced(Register(controller), name);
     // A voice sound without a text shows no subtitle.
     if (IsVoice(sound) && text && text[0]) ObjectiveDisplay::DisplayText(text, LengthOf(sample), -1.0f, true);
     sound->Release();
@@ -201,17 +225,21 @@ void MissionUtility::StartAmbiences(const char* ambience, const char* stinger, f
     StopAmbiences();
     char name[128];
     std::snprintf(name, sizeof name, "data/sounds/ambient_stream/%s_l.wav", ambience ? ambience : "");
+    bool found = true;
     if (Sound* left = Find(name)) {
         StartStream(0, left, -1.0f);
         std::snprintf(name, sizeof name, "data/sounds/ambient_stream/%s_r.wav", ambience ? ambience : "");
         if (Sound* right = Find(name)) StartStream(1, right, 1.0f);
     } else if (Sound* mono = Find(ambience)) {
         StartStream(0, mono, 0.0f);
+    } else {
+        found = false;
     }
+    if (ambience && ambience[0]) NameAudit::Ask(NameAudit::kAmbience, ambience, found);
     // Waits are counted in queue updates, thirty to the second.
     const int lower = int(30.0f * minDelay);
     const int upper = int(30.0f * maxDelay);
-    Sound* sting = Find(stinger);
+    Sound* sting = stinger && stinger[0] ? FindAsked(stinger) : nullptr;
     if (!sting) return;
     auto* item = new AmbientStinger(sting, lower, upper);
     sting->Release();

@@ -46,7 +46,7 @@ void EndAmbience() {
 }
 
 void SetRegionType(const char* name, unsigned int mask) {
-    if (Region* region = name ? Region::GetRegion(name) : nullptr) region->typeMask = mask;
+    if (Region* region = name ? ScriptPoints::FindRegion(name) : nullptr) region->typeMask = mask;
 }
 
 void AddInterestPoints(int index, const char* const (&paths)[5]) {
@@ -60,13 +60,13 @@ void AddInterestPoints(int index, const char* const (&paths)[5]) {
 
 void MissionUtility::AddTurnAroundRegion(const char* region, const char* p1, const char* p2, const char* p3,
                                          const char* p4, const char* p5) {
-    Region* found = region ? Region::GetRegion(region) : nullptr;
+    Region* found = region ? ScriptPoints::FindRegion(region) : nullptr;
     if (found) AddInterestPoints(TurnAroundRegionManager::AddRegion(found), {p1, p2, p3, p4, p5});
 }
 
 void MissionUtility::AddPitchRegion(const char* region, const char* p1, const char* p2, const char* p3,
                                     const char* p4, const char* p5) {
-    Region* found = region ? Region::GetRegion(region) : nullptr;
+    Region* found = region ? ScriptPoints::FindRegion(region) : nullptr;
     if (found) AddInterestPoints(TurnAroundRegionManager::AddPitchRegion(found), {p1, p2, p3, p4, p5});
 }
 
@@ -79,7 +79,7 @@ void MissionUtility::SetTurnAroundMessage(const char* text, const char* sound) {
 }
 
 bool MissionUtility::IsInsideRegion(int handle, const char* name) {
-    const Region* region = name ? Region::GetRegion(name) : nullptr;
+    const Region* region = name ? ScriptPoints::FindRegion(name) : nullptr;
     if (!region) return false;
     if (const GameObject* unit = GetPointer(handle)) return region->Inside(unit->GetWorldPosition());
     const Team* team = GetTeamPointer(handle);
@@ -92,6 +92,7 @@ bool MissionUtility::IsInsideRegion(int handle, const char* name) {
 }
 
 int MissionUtility::CreateRegionList(const char* region, bool excludePlayers, bool excludeGrouped) {
+    ScriptPoints::FindRegion(region);
     return RegionLists::CreateRegionList(region, excludePlayers, excludeGrouped);
 }
 
@@ -201,6 +202,7 @@ void MissionUtility::MissionSuccess() {
 
 void MissionUtility::MissionFailure() {
     EndAmbience();
+    TraceFailAll();
     ObjectiveDisplay::FailAllRegularObjectives();
     if (sRequestFailure) sRequestFailure();
 }
