@@ -51,7 +51,7 @@ endfunction()
 
 set(DEBIAN12 "ID=debian\nVERSION_ID=\"12\"\n")
 set(DEBIAN13 "ID=debian\nVERSION_ID=\"13\"\n")
-set(ALL "cmake\nninja-build\ng++\nmake\npkg-config\nclang\nzlib1g-dev\nlibpng-dev\nlibsdl2-dev\nlibegl-dev\nlibgl-dev\nlibopengl-dev\nlibegl-mesa0\nlibgl1-mesa-dri\nlibavformat-dev\nlibavcodec-dev\nlibavutil-dev\nlibswscale-dev\nlibswresample-dev\nlibgtest-dev\nlibbenchmark-dev\nxvfb\nxauth\nlibclang-rt-14-dev\n")
+set(ALL "cmake\nninja-build\ng++\nmake\npkg-config\nlld\nclang\nzlib1g-dev\nlibpng-dev\nlibsdl2-dev\nlibegl-dev\nlibgl-dev\nlibopengl-dev\nlibegl-mesa0\nlibgl1-mesa-dri\nlibavformat-dev\nlibavcodec-dev\nlibavutil-dev\nlibswscale-dev\nlibswresample-dev\nlibgtest-dev\nlibbenchmark-dev\nxvfb\nxauth\nlibclang-rt-14-dev\n")
 
 # Everything there: apt is not asked for anything.
 fake(sudo "${SUDO}")
