@@ -28,6 +28,7 @@ struct HostOptions {
     bool checksums = false;
     int traceObjects = 0; // 0: off; N: the live objects after every N-th turn
     bool traceEvents = false;
+    bool traceShell = false;
     std::string padScript;
     bool help = false;
 };

@@ -76,6 +76,7 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
                       "--trace-objects",
                       "60",
                       "--trace-events",
+                      "--trace-shell",
                       "--pad-script",
                       "pads.txt",
                       "--help"});
@@ -101,6 +102,7 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
     EXPECT_TRUE(o.journalPlay.empty());
     EXPECT_EQ(o.traceObjects, 60);
     EXPECT_TRUE(o.traceEvents);
+    EXPECT_TRUE(o.traceShell);
     EXPECT_EQ(o.padScript, "pads.txt");
     EXPECT_TRUE(o.help);
 }
@@ -111,7 +113,7 @@ TEST(HostOptionsTest, HelpNamesEveryOptionTheParserTakes) {
     for (const char* option :
          {"--disc", "--card-dir", "--user-dir", "--headless", "--no-gpu", "--draw-before-shots",
           "--virtual-time", "--frames", "--screenshot", "--audio-out", "--journal-record", "--journal-play",
-          "--checksums", "--trace-objects", "--trace-events", "--pad-script", "--help"}) {
+          "--checksums", "--trace-objects", "--trace-events", "--trace-shell", "--pad-script", "--help"}) {
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
         std::vector<std::string> args{option};
         if (help.find(std::string(option) + " FILE") != std::string::npos ||

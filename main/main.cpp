@@ -11,6 +11,7 @@
 #include "game/app/loop/MissionHandler.h"
 #include "game/objects/model/ObjectTrace.h"
 #include "game/shell/ShellState.h"
+#include "game/shell/ShellTrace.h"
 #include "host/audio/Output.h"
 #include "host/card/CARD.h"
 #include "host/dvd/DVD.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     gChecksums = options.checksums;
     gTraceObjects = options.traceObjects;
     if (options.traceEvents) EventTrace::SetOutput(stdout);
+    if (options.traceShell) ShellTrace::SetOutput(stdout);
     RunState::SetTurnHook(OnTurn);
 
     int result = GameMain(argc, argv);

@@ -464,6 +464,18 @@ void OneTimeInit() {
 
 namespace {
 
+// The shell loop's view of the input mapping and the loading bar.
+ShellState::Hooks ShellHooks() {
+    ShellState::Hooks hooks;
+    hooks.nextInputs = NextInputs;
+    hooks.flushInputs = FlushInputs;
+    hooks.enableInputs = EnableInputs;
+    hooks.loadStep = [] { LoadBar::Advance(1, 0); };
+    hooks.discrete = discrete_value;
+    hooks.analog = analog_value;
+    return hooks;
+}
+
 void ReadMissionTables() {
     ProcessConfig("MissionButtons.cfg", SPMissionButtonHandler, false);
     ProcessConfig("MultiplayerButtons.cfg", MPMissionButtonHandler, false);
@@ -588,6 +600,7 @@ int GameMain(int argc, char** argv) {
     KedoFile::AddPath("Data", true);
     KedoFile::AddPath(".", false);
     OneTimeInit();
+    ShellState::SetHooks(ShellHooks());
     WinLoop();
 
     CloseRecording();
