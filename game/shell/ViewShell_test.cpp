@@ -7,6 +7,8 @@
 #include "game/shell/ShellBGManager.h"
 #include "game/shell/ShellFixture_test.h"
 #include "game/shell/screens/ShellScreens.h"
+#include "platform/sound/SoundBuffer.h"
+#include "platform/sound/SoundTestSupport_test.h"
 
 namespace {
 
@@ -178,6 +180,92 @@ TEST_F(ViewShellTest, CameraTransitionsEndOnTheNextUpdate) {
     ShellBGManager::Update();
     EXPECT_EQ(listener.heard.size(), 1u);
     ShellBGManager::Done();
+}
+
+// ---- sound ------------------------------------------------------------------------------------
+
+// A bank whose samples exist only when listed, and count their one-shot plays.
+class ShellSample : public soundtest::FakeSample {
+public:
+    using FakeSample::FakeSample;
+    void Play2D(Sound*, float, float, float pan) override { pans.push_back(pan); }
+    static inline std::vector<float> pans;
+};
+class ShellSoundEngine : public soundtest::TestEngine {
+public:
+    Sample* CreateSample(const char* name, bool flag) override {
+        if (Sample* s = SoundEngine::CreateSample(name, flag)) return s;
+        std::string key(StripName(name));
+        for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (!samples.count(key)) return nullptr;
+        Sample* s = new ShellSample(StripName(name), samples[key]);
+        if (CacheSample(s)) s->AddRef();
+        return s;
+    }
+};
+
+class ShellSoundTest : public ShellFixture {
+protected:
+    void SetUp() override {
+        ShellFixture::SetUp();
+        JoystickInterface::Done(); // made again below, with the engine's sounds
+        engine = new ShellSoundEngine;
+        engine->samples = {{"ifc_cmdsel", 0.5f},
+                           {"ifc_start01_l", 0.5f},
+                           {"ifc_start01_r", 0.5f},
+                           {"amb_menusel_lp01_l", 10.0f},
+                           {"amb_menusel_lp01_r", 10.0f}};
+        SoundEngine::sInstance = engine;
+        SoundBufferManager::Create();
+        engine->Finalize();
+        ShellSample::pans.clear();
+        JoystickInterface::Init();
+    }
+    void TearDown() override {
+        ViewShell::StopShellAudio();
+        JoystickInterface::Done();
+        soundtest::StopTestEngine();
+        ShellFixture::TearDown();
+    }
+    ShellSoundEngine* engine = nullptr;
+};
+
+// Shell sounds play once, centred; the launch sound plays its two sides full left and full right;
+// a sound the bank lacks is skipped and still traced.
+TEST_F(ShellSoundTest, ShellSoundsPlayFromTheBankAndMissingOnesAreSkipped) {
+    JoystickInterface::PlayShellSound(0, 1.0f);
+    JoystickInterface::PlayShellSound(4, 1.0f); // not in the bank
+    JoystickInterface::PlayLaunchSound(1.0f);
+    EXPECT_EQ(ShellSample::pans, (std::vector<float>{0.0f, -1.0f, 1.0f}));
+    EXPECT_EQ(TraceLines(),
+              (Lines{"shell 0 sound 0", "shell 0 sound 4", "shell 0 sound 8", "shell 0 sound 9"}));
+}
+
+// Starting the shell audio twice keeps one pair of ambience loops: the first pair is stopped and
+// released, not left playing unheld. Stopping releases the pair and stops the music.
+TEST_F(ShellSoundTest, StartingTheAudioAgainStopsTheFirstAmbiencePair) {
+    ViewShell::StartShellAudio();
+    SoundController* firstLeft = ViewShell::ambSndControllerL;
+    SoundController* firstRight = ViewShell::ambSndControllerR;
+    ASSERT_NE(firstLeft, nullptr);
+    ASSERT_NE(firstRight, nullptr);
+    firstLeft->AddRef();
+    firstRight->AddRef();
+    ViewShell::StartShellAudio();
+    EXPECT_TRUE(firstLeft->GetBuffer()->IsStopped());
+    EXPECT_TRUE(firstRight->GetBuffer()->IsStopped());
+    ASSERT_NE(ViewShell::ambSndControllerL, nullptr);
+    EXPECT_NE(ViewShell::ambSndControllerL, firstLeft);
+    EXPECT_FALSE(ViewShell::ambSndControllerL->GetBuffer()->IsStopped());
+    EXPECT_FALSE(ViewShell::ambSndControllerR->GetBuffer()->IsStopped());
+    firstLeft->Release();
+    firstRight->Release();
+
+    const int stops = engine->music.stops;
+    ViewShell::StopShellAudio();
+    EXPECT_EQ(ViewShell::ambSndControllerL, nullptr);
+    EXPECT_EQ(ViewShell::ambSndControllerR, nullptr);
+    EXPECT_EQ(engine->music.stops, stops + 1);
 }
 
 } // namespace
