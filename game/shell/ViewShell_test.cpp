@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/app/GameFeature.h"
 #include "game/app/GameGlobals.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/shell/ShellBGManager.h"
@@ -161,6 +162,39 @@ TEST_F(ViewShellTest, ShellEndsWithoutAMissionWhenAskedOrWhenThereIsNone) {
     EXPECT_EQ(RunShell(), 1);
     EXPECT_STREQ(loadFilename, "");
     EXPECT_EQ(quitFlag, 1);
+}
+
+// Where the shell hooks of the frame-order test write (nowhere outside it: hooks stay registered).
+std::vector<std::string>* sHookLog = nullptr;
+
+// A frame runs the pads, then the screen manager's update (the screen, then the shell update
+// hooks), then the background, then the drawing (the screen, then the shell render hooks).
+TEST_F(ViewShellTest, FrameRunsPadsThenUpdateThenBackgroundThenDrawing) {
+    struct Screen : RecordingScreen {
+        using RecordingScreen::RecordingScreen;
+        void CameraTransEnded(unsigned long, bool) override { sHookLog->push_back("S CameraTransEnded"); }
+    };
+    sHookLog = &log;
+    GameFeature::ShellUpdateAdd(1, [](float) {
+        if (sHookLog) sHookLog->push_back("update hook");
+    });
+    GameFeature::ShellRenderAdd(1, [](KedoCamera*) {
+        if (sHookLog) sHookLog->push_back("render hook");
+    });
+    Screen screen("S", log);
+    gShellSettings.firstStart = 1;
+    ShellState::Init();
+    ShellState::PostInit();
+    JoystickInterface::NextScreen(&screen, true);
+    ShellBGManager::TriggerTransition(7, false, false, &screen);
+    Button(0, kShellAccept) = true;
+    log.clear();
+    ViewShell::Process();
+    EXPECT_EQ(log, (Lines{"S Accept 0", "S Update", "update hook", "S CameraTransEnded", "S Render",
+                          "render hook"}));
+    sHookLog = nullptr;
+    ShellState::Exit();
+    ShellState::Done();
 }
 
 // The background's stand-in tells a transition's screen on the next update, not at once.
