@@ -2,14 +2,13 @@
 
 #include <cstdarg>
 
-#include "host/pad/PAD.h"
-
 std::FILE* ShellTrace::sOut = nullptr;
 int ShellTrace::sFrameOverride = -1;
+int (*ShellTrace::sReadCounter)() = nullptr;
 
 int ShellTrace::Frame() {
     if (sFrameOverride >= 0) return sFrameOverride;
-    const int reads = host::pad::ReadCount();
+    const int reads = sReadCounter ? sReadCounter() : 0;
     return reads > 0 ? reads - 1 : 0;
 }
 

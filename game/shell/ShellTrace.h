@@ -12,6 +12,8 @@ public:
     static bool IsOn() { return sOut != nullptr; }
     // The current pad read, counted from 0 (0 before the first read).
     static int Frame();
+    // What counts the pad reads made so far (one a frame); without it every line reads frame 0.
+    static void SetReadCounter(int (*counter)()) { sReadCounter = counter; }
     // Tests: the frame to report instead of the pads' own count; negative goes back to the count.
     static void SetFrameForTests(int frame) { sFrameOverride = frame; }
 
@@ -24,4 +26,5 @@ private:
     static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static std::FILE* sOut;
     static int sFrameOverride;
+    static int (*sReadCounter)();
 };

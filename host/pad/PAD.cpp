@@ -38,7 +38,6 @@ struct PadState {
     bool recalibrateRefused = false;
     bool resetButton = false;
     ReadHook readHook = nullptr;
-    int reads = 0;
     Port ports[kMaxControllers];
 };
 
@@ -210,7 +209,6 @@ void Init() {}
 uint32_t Read(Status status[kMaxControllers]) {
     host::os::PollInterrupts();
     if (state.readHook) state.readHook();
-    ++state.reads;
     CheckSdlAlive();
     if (state.sdlUp) {
         Sdl().SDL_GameControllerUpdate();
@@ -344,10 +342,6 @@ void StopDevices() {
     state.sdlUp = false;
     state.useSdl = false;
     state.joystickCount = -1;
-}
-
-int ReadCount() {
-    return state.reads;
 }
 
 void SetReadHook(ReadHook hook) {

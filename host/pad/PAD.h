@@ -112,9 +112,6 @@ void StopDevices();
 // change injected readings read by read. Null for none.
 using ReadHook = void (*)();
 void SetReadHook(ReadHook hook);
-// How many reads were made since start-up (or the last ResetForTests): read n, counted from 0, is
-// the one a pad script's frame n applies to.
-int ReadCount();
 
 // ---- Tests ------------------------------------------------------------------------------------
 // From now on port chan reads exactly this (before Clamp), whatever the devices say.

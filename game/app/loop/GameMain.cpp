@@ -29,6 +29,7 @@
 #include "game/objects/model/SkyLightningLinks.h"
 #include "game/objects/units/UnitKinds.h"
 #include "game/shell/ShellState.h"
+#include "game/shell/ShellTrace.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/DrawTextUtil.h"
 #include "game/views/Font.h"
@@ -601,6 +602,7 @@ int GameMain(int argc, char** argv) {
     KedoFile::AddPath(".", false);
     OneTimeInit();
     ShellState::SetHooks(ShellHooks());
+    ShellTrace::SetReadCounter(InputReads);
     WinLoop();
 
     CloseRecording();
