@@ -39,6 +39,7 @@ const char* const kHostOptionsHelp =
     "  --checksums                print the checksum of every lock-step turn\n"
     "  --trace-objects N          list the live objects after every N-th turn\n"
     "  --trace-events             print a line for every game event as it happens\n"
+    "  --trace-shell              print a line for every shell happening (screens, sounds)\n"
     "  --pad-script FILE          drive the four pads from a script of timed states\n"
     "  --drive FILE               timed and triggered actions standing in for the player and the\n"
     "                             fight\n"
@@ -77,6 +78,7 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
         {"--checksums", Kind::Flag, &options.checksums},
         {"--trace-objects", Kind::Count, nullptr, nullptr, &options.traceObjects},
         {"--trace-events", Kind::Flag, &options.traceEvents},
+        {"--trace-shell", Kind::Flag, &options.traceShell},
         {"--pad-script", Kind::Text, nullptr, &options.padScript},
         {"--drive", Kind::Text, nullptr, &options.drive},
         {"--audit-names", Kind::Flag, &options.auditNames},

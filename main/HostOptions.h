@@ -28,6 +28,7 @@ struct HostOptions {
     bool checksums = false;
     int traceObjects = 0; // 0: off; N: the live objects after every N-th turn
     bool traceEvents = false;
+    bool traceShell = false;
     std::string padScript;
     std::string drive;       // a drive file: actions standing in for the player and the fight
     bool auditNames = false; // list the names scripts asked for that the world never had

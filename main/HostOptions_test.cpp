@@ -76,6 +76,7 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
                       "--trace-objects",
                       "60",
                       "--trace-events",
+                      "--trace-shell",
                       "--pad-script",
                       "pads.txt",
                       "--drive",
@@ -104,6 +105,7 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
     EXPECT_TRUE(o.journalPlay.empty());
     EXPECT_EQ(o.traceObjects, 60);
     EXPECT_TRUE(o.traceEvents);
+    EXPECT_TRUE(o.traceShell);
     EXPECT_EQ(o.padScript, "pads.txt");
     EXPECT_EQ(o.drive, "run.drive");
     EXPECT_TRUE(o.auditNames);
@@ -113,11 +115,16 @@ TEST(HostOptionsTest, TakesHostOptionsOutAndLeavesTheGameCommandLineInOrder) {
 // --help lists every option the parser takes.
 TEST(HostOptionsTest, HelpNamesEveryOptionTheParserTakes) {
     const std::string help = host::main::kHostOptionsHelp;
-    for (const char* option :
-         {"--disc", "--card-dir", "--user-dir", "--headless", "--no-gpu", "--draw-before-shots",
-          "--virtual-time", "--frames", "--screenshot", "--audio-out", "--journal-record", "--journal-play",
-          "--checksums", "--trace-objects", "--trace-events", "--pad-script", "--drive", "--audit-names",
-          "--help"}) {
+    for (const char* option : {"--disc",           "--card-dir",
+                               "--user-dir",       "--headless",
+                               "--no-gpu",         "--draw-before-shots",
+                               "--virtual-time",   "--frames",
+                               "--screenshot",     "--audio-out",
+                               "--journal-record", "--journal-play",
+                               "--checksums",      "--trace-objects",
+                               "--trace-events",   "--trace-shell",
+                               "--pad-script",     "--drive",
+                               "--audit-names",    "--help"}) {
         EXPECT_NE(help.find(std::string("  ") + option + " "), std::string::npos) << option;
         std::vector<std::string> args{option};
         if (help.find(std::string(option) + " FILE") != std::string::npos ||

@@ -13,6 +13,7 @@
 #include "game/missions/utility/NameAudit.h"
 #include "game/objects/model/ObjectTrace.h"
 #include "game/shell/ShellState.h"
+#include "game/shell/ShellTrace.h"
 #include "host/audio/Output.h"
 #include "host/card/CARD.h"
 #include "host/dvd/DVD.h"
@@ -239,6 +240,7 @@ int GameProgramMain(int argc, char** argv) {
     gChecksums = options.checksums;
     gTraceObjects = options.traceObjects;
     if (options.traceEvents) EventTrace::SetOutput(stdout);
+    if (options.traceShell) ShellTrace::SetOutput(stdout);
     RunState::SetTurnHook(OnTurn);
     if (options.auditNames) NameAudit::Start();
     if (!options.drive.empty())

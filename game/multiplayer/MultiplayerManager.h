@@ -22,6 +22,7 @@ public:
     static inline bool lockedControl = false;
     // True while a multiplayer match is set up and running.
     static bool IsEnabled() { return enabled; }
+    static void Enable(bool on) { enabled = on; }
     static int GetGameMode() { return gameMode; }
     static bool IsGladiatorRound() { return gladiatorRound; }
     // The current wave of the academy, counted from 1.

@@ -18,3 +18,15 @@ void IFGroup::Render() {
     if (!visible) return;
     for (IFObject* child : children) child->Render();
 }
+
+IFObject* IFGroup::FindObject(unsigned int crc, unsigned short mask, bool exact) const {
+    for (IFObject* child : children) {
+        const unsigned short type = child->GetType();
+        if (child->nameCrc == crc && (exact ? type == mask : (type & mask) != 0)) return child;
+        if (type & 1) {
+            if (IFObject* found = static_cast<const IFGroup*>(child)->FindObject(crc, mask, exact))
+                return found;
+        }
+    }
+    return nullptr;
+}

@@ -12,6 +12,10 @@ public:
     bool Remove(IFObject* child);
     void Update(float dt, float t) override;
     void Render() override;
+    unsigned short GetType() const override { return 1; }
+    // The first child, depth first through nested groups, named by the name CRC whose type bits fit
+    // the mask: equal to it when exact, else sharing a bit with it. Null when none fits.
+    IFObject* FindObject(unsigned int nameCrc, unsigned short mask, bool exact) const;
     const std::vector<IFObject*>& GetChildren() const { return children; }
 
 private:

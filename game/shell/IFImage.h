@@ -11,6 +11,7 @@ public:
     // Coordinates (0, 0, -1, -1) take the whole texture.
     void Init(const char* texture, const KedoColorValue& colour, float u0, float v0, float u1, float v1);
     void Render() override;
+    unsigned short GetType() const override { return 4; }
 
     KedoSurface* surface = nullptr;
     float texels[4] = {0.0f, 0.0f, -1.0f, -1.0f};

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "engine/core/KedoCRC.h"
 #include "game/shell/IFEffect.h"
 
 IFObject::~IFObject() = default;
 
 void IFObject::Init(const char* widgetName, bool isVisible, float px, float py, float w, float h) {
     std::snprintf(name, sizeof name, "%s", widgetName ? widgetName : "");
+    nameCrc = CalcStrCRC(name, 0);
     visible = isVisible;
     x = initX = px;
     y = initY = py;

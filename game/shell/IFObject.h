@@ -37,6 +37,9 @@ public:
         x += dx;
         y += dy;
     }
+    // The widget's kind as bits that screens search by: 1 group, 2 text, 4 image, 0x100 button
+    // (a text button is 0x102).
+    virtual unsigned short GetType() const { return 0; }
 
     // Names the widget (at most 31 characters kept) and sets its visibility, position and size,
     // keeping them as the initial values.
@@ -50,6 +53,7 @@ public:
     static inline KedoCamera* sRenderCamera = nullptr;
 
     char name[kNameChars] = "";
+    unsigned int nameCrc = 0; // the shared name CRC of name
     bool visible = false;
     float x = 0.0f, y = 0.0f, width = 0.0f, height = 0.0f;
     float initX = 0.0f, initY = 0.0f, initWidth = 0.0f, initHeight = 0.0f;

@@ -17,6 +17,7 @@ public:
     // The localised text of the key at a scale, wrapped at the widget's width.
     void SetText(const char* key, float scale);
     void Render() override;
+    unsigned short GetType() const override { return 2; }
 
     int GetLineCount() const { return lineCount; }
     const char16_t* GetLine(int i) const { return lines[i]; }

@@ -1,9 +1,16 @@
 #include "game/shell/ShellState.h"
 
 #include "engine/config/FScope.h"
+#include "engine/core/KedoFile.h"
+#include "engine/core/KedoTime.h"
 #include "game/app/GameGlobals.h"
+#include "game/shell/JoystickInterface.h"
+#include "game/shell/ViewShell.h"
+#include "game/views/ViewManager.h"
 #include "host/os/OS.h"
+#include "platform/loadreport/Batch.h"
 #include "platform/sound/SoundBuffer.h"
+#include "platform/sound/SoundEngine.h"
 
 #include <cstdio>
 
@@ -13,8 +20,10 @@ int MissionTables::spCount = 0;
 int MissionTables::mpCount = 0;
 MissionDescriptor MissionTables::sp[MissionTables::kMax];
 MissionDescriptor MissionTables::mp[MissionTables::kMax];
+bool ShellState::mQuitFlag = false;
 bool ShellState::exitOnFirstUpdate = false;
 bool ShellState::nothingToRun = false;
+ShellState::Hooks ShellState::sHooks;
 
 namespace {
 
@@ -42,20 +51,78 @@ void ShellSettings_Init() {}
 void ShellSettings_PostLoad() {}
 void ShellSettings_PostMission() {}
 
-bool ShellState::Process() {
-    // Until the front end exists, its mission screen picks the first single-player mission; with
-    // exit-on-first-update it picks nothing and the program ends.
-    if (!exitOnFirstUpdate && MissionTables::spCount > 0) {
+namespace {
+
+// The view the view manager shows while the shell runs.
+constexpr int kShellView = 14;
+
+// Until the mission screens exist, the shell's way to a mission: the first single-player mission,
+// as its mission screen would pick it.
+void ChooseStandInMission() {
+    if (MissionTables::spCount > 0) {
         // The load screen frees every sound buffer before a game loads.
         SoundBufferManager::ForciblyDeleteAllBuffers();
         std::snprintf(loadFilename, sizeof loadFilename, "%s.wld", MissionTables::sp[0].name);
-    } else if (!exitOnFirstUpdate) {
+    } else {
         // Without a front end there is nothing else to offer: the program ends, and says why.
         host::os::Report("shell: no mission to run: none was named and \"MissionButtons.cfg\" lists none "
                          "(the disc has no such file, or it is empty)\n");
-        nothingToRun = true;
+        ShellState::nothingToRun = true;
     }
-    return false;
+}
+
+} // namespace
+
+void ShellState::LoadStep() {
+    if (sHooks.loadStep) sHooks.loadStep();
+}
+
+void ShellState::Init() {
+    KedoTime::Init();
+    ViewManager::SetCurrentView(kShellView);
+    KedoFile::SetCache(true);
+    Batch::Begin("shell.wld");
+    JoystickInterface::SetInputTables(sHooks.discrete, sHooks.analog);
+    ViewShell::Init();
+    Batch::End();
+    KedoFile::SetCache(false);
+    mQuitFlag = false;
+}
+
+void ShellState::PostInit() {
+    KedoTime::Resume();
+    ViewShell::PostInit();
+}
+
+void ShellState::Enter() {
+    KedoTime::Resume();
+    if (sHooks.flushInputs) sHooks.flushInputs();
+    if (sHooks.enableInputs) sHooks.enableInputs();
+    ViewShell::Enter();
+}
+
+bool ShellState::Process() {
+    KedoTime::Update();
+    if (sHooks.nextInputs) sHooks.nextInputs(KedoTime::GetStep());
+    ViewShell::Process();
+    if (SoundEngine::sInstance) SoundEngine::sInstance->Update();
+    if (exitOnFirstUpdate) {
+        mQuitFlag = true;
+        quitFlag = 1;
+    } else if (!mQuitFlag && !JoystickInterface::GetCurrentScreen()) {
+        ChooseStandInMission();
+        mQuitFlag = true;
+    }
+    return !mQuitFlag;
+}
+
+void ShellState::Exit() {
+    ViewShell::Exit();
+}
+
+void ShellState::Done() {
+    ViewManager::ClearCurrentView(kShellView);
+    ViewShell::Done();
 }
 
 int SinglePlayerPad() {

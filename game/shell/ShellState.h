@@ -1,5 +1,6 @@
 // The front-end shell: settings, mission tables and the shell loop.
-// (Stand-in: the shell loop leaves at once; the mission tables are read from their files.)
+// (Stand-in: the mission tables are read from their files; once no screen is shown the shell
+// loop chooses the first single-player mission and leaves.)
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,11 @@ struct ShellSettings {
     // The multiplayer game settings: the number of players and whether the academy mode runs.
     int32_t numPlayers = 1;
     uint8_t academy = 0;
+    // The four toggles a mission start clears: the shell loop clears them whenever it starts.
+    uint8_t invincible = 0;
+    uint8_t unlimitedAmmo = 0;
+    uint8_t spareToggle = 0;
+    uint8_t hiddenSong = 0;
 };
 extern ShellSettings gShellSettings;
 // The settings' single-player pad, as the base asks which pad is a player's.
@@ -80,19 +86,43 @@ void ShellSettings_Init();
 void ShellSettings_PostLoad();
 void ShellSettings_PostMission();
 
+// The shell's loop: the main loop calls Init, PostInit and Enter, then Process once a frame until
+// it returns false, then Exit and Done.
 class ShellState {
 public:
-    static void Init() {}
-    static void PostInit() {}
-    static void Enter() {}
-    // The shell is not built: it leaves on its first frame with the first single-player mission
-    // chosen, or, when asked to end the program at once, with none. With no mission to choose it
-    // says so and sets nothingToRun, and the program ends without running one.
+    // What the shell loop needs of the main loop's input mapping and loading bar, which live above
+    // it: the loop hands them over before the shell first runs. Null entries are skipped.
+    struct Hooks {
+        void (*nextInputs)(float step) = nullptr;
+        void (*flushInputs)() = nullptr;
+        void (*enableInputs)() = nullptr;
+        void (*loadStep)() = nullptr;
+        // The input tables the screens' pads are read from (see JoystickInterface).
+        const bool* discrete = nullptr;
+        const float* analog = nullptr;
+    };
+    static void SetHooks(const Hooks& hooks) { sHooks = hooks; }
+
+    static void Init();
+    static void PostInit();
+    static void Enter();
+    // One frame: the clock, the pads, the shell view, the sound engine. False once the shell is to
+    // end. While no screen is shown the shell chooses the first single-player mission and ends, or,
+    // when asked to end the program after its first frame, ends with none; with no mission to choose
+    // it says so and sets nothingToRun, and the program ends without running one.
     static bool Process();
-    static void Exit() {}
-    static void Done() {}
+    static void Exit();
+    static void Done();
+    static void Quit() { mQuitFlag = true; }
+    // One step of the loading bar while the shell's screens are built.
+    static void LoadStep();
+
+    static bool mQuitFlag;
     static bool exitOnFirstUpdate;
     static bool nothingToRun;
+
+private:
+    static Hooks sHooks;
 };
 
 class SaveGameManager {

@@ -29,6 +29,7 @@
 #include "game/objects/model/SkyLightningLinks.h"
 #include "game/objects/units/UnitKinds.h"
 #include "game/shell/ShellState.h"
+#include "game/shell/ShellTrace.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/DrawTextUtil.h"
 #include "game/views/Font.h"
@@ -464,6 +465,18 @@ void OneTimeInit() {
 
 namespace {
 
+// The shell loop's view of the input mapping and the loading bar.
+ShellState::Hooks ShellHooks() {
+    ShellState::Hooks hooks;
+    hooks.nextInputs = NextInputs;
+    hooks.flushInputs = FlushInputs;
+    hooks.enableInputs = EnableInputs;
+    hooks.loadStep = [] { LoadBar::Advance(1, 0); };
+    hooks.discrete = discrete_value;
+    hooks.analog = analog_value;
+    return hooks;
+}
+
 void ReadMissionTables() {
     ProcessConfig("MissionButtons.cfg", SPMissionButtonHandler, false);
     ProcessConfig("MultiplayerButtons.cfg", MPMissionButtonHandler, false);
@@ -588,6 +601,8 @@ int GameMain(int argc, char** argv) {
     KedoFile::AddPath("Data", true);
     KedoFile::AddPath(".", false);
     OneTimeInit();
+    ShellState::SetHooks(ShellHooks());
+    ShellTrace::SetReadCounter(InputReads);
     WinLoop();
 
     CloseRecording();

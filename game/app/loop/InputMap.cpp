@@ -158,8 +158,17 @@ void FirstInputs() {
     inputmap::AddControlFields();
 }
 
+namespace {
+int gInputReads = 0;
+} // namespace
+
+int InputReads() {
+    return gInputReads;
+}
+
 void NextInputs(float dt) {
     Input::Update();
+    ++gInputReads;
     if (dt < 0.0001f) return;
     Input::Query(dt, analog_value, discrete_value);
     TRCManager::UpdatePads(discrete_value);

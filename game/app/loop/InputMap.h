@@ -32,6 +32,9 @@ void ReadInputNames();
 // step of at least 0.1 ms, takes the frame's device state, hands the console rules their buttons,
 // maps the players' controls and runs the rumble timers.
 void NextInputs(float dt);
+// How many frames have read the pads so far: read n, counted from 0, is the one a pad script's frame
+// n applies to (a played-back journal stands in for the pads, read for read).
+int InputReads();
 void EnableInputs();
 void DisableInputs();
 // Clears the device values and latches (on leaving mission states and views).

@@ -138,6 +138,50 @@ TEST_F(InputMapTest, DemoBindingsCarryPadsIntoTheControls) {
     EXPECT_FALSE(user_controls[0].squad_attack);
 }
 
+// The shell reads each pad's 32 button slots from entry 266 + 32 * pad of the frame's discrete
+// table and its stick from entries 8 * pad + 4 and 5 of the analog one: on every pad, A is Accept
+// (slot 268), B Back (269), START Start (277), the D-pad's Up, Right, Down and Left the direction
+// slots 278 to 281, and the main stick leans the same directions.
+TEST_F(InputMapTest, ShellSlotsReadEveryPadsButtonsAndStick) {
+    Start();
+    struct Case {
+        const char* what;
+        uint16_t button;
+        int slot;
+    };
+    const Case cases[] = {
+        {"A", host::pad::kButtonA, 268},         {"B", host::pad::kButtonB, 269},
+        {"START", host::pad::kButtonStart, 277}, {"Up", host::pad::kButtonUp, 278},
+        {"Right", host::pad::kButtonRight, 279}, {"Down", host::pad::kButtonDown, 280},
+        {"Left", host::pad::kButtonLeft, 281},
+    };
+    for (int pad = 0; pad < 4; ++pad) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "pad " << pad << " " << c.what);
+            Status s;
+            s.button = c.button;
+            host::pad::InjectStatus(pad, s);
+            NextInputs(1.0f / 30);
+            for (int slot = 266; slot < 298; ++slot)
+                EXPECT_EQ(discrete_value[slot + 32 * pad], slot == c.slot) << slot;
+            // A release reads as held for the frame that sees it, then as up.
+            host::pad::InjectStatus(pad, Status());
+            NextInputs(1.0f / 30);
+            NextInputs(1.0f / 30);
+        }
+        SCOPED_TRACE(testing::Message() << "pad " << pad << " stick");
+        Status s;
+        s.stickX = static_cast<int8_t>(-(host::pad::kStickDeadZone + host::pad::kStickRange)); // full left
+        s.stickY = static_cast<int8_t>(host::pad::kStickDeadZone + host::pad::kStickRange);    // full up
+        host::pad::InjectStatus(pad, s);
+        NextInputs(1.0f / 30);
+        EXPECT_LT(analog_value[8 * pad + 4], -0.4f);
+        EXPECT_LT(analog_value[8 * pad + 5], -0.4f); // up reads negative
+        host::pad::InjectStatus(pad, Status());
+        NextInputs(1.0f / 30);
+    }
+}
+
 TEST_F(InputMapTest, AnalogBindingsFillTwoSlotsThenDrop) {
     Start();
     LoadFile("three.cfg", "BindAnalog(\"steer_1\", \"!Pad1_CStickX\");\n"
