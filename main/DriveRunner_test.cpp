@@ -96,17 +96,7 @@ protected:
         MU::MidMissionResetAll();
         installMissionScript = [this] {
             previous = StartDemoScript(BuildDriveTest);
-            PlayerViews::Inputs inputs;
-            inputs.controls = user_controls;
-            inputs.eyeControls = eye_controls;
-            inputs.discreteValues = discrete_value;
-            inputs.discreteCount = Input::kButtonCount;
-            inputs.analogValues = analog_value;
-            inputs.analogCount = Input::kAxisCount;
-            inputs.enableInputs = EnableInputs;
-            inputs.disableInputs = DisableInputs;
-            inputs.flushInputs = FlushInputs;
-            PlayerViews::Install(inputs);
+            InstallPlayerViews();
             host::pad::SetReadHook(PadRead);
         };
     }

@@ -388,8 +388,9 @@ TEST_F(SquadRun, TheSquadFollowsTheCraftAttacksOnThePressAndRegroups) {
     // to it as a walker alone does.
     for (const SquadTurn& t : gTurns) {
         for (int i = 0; i < 3; ++i) {
-            if (t.code[i] == CmdInfo::kFollowLeader || t.code[i] == CmdInfo::kWait)
+            if (t.code[i] == CmdInfo::kFollowLeader || t.code[i] == CmdInfo::kWait) {
                 ASSERT_LE(t.backward[i], 0.3f) << "mate " << i << " backs up in turn " << t.turn;
+            }
         }
     }
     WriteRunAnswers([&](std::FILE* file) {

@@ -805,7 +805,9 @@ TEST_F(SceneManagerTest, WithoutDrawingParkedObjectsLeaveTheWalkUnchanged) {
         const SceneManagerObject* drawnEntry = manager.Find(e);
         const SceneManagerObject* undrawnEntry = undrawn.Find(e);
         ASSERT_EQ(drawnEntry != nullptr, undrawnEntry != nullptr);
-        if (drawnEntry) EXPECT_EQ(drawnEntry->GetCell(), undrawnEntry->GetCell());
+        if (drawnEntry) {
+            EXPECT_EQ(drawnEntry->GetCell(), undrawnEntry->GetCell());
+        }
     }
     undrawn.RemoveAll();
 }

@@ -429,7 +429,9 @@ TEST(OSReportTest, NotesPrintButOnlyReportsCount) {
     os::SetReportsHeard(true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(os::ReportsMade(), before + 1);
-    if (before == 0) EXPECT_STREQ(os::FirstReport(), "fault 3\n");
+    if (before == 0) {
+        EXPECT_STREQ(os::FirstReport(), "fault 3\n");
+    }
 }
 
 void ReturningHandler(const char*, int, const char*) {}

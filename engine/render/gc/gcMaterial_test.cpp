@@ -74,8 +74,9 @@ TEST(MaterialKinds, EveryKeyOfTheTableSelectsItsKind) {
         EXPECT_EQ(kind.key, row.key) << row.name;
         EXPECT_EQ(kind.materialID, row.id) << row.name;
         EXPECT_EQ(kind.sortId, row.sort) << row.name;
-        if (std::string(row.name) != "InterfaceMaterial")
+        if (std::string(row.name) != "InterfaceMaterial") {
             EXPECT_EQ(CalcLowerCRC(row.name, 0), row.key) << row.name;
+        }
     }
     // With Normal, the default, the table has every kind once.
     EXPECT_EQ(int(sizeof rows / sizeof rows[0]) + 1, gcMaterials::kKindCount);

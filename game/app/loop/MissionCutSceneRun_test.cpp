@@ -84,19 +84,7 @@ protected:
         WorldHarness::SetUp();
         installMissionScript = [this] {
             previous = ScriptFeature::InstallFactory("demoscript", BuildCutScene);
-            // The player's views and the cut-scene's view over the game's input mapping, as the
-            // game's start-up installs them.
-            PlayerViews::Inputs inputs;
-            inputs.controls = user_controls;
-            inputs.eyeControls = eye_controls;
-            inputs.discreteValues = discrete_value;
-            inputs.discreteCount = Input::kButtonCount;
-            inputs.analogValues = analog_value;
-            inputs.analogCount = Input::kAxisCount;
-            inputs.enableInputs = EnableInputs;
-            inputs.disableInputs = DisableInputs;
-            inputs.flushInputs = FlushInputs;
-            PlayerViews::Install(inputs);
+            InstallPlayerViews();
         };
     }
     void TearDown() override {

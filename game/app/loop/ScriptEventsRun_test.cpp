@@ -57,17 +57,7 @@ protected:
         gSteps = nullptr;
         installMissionScript = [this] {
             previous = StartDemoScript(build);
-            PlayerViews::Inputs inputs;
-            inputs.controls = user_controls;
-            inputs.eyeControls = eye_controls;
-            inputs.discreteValues = discrete_value;
-            inputs.discreteCount = Input::kButtonCount;
-            inputs.analogValues = analog_value;
-            inputs.analogCount = Input::kAxisCount;
-            inputs.enableInputs = EnableInputs;
-            inputs.disableInputs = DisableInputs;
-            inputs.flushInputs = FlushInputs;
-            PlayerViews::Install(inputs);
+            InstallPlayerViews();
         };
     }
     void TearDown() override {

@@ -9,11 +9,13 @@
 #include "game/ai/world/AiUnitKinds.h"
 #include "game/app/EventTrace.h"
 #include "game/app/GameWorlds.h"
+#include "game/app/loop/InputMap.h"
 #include "game/app/loop/LoopTestFixture_test.h"
 #include "game/app/loop/MissionHandler.h"
 #include "game/missions/ScriptFeature.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/ObjectTrace.h"
+#include "game/views/player/PlayerViews.h"
 #include "host/audio/AX.h"
 #include "host/os/OS.h"
 #include "host/pad/PAD.h"
@@ -200,6 +202,21 @@ protected:
 
     // The object trace every so many turns, as --trace-objects prints it; 0 for none.
     int traceObjectsEvery = 0;
+    // The player's views and the cut-scene's view over the game's input mapping, as the game's
+    // start-up installs them (for a test's mission script that shows views).
+    static void InstallPlayerViews() {
+        PlayerViews::Inputs inputs;
+        inputs.controls = user_controls;
+        inputs.eyeControls = eye_controls;
+        inputs.discreteValues = discrete_value;
+        inputs.discreteCount = Input::kButtonCount;
+        inputs.analogValues = analog_value;
+        inputs.analogCount = Input::kAxisCount;
+        inputs.enableInputs = EnableInputs;
+        inputs.disableInputs = DisableInputs;
+        inputs.flushInputs = FlushInputs;
+        PlayerViews::Install(inputs);
+    }
     // Called once before the world loads, to put a mission script in place.
     std::function<void()> installMissionScript;
     // Called before every frame with its number from 0, to set the pads.
