@@ -112,7 +112,7 @@ TEST_F(AiToolsTest, PthpackRefusesBadText) {
           "path a 0 0 0\n", "path a 0 0 0\npoint 0 0 0\npath b 0 0 0\n"}) {
         Put("in.txt", text);
         const Run run = Tool(KEDO_PTHPACK, "in.txt out.PTH");
-        EXPECT_EQ(run.status, 1) << text;
+        EXPECT_EQ(run.status, 2) << text;
         EXPECT_NE(run.err, "") << text;
         EXPECT_FALSE(std::filesystem::exists(Path("out.PTH"))) << text;
     }

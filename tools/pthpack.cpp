@@ -113,16 +113,18 @@ int main(int argc, char** argv) {
             lines.Fail("unknown line '" + keyword + "'");
         }
     }
-    if (lines.Failed()) return 1;
+    // A description that cannot be used is refused as worldgen refuses one: status 2, nothing
+    // written; a file that cannot be read or written is status 1.
+    if (lines.Failed()) return 2;
     // A path file without a path, or a path without a point, gives the game nothing to follow.
     if (paths.empty()) {
         std::fprintf(stderr, "pthpack: %s describes no path; nothing written\n", in);
-        return 1;
+        return 2;
     }
     for (const PathText& p : paths) {
         if (p.points.empty()) {
             std::fprintf(stderr, "pthpack: %s: path %s has no point; nothing written\n", in, p.name.c_str());
-            return 1;
+            return 2;
         }
     }
 
