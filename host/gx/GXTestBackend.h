@@ -18,14 +18,21 @@ struct RecordedDraw {
     uint64_t serial;
     BlendFactor blendSrc;
     BlendFactor blendDst;
+    uint32_t scissor[4]; // left, top, width, height
 };
 
 class RecordingBackend final : public Backend {
 public:
     void Draw(const DrawCall& call) override {
-        draws.push_back(RecordedDraw{
-            call.primitive, std::vector<HostVertex>(call.vertices, call.vertices + call.count),
-            call.attributes, *call.key, call.serial, call.state->blendSrc, call.state->blendDst});
+        draws.push_back(RecordedDraw{call.primitive,
+                                     std::vector<HostVertex>(call.vertices, call.vertices + call.count),
+                                     call.attributes,
+                                     *call.key,
+                                     call.serial,
+                                     call.state->blendSrc,
+                                     call.state->blendDst,
+                                     {call.state->scissor[0], call.state->scissor[1], call.state->scissor[2],
+                                      call.state->scissor[3]}});
     }
     void CopyDisp(void* dest, bool clear, const State&) override { copies.push_back({dest, clear, false}); }
     void CopyTex(void* dest, bool clear, const State&) override { copies.push_back({dest, clear, true}); }

@@ -100,6 +100,7 @@ public:
     void RenderFarPatch(_QTreeNode* node) const;
     // The shadow pass's quad-tree walk (gcTerrainShadow.cpp).
     void Shadow_RRender(_QTreeNode* node) const;
+    bool ShadowScissor(const _QTreeNode* node, uint32_t out[4]) const;
 
     // The patch vertex cache and the shared patch display list, built once per run.
     static void VBuffer_Init();

@@ -15,6 +15,7 @@
 #include "engine/render/gc/gcConsoleFixture_test.h"
 #include "engine/render/gc/gcLight.h"
 #include "engine/render/gc/gcNativeSurface.h"
+#include "engine/render/gc/gcShadowCamera.h"
 #include "engine/render/gc/terrainfile/TerrainFileBuilder_test.h"
 #include "engine/render/gc/terrainfile/gcTerrainObj.h"
 #include "engine/scene/objects/KedoObject.h"
@@ -536,7 +537,8 @@ TEST(TerrainShadowFrame, SpreadStaysFiniteForCornersBehindTheEye) {
 class TerrainShadowTest : public TerrainRenderTest {
 protected:
     // Draws the pass for a 2 x 2 x 2 box at height y lit along dir; returns the patches drawn.
-    std::size_t Shadow(float y, const KedoVector3& dir, const KedoVector4& half = KedoVector4(1, 1, 1, 0)) {
+    std::size_t Shadow(float y, const KedoVector3& dir, const KedoVector4& half = KedoVector4(1, 1, 1, 0),
+                       KedoCamera* map = nullptr) {
         KedoLightDescriptor desc{};
         desc.type = KEDO_LIGHT_DIRECTIONAL;
         auto* light = new (false) gcLight(desc);
@@ -546,10 +548,10 @@ protected:
         box->SetPosition(KedoVector3(-15, y, -15));
         visits.clear();
         backend.draws.clear();
-        terrain->ShadowRenderHack(camera, nullptr, box, light);
+        terrain->ShadowRenderHack(camera, map, box, light);
         box->Release();
         light->Release();
-        EXPECT_EQ(backend.draws.size(), visits.size());
+        if (!map) EXPECT_EQ(backend.draws.size(), visits.size());
         return visits.size();
     }
 };
@@ -585,6 +587,84 @@ TEST_F(TerrainShadowTest, OnlyPatchesInsideTheLightVolume) {
     for (const KedoVector4& half :
          {KedoVector4(1, 0, 1, 0), KedoVector4(0, 1, 1, 0), KedoVector4(1, 1, 0, 0)})
         EXPECT_EQ(Shadow(10, KedoVector3(0, -1, 0), half), 0u);
+}
+
+// With the light's map, each patch draws only inside the screen box of the ground the map can
+// reach, and a patch the map cannot reach is not drawn: every ground point that projects inside
+// the map lands inside its patch's scissor, on hilly ground, and no scissor is the whole pane.
+TEST_F(TerrainShadowTest, PatchesDrawOnlyWhereTheMapReaches) {
+    TerrainFile f = FourLeaves();
+    f.height = [](int32_t x, int32_t z) { return int16_t(((x + 15) * 7 + (z + 15) * 3) % 40); };
+    Load(f);
+    Place(KedoVector3(0, 50, -80), KedoVector3(0, -0.5f, 1));
+    auto* map = new (false) gcShadowCamera(127, 128);
+    map->SetViewport(0, 0, 127, 127);
+    map->SetObjectMatrix(
+        DirectionMatrix(KedoVector3(0, -1, 0), KedoVector3(0, 0, 1), KedoVector3(-15, 40, -15)));
+    map->UpdatePosition(0.0f);
+    map->SetZoom(0.3f, 0.5f, 100.0f, 1.0f);
+    map->SetViewMatrix();
+    map->BeginScene();
+    map->EndScene();
+    camera->SetViewport(0, 0, 639, 479);
+    const host::gx::State& st = host::gx::GetState();
+    const uint32_t pane[4] = {st.scissor[0], st.scissor[1], st.scissor[2], st.scissor[3]};
+
+    // A wide box: its volume covers every patch, the map only ground of the first.
+    const KedoVector3 light(0, -1, 0);
+    const KedoVector4 wide(14, 1, 14, 0);
+    ASSERT_GE(Shadow(10, light, wide), 2u);
+    const std::vector<host::gx::test::RecordedDraw> all = backend.draws;
+    const std::size_t patches = Shadow(10, light, wide, map);
+    const std::vector<host::gx::test::RecordedDraw> cut = backend.draws;
+    ASSERT_EQ(all.size(), patches);
+    EXPECT_LT(cut.size(), all.size());
+    ASSERT_FALSE(cut.empty());
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(st.scissor[i], pane[i]) << "the scissor is restored";
+
+    const host::mtx::Mtx& m = map->GetMapMatrix();
+    const float hg = f.granularity;
+    int reached = 0;
+    for (const auto& patch : all) {
+        // The same patch in the pass with the map: the one whose buffer starts at the same corner.
+        const host::gx::test::RecordedDraw* drawn = nullptr;
+        for (const auto& d : cut)
+            if (d.vertices[0].position[0] == patch.vertices[0].position[0] &&
+                d.vertices[0].position[2] == patch.vertices[0].position[2])
+                drawn = &d;
+        if (drawn) {
+            EXPECT_LT(uint64_t(drawn->scissor[2]) * drawn->scissor[3], uint64_t(pane[2]) * pane[3]);
+            EXPECT_GE(drawn->scissor[0], pane[0]);
+            EXPECT_LE(drawn->scissor[0] + drawn->scissor[2], pane[0] + pane[2]);
+        }
+        for (const host::gx::HostVertex& v : patch.vertices) {
+            const float w[3] = {v.position[0], v.position[1] * hg, v.position[2]};
+            float stq[3];
+            for (int r = 0; r < 3; ++r) stq[r] = m[r][0] * w[0] + m[r][1] * w[1] + m[r][2] * w[2] + m[r][3];
+            if (!(stq[2] > 0.0f)) continue;
+            const float s = stq[0] / stq[2], t = stq[1] / stq[2];
+            if (s < 0.0f || s > 1.0f || t < 0.0f || t > 1.0f) continue;
+            ++reached;
+            ASSERT_NE(drawn, nullptr) << "a patch the map reaches is drawn";
+            // Where the point lands on the screen, through the pass's view and projection.
+            float view[3], clip[4];
+            for (int r = 0; r < 3; ++r)
+                view[r] = st.posTexMtx[r][0] * v.position[0] + st.posTexMtx[r][1] * v.position[1] +
+                          st.posTexMtx[r][2] * v.position[2] + st.posTexMtx[r][3];
+            for (int r = 0; r < 4; ++r)
+                clip[r] = st.projection[r][0] * view[0] + st.projection[r][1] * view[1] +
+                          st.projection[r][2] * view[2] + st.projection[r][3];
+            ASSERT_GT(clip[3], 0.0f);
+            const float x = st.viewport[0] + 0.5f * (clip[0] / clip[3] + 1.0f) * st.viewport[2];
+            const float y = st.viewport[1] + 0.5f * (1.0f - clip[1] / clip[3]) * st.viewport[3];
+            EXPECT_GE(x, float(drawn->scissor[0]));
+            EXPECT_LE(x, float(drawn->scissor[0] + drawn->scissor[2]));
+            EXPECT_GE(y, float(drawn->scissor[1]));
+            EXPECT_LE(y, float(drawn->scissor[1] + drawn->scissor[3]));
+        }
+    }
+    EXPECT_GT(reached, 0);
+    map->Release();
 }
 
 } // namespace
