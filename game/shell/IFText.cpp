@@ -21,6 +21,16 @@ void IFText::SetText(const char* key, float s) {
     height = float(lineCount) * scale * lineHeight;
 }
 
+void IFText::SetText(const char16_t* source, float s) {
+    scale = s;
+    unsigned int n = 0;
+    for (; source && source[n] && n < kLocalizedWorkUnits; ++n) text[n] = source[n];
+    text[n] = 0;
+    Wrap();
+    const float lineHeight = font ? float(font->height) : 0.0f;
+    height = float(lineCount) * scale * lineHeight;
+}
+
 void IFText::Wrap() {
     lineCount = 0;
     char16_t* line = text;

@@ -16,6 +16,8 @@ public:
     void Init(const char* font, const KedoColorValue& colour, int alignment, int wrap, const char* key);
     // The localised text of the key at a scale, wrapped at the widget's width.
     void SetText(const char* key, float scale);
+    // A 16-bit text at a scale, cut to the buffer, wrapped as above.
+    void SetText(const char16_t* text, float scale);
     void Render() override;
     unsigned short GetType() const override { return 2; }
 
