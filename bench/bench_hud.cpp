@@ -12,7 +12,7 @@
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/PhysicsManager.h"
 #include "game/objects/model/StatusData.h"
-#include "game/shell/IFText.h"
+#include "game/shell/widgets/IFText.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/FontFile_test.h"
 #include "game/views/FontSys.h"

@@ -17,7 +17,7 @@ void IFSPauseStat::GetTextBoundaries(float& objectiveY, float& objectiveWidth, f
 IFGroup* IFSPauseStat::GetObjectiveGroup() {
     if (!sObjectiveGroup) {
         sObjectiveGroup = new IFGroup;
-        sObjectiveGroup->Init("OBJECTIVES", true, 0.0f, 0.0f, 640.0f, 480.0f);
+        sObjectiveGroup->IFObject::Init("OBJECTIVES", true, 0.0f, 0.0f, 640.0f, 480.0f);
     }
     return sObjectiveGroup;
 }
@@ -28,7 +28,7 @@ void IFSPauseStat::RemoveObject(IFObject* object) {
 
 void IFSPauseStat::DisposeObjectives() {
     if (!sObjectiveGroup) return;
-    for (IFObject* child : sObjectiveGroup->GetChildren()) delete child;
+    // The group deletes its children with itself.
     delete sObjectiveGroup;
     sObjectiveGroup = nullptr;
 }

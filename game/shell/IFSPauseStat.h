@@ -2,7 +2,7 @@
 // objective display appends the objectives' widgets, and the boundaries of the objective texts.)
 #pragma once
 
-#include "game/shell/IFGroup.h"
+#include "game/shell/widgets/IFGroup.h"
 
 class IFSPauseStat {
 public:

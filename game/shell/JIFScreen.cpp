@@ -9,23 +9,6 @@
 
 namespace {
 
-bool Fits(const IFObject* object, unsigned int crc, unsigned short mask, bool exact) {
-    const unsigned short type = object->GetType();
-    return object->nameCrc == crc && (exact ? type == mask : (type & mask) != 0);
-}
-
-// The first button of the list (depth first into groups) named by the CRC.
-IFObject* FindIn(const std::vector<IFObject*>& objects, unsigned int crc, unsigned short mask, bool exact) {
-    for (IFObject* object : objects) {
-        if (Fits(object, crc, mask, exact)) return object;
-        if (object->GetType() & 1) {
-            if (IFObject* found = static_cast<const IFGroup*>(object)->FindObject(crc, mask, exact))
-                return found;
-        }
-    }
-    return nullptr;
-}
-
 bool Named(const char* name) {
     return name && name[0];
 }
@@ -84,7 +67,7 @@ void JIFScreen::Exit() {
 
 void JIFScreen::Render() {
     for (IFObject* object : mObjects) {
-        if (object->visible && object->GetAlpha() > 0.0f) object->Render();
+        if (object->mVisible && object->GetAlpha() > 0.0f) object->Render();
     }
 }
 
@@ -148,7 +131,7 @@ void JIFScreen::EffectEnded(IFObject*, IFEffect*) {}
 void JIFScreen::CameraTransEnded(unsigned long, bool) {}
 
 IFObject* JIFScreen::FindObject(const char* name, unsigned short mask, bool exact) const {
-    return FindIn(mObjects, CalcStrCRC(name ? name : "", 0), mask, exact);
+    return IFFindObject(mObjects, CalcStrCRC(name ? name : "", 0), mask, exact);
 }
 
 void JIFScreen::BuildButtonConnections(const JIFButtonMap* rows, int count) {
@@ -229,7 +212,7 @@ bool JIFSubScreen::Input_None(int) {
 }
 
 void JIFSubScreen::BuildButtonConnections(const JIFButtonMap* rows, int count) {
-    Connect(rows, count, name,
+    Connect(rows, count, mName,
             [this](const char* text) { return FindObject(CalcStrCRC(text, 0), 0x100, false); });
 }
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/shell/IFGroup.h"
+#include "game/shell/widgets/IFGroup.h"
 
 class IFEffect;
 class JIFButton;
@@ -91,12 +91,12 @@ protected:
 // A panel: a group of widgets with its own highlighted button and pad handlers.
 class JIFSubScreen : public IFGroup {
 public:
-    unsigned short GetType() const override { return 0x201; }
+    JIFSubScreen() : IFGroup(kSubScreen | kGroup) {}
     // Leaves the group, then the highlighted button goes back to the normal state.
     void Exit() override;
     // Every panel builds itself.
-    virtual void Init() = 0;
-    virtual void Done() {}
+    void Init() override = 0;
+    void Done() override {}
 
     virtual bool Input_Up(int pad);
     virtual bool Input_Down(int pad);

@@ -1,8 +1,8 @@
 #include "game/shell/JIFScreen.h"
 
-#include "game/shell/IFImage.h"
-#include "game/shell/IFText.h"
 #include "game/shell/ShellFixture_test.h"
+#include "game/shell/widgets/IFImage.h"
+#include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFButton.h"
 
 namespace {
@@ -11,15 +11,22 @@ namespace {
 class CountingObject : public IFObject {
 public:
     void Render() override { ++renders; }
+    float GetAlpha() const override { return colour.a; }
+    KedoColorValue GetColor() const override { return colour; }
+    void SetAlpha(float alpha) override { colour.a = alpha; }
+    void SetColor(const KedoColorValue& c) override { colour = c; }
     int renders = 0;
+    KedoColorValue colour{1, 1, 1, 1};
 };
 
-// A group that owns what it holds, as the screen owns its top level.
-class OwningGroup : public IFGroup {
+// A button that draws nothing.
+class PlainButton : public JIFButton {
 public:
-    ~OwningGroup() override {
-        for (IFObject* child : GetChildren()) delete child;
-    }
+    void Render() override {}
+    float GetAlpha() const override { return 1.0f; }
+    KedoColorValue GetColor() const override { return {1, 1, 1, 1}; }
+    void SetAlpha(float) override {}
+    void SetColor(const KedoColorValue&) override {}
 };
 
 template <class T>
@@ -71,7 +78,7 @@ TEST_F(JIFScreenTest, FollowCurBtnLinkSkipsDisabledButtonsAndStopsAtRings) {
         SCOPED_TRACE(c.what);
         screen.Done();
         std::vector<JIFButton*> buttons;
-        for (size_t i = 0; i < c.left.size(); ++i) buttons.push_back(Make<JIFButton>(screen, "b"));
+        for (size_t i = 0; i < c.left.size(); ++i) buttons.push_back(Make<PlainButton>(screen, "b"));
         for (size_t i = 0; i < c.left.size(); ++i) {
             buttons[i]->mLinks[0] = c.left[i] >= 0 ? buttons[size_t(c.left[i])] : nullptr;
             if (c.disabled[i]) buttons[i]->SetState(JIFButton::kDisabled);
@@ -96,7 +103,7 @@ TEST_F(JIFScreenTest, PanelFollowsLinksOntoDisabledButtons) {
     struct Panel : JIFSubScreen {
         void Init() override {}
     } panel;
-    JIFButton first, second;
+    PlainButton first, second;
     first.mLinks[2] = &second;
     second.SetState(JIFButton::kDisabled);
     panel.mCurBtn = &first;
@@ -114,12 +121,12 @@ TEST_F(JIFScreenTest, PanelFollowsLinksOntoDisabledButtons) {
 // link, a missing neighbour leaves none, and a row naming no button is skipped without harm to the
 // rows after it.
 TEST_F(JIFScreenTest, ButtonMapsLinkButtonsAndSkipRowsWithoutTheirButton) {
-    auto* group = Make<OwningGroup>(screen, "group");
-    JIFButton* one = Make<JIFButton>(screen, "ONE");
-    JIFButton* two = Make<JIFButton>(screen, "TWO", group);
-    JIFButton* three = Make<JIFButton>(screen, "THREE");
+    auto* group = Make<IFGroup>(screen, "group");
+    JIFButton* one = Make<PlainButton>(screen, "ONE");
+    JIFButton* two = Make<PlainButton>(screen, "TWO", group);
+    JIFButton* three = Make<PlainButton>(screen, "THREE");
     Make<CountingObject>(screen, "NOTABUTTON");
-    JIFButton keep;
+    PlainButton keep;
     one->mLinks[1] = &keep;
     const JIFButtonMap rows[] = {
         {{"ONE", "THREE", "", "TWO", "MISSING"}},
@@ -142,11 +149,11 @@ TEST_F(JIFScreenTest, ButtonMapsLinkButtonsAndSkipRowsWithoutTheirButton) {
 // FindObject walks the list in order and goes into a group right after testing it; exact asks for
 // the very type, otherwise one shared bit is enough.
 TEST_F(JIFScreenTest, FindObjectIsDepthFirstExactOrByAnyBit) {
-    auto* group = Make<OwningGroup>(screen, "X");
-    auto* inner = Make<OwningGroup>(screen, "inner", group);
+    auto* group = Make<IFGroup>(screen, "X");
+    auto* inner = Make<IFGroup>(screen, "inner", group);
     IFText* deepText = Make<IFText>(screen, "X", inner);
     IFImage* image = Make<IFImage>(screen, "X");
-    JIFButton* button = Make<JIFButton>(screen, "X");
+    JIFButton* button = Make<PlainButton>(screen, "X");
     struct Case {
         unsigned short mask;
         bool exact;
@@ -170,9 +177,9 @@ TEST_F(JIFScreenTest, DrawsVisibleWidgetsAboveZeroAlphaAndResetsOnEntry) {
     CountingObject* shown = Make<CountingObject>(screen, "shown");
     CountingObject* clear = Make<CountingObject>(screen, "clear");
     CountingObject* hidden = Make<CountingObject>(screen, "hidden");
-    JIFButton* button = Make<JIFButton>(screen, "button");
+    JIFButton* button = Make<PlainButton>(screen, "button");
     clear->SetAlpha(0.0f);
-    hidden->visible = false;
+    hidden->mVisible = false;
     screen.JIFScreen::Render();
     EXPECT_EQ(shown->renders, 1);
     EXPECT_EQ(clear->renders, 0);

@@ -4,9 +4,8 @@
 #include <cstdio>
 
 #include "engine/config/UString.h"
-#include "engine/core/KedoCRC.h"
-#include "game/shell/IFText.h"
 #include "game/shell/JoystickInterface.h"
+#include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/shell/widgets/RvIFGlowBox.h"
 #include "host/os/OS.h"
@@ -39,16 +38,8 @@ JIFTextButton* MakeKey(JIFKeyboard& keyboard, const char* name, float x, float y
 
 } // namespace
 
-JIFKeyboard::~JIFKeyboard() {
-    Done();
-}
-
 void JIFKeyboard::Done() {
-    std::vector<IFObject*> children = GetChildren();
-    for (IFObject* child : children) {
-        Remove(child);
-        delete child;
-    }
+    IFGroup::Done();
     mTextBox = nullptr;
     mCursor = nullptr;
     std::fill(std::begin(mKeys), std::end(mKeys), nullptr);
@@ -64,14 +55,14 @@ void JIFKeyboard::Init(int maxLength) {
     if (kept != maxLength)
         host::os::Report("shell: keyboard \"%s\": a maximum length of %d does not fit the %d-character "
                          "string; %d is used\n",
-                         name, maxLength, kStringChars, kept);
+                         mName, maxLength, kStringChars, kept);
     mMaxLength = kept;
     mString[0] = 0;
     mLength = 0;
-    const float top = y - height / 2;
+    const float top = mY - mH / 2;
 
     auto* backdrop = new RvIFGlowBox();
-    backdrop->Init("BACKDROP", true, x, y, width, height, 0, true);
+    backdrop->Init("BACKDROP", true, mX, mY, mW, mH, 0, true);
     Add(backdrop);
     auto* textBackground = new RvIFGlowBox();
     textBackground->Init("TEXTBOXBG", true, 320, top + 44, 220, 24, 1, false);
@@ -89,14 +80,14 @@ void JIFKeyboard::Init(int maxLength) {
     const int letters = int(u_strlen(alphabet));
     if (letters > kMaxKeys)
         host::os::Report("shell: keyboard \"%s\": the alphabet has %d characters; the first %d are keys\n",
-                         name, letters, kMaxKeys);
+                         mName, letters, kMaxKeys);
     mKeyCount = std::min(letters, kMaxKeys);
     for (int n = 0; n < mKeyCount; ++n) {
         const int row = n / kColumns, column = n % kColumns;
         char keyName[24];
         std::snprintf(keyName, sizeof keyName, "ALPHA_%d", n);
         mKeys[n] =
-            MakeKey(*this, keyName, x - 198 + 44 * float(column), top + 79 + 33 * float(row), "DEFAULT", "");
+            MakeKey(*this, keyName, mX - 198 + 44 * float(column), top + 79 + 33 * float(row), "DEFAULT", "");
         const char16_t label[2] = {alphabet[n], 0};
         mKeys[n]->SetText(label);
     }
@@ -131,7 +122,7 @@ void JIFKeyboard::SetString(const char16_t* text) {
     for (; text && text[n] && n < kStringChars - 1; ++n) mString[n] = text[n];
     if (text && text[n])
         host::os::Report("shell: keyboard \"%s\": the string is longer than %d characters; it is cut there\n",
-                         name, kStringChars - 1);
+                         mName, kStringChars - 1);
     mString[n] = 0;
     mLength = n;
     ShowString();
@@ -148,9 +139,9 @@ void JIFKeyboard::DeleteLast() {
 
 void JIFKeyboard::PlaceCursor(float cursorWidth) {
     if (!mCursor || !mCurBtn) return;
-    mCursor->x = mCursor->initX = mCurBtn->x;
-    mCursor->y = mCursor->initY = mCurBtn->y + 11;
-    if (cursorWidth >= 0.0f) mCursor->width = mCursor->initWidth = cursorWidth;
+    mCursor->mX = mCursor->mInitX = mCurBtn->mX;
+    mCursor->mY = mCursor->mInitY = mCurBtn->mY + 11;
+    if (cursorWidth >= 0.0f) mCursor->mW = mCursor->mInitW = cursorWidth;
 }
 
 void JIFKeyboard::Highlight(JIFButton* key) {
@@ -161,13 +152,13 @@ void JIFKeyboard::Highlight(JIFButton* key) {
 }
 
 bool JIFKeyboard::OnCharacterKey() const {
-    return mCurBtn && mCurBtn->name[0] == 'A';
+    return mCurBtn && mCurBtn->mName[0] == 'A';
 }
 
 void JIFKeyboard::Enter() {
     JIFSubScreen::Enter();
     if (mCurBtn) mCurBtn->SetState(JIFButton::kNormal);
-    mCurBtn = static_cast<JIFButton*>(FindObject(CalcStrCRC("ALPHA_0", 0), 0x102, true));
+    mCurBtn = static_cast<JIFButton*>(FindObject("ALPHA_0", kButton | kText, true));
     PlaceCursor(kKeyCursorWidth);
     mResult = 0;
 }

@@ -18,12 +18,11 @@ public:
     static constexpr int kRows = 4;
     static constexpr int kMaxKeys = kColumns * kRows;
 
-    ~JIFKeyboard() override;
-
     void Init() override { Init(kStringChars); }
     // Builds the keyboard in the rectangle it was placed at. At most maxLength - 1 characters can be
     // typed; a maximum outside 1 to 24 is brought into that range, with a message.
     void Init(int maxLength);
+    // Deletes the keyboard's objects.
     void Done() override;
     // The string to edit; one of 24 characters or more is cut to 23, with a message.
     void SetString(const char16_t* text);

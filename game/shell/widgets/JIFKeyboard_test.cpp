@@ -1,7 +1,6 @@
 #include "game/shell/widgets/JIFKeyboard.h"
 
-#include "engine/core/KedoCRC.h"
-#include "game/shell/IFText.h"
+#include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/shell/widgets/RvIFGlowBox.h"
 #include "game/shell/widgets/WidgetFixture_test.h"
@@ -18,7 +17,7 @@ protected:
         Sounds();
     }
     JIFButton* Key(const char* name) {
-        return static_cast<JIFButton*>(keyboard.FindObject(CalcStrCRC(name, 0), 0x100, false));
+        return static_cast<JIFButton*>(keyboard.FindObject(name, IFObject::kButton, false));
     }
     JIFButton* Key(int n) { return Key(("ALPHA_" + std::to_string(n)).c_str()); }
     // Highlights a key as the player would have left it.
@@ -102,7 +101,7 @@ TEST_F(KeyboardTest, OkStartBackAndDelete) {
     EXPECT_EQ(keyboard.mCurBtn, Key("OK"));
     EXPECT_EQ(Key(5)->GetState(), JIFButton::kNormal);
     EXPECT_EQ(Key("OK")->GetState(), JIFButton::kHighlighted);
-    EXPECT_FLOAT_EQ(keyboard.mCursor->width, 100);
+    EXPECT_FLOAT_EQ(keyboard.mCursor->mW, 100);
     EXPECT_EQ(Sounds(), std::vector<int>{4});
     EXPECT_EQ(keyboard.mResult, 0);
 
@@ -172,7 +171,7 @@ TEST_F(KeyboardTest, MovesFollowTheGrid) {
         JIFButton* from = Key(c.from);
         ASSERT_NE(from, nullptr);
         Highlight(from);
-        const float width = keyboard.mCursor->width;
+        const float width = keyboard.mCursor->mW;
         const bool moved = c.move == 'l'   ? keyboard.Input_Left(0)
                            : c.move == 'u' ? keyboard.Input_Up(0)
                            : c.move == 'r' ? keyboard.Input_Right(0)
@@ -182,12 +181,12 @@ TEST_F(KeyboardTest, MovesFollowTheGrid) {
         EXPECT_EQ(keyboard.mCurBtn, to);
         EXPECT_EQ(to->GetState(), JIFButton::kHighlighted);
         EXPECT_EQ(Sounds(), moved ? std::vector<int>{0} : std::vector<int>{});
-        EXPECT_FLOAT_EQ(keyboard.mCursor->x, to->x);
-        EXPECT_FLOAT_EQ(keyboard.mCursor->y, to->y + 11);
+        EXPECT_FLOAT_EQ(keyboard.mCursor->mX, to->mX);
+        EXPECT_FLOAT_EQ(keyboard.mCursor->mY, to->mY + 11);
         // Up onto a key narrows the cursor, Down onto a command key widens it, moved or not.
-        const bool onKey = to->name[0] == 'A';
+        const bool onKey = to->mName[0] == 'A';
         const float expected = c.move == 'u' && onKey ? 22 : c.move == 'd' && !onKey ? 100 : width;
-        EXPECT_FLOAT_EQ(keyboard.mCursor->width, expected);
+        EXPECT_FLOAT_EQ(keyboard.mCursor->mW, expected);
     }
 }
 
@@ -199,10 +198,10 @@ TEST_F(KeyboardTest, KeysComeFromTheAlphabet) {
     EXPECT_EQ(Key(40), nullptr);
     const auto* key = static_cast<JIFTextButton*>(Key(23));
     EXPECT_EQ(Narrow(key->mText), "X");
-    EXPECT_FLOAT_EQ(key->x, 320 - 198 + 44 * 3);
-    EXPECT_FLOAT_EQ(key->y, 100 + 79 + 33 * 2);
-    EXPECT_FLOAT_EQ(Key("BACK")->y, 100 + 211);
-    EXPECT_FLOAT_EQ(keyboard.mCursor->x, Key(0)->x);
+    EXPECT_FLOAT_EQ(key->mX, 320 - 198 + 44 * 3);
+    EXPECT_FLOAT_EQ(key->mY, 100 + 79 + 33 * 2);
+    EXPECT_FLOAT_EQ(Key("BACK")->mY, 100 + 211);
+    EXPECT_FLOAT_EQ(keyboard.mCursor->mX, Key(0)->mX);
     EXPECT_EQ(Key(0)->GetState(), JIFButton::kNormal);
 
     TearDown();

@@ -7,7 +7,7 @@
 void JIFTextButton::Init(const char* font, int align, const char* key, const KedoColorValue& c0,
                          const KedoColorValue& c1, const KedoColorValue& c2, const KedoColorValue& c3) {
     mFont = font ? FontSys::GetFont(font) : nullptr;
-    if (mFont) height = initHeight = float(mFont->height);
+    if (mFont) mH = mInitH = float(mFont->height);
     mAlign = align;
     mColors[0] = c0, mColors[1] = c1, mColors[2] = c2, mColors[3] = c3;
     SetText(key);
@@ -29,7 +29,7 @@ void JIFTextButton::SetText(const char16_t* text) {
     for (; text && text[n] && n < kTextChars - 1; ++n) mText[n] = text[n];
     mText[n] = 0;
     mLength = n;
-    if (mFont) width = float(mFont->WidthDB(mText, mLength));
+    if (mFont) mW = float(mFont->WidthDB(mText, mLength));
 }
 
 void JIFTextButton::Render() {}

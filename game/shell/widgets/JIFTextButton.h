@@ -9,7 +9,7 @@ class JIFTextButton : public JIFButton {
 public:
     static constexpr int kTextChars = 32; // at most 31 shown
 
-    unsigned short GetType() const override { return 0x102; }
+    JIFTextButton() : JIFButton(kButton | kText) {}
     // align: 0 x is the left edge, 1 centred on x, 2 x is the right edge.
     void Init(const char* font, int align, const char* key, const KedoColorValue& c0,
               const KedoColorValue& c1, const KedoColorValue& c2, const KedoColorValue& c3);

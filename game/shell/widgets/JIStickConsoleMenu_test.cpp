@@ -73,9 +73,9 @@ TEST_F(StickConsoleMenuTest, ThirteenRowsNeverScrollFourteenDo) {
         const std::vector<std::string> rows = Rows();
         ASSERT_EQ(int(rows.size()), c.shown);
         EXPECT_EQ(rows[0], "row" + std::to_string(c.firstRow));
-        EXPECT_FLOAT_EQ(Row(0)->y, 100);
-        EXPECT_FLOAT_EQ(Row(rows.size() - 1)->y, 100 + 15 * float(rows.size() - 1));
-        EXPECT_FLOAT_EQ(Row(0)->x, 230);
+        EXPECT_FLOAT_EQ(Row(0)->mY, 100);
+        EXPECT_FLOAT_EQ(Row(rows.size() - 1)->mY, 100 + 15 * float(rows.size() - 1));
+        EXPECT_FLOAT_EQ(Row(0)->mX, 230);
     }
 }
 

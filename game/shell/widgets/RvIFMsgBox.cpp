@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "game/shell/IFText.h"
 #include "game/shell/JoystickInterface.h"
+#include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/shell/widgets/RvIFGlowBox.h"
 #include "host/os/OS.h"
@@ -40,16 +40,8 @@ const KedoColorValue kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 
 } // namespace
 
-RvIFMsgBox::~RvIFMsgBox() {
-    Done();
-}
-
 void RvIFMsgBox::Done() {
-    std::vector<IFObject*> children = GetChildren();
-    for (IFObject* child : children) {
-        Remove(child);
-        delete child;
-    }
+    IFGroup::Done();
     for (IFText*& text : mTexts) text = nullptr;
     for (JIFTextButton*& button : mButtons) button = nullptr;
     mCursor = nullptr;
@@ -58,10 +50,10 @@ void RvIFMsgBox::Done() {
 
 void RvIFMsgBox::Init() {
     Done();
-    const float top = y - height / 2, bottom = y + height / 2;
+    const float top = mY - mH / 2, bottom = mY + mH / 2;
 
     auto* background = new RvIFGlowBox();
-    background->Init("MSGBOXBG", true, x, y, width, height, 1, true);
+    background->Init("MSGBOXBG", true, mX, mY, mW, mH, 1, true);
     Add(background);
 
     for (int i = 0; i <= kLines; ++i) {
@@ -69,16 +61,16 @@ void RvIFMsgBox::Init() {
         std::snprintf(name, sizeof name, i == 0 ? "MSGBOXTXT" : "MSGBOXTXT%d", i);
         auto* text = new IFText();
         if (i == 0)
-            text->IFObject::Init(name, true, x, top + 8, width - 30, height - 30);
+            text->IFObject::Init(name, true, mX, top + 8, mW - 30, mH - 30);
         else
-            text->IFObject::Init(name, false, x, top + 8 + 20 * float(i - 1), width - 30, 20);
+            text->IFObject::Init(name, false, mX, top + 8 + 20 * float(i - 1), mW - 30, 20);
         text->Init("LARGE", kWhite, 1, 0, "");
         Add(text);
         mTexts[i] = text;
     }
 
     mCursor = new RvIFGlowBox();
-    mCursor->Init("MSGBOXCURSOR", true, x, y, 240, 20, 2, false);
+    mCursor->Init("MSGBOXCURSOR", true, mX, mY, 240, 20, 2, false);
     Add(mCursor);
 
     for (int i = 0; i < kButtons; ++i) {
@@ -86,7 +78,7 @@ void RvIFMsgBox::Init() {
         std::snprintf(name, sizeof name, "MSGBOXOPT%d", i);
         mBuiltY[i] = bottom - 80 + 25 * float(i);
         auto* button = new JIFTextButton();
-        button->IFObject::Init(name, true, x, mBuiltY[i], -1, -1);
+        button->IFObject::Init(name, true, mX, mBuiltY[i], -1, -1);
         button->Init("LARGE", 1, "", kWhite, kWhite, kHighlight, kGrey);
         Add(button);
         mButtons[i] = button;
@@ -96,12 +88,12 @@ void RvIFMsgBox::Init() {
 bool RvIFMsgBox::SetMode(int mode) {
     if (mode < 0 || mode >= kModes) {
         host::os::Report(
-            "shell: message box \"%s\": mode %d is not one of 0 to %d; the box is left as it was\n", name,
+            "shell: message box \"%s\": mode %d is not one of 0 to %d; the box is left as it was\n", mName,
             mode, kModes - 1);
         return false;
     }
     if (!mButtons[0]) {
-        host::os::Report("shell: message box \"%s\": SetMode(%d) before the box was built; ignored\n", name,
+        host::os::Report("shell: message box \"%s\": SetMode(%d) before the box was built; ignored\n", mName,
                          mode);
         return false;
     }
@@ -115,43 +107,43 @@ bool RvIFMsgBox::SetMode(int mode) {
     for (int i = 0; i < kButtons; ++i) {
         const int choice = kModeButtons[mode][i];
         mButtons[i]->SetText(kChoiceKeys[choice]);
-        mButtons[i]->visible = choice != kNone;
-        mButtons[i]->y = mButtons[i]->initY = mBuiltY[i] + drop;
+        mButtons[i]->mVisible = choice != kNone;
+        mButtons[i]->mY = mButtons[i]->mInitY = mBuiltY[i] + drop;
     }
-    mCursor->visible = mode != 0;
+    mCursor->mVisible = mode != 0;
     if (mode != 0) PlaceCursor();
     return true;
 }
 
 void RvIFMsgBox::PlaceCursor() {
     const JIFTextButton* button = mButtons[mSelection];
-    mCursor->y = mCursor->initY = button->y + 10;
-    mCursor->width = mCursor->initWidth = button->width + 30;
+    mCursor->mY = mCursor->mInitY = button->mY + 10;
+    mCursor->mW = mCursor->mInitW = button->mW + 30;
 }
 
 void RvIFMsgBox::SetText(const char* key) {
     if (!mTexts[0]) return;
-    mTexts[0]->visible = true;
+    mTexts[0]->mVisible = true;
     mTexts[0]->SetText(key, 1.0f);
-    for (int i = 1; i <= kLines; ++i) mTexts[i]->visible = false;
+    for (int i = 1; i <= kLines; ++i) mTexts[i]->mVisible = false;
 }
 
 void RvIFMsgBox::SetText(const char16_t* text) {
     if (!mTexts[0]) return;
-    mTexts[0]->visible = true;
+    mTexts[0]->mVisible = true;
     mTexts[0]->SetText(text, 1.0f);
-    for (int i = 1; i <= kLines; ++i) mTexts[i]->visible = false;
+    for (int i = 1; i <= kLines; ++i) mTexts[i]->mVisible = false;
 }
 
 bool RvIFMsgBox::SetText(int line, const char16_t* text) {
     if (line < 1 || line > kLines) {
         host::os::Report("shell: message box \"%s\": there is no line %d (lines are 1 to %d); ignored\n",
-                         name, line, kLines);
+                         mName, line, kLines);
         return false;
     }
     if (!mTexts[0]) return false;
-    mTexts[0]->visible = false;
-    mTexts[line]->visible = true;
+    mTexts[0]->mVisible = false;
+    mTexts[line]->mVisible = true;
     mTexts[line]->SetText(text, 1.0f);
     return true;
 }

@@ -20,10 +20,9 @@ public:
     // In mode 6 the buttons sit this much lower than built.
     static constexpr float kMode6Drop = 25.0f;
 
-    ~RvIFMsgBox() override;
-
     // Builds the box inside the rectangle it was placed at with IFObject::Init.
     void Init() override;
+    // Deletes the box's objects.
     void Done() override;
 
     // Shows the buttons of a mode (0 to 6) and highlights the first. Any other mode is refused

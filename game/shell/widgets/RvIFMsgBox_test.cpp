@@ -1,6 +1,6 @@
 #include "game/shell/widgets/RvIFMsgBox.h"
 
-#include "game/shell/IFText.h"
+#include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/shell/widgets/RvIFGlowBox.h"
 #include "game/shell/widgets/WidgetFixture_test.h"
@@ -19,7 +19,7 @@ protected:
     std::vector<std::string> Shown() const {
         std::vector<std::string> labels;
         for (const JIFTextButton* button : box.mButtons)
-            if (button->visible) labels.push_back(Narrow(button->mText));
+            if (button->mVisible) labels.push_back(Narrow(button->mText));
         return labels;
     }
     RvIFMsgBox box;
@@ -50,9 +50,9 @@ TEST_F(MsgBoxTest, ModesShowTheirChoicesAndStartOnTheFirst) {
         EXPECT_EQ(box.GetCurSelection(), c.selection);
         EXPECT_EQ(box.mButtons[0]->GetState(), JIFButton::kHighlighted);
         EXPECT_EQ(box.mButtons[1]->GetState(), JIFButton::kNormal);
-        EXPECT_EQ(box.mCursor->visible, c.mode != 0);
+        EXPECT_EQ(box.mCursor->mVisible, c.mode != 0);
         if (c.mode != 0) {
-            EXPECT_FLOAT_EQ(box.mCursor->y, box.mButtons[0]->y + 10);
+            EXPECT_FLOAT_EQ(box.mCursor->mY, box.mButtons[0]->mY + 10);
         }
     }
 }
@@ -85,9 +85,9 @@ TEST_F(MsgBoxTest, UpAndDownWrapWithinTheChoices) {
             if (!moves) continue;
             const JIFTextButton* lit = box.mButtons[box.mSelection];
             EXPECT_EQ(lit->GetState(), JIFButton::kHighlighted);
-            EXPECT_FLOAT_EQ(box.mCursor->y, lit->y + 10);
-            EXPECT_FLOAT_EQ(box.mCursor->initY, lit->y + 10);
-            EXPECT_FLOAT_EQ(box.mCursor->width, lit->width + 30);
+            EXPECT_FLOAT_EQ(box.mCursor->mY, lit->mY + 10);
+            EXPECT_FLOAT_EQ(box.mCursor->mInitY, lit->mY + 10);
+            EXPECT_FLOAT_EQ(box.mCursor->mW, lit->mW + 30);
             for (const JIFTextButton* other : box.mButtons)
                 if (other != lit) {
                     EXPECT_EQ(other->GetState(), JIFButton::kNormal);
@@ -99,7 +99,7 @@ TEST_F(MsgBoxTest, UpAndDownWrapWithinTheChoices) {
 // Mode 6 puts the buttons 25 lower than built however often it is set, and the other modes put
 // them back where they were built.
 TEST_F(MsgBoxTest, ModeSixPlacesTheButtonsFromTheBuiltLayout) {
-    const float built[] = {box.mButtons[0]->y, box.mButtons[1]->y, box.mButtons[2]->y};
+    const float built[] = {box.mButtons[0]->mY, box.mButtons[1]->mY, box.mButtons[2]->mY};
     EXPECT_FLOAT_EQ(built[0], 340 - 80);
     EXPECT_FLOAT_EQ(built[2], 340 - 30);
     for (int mode : {6, 6, 6, 2, 6, 0}) {
@@ -107,8 +107,8 @@ TEST_F(MsgBoxTest, ModeSixPlacesTheButtonsFromTheBuiltLayout) {
         box.SetMode(mode);
         for (int i = 0; i < RvIFMsgBox::kButtons; ++i) {
             const float expected = built[i] + (mode == 6 ? 25.0f : 0.0f);
-            EXPECT_FLOAT_EQ(box.mButtons[i]->y, expected);
-            EXPECT_FLOAT_EQ(box.mButtons[i]->initY, expected);
+            EXPECT_FLOAT_EQ(box.mButtons[i]->mY, expected);
+            EXPECT_FLOAT_EQ(box.mButtons[i]->mInitY, expected);
         }
     }
 }
@@ -131,7 +131,7 @@ TEST_F(MsgBoxTest, ModesOutsideTheTableAreRefused) {
 TEST_F(MsgBoxTest, SingleLinesAndTheBlockTakeTurns) {
     auto visible = [this] {
         std::string shown;
-        for (const IFText* text : box.mTexts) shown += text->visible ? '1' : '0';
+        for (const IFText* text : box.mTexts) shown += text->mVisible ? '1' : '0';
         return shown;
     };
     box.SetText("interface.general.ok");

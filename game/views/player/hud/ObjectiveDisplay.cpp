@@ -20,12 +20,11 @@
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/ObjectAffiliation.h"
-#include "game/shell/EFFECT_Fadein.h"
-#include "game/shell/EFFECT_Fadeout.h"
-#include "game/shell/IFImage.h"
 #include "game/shell/IFSPauseStat.h"
-#include "game/shell/IFText.h"
 #include "game/shell/ShellState.h"
+#include "game/shell/widgets/IFEffect.h"
+#include "game/shell/widgets/IFImage.h"
+#include "game/shell/widgets/IFText.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/DrawTextUtil.h"
 #include "game/views/Font.h"
@@ -58,8 +57,8 @@ void Tint(ObjectiveDisplay::ObjectiveText& o, float r, float g, float b) {
 }
 
 void Place(IFObject* widget, float x, float y) {
-    widget->x = widget->initX = x;
-    widget->y = widget->initY = y;
+    widget->mX = widget->mInitX = x;
+    widget->mY = widget->mInitY = y;
 }
 
 KedoObject* RootOf(KedoObject* object) {
@@ -194,7 +193,7 @@ ObjectiveDisplay::ObjectiveText::ObjectiveText(const char* key, bool isBonus) : 
     std::snprintf(name, sizeof name, "BULLET%02d", id);
     bullet->IFObject::Init(name, true, 40.0f, y + 9.0f, 6.0f, 6.0f);
     bullet->Init("volume_dot.tga", kWhite, 0.0f, 0.0f, -1.0f, -1.0f);
-    y += text->height;
+    y += text->mH;
     if (gLanguage == 5) y -= bonus ? 5.0f : 6.0f;
     IFGroup* group = IFSPauseStat::GetObjectiveGroup();
     group->Add(text);
@@ -259,9 +258,9 @@ bool ObjectiveDisplay::RemoveObjective(int id) {
     mBonusTextY = kBonusTextY;
     for (ObjectiveText* other : mTextList) {
         float& y = other->bonus ? mBonusTextY : mObjTextY;
-        Place(other->text, other->text->x, y);
-        Place(other->bullet, other->bullet->x, y + 9.0f);
-        y += other->text->height;
+        Place(other->text, other->text->mX, y);
+        Place(other->bullet, other->bullet->mX, y + 9.0f);
+        y += other->text->mH;
     }
     return true;
 }
@@ -286,16 +285,16 @@ void ObjectiveDisplay::DisplayText(const char* key, float displayTime, float loo
         mSubTextLoopTime = loop;
         if (!mSubText) return;
         mSubText->SetText(key, 1.15f);
-        mSubText->y = mSubText->initY = 480.0f - mSubText->height - 16.0f;
+        mSubText->mY = mSubText->mInitY = 480.0f - mSubText->mH - 16.0f;
         mSubText->SetAlpha(0.0f);
-        mSubText->AddEffect(new EFFECT_Fadein, nullptr);
+        mSubText->AddEffect(&EFFECT_Fadein, nullptr);
         return;
     }
     mTextDisplayTime = mTextTimer = displayTime;
     mTextLoopTime = loop;
     if (!mObjText) return;
     mObjText->SetText(key, 1.0f);
-    mObjText->AddEffect(new EFFECT_Fadein, nullptr);
+    mObjText->AddEffect(&EFFECT_Fadein, nullptr);
 }
 
 void ObjectiveDisplay::RemoveText() {
@@ -320,10 +319,10 @@ void ObjectiveDisplay::RenderText(KedoCamera* camera) {
             GetTerrainFogColor(fog);
             Draw2DUtil::SetColor(uint8_t(fog.r * 0.25f), uint8_t(fog.g * 0.25f), uint8_t(fog.b * 0.25f),
                                  uint8_t(128.0f * a));
-            const float w = mObjText->width, h = mObjText->height, f = std::clamp(a, 0.0f, 1.0f);
-            Draw2DUtil::DrawExtended(Draw2DUtil::GetMaterial(), mObjText->x - 0.5f * w,
-                                     mObjText->y + 0.5f * h - 0.5f * f * h, mObjText->x + 0.5f * w,
-                                     mObjText->y + 0.5f * h + 0.5f * f * h, 0.0f, 0.0f, 0.0f, 0.0f);
+            const float w = mObjText->mW, h = mObjText->mH, f = std::clamp(a, 0.0f, 1.0f);
+            Draw2DUtil::DrawExtended(Draw2DUtil::GetMaterial(), mObjText->mX - 0.5f * w,
+                                     mObjText->mY + 0.5f * h - 0.5f * f * h, mObjText->mX + 0.5f * w,
+                                     mObjText->mY + 0.5f * h + 0.5f * f * h, 0.0f, 0.0f, 0.0f, 0.0f);
             IFObject::sRenderCamera = camera;
             mObjText->Render();
         }
@@ -332,7 +331,7 @@ void ObjectiveDisplay::RenderText(KedoCamera* camera) {
         if (mTextLoopTime > 0.0f) {
             if (-mTextTimer > mTextLoopTime) mTextTimer = mTextDisplayTime;
         } else if (mTextLoopTime == 0.0f) {
-            if (mObjText) mObjText->AddEffect(new EFFECT_Fadeout, nullptr);
+            if (mObjText) mObjText->AddEffect(&EFFECT_Fadeout, nullptr);
             mTextLoopTime = -1.0f;
         }
     }

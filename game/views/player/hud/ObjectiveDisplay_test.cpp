@@ -2,10 +2,10 @@
 
 #include "engine/core/KedoTime.h"
 #include "game/multiplayer/MultiplayerManager.h"
-#include "game/shell/IFImage.h"
 #include "game/shell/IFSPauseStat.h"
-#include "game/shell/IFText.h"
 #include "game/shell/ShellState.h"
+#include "game/shell/widgets/IFImage.h"
+#include "game/shell/widgets/IFText.h"
 #include "game/views/FontFile_test.h"
 #include "game/views/FontSys.h"
 #include "game/views/player/hud/HudFixture_test.h"
@@ -52,7 +52,7 @@ protected:
     static float TextAlpha() { return ObjectiveDisplay::mObjText->GetAlpha(); }
     static float Y(int id) {
         for (auto* o : ObjectiveDisplay::GetObjectives())
-            if (o->id == id) return o->text->y;
+            if (o->id == id) return o->text->mY;
         return -1.0f;
     }
 };
@@ -74,7 +74,7 @@ TEST_F(ObjectiveTest, RemovingAnObjectiveMovesTheOthersUp) {
     EXPECT_FLOAT_EQ(Y(b), 107.0f);
     EXPECT_FLOAT_EQ(Y(c), 107.0f + kLine);
     EXPECT_FLOAT_EQ(Y(bonus), 313.0f);
-    for (auto* o : ObjectiveDisplay::GetObjectives()) EXPECT_FLOAT_EQ(o->bullet->y, o->text->y + 9.0f);
+    for (auto* o : ObjectiveDisplay::GetObjectives()) EXPECT_FLOAT_EQ(o->bullet->mY, o->text->mY + 9.0f);
     EXPECT_EQ(IFSPauseStat::GetObjectiveGroup()->GetChildren().size(), 6u);
     const int d = ObjectiveDisplay::AddObjective("fourth", false);
     EXPECT_FLOAT_EQ(Y(d), 107.0f + 2 * kLine);
@@ -185,8 +185,8 @@ TEST_F(ObjectiveTest, TheBackdropGrowsWithTheMessage) {
     const IFText* text = ObjectiveDisplay::mObjText;
     EXPECT_FLOAT_EQ(backdrop.x, 320.0f - 192.0f);
     EXPECT_FLOAT_EQ(backdrop.w, 384.0f);
-    EXPECT_FLOAT_EQ(backdrop.h, 0.5f * text->height);
-    EXPECT_FLOAT_EQ(backdrop.y + 0.5f * backdrop.h, text->y + 0.5f * text->height);
+    EXPECT_FLOAT_EQ(backdrop.h, 0.5f * text->mH);
+    EXPECT_FLOAT_EQ(backdrop.y + 0.5f * backdrop.h, text->mY + 0.5f * text->mH);
     EXPECT_EQ(quads[0][0].colour.a, 64);
 }
 
@@ -204,7 +204,7 @@ TEST_F(ObjectiveTest, SubtitlesRunTheirTimersWhenOffAndSitAboveTheBottom) {
         const IFText* sub = ObjectiveDisplay::mSubText;
         ASSERT_EQ(sub->GetLineCount(), c.lines);
         // The last line's bottom 16 pixels above the screen's.
-        EXPECT_FLOAT_EQ(sub->y + float(c.lines) * kLine * 1.15f, 480.0f - 16.0f);
+        EXPECT_FLOAT_EQ(sub->mY + float(c.lines) * kLine * 1.15f, 480.0f - 16.0f);
     }
     ObjectiveDisplay::DisplayText("line", 3.0f, -1.0f, true);
     for (int frame = 0; frame < 4; ++frame) ObjectiveDisplay::Render(camera);
