@@ -3,11 +3,11 @@
 #include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/shell/widgets/RvIFGlowBox.h"
-#include "game/shell/widgets/WidgetFixture_test.h"
+#include "game/shell/widgets/PanelFixture_test.h"
 
 namespace {
 
-class KeyboardTest : public WidgetFixture {
+class KeyboardTest : public PanelFixture {
 protected:
     void Build(int maxLength, const std::u16string& alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") {
         LoadTexts(alphabet);

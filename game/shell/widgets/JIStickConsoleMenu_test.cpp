@@ -5,21 +5,21 @@
 #include "game/app/GameFeature.h"
 #include "game/shell/JoystickInterface.h"
 #include "game/shell/widgets/JIFTextButton.h"
-#include "game/shell/widgets/WidgetFixture_test.h"
+#include "game/shell/widgets/PanelFixture_test.h"
 #include "game/views/ViewManager.h"
 
 namespace {
 
-class StickConsoleMenuTest : public WidgetFixture {
+class StickConsoleMenuTest : public PanelFixture {
 protected:
     void SetUp() override {
-        WidgetFixture::SetUp();
+        PanelFixture::SetUp();
         LoadTexts();
         menu.Init();
     }
     void TearDown() override {
         menu.HideMenu();
-        WidgetFixture::TearDown();
+        PanelFixture::TearDown();
     }
     // A menu of `rows` entries of the given kind, named "row0", "row1", ...
     StickConsoleMenuItem* Menu(int rows, int kind = 6) {

@@ -3,14 +3,14 @@
 #include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/shell/widgets/RvIFGlowBox.h"
-#include "game/shell/widgets/WidgetFixture_test.h"
+#include "game/shell/widgets/PanelFixture_test.h"
 
 namespace {
 
-class MsgBoxTest : public WidgetFixture {
+class MsgBoxTest : public PanelFixture {
 protected:
     void SetUp() override {
-        WidgetFixture::SetUp();
+        PanelFixture::SetUp();
         LoadTexts();
         box.IFObject::Init("BOX", true, 320, 240, 400, 200);
         box.Init();

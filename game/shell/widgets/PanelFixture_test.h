@@ -1,4 +1,4 @@
-// What the widget tests share: the shell fixture with a disc whose "localize.cfg" holds the texts
+// What the panel tests share: the shell fixture with a disc whose "localize.cfg" holds the texts
 // the widgets show, and the shell sounds a test's actions played.
 #pragma once
 
@@ -9,7 +9,7 @@
 #include "engine/config/LocalizeDisc_test.h"
 #include "game/shell/ShellFixture_test.h"
 
-class WidgetFixture : public ShellFixture {
+class PanelFixture : public ShellFixture {
 protected:
     void SetUp() override {
         ShellFixture::SetUp();
