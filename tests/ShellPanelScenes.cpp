@@ -5,9 +5,9 @@
 #include "engine/config/StickConsole.h"
 #include "game/shell/JIFScreen.h"
 #include "game/shell/ShellTrace.h"
+#include "game/shell/widgets/IFObject.h"
 #include "game/shell/widgets/JIFKeyboard.h"
 #include "game/shell/widgets/JIStickConsoleMenu.h"
-#include "game/shell/widgets/IFObject.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ struct Row {
     int kind;
 };
 constexpr Row kRows[] = {
-    {"secret", 1},      {"graphics", 2},  {"reset_all", 3},  {"fog", 5},       {"max_units", 6},
-    {"gravity", 7},     {"grid", 10},     {"spawn_at", 11},  {"viewport", 12}, {"sun_dir", 14},
-    {"tint", 15},       {"blob", 16},     {"shadows", 17},   {"lod_level", 18}, {"fov", 19},
-    {"wind", 13},       {"tiles", 22},    {"box", 23},       {"aim", 25},      {"orientation", 27},
+    {"secret", 1},  {"graphics", 2}, {"reset_all", 3}, {"fog", 5},        {"max_units", 6},
+    {"gravity", 7}, {"grid", 10},    {"spawn_at", 11}, {"viewport", 12},  {"sun_dir", 14},
+    {"tint", 15},   {"blob", 16},    {"shadows", 17},  {"lod_level", 18}, {"fov", 19},
+    {"wind", 13},   {"tiles", 22},   {"box", 23},      {"aim", 25},       {"orientation", 27},
 };
 constexpr int kEditedRow = 15;
 

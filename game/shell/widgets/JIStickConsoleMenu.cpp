@@ -129,6 +129,7 @@ void JIStickConsoleMenu::DrawMenu(StickConsoleMenuItem* item, bool editing, SCEd
     if (!item) return;
     DropRows();
     m_pJIManager = new JIFManager();
+    m_pJIManager->mTraceScreens = false;
     auto* screen = new JIFSCMScreen();
     screen->Init();
 

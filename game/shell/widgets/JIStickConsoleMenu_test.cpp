@@ -182,7 +182,8 @@ TEST_F(StickConsoleMenuTest, RowsShowTheirTextsInTheirColours) {
 }
 
 // A null item leaves the rows shown before; a null entry in a menu is left out; showing adds the
-// render hook of the current view and hiding removes it with the rows.
+// render hook of the current view and hiding removes it with the rows. The menu's own screen
+// changes are not the shell's: they are not traced.
 TEST_F(StickConsoleMenuTest, NullItemsShowAndHide) {
     const VIEW_ID view = VIEW_ID(14); // the shell's
     ViewManager::SetCurrentView(view);
@@ -206,6 +207,7 @@ TEST_F(StickConsoleMenuTest, NullItemsShowAndHide) {
     EXPECT_EQ(GameFeature::RenderCount(view), hooks);
     EXPECT_TRUE(Rows().empty());
     ViewManager::ClearCurrentView(view);
+    EXPECT_EQ(TraceLines(), Lines{});
 }
 
 } // namespace
