@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "engine/core/KedoCRC.h"
+#include "engine/core/KedoJournal.h"
+#include "game/app/GameWorlds.h"
 #include "game/shell/JIFScreen.h"
 #include "game/shell/widgets/IFEffect.h"
 
@@ -14,6 +16,10 @@ unsigned char IFColorByte(float channel) {
 
 KedoColor IFColorBytes(const KedoColorValue& c) {
     return KedoColor(IFColorByte(c.r), IFColorByte(c.g), IFColorByte(c.b), IFColorByte(c.a));
+}
+
+void IFRecordCameraSync() {
+    KedoValue::Record(gameVisWorld ? gameVisWorld->CurrentCameraCrc() : 0u, KedoValue::kUnchecked);
 }
 
 IFObject::~IFObject() {

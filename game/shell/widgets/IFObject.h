@@ -88,3 +88,7 @@ public:
 // the channel (clamped to the byte's range).
 unsigned char IFColorByte(float channel);
 KedoColor IFColorBytes(const KedoColorValue& colour);
+
+// Records the visual world's camera name (0 without one) as an unchecked sync value, as every text
+// and mesh does before it is drawn through that camera.
+void IFRecordCameraSync();

@@ -2,9 +2,7 @@
 
 #include "engine/config/UString.h"
 #include "engine/core/KedoCRC.h"
-#include "engine/core/KedoJournal.h"
 #include "game/app/GameGlobals.h"
-#include "game/app/GameWorlds.h"
 #include "game/views/Font.h"
 #include "game/views/FontSys.h"
 #include "host/os/OS.h"
@@ -13,11 +11,6 @@ namespace {
 
 Font* FontNamed(const char* name) {
     return FontSys::GetFont(CalcLowerCRC(name ? name : "", 0));
-}
-
-// What every text and mesh drawn through the visual world's camera records first.
-void RecordCamera() {
-    KedoValue::Record(gameVisWorld ? gameVisWorld->CurrentCameraCrc() : 0u, KedoValue::kUnchecked);
 }
 
 } // namespace
@@ -115,7 +108,7 @@ int IFText::LineStep() const {
 
 void IFText::Render() {
     if (!mFont || mLength == 0) return;
-    RecordCamera();
+    IFRecordCameraSync();
     const int fontHeight = int(mFont->height);
     const int step = LineStep();
     int y = int(mY);
