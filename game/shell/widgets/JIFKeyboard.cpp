@@ -5,16 +5,13 @@
 
 #include "engine/config/UString.h"
 #include "game/shell/JoystickInterface.h"
+#include "game/shell/widgets/ButtonPalette.h"
 #include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/shell/widgets/RvIFGlowBox.h"
 #include "host/os/OS.h"
 
 namespace {
-
-const KedoColorValue kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const KedoColorValue kHighlight{0.5f, 0.75f, 1.0f, 1.0f};
-const KedoColorValue kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 
 constexpr float kKeyCursorWidth = 22.0f;
 constexpr float kCommandCursorWidth = 100.0f;
@@ -31,7 +28,7 @@ JIFTextButton* MakeKey(JIFKeyboard& keyboard, const char* name, float x, float y
                        const char* key) {
     auto* button = new JIFTextButton();
     button->IFObject::Init(name, true, x, y, 44, 44);
-    button->Init(font, 1, key, kWhite, kWhite, kHighlight, kGrey);
+    button->Init(font, 1, key, kButtonWhite, kButtonWhite, kButtonHighlight, kButtonGrey);
     keyboard.Add(button);
     return button;
 }
@@ -69,7 +66,7 @@ void JIFKeyboard::Init(int maxLength) {
     Add(textBackground);
     mTextBox = new IFText();
     mTextBox->IFObject::Init("TEXTBOX", true, 320, top + 35, -1, -1);
-    mTextBox->Init("DEFAULT", kWhite, 1, 0, "");
+    mTextBox->Init("DEFAULT", kButtonWhite, 1, 0, "");
     Add(mTextBox);
     mCursor = new RvIFGlowBox();
     mCursor->Init("CURSOR", true, 320, 240, 22, 22, 2, false);

@@ -5,6 +5,7 @@
 #include "engine/config/UString.h"
 #include "game/app/GameFeature.h"
 #include "game/shell/JoystickInterface.h"
+#include "game/shell/widgets/ButtonPalette.h"
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/views/ViewManager.h"
 #include "host/os/OS.h"
@@ -14,11 +15,8 @@ JIFManager* JIStickConsoleMenu::m_pJIManager = nullptr;
 
 namespace {
 
-const KedoColorValue kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const KedoColorValue kSelected{0.0f, 0.9f, 0.2f, 1.0f};
 const KedoColorValue kEdited{0.9f, 0.0f, 0.9f, 1.0f};
-const KedoColorValue kHighlight{0.5f, 0.75f, 1.0f, 1.0f};
-const KedoColorValue kGrey{0.5f, 0.5f, 0.5f, 1.0f};
 
 // A vector value's components: integers or floats, and how many.
 struct Components {
@@ -161,10 +159,10 @@ void JIStickConsoleMenu::DrawMenu(StickConsoleMenuItem* item, bool editing, SCEd
             continue;
         }
         const bool edited = editing && i == selected;
-        const KedoColorValue& colour = edited ? kEdited : i == selected ? kSelected : kWhite;
+        const KedoColorValue& colour = edited ? kEdited : i == selected ? kSelected : kButtonWhite;
         auto* row = new JIFTextButton();
         row->IFObject::Init(child->mName, true, 230, rowY, 100, 20);
-        row->Init("DEFAULT", 1, "", colour, kWhite, kHighlight, kGrey);
+        row->Init("DEFAULT", 1, "", colour, kButtonWhite, kButtonHighlight, kButtonGrey);
         // The row shows its own text, not a localised one: names are not text keys.
         char text[kRowChars + 1];
         RowText(*child, edited, value, GetCurrentIndex(), text);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/shell/JoystickInterface.h"
+#include "game/shell/widgets/ButtonPalette.h"
 #include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/shell/widgets/RvIFGlowBox.h"
@@ -34,10 +35,6 @@ constexpr unsigned char kModeButtons[RvIFMsgBox::kModes][4] = {
     {RvIFMsgBox::kRestart, RvIFMsgBox::kQuit, RvIFMsgBox::kNone, 2},
 };
 
-const KedoColorValue kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const KedoColorValue kHighlight{0.5f, 0.75f, 1.0f, 1.0f};
-const KedoColorValue kGrey{0.5f, 0.5f, 0.5f, 1.0f};
-
 } // namespace
 
 void RvIFMsgBox::Done() {
@@ -64,7 +61,7 @@ void RvIFMsgBox::Init() {
             text->IFObject::Init(name, true, mX, top + 8, mW - 30, mH - 30);
         else
             text->IFObject::Init(name, false, mX, top + 8 + 20 * float(i - 1), mW - 30, 20);
-        text->Init("LARGE", kWhite, 1, 0, "");
+        text->Init("LARGE", kButtonWhite, 1, 0, "");
         Add(text);
         mTexts[i] = text;
     }
@@ -79,7 +76,7 @@ void RvIFMsgBox::Init() {
         mBuiltY[i] = bottom - 80 + 25 * float(i);
         auto* button = new JIFTextButton();
         button->IFObject::Init(name, true, mX, mBuiltY[i], -1, -1);
-        button->Init("LARGE", 1, "", kWhite, kWhite, kHighlight, kGrey);
+        button->Init("LARGE", 1, "", kButtonWhite, kButtonWhite, kButtonHighlight, kButtonGrey);
         Add(button);
         mButtons[i] = button;
     }
