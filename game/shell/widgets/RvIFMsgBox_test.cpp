@@ -2,8 +2,8 @@
 
 #include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
-#include "game/shell/widgets/RvIFGlowBox.h"
 #include "game/shell/widgets/PanelFixture_test.h"
+#include "game/shell/widgets/RvIFGlowBox.h"
 
 namespace {
 
@@ -127,7 +127,8 @@ TEST_F(MsgBoxTest, ModesOutsideTheTableAreRefused) {
 }
 
 // The block and the single lines take turns: a line hides the block and leaves the other lines as
-// they were; the block hides every line. There is no line 0 or 5.
+// they were; the block hides every line. There is no line 0 or 5, and the block holds 320
+// characters.
 TEST_F(MsgBoxTest, SingleLinesAndTheBlockTakeTurns) {
     auto visible = [this] {
         std::string shown;
@@ -147,6 +148,9 @@ TEST_F(MsgBoxTest, SingleLinesAndTheBlockTakeTurns) {
     box.SetText(u"block");
     EXPECT_EQ(visible(), "10000");
     EXPECT_EQ(Narrow(box.mTexts[0]->GetLine(0)), "block");
+    // A text longer than the block's 320 characters is cut there.
+    box.SetText(std::u16string(400, u'x').c_str());
+    EXPECT_EQ(Narrow(box.mTexts[0]->GetText()), std::string(320, 'x'));
 }
 
 } // namespace
