@@ -84,6 +84,9 @@ void ViewShell::PostInit() {
         IFS_Start.Init();
         IFS_Legal.Init();
         IFS_AutoSaveWarn.Init();
+        // A first screen put in place of the legal notice (a test program's) is built here, and
+        // freed with the shell.
+        if (sFirstScreen != &IFS_Legal) sFirstScreen->Init();
         JoystickInterface::SetInputMask(0xFFFF);
         JoystickInterface::EnableInput(true);
         JoystickInterface::NextScreen(sFirstScreen, false);
@@ -160,6 +163,7 @@ void ViewShell::Done() {
     ShellBGManager::Done();
     JoystickInterface::Done();
     for (JIFScreen* screen : kDoneOrder) screen->Done();
+    if (sFirstScreen != &IFS_Legal) sFirstScreen->Done();
     IFObject::sRenderCamera = nullptr;
     if (KedoVideo* video = Video()) {
         KedoRenderState states[] = {{17u, 1}, {}};

@@ -23,6 +23,7 @@ public:
 
     static SoundController* ambSndControllerL;
     static SoundController* ambSndControllerR;
-    // The screen shown first on a fresh start.
+    // The screen shown first on a fresh start: the legal notice, or a test program's screen, which
+    // the shell view then builds and frees with the others.
     static JIFScreen* sFirstScreen;
 };

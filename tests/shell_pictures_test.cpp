@@ -1,0 +1,96 @@
+// The front end's test screens in the game's own pictures: the shell harness shows each scene as
+// the shell view would, driven only by its pad script, and its screenshots match their committed
+// golden pictures; its shell trace lines match the committed ones and are the same on a second run.
+#include "tests/GoldenPicture_test.h"
+#include "tools/RunTool_test.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ShellPictureTest : public tooltest::ToolFolderTest {
+protected:
+    ShellPictureTest() : ToolFolderTest("shellpictures") {}
+
+    Run Harness(const std::string& arguments) const { return Tool(KEDO_SHELL_HARNESS, arguments); }
+};
+
+std::string Golden(const std::string& name) {
+    return std::string(KEDO_GOLDEN_DIR) + "/" + name;
+}
+
+// The "shell <frame> ..." lines of a run's output.
+std::string ShellLines(const std::string& out) {
+    std::istringstream in(out);
+    std::string line, lines;
+    while (std::getline(in, line))
+        if (line.rfind("shell ", 0) == 0) lines += line + "\n";
+    return lines;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One scene's run: its pad script, frame count and screenshots (frame and golden picture name).
+struct SceneRun {
+    const char* scene;
+    int frames;
+    std::vector<std::pair<int, std::string>> shots;
+};
+
+const SceneRun kRuns[] = {
+    {"widgets", 150, {{40, "widgets_a"}, {140, "widgets_b"}}},
+};
+
+} // namespace
+
+TEST_F(ShellPictureTest, ScenesMatchTheirGoldenPicturesAndTraceAlikeTwice) {
+    for (const SceneRun& run : kRuns) {
+        SCOPED_TRACE(run.scene);
+        std::string shots;
+        for (const auto& [frame, name] : run.shots)
+            shots += " --screenshot " + std::to_string(frame) + ":" + Path(name + ".png");
+        const std::string arguments = "--disc '" KEDO_DEMO_DISC "' --headless " +
+                                      picturetest::kDrawnNearShots + " --pad-script '" KEDO_DEMO_SOURCE "/" +
+                                      run.scene + ".pad' --trace-shell --frames " +
+                                      std::to_string(run.frames) + shots + " " + run.scene;
+        const Run first = Harness(arguments);
+        ASSERT_EQ(first.status, 0) << first.err;
+        for (const auto& [frame, name] : run.shots)
+            EXPECT_TRUE(picturetest::MatchesOrUpdatesGolden(Path(name + ".png"), Golden(name + ".png")));
+        const std::string lines = ShellLines(first.out);
+        const std::string traceFile = Golden(std::string(run.scene) + "_trace.txt");
+        if (picturetest::UpdatingGolden()) std::ofstream(traceFile, std::ios::binary) << lines;
+        EXPECT_EQ(lines, ReadFile(traceFile));
+        const Run second = Harness(arguments);
+        ASSERT_EQ(second.status, 0) << second.err;
+        EXPECT_EQ(ShellLines(second.out), lines);
+    }
+}
+
+TEST_F(ShellPictureTest, TheHarnessRefusesABadCommandLine) {
+    struct Case {
+        std::string arguments;
+        const char* message;
+    } cases[] = {
+        {"--headless", "no scene named"},
+        {"--headless nosuch", "no scene \"nosuch\""},
+        {"--headless widgets widgets", "one scene, and nothing else"},
+        {"--frames x widgets", "--frames"},
+        {"--no-such-option widgets", "--no-such-option"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Run run = Harness(c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: shellharness"), std::string::npos);
+    }
+}

@@ -1,0 +1,10 @@
+# The front end's test program: the game showing one test screen of the shell (a scene) as the shell
+# view would, and the pictures and shell trace lines of its scenes.
+add_executable(shellharness shellharness.cpp ShellWidgetsScene.cpp)
+target_link_libraries(shellharness PRIVATE main_program game_shell)
+set_target_properties(shellharness PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+kedo_tests(app_shell_pictures_tests shell_pictures_test.cpp LIBS host_gx)
+target_compile_definitions(app_shell_pictures_tests PRIVATE KEDO_SHELL_HARNESS="$<TARGET_FILE:shellharness>"
+  KEDO_DEMO_DISC="${CMAKE_BINARY_DIR}/disc" KEDO_DEMO_SOURCE="${CMAKE_SOURCE_DIR}/data/demo"
+  KEDO_GOLDEN_DIR="${CMAKE_SOURCE_DIR}/tests/golden")
+add_dependencies(app_shell_pictures_tests shellharness disc)
