@@ -90,6 +90,7 @@ struct HudWorld {
         CrossHairManager::Create();
         CrossHairManager::Instance(0)->SetAim(KedoMatrix(), 150.0f);
         BarHandler::Create();
+        PutFonts();
         ObjectiveDisplay::Init();
         ObjectiveDisplay::PreLoad();
         HealthBarManager::Initialize();
@@ -99,11 +100,26 @@ struct HudWorld {
         for (int i = 0; i < 4; ++i)
             HealthBarManager::AddBar(0, units[size_t(i)], "boss", i < 2, true, 1000.0f);
     }
+    // The fonts the HUD's texts name, each the same small font: "<<NULL>>", the text of a missing
+    // key, and words of "NULL".
+    void PutFonts() {
+        const std::string bytes = fontfile_test::Bytes(
+            {{'<', 8, 4, 4}, {'>', 8, 4, 4}, {'N', 8, 4, 4}, {'U', 8, 4, 4}, {'L', 8, 4, 4}, {' ', 4}}, false,
+            12);
+        if (!FontSys::FontList)
+            FontSys::FontList = new FontSys::FontTree(KedoAllocator::GetGenericAllocator());
+        for (const char* name : {"LARGE", "TITLE_B", "DEFAULT"}) {
+            auto* font = new Font;
+            font->ReadBytes(name, reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), &video);
+            FontSys::FontList->Insert(FontSys::FontItem{0, font}, CalcLowerCRC(name, 0));
+        }
+    }
     ~HudWorld() {
         MapRadar::Done();
         HealthBarManager::Release();
         ObjectiveDisplay::PostRun();
         ObjectiveDisplay::Done();
+        FontSys::Done();
         BarHandler::Destroy();
         CrossHairManager::Destroy();
         ViewManager::SetActiveObject(nullptr, 0);
@@ -152,13 +168,6 @@ BENCHMARK(RadarDraw)->Unit(benchmark::kMicrosecond);
 
 void ObjectiveAdd(benchmark::State& state) {
     HudWorld world("hud-objective");
-    const std::string bytes = fontfile_test::Bytes(
-        {{'<', 8, 4, 4}, {'>', 8, 4, 4}, {'N', 8, 4, 4}, {'U', 8, 4, 4}, {'L', 8, 4, 4}, {' ', 4}}, false,
-        12);
-    if (!FontSys::FontList) FontSys::FontList = new FontSys::FontTree(KedoAllocator::GetGenericAllocator());
-    auto* font = new Font;
-    font->ReadBytes("LARGE", reinterpret_cast<const uint8_t*>(bytes.data()), int(bytes.size()), &world.video);
-    FontSys::FontList->Insert(FontSys::FontItem{0, font}, CalcLowerCRC("LARGE", 0));
     // Twenty words of 36 pixels: several lines of the objective list's width.
     const bool startedVarSys = !VarSys::sysInit;
     VarSys::Init();
@@ -179,7 +188,6 @@ void ObjectiveAdd(benchmark::State& state) {
     state.counters["lines"] = double(ObjectiveDisplay::GetObjectives().empty()
                                          ? 0
                                          : ObjectiveDisplay::GetObjectives().front()->text->GetLineCount());
-    FontSys::Done();
     if (startedVarSys) VarSys::Done();
 }
 BENCHMARK(ObjectiveAdd)->Unit(benchmark::kMicrosecond);

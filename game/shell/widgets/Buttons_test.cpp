@@ -57,6 +57,15 @@ TEST_F(ButtonTest, TextButtonLabelsAreCutToThirtyOneCharacters) {
     button.SetText(direct.c_str());
     EXPECT_EQ(button.mLength, JIFTextButton::kMaxChars);
     EXPECT_EQ(button.mText[31], 0);
+
+    // A font that does not exist: the label is kept, nothing is drawn.
+    JIFTextButton lost;
+    lost.IFObject::Init("lost", true, 0, 0, 0, 0);
+    lost.Init("nosuchfont", 0, "label", kWhite, kWhite, kBlue, kGrey);
+    EXPECT_EQ(lost.mLength, 5);
+    lost.Render();
+    lost.Scale(2, 2);
+    EXPECT_TRUE(camera.draws.empty());
 }
 
 // Highlighted, a text button's alpha blinks between 0.6 and 1.0; back in state 0 every colour's
