@@ -9,6 +9,7 @@
 #include "game/shell/widgets/JIFTextButton.h"
 #include "game/shell/widgets/RvIFGlowBox.h"
 #include "game/shell/widgets/RvIFMeter.h"
+#include "game/shell/widgets/RvIFMsgBox.h"
 
 namespace {
 
@@ -119,12 +120,20 @@ public:
 
 private:
     // The message box in mode 4 joins the scene here, built last so that it lies over the rest.
-    void AddMessageBox() {}
-    // The message box's Up (or Down) handler; nothing while the scene has none.
-    bool MessageBoxInput(int, bool) { return true; }
+    void AddMessageBox() {
+        mBox = new RvIFMsgBox;
+        mBox->IFObject::Init("MSGBOX", true, 320.0f, 385.0f, 300.0f, 110.0f);
+        mBox->Init();
+        mBox->SetMode(4);
+        mBox->SetText(u"No save in slot A");
+        AddObject(mBox);
+    }
+    // The message box's Up (or Down) handler.
+    bool MessageBoxInput(int pad, bool up) { return up ? mBox->Input_Up(pad) : mBox->Input_Down(pad); }
 
     RvIFGlowBox* mCursor = nullptr;
     JIFButton* mFirst = nullptr;
+    RvIFMsgBox* mBox = nullptr;
 };
 
 } // namespace

@@ -47,6 +47,8 @@ struct SceneRun {
 
 const SceneRun kRuns[] = {
     {"widgets", 150, {{40, "widgets_a"}, {140, "widgets_b"}}},
+    {"keyboard", 150, {{40, "keyboard_a"}, {140, "keyboard_b"}}},
+    {"stickmenu", 150, {{40, "stickmenu_a"}, {140, "stickmenu_b"}}},
 };
 
 } // namespace

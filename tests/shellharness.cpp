@@ -10,6 +10,7 @@
 #include "game/shell/ViewShell.h"
 #include "main/GameProgram.h"
 #include "main/HostOptions.h"
+#include "tests/ShellPanelScenes.h"
 #include "tests/ShellWidgetsScene.h"
 
 namespace {
@@ -21,6 +22,8 @@ struct Scene {
 };
 const Scene kScenes[] = {
     {"widgets", WidgetsScene},
+    {"keyboard", KeyboardScene},
+    {"stickmenu", StickMenuScene},
 };
 
 int Usage(const char* why) {

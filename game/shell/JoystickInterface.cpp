@@ -97,7 +97,7 @@ JIFManager::~JIFManager() {
 void JIFManager::Enter(JIFScreen* screen) {
     mCurScreen = screen;
     screen->Enter();
-    ShellTrace::Screen(screen->GetName());
+    if (mTraceScreens) ShellTrace::Screen(screen->GetName());
 }
 
 void JIFManager::NextScreen(JIFScreen* screen, bool push) {
@@ -125,7 +125,7 @@ void JIFManager::PrevScreen() {
         Enter(mStack[mDepth - 1]);
     } else {
         mCurScreen = nullptr;
-        if (hadScreen) ShellTrace::Screen(nullptr);
+        if (hadScreen && mTraceScreens) ShellTrace::Screen(nullptr);
     }
 }
 
@@ -138,7 +138,7 @@ void JIFManager::ClearAllScreens() {
         if (mStack[mDepth]) mStack[mDepth]->Exit();
     }
     mCurScreen = nullptr;
-    if (hadScreen) ShellTrace::Screen(nullptr);
+    if (hadScreen && mTraceScreens) ShellTrace::Screen(nullptr);
 }
 
 void JIFManager::Update() {

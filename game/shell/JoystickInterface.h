@@ -68,6 +68,9 @@ public:
     float mRepeatTimer[4] = {kRepeatSeconds, kRepeatSeconds, kRepeatSeconds, kRepeatSeconds};
     uint8_t mHeld[4][32] = {};
     Sound* mSounds[kSounds] = {};
+    // Whether screen changes are shell happenings to trace: a private manager's (the stick
+    // console's) are not.
+    bool mTraceScreens = true;
 
 private:
     void Enter(JIFScreen* screen);

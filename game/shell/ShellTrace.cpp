@@ -30,3 +30,15 @@ void ShellTrace::Screen(const char* name) {
 void ShellTrace::Sound(int id) {
     Write("sound %d", id);
 }
+
+void ShellTrace::Keyboard(const char16_t* text, int result) {
+    // The keyboard's string holds 23 characters at the most.
+    char shown[64];
+    size_t n = 0;
+    for (; text && text[n] && n < sizeof shown - 1; ++n) {
+        const char16_t c = text[n];
+        shown[n] = c >= 0x20 && c < 0x7F && c != '"' && c != '\\' ? char(c) : '?';
+    }
+    shown[n] = 0;
+    Write("keyboard \"%s\" %d", shown, result);
+}

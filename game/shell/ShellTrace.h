@@ -21,6 +21,9 @@ public:
     static void Screen(const char* name);
     // "sound <id>" for each shell sound played.
     static void Sound(int id);
+    // "keyboard \"<text>\" <result>" when the on-screen keyboard's result has changed; characters
+    // outside printable ASCII, and quotes and backslashes, print as '?'.
+    static void Keyboard(const char16_t* text, int result);
 
 private:
     static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));

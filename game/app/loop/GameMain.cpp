@@ -3,6 +3,7 @@
 #include "engine/config/Console.h"
 #include "engine/config/ConsoleOutput.h"
 #include "engine/config/FScope.h"
+#include "engine/config/StickConsole.h"
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoFile.h"
@@ -30,6 +31,7 @@
 #include "game/objects/units/UnitKinds.h"
 #include "game/shell/ShellState.h"
 #include "game/shell/ShellTrace.h"
+#include "game/shell/widgets/JIStickConsoleMenu.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/DrawTextUtil.h"
 #include "game/views/Font.h"
@@ -422,6 +424,8 @@ void OneTimeInit() {
     }
     LoadBar::Advance(1, 0);
     Console::Init();
+    // The stick console draws its menu with the shell's widgets.
+    StickConsole::Get()->SetMenuHandler(&gStickMenu);
     LoadBar::Advance(1, 0);
 
     // The seed comes from the calendar clock (which stands still in a deterministic headless run);
