@@ -7,7 +7,6 @@
 #include "game/ai/paths/Path.h"
 #include "game/ai/paths/PathList.h"
 #include "game/ai/paths/PathPoint.h"
-#include "game/app/EventTrace.h"
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/loop/MissionHandler.h"
@@ -59,9 +58,7 @@ unsigned int CurrentTurn() {
 }
 
 void Print(const std::string& text) {
-    const std::string line = "drive " + std::to_string(CurrentTurn()) + " " + text;
-    std::fprintf(gState.out, "%s\n", line.c_str());
-    DriveRunner::OnLine(line.c_str());
+    std::fprintf(gState.out, "drive %u %s\n", CurrentTurn(), text.c_str());
 }
 
 bool Number(std::string_view text, int& out) {
@@ -333,13 +330,11 @@ void DriveRunner::Start(const DriveScript& script, std::FILE* out, PadScript* pa
         hooked = true;
     }
     RunState::SetBeforeTurnHook(BeforeTurn);
-    EventTrace::SetLineHook(OnLine);
 }
 
 void DriveRunner::Stop() {
     if (!sOn) return;
     RunState::SetBeforeTurnHook(nullptr);
-    EventTrace::SetLineHook(nullptr);
     gState = State{};
     sOn = false;
 }

@@ -12,14 +12,16 @@ namespace host::main {
 
 class DriveRunner {
 public:
-    // Takes the rules and hooks into the turns, the mission loads and the event lines. Lines go to
-    // out; pad actions go through pads (null: pad actions print and do nothing); quit is called for
-    // a quit action (it should end the run after the present turn).
+    // Takes the rules and hooks into the turns and the mission loads. The drive's lines go to out;
+    // the rules see the lines the caller hands to OnLine, which should be every line of the output
+    // the drive's own go to (a line tap over it, main/LineTap.h). Pad actions go through pads (null:
+    // pad actions print and do nothing); quit is called for a quit action (it should end the run
+    // after the present turn).
     static void Start(const DriveScript& script, std::FILE* out, PadScript* pads, void (*quit)());
     static void Stop();
     static bool IsOn() { return sOn; }
 
-    // An output line (no newline) that `on` and `every` rules may match.
+    // An output line (no newline) that `on` and `every` rules may match; it must not write to out.
     static void OnLine(const char* line);
     // The start of a turn: the actions due run, in file order.
     static void BeforeTurn(unsigned int turn);

@@ -28,6 +28,7 @@
 #include "main/GameProgram.h"
 #include "main/HostOptions.h"
 #include "main/JournalFile.h"
+#include "main/LineTap.h"
 #include "main/PadScript.h"
 
 #include <algorithm>
@@ -235,6 +236,20 @@ int GameProgramMain(int argc, char** argv) {
         GameFeature::PreLoadAdd(kJournalHookKey, BindJournal);
     }
 
+    // A drive acts on any line the game prints: standard output goes through a tap the drive reads.
+    std::FILE* const console = stdout;
+    std::FILE* tap = nullptr;
+    if (!options.drive.empty()) {
+        tap = host::main::OpenLineTap(console, host::main::DriveRunner::OnLine);
+        if (!tap) {
+            std::fprintf(stderr, "game: --drive: cannot watch the output\n");
+            host::audio::StopOutput();
+            host::gx::StopDisplay();
+            return 1;
+        }
+        stdout = tap;
+    }
+
     KedoStartup::InitEngine();
     gcVideo::SetPresentHook(PresentFrame);
     gChecksums = options.checksums;
@@ -252,6 +267,10 @@ int GameProgramMain(int argc, char** argv) {
     if (options.auditNames) {
         NameAudit::Report(stdout);
         NameAudit::Stop();
+    }
+    if (tap) {
+        stdout = console;
+        std::fclose(tap);
     }
 
     host::pad::StopDevices();

@@ -15,3 +15,13 @@ foreach(file ${kedo_harness_scenarios})
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
 endforeach()
 add_dependencies(campaign_game scenario disc)
+# Each campaign script a minute on its empty world (data/demo/campaign/empty.wdesc), in the game as
+# it ships: ctest test campaign.empty.<level>.
+foreach(level tervo1 tervo2 tervo3 quilm1 quilm2 quilm3 dravik1 dravik2 dravik3 ulvenn1 ulvenn2 ulvenn3
+    asteroid1 sarnoth1 sarnoth2 sarnoth3)
+  add_test(NAME campaign.empty.${level}
+    COMMAND ${CMAKE_COMMAND} -DGAME=$<TARGET_FILE:game> -DDISC=${CMAKE_BINARY_DIR}/disc -DLEVEL=${level}
+      -DDRIVE=${CMAKE_CURRENT_SOURCE_DIR}/campaign/empty.drive -P ${CMAKE_CURRENT_SOURCE_DIR}/campaign_empty.cmake)
+  set_tests_properties(campaign.empty.${level} PROPERTIES LABELS campaign TIMEOUT 300
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
+endforeach()

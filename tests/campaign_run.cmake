@@ -19,9 +19,17 @@ file(STRINGS ${FILE} world REGEX "^[ \t]*world[ \t]")
 file(STRINGS ${FILE} frames REGEX "^[ \t]*frames[ \t]")
 string(REGEX REPLACE "^[ \t]*world[ \t]+([^ \t#]+).*" "\\1" world "${world}")
 string(REGEX REPLACE "^[ \t]*frames[ \t]+([0-9]+).*" "\\1" frames "${frames}")
+# The scenario's own options (plain words: the harness's scenarios name no files).
+file(STRINGS ${FILE} option_lines REGEX "^[ \t]*option[ \t]")
+set(options "")
+foreach(line ${option_lines})
+  string(REGEX REPLACE "^[ \t]*option[ \t]+" "" line "${line}")
+  string(REGEX REPLACE "[ \t]+" ";" line "${line}")
+  list(APPEND options ${line})
+endforeach()
 foreach(run 1 2)
   execute_process(COMMAND ${GAME} --headless --no-gpu --trace-events --audit-names --disc ${DISC}
-      --frames ${frames} --drive ${FILE} ${world}
+      --frames ${frames} --drive ${FILE} ${options} ${world}
     WORKING_DIRECTORY ${WORK} OUTPUT_VARIABLE out${run} RESULT_VARIABLE rc${run})
   if(NOT rc${run} EQUAL 0)
     message(FATAL_ERROR "run ${run}: exit ${rc${run}}")

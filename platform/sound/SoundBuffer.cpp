@@ -66,6 +66,8 @@ float SoundBuffer::GetPlayedFraction() {
 }
 
 bool SoundBuffer::Ready() {
+    // A stopped buffer has finished, looping or not: a loop ends only this way.
+    if (stopped) return true;
     if (looping) return false;
     return GetCompleteVal() > 1.0f;
 }

@@ -28,7 +28,7 @@ public:
     virtual bool CreateHWBuffer() = 0;
     virtual void ReleaseHWBuffer() = 0;
     virtual bool TakeOverHWBuffer(SoundBuffer* other) = 0;
-    // Finished (or, in the back end, voice lost); never for a looping buffer.
+    // Finished: played out (never for a looping buffer) or stopped (or, in the back end, voice lost).
     virtual bool Ready();
     // -1 looping; else 0 at the start, 1 at the end of the chosen sample. A looping buffer is
     // answered here without asking its kind: the manager's walks pass over many every frame.

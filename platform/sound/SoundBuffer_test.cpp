@@ -226,6 +226,23 @@ TEST_F(SoundBufferTest, LoopingBufferNeverFinishesNorExpires) {
     EXPECT_TRUE(loop->hasVoice);
 }
 
+// A stopped buffer has finished, so its controller no longer plays: a loop as much as a sound that
+// had far to go.
+TEST_F(SoundBufferTest, StoppedBufferHasFinishedLoopingOrNot) {
+    for (const bool looping : {false, true}) {
+        SCOPED_TRACE(looping ? "looping" : "100 s, once");
+        FakeBuffer* buffer = Start2D("long", looping);
+        SoundController* controller = new SoundController2D(buffer);
+        Step();
+        EXPECT_FALSE(buffer->Ready());
+        EXPECT_TRUE(controller->IsPlaying());
+        controller->Stop();
+        EXPECT_TRUE(buffer->Ready());
+        EXPECT_FALSE(controller->IsPlaying());
+        controller->Release();
+    }
+}
+
 TEST_F(SoundBufferTest, ActiveCountCountsUnfinishedAndWaiting) {
     freeVoices = 1;
     Start2D("short");

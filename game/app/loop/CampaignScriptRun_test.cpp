@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 DLLBase* OutOfMemory() {
@@ -46,6 +48,33 @@ TEST_F(CampaignScriptRun, ACampaignScriptIsSetUpAndSteppedWithTheMission) {
     build = Sarnoth3BuildMission;
     EXPECT_EQ(RunDemo(120), 120u);
     EXPECT_NE(Mission, nullptr);
+}
+
+// Each campaign key on its empty world with a factory answering null: the load says so and the
+// mission runs on, turn by turn, without a script.
+TEST_F(CampaignScriptRun, EveryCampaignMissionRunsOnWithoutTheScriptItCouldNotBuild) {
+    const char* levels[] = {"tervo1",    "tervo2",   "tervo3",   "quilm1",  "quilm2",  "quilm3",
+                            "dravik1",   "dravik2",  "dravik3",  "ulvenn1", "ulvenn2", "ulvenn3",
+                            "asteroid1", "sarnoth1", "sarnoth2", "sarnoth3"};
+    for (const char* level : levels) {
+        SCOPED_TRACE(level);
+        TearDown();
+        SetUp();
+        const std::string key = std::string(level) + "script";
+        ScriptFeature::BuildFunction kept = nullptr;
+        installMissionScript = [&] {
+            previous = StartDemoScript(nullptr);
+            kept = ScriptFeature::InstallFactory(key.c_str(), OutOfMemory);
+        };
+        Load(("empty_" + std::string(level) + ".wld").c_str());
+        const unsigned int from = gameSimWorld->turnNumber;
+        Run(60);
+        EXPECT_EQ(gameSimWorld->turnNumber - from, 60u);
+        EXPECT_EQ(Mission, nullptr);
+        ScriptFeature::InstallFactory(key.c_str(), kept);
+        EXPECT_NE(kept, nullptr);
+        EXPECT_NE(Lines().find("event 0 script " + key + " failed\n"), std::string::npos);
+    }
 }
 
 } // namespace

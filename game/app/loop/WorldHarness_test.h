@@ -55,6 +55,8 @@ protected:
         RunState::SetTurnHook(nullptr);
         EventTrace::SetOutput(nullptr);
         sCurrent = nullptr;
+        if (route) std::fclose(route);
+        route = nullptr;
         std::fclose(trace);
         LoopTest::TearDown();
         host::os::SetDeterministic(false);
@@ -74,7 +76,7 @@ protected:
         Input::Init(0, 0, 640, 480);
         if (installMissionScript) installMissionScript();
         std::snprintf(loadFilename, sizeof loadFilename, "%s", world);
-        EventTrace::SetOutput(trace);
+        EventTrace::SetOutput(TraceOut());
         RunState::SetTurnHook(OnTurn);
         MissionHandler::Init();
         MissionHandler::Enter();
@@ -147,6 +149,7 @@ protected:
     }
     // Every line traced so far.
     std::string Lines() {
+        if (route) std::fflush(route);
         std::fflush(trace);
         std::string text;
         std::rewind(trace);
@@ -198,7 +201,10 @@ protected:
     }
 
     // Where the traces go, for a test that adds lines of its own among them.
-    std::FILE* TraceOut() const { return trace; }
+    std::FILE* TraceOut() const { return route ? route : trace; }
+    // Sends the traces through a stream laid over TraceOut() (one that also hands the lines to a
+    // reader), before Load; the harness closes it.
+    void RouteTrace(std::FILE* stream) { route = stream; }
 
     // The object trace every so many turns, as --trace-objects prints it; 0 for none.
     int traceObjectsEvery = 0;
@@ -225,11 +231,12 @@ protected:
 private:
     static void OnTurn(unsigned int turn, int) {
         if (sCurrent && sCurrent->traceObjectsEvery > 0 && turn % unsigned(sCurrent->traceObjectsEvery) == 0)
-            ObjectTrace::Print(sCurrent->trace, turn);
+            ObjectTrace::Print(sCurrent->TraceOut(), turn);
     }
 
     static inline WorldHarness* sCurrent = nullptr;
     std::FILE* trace = nullptr;
+    std::FILE* route = nullptr;
     bool loaded = false;
     int frame = 0;
 };

@@ -2,6 +2,7 @@
 // the set-up clears, the timers and locations its constructor builds, and how a name selects it.
 #include "game/missions/campaign/CampaignScripts.h"
 
+#include "game/app/EventTrace.h"
 #include "game/missions/MissionWorld_test.h"
 #include "game/missions/ScriptFeature.h"
 #include "game/missions/campaign/Asteroid1Script.h"
@@ -199,9 +200,35 @@ TEST(CampaignScriptFrame, Ulvenn3ClosingBoolMarkerIsItsLastFlag) {
     script->~Ulvenn3Script();
 }
 
-// A name holding a key anywhere, in any case, builds that key's class; the runtime's table is tried
-// in order, so a name holding two keys builds the earlier one's.
+// The event lines written while it lives.
+class EventLines {
+public:
+    EventLines() : mFile(std::tmpfile()) { EventTrace::SetOutput(mFile); }
+    ~EventLines() {
+        EventTrace::SetOutput(nullptr);
+        if (mFile) std::fclose(mFile);
+    }
+    // The lines written since the last call.
+    std::vector<std::string> Take() {
+        std::vector<std::string> lines;
+        if (!mFile) return lines;
+        std::fflush(mFile);
+        std::fseek(mFile, mRead, SEEK_SET);
+        char line[512];
+        while (std::fgets(line, sizeof line, mFile)) lines.emplace_back(line, std::strcspn(line, "\n"));
+        mRead = std::ftell(mFile);
+        return lines;
+    }
+
+private:
+    std::FILE* mFile;
+    long mRead = 0;
+};
+
+// A name holding a key anywhere, in any case, builds that key's class and says so with the key; the
+// runtime's table is tried in order, so a name holding two keys builds the earlier one's.
 TEST(CampaignScriptSelection, EveryKeyInsideALongerNameBuildsItsClass) {
+    EventLines events;
     for (const Row& row : kRows) {
         std::string upper = row.key;
         for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
@@ -215,6 +242,7 @@ TEST(CampaignScriptSelection, EveryKeyInsideALongerNameBuildsItsClass) {
             ASSERT_TRUE(LoadScript(name.c_str()));
             ASSERT_NE(Mission, nullptr);
             EXPECT_EQ(CountsOf(*static_cast<SPMission*>(Mission)), CountsOf(row));
+            EXPECT_EQ(events.Take(), std::vector<std::string>{"event 0 script " + std::string(row.key)});
         }
     }
     // Each row's counts tell its class from every other's.
@@ -231,13 +259,19 @@ DLLBase* OutOfMemory() {
 }
 
 TEST(CampaignScriptSelection, AFactoryAnsweringNullLeavesNoScript) {
+    EventLines events;
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.key);
         ASSERT_TRUE(LoadScript("demoscript")); // a live script the failed load must not leave behind
         const ScriptFeature::BuildFunction previous = ScriptFeature::InstallFactory(row.key, OutOfMemory);
         EXPECT_EQ(previous, row.build);
-        EXPECT_FALSE(LoadScript(row.key));
+        events.Take();
+        std::string name = std::string("Data\\") + row.key + ".dll";
+        name[5] = char(std::toupper(static_cast<unsigned char>(name[5])));
+        EXPECT_FALSE(LoadScript(name.c_str()));
         EXPECT_EQ(Mission, nullptr);
+        EXPECT_EQ(events.Take(),
+                  std::vector<std::string>{"event 0 script " + std::string(row.key) + " failed"});
         // The runtime's steps do nothing without a script.
         InitializeScript();
         UpdateScript();
