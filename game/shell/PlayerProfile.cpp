@@ -5,13 +5,10 @@
 
 #include "engine/config/UString.h"
 #include "engine/core/KedoCRC.h"
-#include "game/app/loop/PlayerStatistics.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/shell/ShellState.h"
 #include "game/views/GameCamera.h"
 #include "game/views/ViewManager.h"
-#include "game/views/player/hud/CrossHairManager.h"
-#include "game/views/player/hud/ObjectiveDisplay.h"
 #include "platform/input/Input.h"
 #include "platform/sound/SoundCategory.h"
 #include "platform/sound/SoundEngine.h"
@@ -135,8 +132,8 @@ void PlayerProfile::tGameOpt::ResetToDefault() {
 }
 
 void PlayerProfile::tGameOpt::ApplySettings() const {
-    CrossHairManager::SetActive(crossHair != 0);
-    ObjectiveDisplay::EnableSubtitles(subtitles != 0);
+    if (sCrossHairSwitch) sCrossHairSwitch(crossHair != 0);
+    if (sSubtitleSwitch) sSubtitleSwitch(subtitles != 0);
     if (!ShellViewCurrent() && !MultiplayerManager::IsEnabled()) {
         if (GameCamera* camera = GameCamera::Instance(0)) camera->firstPerson = cameraMode != 0;
     }
@@ -172,7 +169,8 @@ void PlayerProfile::tProfile::ResetProfile() {
     for (int i = 0; i < kNameChars - 1; ++i) name[i] = uint16_t(text[i]);
 }
 
-void PlayerProfile::tProfile::UpdateMissionStats(const PlayerStatisticsData& stats, bool won, uint8_t bonus) {
+void PlayerProfile::tProfile::AddMissionAttempt(bool won, uint8_t bonus, float time, uint32_t shots,
+                                                uint32_t spare, uint32_t kills, uint32_t buildings) {
     const int m = curMission;
     if (m < kMissions) {
         tMissionStats& s = missions[m];
@@ -184,11 +182,11 @@ void PlayerProfile::tProfile::UpdateMissionStats(const PlayerStatisticsData& sta
             if (m + 1 < MissionTables::spCount && m + 1 < kMissions) missions[m + 1].unlocked = 1;
         }
     }
-    totalTime += stats.time;
-    totalShots += uint32_t(stats.shots);
-    totalSpare += uint32_t(stats.spare);
-    totalKills += uint32_t(stats.kills);
-    totalBuildings += uint32_t(stats.structureKills);
+    totalTime += time;
+    totalShots += shots;
+    totalSpare += spare;
+    totalKills += kills;
+    totalBuildings += buildings;
     StoreCRC();
 }
 

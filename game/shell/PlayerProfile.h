@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct PlayerStatisticsData;
-
 class PlayerProfile {
 public:
     static constexpr int kSlots = 5;
@@ -66,8 +64,15 @@ public:
         void InitProfile(const uint16_t* name);
         // All 0 but the empty-slot name.
         void ResetProfile();
-        // One finished attempt of the current mission.
-        void UpdateMissionStats(const PlayerStatisticsData& stats, bool won, uint8_t bonus);
+        // One finished attempt of the current mission, from the player's statistics record
+        // (time, shots, the third counter, kills, buildings).
+        template <class Statistics>
+        void UpdateMissionStats(const Statistics& stats, bool won, uint8_t bonus) {
+            AddMissionAttempt(won, bonus, stats.time, uint32_t(stats.shots), uint32_t(stats.spare),
+                              uint32_t(stats.kills), uint32_t(stats.structureKills));
+        }
+        void AddMissionAttempt(bool won, uint8_t bonus, float time, uint32_t shots, uint32_t spare,
+                               uint32_t kills, uint32_t buildings);
         int CountAllCompletedBonuses() const;
         int CountCompletedBonuses(int mission) const;
         bool IsBonusUnlocked(uint8_t id) const;
@@ -94,6 +99,13 @@ public:
     static void ResetAllProfiles();
     static void PostLoad();
 
+    // The game-option switches that live above the shell (the cross-hair and the subtitles), set
+    // by the game's start-up; a null one is skipped.
+    static void SetOptionSwitches(void (*crossHair)(bool on), void (*subtitles)(bool on)) {
+        sCrossHairSwitch = crossHair;
+        sSubtitleSwitch = subtitles;
+    }
+
     // Whether the console's sound is set to mono. (Stand-in for the console setting: false unless
     // set.)
     static bool ConsoleIsMono() { return sConsoleMono; }
@@ -101,6 +113,8 @@ public:
 
 private:
     static inline bool sConsoleMono = false;
+    static inline void (*sCrossHairSwitch)(bool) = nullptr;
+    static inline void (*sSubtitleSwitch)(bool) = nullptr;
 };
 
 static_assert(sizeof(PlayerProfile::tGameOpt) == 6);

@@ -6,10 +6,15 @@
 #include <fstream>
 #include <vector>
 
-#include "game/app/loop/PlayerStatistics.h"
 #include "game/shell/ShellState.h"
 
 namespace {
+
+// The statistics record's fields as the mission screens hand them over.
+struct Statistics {
+    float time;
+    int shots, spare, kills, structureKills;
+};
 
 std::vector<uint8_t> ReadHex(const char* path) {
     std::ifstream in(path);
@@ -131,7 +136,7 @@ TEST_F(ProfileTest, MissionStatsCountWinsLossesAndUnlocks) {
         p.curMission = c.mission;
         p.missions[c.mission].wonOn = 1;
         p.missions[c.mission].bonus = 2;
-        const PlayerStatisticsData stats{2.5f, 10, 1, 3, 2};
+        const Statistics stats{2.5f, 10, 1, 3, 2};
         p.UpdateMissionStats(stats, c.won, c.bonus);
         const PlayerProfile::tMissionStats& s = p.missions[c.mission];
         EXPECT_EQ(s.plays, c.plays) << c.what;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "game/shell/ShellState.h"
 #include "game/shell/ShellTrace.h"
 #include "host/card/CARD.h"
+#include "host/card/CardImage.h"
 #include "host/dvd/DVD.h"
 #include "host/os/OS.h"
 
@@ -116,6 +118,26 @@ protected:
         ASSERT_EQ(card::Write(&info, bytes.data(), int32_t(bytes.size()), 0), card::kResultReady);
         card::Close(&info);
         card::Unmount(card::kSlotA);
+    }
+    // Fills every free directory entry of slot A's card with a one-sector file of this game, as
+    // host files (the card library would flush each one).
+    void FillDirectory() {
+        const fs::path folder = root / "A";
+        for (int i = 0; i < card::kDirectoryEntries; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04d", i);
+            if (fs::exists(folder / (std::string(name) + ".sta"))) continue;
+            card::Stat stat;
+            std::snprintf(stat.fileName, sizeof stat.fileName, "f%d", i);
+            stat.length = card::kSectorSize;
+            std::memcpy(stat.gameName, host::dvd::GameCode(), 4);
+            std::memcpy(stat.company, host::dvd::MakerCode(), 2);
+            const std::vector<uint8_t> record = card::EncodeStatusRecord(stat);
+            std::ofstream(folder / (std::string(name) + ".dat"), std::ios::binary)
+                .write(std::string(card::kSectorSize, '\0').data(), card::kSectorSize);
+            std::ofstream(folder / (std::string(name) + ".sta"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+        }
     }
     static void MakeProfile(int slot, const char* name) {
         uint16_t text[PlayerProfile::kNameChars] = {};
@@ -260,10 +282,9 @@ TEST_F(SaveTest, NoOnAnotherCardsSaveLeavesItUntouched) {
     Frames(3);
     EXPECT_EQ(CardFile(SaveGameManager::kFileName), before);
     EXPECT_EQ(gCalls, (std::vector<std::string>{"saved", "asked"}));
-    // Unmounted: the card library can mount it again.
-    alignas(32) static uint8_t work[card::kWorkAreaSize];
-    EXPECT_EQ(card::Mount(card::kSlotA, work, nullptr), card::kResultReady);
-    card::Unmount(card::kSlotA);
+    // The answer unmounted the card: calls on a mounted card find none.
+    uint64_t serial = 0;
+    EXPECT_EQ(card::GetSerialNo(card::kSlotA, &serial), card::kResultNoCard);
 }
 
 TEST_F(SaveTest, CardProblemsShowTheirMessages) {
@@ -292,21 +313,14 @@ TEST_F(SaveTest, CardProblemsShowTheirMessages) {
              card::Unmount(card::kSlotA);
          },
          -14, "interface.subMemcard.msgNoSpace"},
-        {"no entry",
-         [] {
-             alignas(32) static uint8_t work[card::kWorkAreaSize];
-             card::Mount(card::kSlotA, work, nullptr);
-             for (int i = 0; i < card::kDirectoryEntries; ++i) {
-                 card::FileInfo info;
-                 card::Create(card::kSlotA, ("f" + std::to_string(i)).c_str(), card::kSectorSize, &info);
-             }
-             card::Unmount(card::kSlotA);
-         },
-         -30, "interface.subMemcard.msgNoSpace"},
+        {"no entry", nullptr, -30, "interface.subMemcard.msgNoSpace"},
     };
     for (const Case& c : cases) {
         card::InsertCard(card::kSlotA, {});
-        c.prepare();
+        if (c.prepare)
+            c.prepare();
+        else
+            FillDirectory();
         SaveGameManager::SaveProfile([] { gCalls.push_back("cb"); });
         RunUntilQuestionOrIdle();
         EXPECT_EQ(SaveGameManager::GetCurState(), c.code) << c.what;
@@ -315,6 +329,8 @@ TEST_F(SaveTest, CardProblemsShowTheirMessages) {
         Press(SaveGameManager::kContinue);
         Frames(2);
         EXPECT_EQ(gCalls, std::vector<std::string>{"cb"}) << c.what;
+        uint64_t serial = 0;
+        EXPECT_EQ(card::GetSerialNo(card::kSlotA, &serial), card::kResultNoCard) << c.what;
         EXPECT_FALSE(SaveGameManager::IsBusy()) << c.what;
         gShellSettings.mContinueWithoutSave = 0;
     }
@@ -323,13 +339,7 @@ TEST_F(SaveTest, CardProblemsShowTheirMessages) {
 TEST_F(SaveTest, SpaceChecksApplyOnlyWithoutAPrimary) {
     MakeProfile(0, "ACE");
     SaveAndSettle();
-    alignas(32) static uint8_t work[card::kWorkAreaSize];
-    ASSERT_EQ(card::Mount(card::kSlotA, work, nullptr), card::kResultReady);
-    for (int i = 0; i < card::kDirectoryEntries; ++i) {
-        card::FileInfo info;
-        card::Create(card::kSlotA, ("f" + std::to_string(i)).c_str(), card::kSectorSize, &info);
-    }
-    card::Unmount(card::kSlotA);
+    FillDirectory();
     MakeProfile(0, "BOB");
     SaveAndSettle();
     EXPECT_EQ(gCalls, (std::vector<std::string>{"saved", "saved"}));

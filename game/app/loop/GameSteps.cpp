@@ -51,6 +51,7 @@
 #include "game/views/player/RenderView.h"
 #include "game/views/player/hud/BarHandler.h"
 #include "game/views/player/hud/CrossHairManager.h"
+#include "game/views/player/hud/ObjectiveDisplay.h"
 #include "game/weapons/BulletPhysics.h"
 #include "game/weapons/BulletPhysicsGlobals.h"
 #include "game/weapons/CannonPhysics.h"
@@ -189,6 +190,7 @@ void RegisterPhases() {
     GameFeature::ShellRenderAdd(int(TRCManager::kHookKey), TRCManager::Render);
     // The memory-card save works wherever the screen manager runs.
     GameFeature::ShellUpdateAdd(17, SaveGameManager::Update);
+    PlayerProfile::SetOptionSwitches(CrossHairManager::SetActive, ObjectiveDisplay::EnableSubtitles);
 
     // When a mission ends.
     GameFeature::PostRunAdd(2, SkyLightning::PostRun);
