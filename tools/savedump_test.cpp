@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "game/shell/SaveGameManager.h"
 #include "game/shell/SaveImage.h"
+#include "host/card/CARD.h"
 
 namespace {
 
@@ -66,4 +68,33 @@ TEST_F(SaveDumpTest, ExitStatusSaysWhetherAnyCopyLoads) {
     const Run noCard = Tool(KEDO_SAVEDUMP, "--card-dir nowhere");
     EXPECT_EQ(noCard.status, 2);
     EXPECT_EQ(Tool(KEDO_SAVEDUMP, "--slot C").status, 2);
+}
+
+TEST_F(SaveDumpTest, ReadsBothCopiesOfACardSlot) {
+    // A card in slot A holding a good backup and a primary torn in place.
+    namespace card = host::card;
+    card::ResetForTests();
+    card::SetRootFolder(Path("card"));
+    alignas(32) static uint8_t work[card::kWorkAreaSize];
+    ASSERT_EQ(card::Mount(card::kSlotA, work, nullptr), card::kResultReady);
+    std::string image = Image(Ace);
+    std::string torn = image;
+    torn[15000] ^= 0x20;
+    for (const auto& [name, bytes] :
+         {std::pair{SaveGameManager::kBackupName, image}, {SaveGameManager::kFileName, torn}}) {
+        card::FileInfo info;
+        ASSERT_EQ(card::Create(card::kSlotA, name, SaveImage::kImageBytes, &info), card::kResultReady);
+        ASSERT_EQ(card::Write(&info, bytes.data(), int32_t(bytes.size()), 0), card::kResultReady);
+    }
+    card::Unmount(card::kSlotA);
+    card::ResetForTests();
+    const Run run = Tool(KEDO_SAVEDUMP, "--card-dir card");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::size_t primary = run.out.find("ovkellmar.sav: 24576 bytes, crc bad, block 1520, damaged\n");
+    const std::size_t backup = run.out.find("ovkellmar.bak: 24576 bytes, crc ok, block 1520, loads\n");
+    EXPECT_NE(primary, std::string::npos) << run.out;
+    EXPECT_NE(backup, std::string::npos) << run.out;
+    EXPECT_LT(primary, backup);
+    const Run slotB = Tool(KEDO_SAVEDUMP, "--card-dir card --slot B");
+    EXPECT_EQ(slotB.status, 2); // no card in slot B
 }
