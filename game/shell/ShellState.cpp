@@ -14,8 +14,6 @@
 
 #include <cstdio>
 
-ShellSettings gShellSettings;
-PlayerProfile* gCurrentProfile = nullptr;
 int MissionTables::spCount = 0;
 int MissionTables::mpCount = 0;
 MissionDescriptor MissionTables::sp[MissionTables::kMax];
@@ -46,10 +44,6 @@ void SPMissionButtonHandler(FScope* scope) {
 void MPMissionButtonHandler(FScope* scope) {
     AddMission(scope, MissionTables::mp, MissionTables::mpCount);
 }
-
-void ShellSettings_Init() {}
-void ShellSettings_PostLoad() {}
-void ShellSettings_PostMission() {}
 
 namespace {
 
@@ -123,8 +117,4 @@ void ShellState::Exit() {
 void ShellState::Done() {
     ViewManager::ClearCurrentView(kShellView);
     ViewShell::Done();
-}
-
-int SinglePlayerPad() {
-    return gShellSettings.singlePlayerPad;
 }

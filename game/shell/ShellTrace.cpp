@@ -42,3 +42,11 @@ void ShellTrace::Keyboard(const char16_t* text, int result) {
     shown[n] = 0;
     Write("keyboard \"%s\" %d", shown, result);
 }
+
+void ShellTrace::Card(int code) {
+    Write("card %d", code);
+}
+
+void ShellTrace::CardFinish(const char* op, const char* result) {
+    Write("card finish %s %s", op, result);
+}

@@ -24,6 +24,11 @@ public:
     // "keyboard \"<text>\" <result>" when the on-screen keyboard's result has changed; characters
     // outside printable ASCII, and quotes and backslashes, print as '?'.
     static void Keyboard(const char16_t* text, int result);
+    // "card <code>" for each memory-card message shown (codes other than 0).
+    static void Card(int code);
+    // "card finish <op> <result>" when a memory-card operation ends (op save, load or delete;
+    // result done, cancelled or reset).
+    static void CardFinish(const char* op, const char* result);
 
 private:
     static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -240,7 +240,7 @@ TEST_F(WorldCallTest, MultiplayerQueriesPassTheMatchState) {
     MultiplayerManager::gameStarted = true;
     MultiplayerManager::numLivePlayers = 3;
     MultiplayerManager::gladiatorRound = false;
-    gShellSettings.numPlayers = 4;
+    gShellSettings.playerCount = 4;
     MissionUtility::MPSetWave(7);
     EXPECT_EQ(MissionUtility::MPGetWave(), 7);
     EXPECT_TRUE(MissionUtility::MPHasGameStarted());
@@ -253,7 +253,7 @@ TEST_F(WorldCallTest, MultiplayerQueriesPassTheMatchState) {
     MultiplayerManager::numLivePlayers = 0;
     MultiplayerManager::gladiatorRound = false;
     MultiplayerManager::wave = 1;
-    gShellSettings.numPlayers = 1;
+    gShellSettings.playerCount = 1;
 }
 
 TEST(UnitTestScriptReport, FiguresInKilobytes) {
