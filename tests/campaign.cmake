@@ -15,3 +15,16 @@ foreach(file ${kedo_harness_scenarios})
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
 endforeach()
 add_dependencies(campaign_game scenario disc)
+# Each scenario of a campaign mission, run by the game itself: ctest test campaign.<mission>.<stem>.
+foreach(mission tervo1 tervo2 tervo3)
+  file(GLOB kedo_mission_scenarios ${CMAKE_CURRENT_SOURCE_DIR}/campaign/${mission}/*.scn)
+  foreach(file ${kedo_mission_scenarios})
+    get_filename_component(stem ${file} NAME_WE)
+    add_test(NAME campaign.${mission}.${stem}
+      COMMAND ${CMAKE_COMMAND} -DSCENARIO=$<TARGET_FILE:scenario> -DGAME=$<TARGET_FILE:game>
+        -DDISC=${CMAKE_BINARY_DIR}/disc -DFILE=${file} -DWORK=${CMAKE_BINARY_DIR}/tests/campaign/${mission}/${stem}
+        -P ${CMAKE_CURRENT_SOURCE_DIR}/campaign_run.cmake)
+    set_tests_properties(campaign.${mission}.${stem} PROPERTIES LABELS campaign TIMEOUT 300
+      ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
+  endforeach()
+endforeach()
