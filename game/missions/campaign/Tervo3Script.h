@@ -8,6 +8,26 @@ public:
     void Setup() override;
     void Execute() override;
 
-    // The further integer after the timers.
+    // The further integer after the timers: the stage word E0.
     int mFurtherInts[1] = {};
+
+private:
+    int& Stage() { return mFurtherInts[0]; }
+    void FirstTurn();
+    void Watchers();
+    // The stages by the value of the stage word.
+    void OpeningMarches();                  // 0
+    void OpeningCutScene();                 // 1
+    void SaveCity(int savePoint, int next); // 3 and 8
+    void RestoreAfterConvoy();              // 4
+    void City();                            // 7
+    void RestoreAfterCity();                // 9
+    void HandOver();                        // 10
+    void ConvoyLost();                      // 19
+    void TestHandOver();                    // 20
+    // Both restores: the act-1 objects removed, the convoy units read back; answers whether all
+    // seven were saved alive.
+    void RemoveActOne();
+    bool LoadConvoy();
+    void ConvoyBonus(bool allAlive);
 };
