@@ -144,11 +144,19 @@ BENCHMARK_CAPTURE(CampaignExecute, tervo2, std::string("tervo2"))
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(CampaignExecute, tervo3, std::string("tervo3"))
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(CampaignScenario, tervo1, std::string("tervo1"))
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CampaignScenario, tervo2, std::string("tervo2"))
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CampaignScenario, tervo3, std::string("tervo3"))
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,10 +1,12 @@
 // The game with the Tervo missions' scripts timed: each script's Execute is measured in the turns of
-// its busiest stage (Tervo1's chase, Tervo2's second act with both convoys under way), and at the
-// end of the mission the script prints "execute <turns> <median ns> <max ns>" on standard error.
-// Takes the game's command line; the campaign benchmark runs it on each victory scenario.
+// its busiest stage (Tervo1's chase, Tervo2's second act with both convoys under way, Tervo3's act
+// 1, the stage with the most units and flocks to watch), and at the end of the mission the script
+// prints "execute <turns> <median ns> <max ns>" on standard error. Takes the game's command line; the
+// campaign benchmark runs it on each victory scenario.
 #include "game/missions/ScriptFeature.h"
 #include "game/missions/campaign/Tervo1Script.h"
 #include "game/missions/campaign/Tervo2Script.h"
+#include "game/missions/campaign/Tervo3Script.h"
 #include "main/GameProgram.h"
 
 #include <algorithm>
@@ -48,6 +50,11 @@ bool Tervo2Convoys(const Tervo2Script& s) {
     return s.mBools[20] && !s.mBools[8];
 }
 
+// Act 1: the stage word at 2.
+bool Tervo3ActOne(const Tervo3Script& s) {
+    return s.mFurtherInts[0] == 2;
+}
+
 DLLBase* BuildTervo1() {
     return new (std::nothrow) Timed<Tervo1Script, Tervo1Chase>;
 }
@@ -57,8 +64,13 @@ DLLBase* BuildTervo2() {
 
 } // namespace
 
+DLLBase* BuildTervo3() {
+    return new (std::nothrow) Timed<Tervo3Script, Tervo3ActOne>;
+}
+
 int main(int argc, char** argv) {
     ScriptFeature::InstallFactory("tervo1script", BuildTervo1);
     ScriptFeature::InstallFactory("tervo2script", BuildTervo2);
+    ScriptFeature::InstallFactory("tervo3script", BuildTervo3);
     return GameProgramMain(argc, argv);
 }
