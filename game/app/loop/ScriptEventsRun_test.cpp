@@ -202,6 +202,8 @@ TEST_F(ScriptEvents, TheAuditListsNamesTheWorldNeverHad) {
             MU::IsInsideRegion(player, "noregion");
             MU::RunCin("nocin", false, true);
             MU::QueueSound("nosound", 1.0f, 1.0f, 0.0f, "", 0, "");
+            // A queued pause (no line, only the speaker's animation) names no sound.
+            MU::QueueSound("", 1.0f, 0.0f, 0.0f, "", 0, "attention");
             MU::PlayMusic("nomusic", true);
             MU::StartAmbiences("noambience", "", 5.0f, 10.0f);
             MU::CreateObject("noclass", Vector{0.0f, 0.0f, 0.0f}, "x", 2, -1, Quat{}, 0);

@@ -30,6 +30,13 @@ public:
     Timer mTimers[Timers];
 
 protected:
+    // The stanzas' names for the elements: bool i, float i, handle i, int i, timer i.
+    bool& B(int i) { return mBools[i]; }
+    float& F(int i) { return mFloats[i]; }
+    int& H(int i) { return mHandles[i]; }
+    int& I(int i) { return mInts[i]; }
+    Timer& T(int i) { return mTimers[i]; }
+
     ScriptFrame() {
         boolList = mBools;
         boolCount = Bools;

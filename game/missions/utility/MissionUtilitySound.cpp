@@ -81,7 +81,7 @@ Sound* Find(const char* name) {
 // A sound a script names, kept for the name audit.
 Sound* FindAsked(const char* name) {
     Sound* sound = Find(name);
-    if (name) NameAudit::Ask(NameAudit::kSound, name, sound != nullptr);
+    if (name && name[0]) NameAudit::Ask(NameAudit::kSound, name, sound != nullptr);
     return sound;
 }
 

@@ -158,7 +158,9 @@ void MissionUtility::AddSquadMember(int team, int unit) {
 void MissionUtility::RemoveSquadMember(int team, int unit) {
     Team* squad = GetTeamPointer(team);
     GameObject* member = GetPointer(unit);
-    if (squad && member) squad->RemoveMember(member);
+    // Without its squad the unit stays where it is: the call names a member of a squad that exists.
+    if (!squad || !member) return;
+    squad->RemoveMember(member);
     RemoveObject(unit);
 }
 

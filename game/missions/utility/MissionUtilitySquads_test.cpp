@@ -213,6 +213,10 @@ TEST_F(SquadScriptTest, SquadMembersAreImportantAndRemovedOnesLeaveTheWorldEithe
     MissionUtility::DisbandSquad(number);
     EXPECT_EQ(MissionUtility::GetTeamPointer(number), nullptr);
     EXPECT_TRUE(InWorld(leader));
+    // A squad that is gone, or never was, takes nobody out of the world.
+    MissionUtility::RemoveSquadMember(number, leader);
+    MissionUtility::RemoveSquadMember(0, leader);
+    EXPECT_TRUE(InWorld(leader));
     EXPECT_FALSE(BarHandler::Instance(0)->SquadInterfaceEnabled());
 }
 
