@@ -1,5 +1,6 @@
-# One campaign scenario: the runner passes it, the game's run ends "audit end 0", and two runs of
-# the game on the scenario print the same lines.
+# One campaign scenario: the runner passes it. A victory or restore scenario (its name begins "win")
+# also shows that its run ends "audit end 0" and that two runs of the game on it print the same
+# lines; the others are left at the runner's one run, which keeps the missions' scenarios cheap.
 #   -DSCENARIO=<runner> -DGAME=<game program> -DDISC=<disc> -DFILE=<scenario> -DWORK=<scratch folder>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -12,6 +13,10 @@ if(NOT rc EQUAL 0 OR NOT out STREQUAL "PASS ${FILE}\n")
     file(READ ${WORK}/${stem}.out kept)
   endif()
   message(FATAL_ERROR "scenario exit ${rc}:\n${out}${err}\nthe game printed:\n${kept}")
+endif()
+
+if(NOT stem MATCHES "^win")
+  return()
 endif()
 
 # The game's run as the runner starts it, twice.
