@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "game/shell/MissionDesc.h"
+
 class FScope;
 
 // The mission checkpoint: the player's state and up to 64 script values saved at a checkpoint,
@@ -63,24 +65,6 @@ struct PlayerProfile {
 };
 // Null while no profile is loaded.
 extern PlayerProfile* gCurrentProfile;
-
-struct MissionDescriptor {
-    char name[64];
-    int cutscene;
-};
-
-class MissionTables {
-public:
-    static constexpr int kMax = 64;
-    static int spCount;
-    static int mpCount;
-    static MissionDescriptor sp[kMax];
-    static MissionDescriptor mp[kMax];
-    static void Clear() { spCount = mpCount = 0; }
-};
-
-void SPMissionButtonHandler(FScope* scope);
-void MPMissionButtonHandler(FScope* scope);
 
 void ShellSettings_Init();
 void ShellSettings_PostLoad();

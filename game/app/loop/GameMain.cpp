@@ -26,8 +26,11 @@
 #include "game/environment/terrain/EnvironmentSceneHooks.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/model/CoronaFeatureLinks.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
 #include "game/objects/model/SkyLightningLinks.h"
 #include "game/objects/units/UnitKinds.h"
+#include "game/shell/BonusManager.h"
 #include "game/shell/ShellState.h"
 #include "game/shell/ShellTrace.h"
 #include "game/views/Draw2DUtil.h"
@@ -359,6 +362,17 @@ bool HasPrefix(const char* text, const char* prefix) {
 
 namespace {
 
+// Shows or hides a match player's unit, when there is one: with it go its radar blip, its target
+// box and its shadow.
+void SetPlayerUnitVisible(int player, bool visible) {
+    GameObject* unit = gameSimWorld ? gameSimWorld->GetPlayer(player) : nullptr;
+    if (!unit) return;
+    constexpr unsigned int kHidden = OBJECT_FLAG_NORADAR | OBJECT_FLAG_INVISIBLE | OBJECT_FLAG_NOTARGETBOX;
+    const unsigned int flags = unit->GetObjectFlags();
+    unit->SetObjectFlags(visible ? (flags & ~kHidden) | OBJECT_FLAG_CAST_SHADOW
+                                 : (flags | kHidden) & ~OBJECT_FLAG_CAST_SHADOW);
+}
+
 // The player views register themselves into the view manager, the game camera and the phase
 // hooks, reading the input mapping and the key handler's switches of this loop.
 void InstallViews() {
@@ -390,6 +404,7 @@ void OneTimeInit() {
     Draw2DUtil::Init();
     CreateFonts();
     VarSys::Init();
+    MultiplayerManager::Create();
     LoadBar::Advance(1, 0);
     TRCManager::SetDefaultFont();
     LoadBar::Init();
@@ -434,8 +449,8 @@ void OneTimeInit() {
     if (msn_filename[0] == '\0') {
         SaveGameManager::Init();
     } else if (gShellSettings.multiplayer) {
-        for (int i = 0; i < MissionTables::mpCount; ++i) {
-            if (SameText(MissionTables::mp[i].name, msn_filename)) {
+        for (int i = 0; i < MPMissionDesc::Multi_sNumMissions; ++i) {
+            if (SameText(MPMissionDesc::Multi_sMissionButtonDesc[i].missionFile, msn_filename)) {
                 if (gCurrentProfile) gCurrentProfile->missionIndex = uint8_t(i);
                 break;
             }
@@ -445,8 +460,8 @@ void OneTimeInit() {
     } else {
         gShellSettings.firstStart = gShellSettings.afterFirstStart = 0;
         gShellSettings.activePadMask = gShellSettings.storedPadMask = 1;
-        for (int i = 0; i < MissionTables::spCount; ++i) {
-            if (HasPrefix(msn_filename, MissionTables::sp[i].name)) {
+        for (int i = 0; i < gSPNumMissions; ++i) {
+            if (HasPrefix(msn_filename, gSPMissionDesc[i].name)) {
                 if (gCurrentProfile) gCurrentProfile->missionIndex = uint8_t(i);
                 break;
             }
@@ -455,6 +470,7 @@ void OneTimeInit() {
     LoadBar::Advance(1, 0);
     InstallEnvironmentSceneHooks();
     BlurManager::sTimeScale = RunState::GetTimeScale;
+    MultiplayerManager::sSetUnitVisible = SetPlayerUnitVisible;
     WarpPhysics::sSetTimeScale = RunState::SetTimeScale;
     InstallViews();
     GameFeature::InitAll();
@@ -477,7 +493,9 @@ ShellState::Hooks ShellHooks() {
     return hooks;
 }
 
+// The bonus registry first: the multiplayer maps' bonus lines land in its fresh table.
 void ReadMissionTables() {
+    BonusManager::Init();
     ProcessConfig("MissionButtons.cfg", SPMissionButtonHandler, false);
     ProcessConfig("MultiplayerButtons.cfg", MPMissionButtonHandler, false);
 }
@@ -497,7 +515,7 @@ void ImageLoop() {
             host::os::Report("done SetSaveState()\n");
             char shell[] = "shell";
             FastLoad::Load(shell);
-            MissionTables::Clear();
+            ClearMissionTables();
             ReadMissionTables();
             ShellState::Init();
             FastLoad::Dump(shell);
@@ -511,7 +529,7 @@ void ImageLoop() {
         }
         FastLoad::SetSaveState(reinterpret_cast<char*>(&gShellSettings), int(sizeof gShellSettings));
         FastLoad::Load(loadFilename);
-        MissionTables::Clear();
+        ClearMissionTables();
         ReadMissionTables();
         MissionHandler::Init();
         MissionHandler::Enter();
@@ -536,7 +554,7 @@ void WinLoop() {
     }
     quitFlag = 0;
     bool shellTurn = loadFilename[0] == '\0';
-    MissionTables::Clear();
+    ClearMissionTables();
     ReadMissionTables();
     while (!quitFlag) {
         if (shellTurn) {

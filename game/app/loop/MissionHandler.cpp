@@ -219,13 +219,13 @@ void SuccessProcess() {
     FrameWithoutSimulation(false, !gDisplayingMovie);
     // Quitting after a won mission still counts it as done.
     const auto advance = [] {
-        if (gCurrentProfile && gCurrentProfile->missionIndex + 1 < MissionTables::spCount)
+        if (gCurrentProfile && gCurrentProfile->missionIndex + 1 < gSPNumMissions)
             gCurrentProfile->missionIndex += 1;
     };
     if (TakeStatisticsEvent(advance) != ViewStatistics::kContinue) return;
-    if (gCurrentProfile && gCurrentProfile->missionIndex + 1 < MissionTables::spCount) {
+    if (gCurrentProfile && gCurrentProfile->missionIndex + 1 < gSPNumMissions) {
         gCurrentProfile->missionIndex += 1;
-        const MissionDescriptor& next = MissionTables::sp[gCurrentProfile->missionIndex];
+        const SPMissionDesc& next = gSPMissionDesc[gCurrentProfile->missionIndex];
         char name[80];
         std::snprintf(name, sizeof name, "%s.wld", next.name);
         ClearCheckpoint();
