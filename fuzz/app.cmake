@@ -7,3 +7,4 @@ kedo_fuzz(drive fuzz_drive.cpp ${CMAKE_SOURCE_DIR}/main/DriveScript.cpp ${CMAKE_
 kedo_fuzz(journal_header fuzz_journal_header.cpp ${CMAKE_SOURCE_DIR}/main/JournalFile.cpp LIBS engine_core)
 kedo_fuzz(game_terrain fuzz_game_terrain.cpp LIBS game_terrain)
 kedo_fuzz(itemdesc fuzz_itemdesc.cpp LIBS game_missions)
+kedo_fuzz(save_image fuzz_save_image.cpp LIBS game_shell)

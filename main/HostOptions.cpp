@@ -45,7 +45,39 @@ const char* const kHostOptionsHelp =
     "                             fight\n"
     "  --audit-names              at the end, list the names scripts asked for that the world never\n"
     "                             had\n"
+    "  --card-fault SPEC          cut a memory-card write short: kill-during-write:K:N kills the\n"
+    "                             process once the K-th card-file write has put N bytes in its new\n"
+    "                             file; torn-write:K:N writes the K-th one's first N bytes in place\n"
+    "                             and pulls the card\n"
     "  --help                     print this and exit\n";
+
+bool ParseCardFault(const std::string& spec, CardFault& fault, std::string& message) {
+    std::string_view text = spec;
+    size_t first = text.find(':');
+    size_t second = first == std::string_view::npos ? first : text.find(':', first + 1);
+    if (second == std::string_view::npos) {
+        message = "needs KIND:K:N (kill-during-write or torn-write, the write's number from 1, a byte count)";
+        return false;
+    }
+    std::string_view kind = text.substr(0, first);
+    if (kind != "kill-during-write" && kind != "torn-write") {
+        message = "unknown kind '" + std::string(kind) + "' (kill-during-write or torn-write)";
+        return false;
+    }
+    int write = 0, bytes = 0;
+    if (!ParseCount(text.substr(first + 1, second - first - 1), write) || write < 1) {
+        message = "the write's number must be a whole number of 1 or more";
+        return false;
+    }
+    if (!ParseCount(text.substr(second + 1), bytes)) {
+        message = "the byte count must be a whole number of 0 or more";
+        return false;
+    }
+    fault.kill = kind == "kill-during-write";
+    fault.write = write;
+    fault.bytes = bytes;
+    return true;
+}
 
 std::string DefaultUserDir(const char* xdgDataHome, const char* home) {
     if (xdgDataHome && xdgDataHome[0] == '/') return std::string(xdgDataHome) + "/" + std::string(kProgram);
@@ -82,6 +114,7 @@ bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string&
         {"--pad-script", Kind::Text, nullptr, &options.padScript},
         {"--drive", Kind::Text, nullptr, &options.drive},
         {"--audit-names", Kind::Flag, &options.auditNames},
+        {"--card-fault", Kind::Text, nullptr, &options.cardFault},
         {"--help", Kind::Flag, &options.help},
     };
 

@@ -32,6 +32,7 @@ struct HostOptions {
     std::string padScript;
     std::string drive;       // a drive file: actions standing in for the player and the fight
     bool auditNames = false; // list the names scripts asked for that the world never had
+    std::string cardFault;   // a memory-card write to cut short (see ParseCardFault)
     bool help = false;
 };
 
@@ -43,6 +44,18 @@ extern const char* const kHostOptionsHelp;
 // argv[argc] becomes null. False with a message in error for an unknown option, a missing or
 // malformed value, or options that cannot go together; argv is then unspecified.
 bool ParseHostOptions(int& argc, char** argv, HostOptions& options, std::string& error);
+
+// A memory-card write cut short on purpose: "kill-during-write:K:N" (the K-th card-file write of
+// the run stops after N bytes reached its new host file and the process kills itself before the
+// rename) or "torn-write:K:N" (the K-th write goes in place, its first N bytes over the file's
+// start, and the card is then pulled). K counts from 1.
+struct CardFault {
+    bool kill = false;
+    int write = 0;
+    int bytes = 0;
+};
+// False with a message (without the spec) for anything else.
+bool ParseCardFault(const std::string& spec, CardFault& fault, std::string& message);
 
 // $XDG_DATA_HOME/kedo when that is an absolute path, else $HOME/.local/share/kedo, else
 // .local/share/kedo under the working folder.

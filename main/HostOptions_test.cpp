@@ -189,4 +189,36 @@ TEST(HostOptionsTest, UserDirFollowsTheDataHomeConvention) {
     for (const Case& c : cases) EXPECT_EQ(DefaultUserDir(c.xdg, c.home), c.expected);
 }
 
+TEST(HostOptionsTest, CardFaultSpecs) {
+    struct Case {
+        const char* spec;
+        bool ok;
+        bool kill;
+        int write, bytes;
+        const char* mentions;
+    } cases[] = {
+        {"kill-during-write:1:8192", true, true, 1, 8192, ""},
+        {"torn-write:2:0", true, false, 2, 0, ""},
+        {"torn-write:0:8192", false, false, 0, 0, "1 or more"},
+        {"torn-write:2", false, false, 0, 0, "KIND:K:N"},
+        {"tear:1:1", false, false, 0, 0, "unknown kind 'tear'"},
+        {"kill-during-write:1:-3", false, false, 0, 0, "byte count"},
+        {"kill-during-write:x:3", false, false, 0, 0, "write's number"},
+        {"kill-during-write:1:3:4", false, false, 0, 0, "byte count"},
+        {"", false, false, 0, 0, "KIND:K:N"},
+    };
+    for (const Case& c : cases) {
+        host::main::CardFault fault;
+        std::string message;
+        EXPECT_EQ(host::main::ParseCardFault(c.spec, fault, message), c.ok) << c.spec;
+        if (c.ok) {
+            EXPECT_EQ(fault.kill, c.kill) << c.spec;
+            EXPECT_EQ(fault.write, c.write) << c.spec;
+            EXPECT_EQ(fault.bytes, c.bytes) << c.spec;
+        } else {
+            EXPECT_NE(message.find(c.mentions), std::string::npos) << c.spec << ": " << message;
+        }
+    }
+}
+
 } // namespace

@@ -32,10 +32,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +133,11 @@ int GameProgramMain(int argc, char** argv) {
         std::fputs(host::main::kHostOptionsHelp, stdout);
         return 0;
     }
+    host::main::CardFault cardFault;
+    if (!options.cardFault.empty() && !host::main::ParseCardFault(options.cardFault, cardFault, error)) {
+        std::fprintf(stderr, "card fault: %s: %s\n", options.cardFault.c_str(), error.c_str());
+        return 2;
+    }
     // An offscreen display is certain here: the graphics driver loads and starts on a thread of
     // its own while the disc is mounted.
     if (!options.noGpu && (options.headless || !host::gx::DisplayAvailable()))
@@ -214,6 +222,14 @@ int GameProgramMain(int argc, char** argv) {
         host::audio::StartOutput(host::audio::Output::Discard, "", error);
     }
     if (!options.cardDir.empty()) host::card::SetRootFolder(options.cardDir);
+    if (!options.cardFault.empty()) {
+        if (cardFault.kill)
+            host::card::SetTornWriteHook(cardFault.write, uint32_t(cardFault.bytes),
+                                         host::card::TornMode::kReplace, [] { ::kill(::getpid(), SIGKILL); });
+        else
+            host::card::SetTornWriteHook(cardFault.write, uint32_t(cardFault.bytes),
+                                         host::card::TornMode::kInPlace, nullptr);
+    }
     host::dvd::SetUserFolder(options.userDir);
     host::pad::StartDevices(!headless);
     if (!options.padScript.empty()) {

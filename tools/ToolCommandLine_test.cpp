@@ -22,7 +22,7 @@ const ToolInfo kTools[] = {
     {"pseview", false},     {"scenedump", false},   {"sndbank", false},     {"sndbank_gen", false},
     {"sndscene", false},    {"terraininfo", false}, {"terrainpack", false}, {"terrainpack_valley", false},
     {"terrainview", false}, {"pthpack", false},     {"tplpack", false},     {"worldgen", false},
-    {"scenario", false},
+    {"scenario", false},    {"savedump", true},
 };
 
 // Where the first line starting "usage: " begins (a start-up figure such as "memory usage: " on the

@@ -174,7 +174,7 @@ bool JIFManager::IsButtonPressed(short pad, short code) {
 
 void JIFManager::ProcessInput() {
     if (!mCurScreen) return;
-    const unsigned mask = gShellSettings.activePadMask;
+    const unsigned mask = gShellSettings.mInputMask;
     for (int pad = 0; pad < 4; ++pad) {
         if (!(mask & (1u << pad))) continue;
         for (int code = kShellFirstCode; code <= kShellLastCode; ++code) {
@@ -245,11 +245,11 @@ void JoystickInterface::ProcessInput() {
 }
 
 void JoystickInterface::SetInputMask(unsigned short mask) {
-    gShellSettings.storedPadMask = mask;
+    gShellSettings.mStoredInputMask = mask;
 }
 
 void JoystickInterface::EnableInput(bool on) {
-    gShellSettings.activePadMask = on ? gShellSettings.storedPadMask : 0;
+    gShellSettings.mInputMask = on ? gShellSettings.mStoredInputMask : 0;
 }
 
 void JoystickInterface::ForceAllButtonsDown() {

@@ -86,10 +86,10 @@ TEST_F(JoystickInterfaceTest, ActiveMaskChoosesThePadsThatReachTheScreen) {
     a.consumes = false;
     Button(0, kShellAccept) = true;
     Button(2, kShellBack) = true;
-    gShellSettings.activePadMask = 0b0110;
+    gShellSettings.mInputMask = 0b0110;
     EXPECT_EQ(Frame(), (Lines{"A None 1", "A Back 2", "A None 2"}));
 
-    gShellSettings.activePadMask = 0;
+    gShellSettings.mInputMask = 0;
     Button(2, kShellBack) = false;
     Button(1, kShellStart) = true;
     EXPECT_TRUE(Frame().empty());
@@ -98,11 +98,11 @@ TEST_F(JoystickInterfaceTest, ActiveMaskChoosesThePadsThatReachTheScreen) {
     // EnableInput turns the stored mask on and off.
     JoystickInterface::SetInputMask(0b0010);
     JoystickInterface::EnableInput(true);
-    EXPECT_EQ(gShellSettings.activePadMask, 0b0010);
+    EXPECT_EQ(gShellSettings.mInputMask, 0b0010);
     EXPECT_EQ(Frame(), (Lines{"A Start 1", "A None 1"}));
     JoystickInterface::EnableInput(false);
-    EXPECT_EQ(gShellSettings.activePadMask, 0);
-    EXPECT_EQ(gShellSettings.storedPadMask, 0b0010);
+    EXPECT_EQ(gShellSettings.mInputMask, 0);
+    EXPECT_EQ(gShellSettings.mStoredInputMask, 0b0010);
 }
 
 // A consumed press ends the frame's input: Accept is tested before Start, so Start, pressed on the

@@ -59,7 +59,7 @@ class ShellFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         gShellSettings = ShellSettings{};
-        gShellSettings.activePadMask = gShellSettings.storedPadMask = 0xF;
+        gShellSettings.mInputMask = gShellSettings.mStoredInputMask = 0xF;
         JoystickInterface::SetInputTables(discrete, analog);
         JoystickInterface::Init();
         KedoTime::fStep = kStep;

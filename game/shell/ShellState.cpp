@@ -14,16 +14,10 @@
 
 #include <cstdio>
 
-ShellSettings gShellSettings;
-PlayerProfile* gCurrentProfile = nullptr;
 bool ShellState::mQuitFlag = false;
 bool ShellState::exitOnFirstUpdate = false;
 bool ShellState::nothingToRun = false;
 ShellState::Hooks ShellState::sHooks;
-
-void ShellSettings_Init() {}
-void ShellSettings_PostLoad() {}
-void ShellSettings_PostMission() {}
 
 namespace {
 
@@ -97,8 +91,4 @@ void ShellState::Exit() {
 void ShellState::Done() {
     ViewManager::ClearCurrentView(kShellView);
     ViewShell::Done();
-}
-
-int SinglePlayerPad() {
-    return gShellSettings.singlePlayerPad;
 }

@@ -30,3 +30,11 @@ void ShellTrace::Screen(const char* name) {
 void ShellTrace::Sound(int id) {
     Write("sound %d", id);
 }
+
+void ShellTrace::Card(int code) {
+    Write("card %d", code);
+}
+
+void ShellTrace::CardFinish(const char* op, const char* result) {
+    Write("card finish %s %s", op, result);
+}

@@ -21,6 +21,11 @@ public:
     static void Screen(const char* name);
     // "sound <id>" for each shell sound played.
     static void Sound(int id);
+    // "card <code>" for each memory-card message shown (codes other than 0).
+    static void Card(int code);
+    // "card finish <op> <result>" when a memory-card operation ends (op save, load or delete;
+    // result done, cancelled or reset).
+    static void CardFinish(const char* op, const char* result);
 
 private:
     static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -80,20 +80,20 @@ void ViewShell::Init() {
 
 void ViewShell::PostInit() {
     ShellBGManager::PostInit();
-    if (gShellSettings.firstStart) {
+    if (gShellSettings.mFirstStart) {
         IFS_Start.Init();
         IFS_Legal.Init();
         IFS_AutoSaveWarn.Init();
         JoystickInterface::SetInputMask(0xFFFF);
         JoystickInterface::EnableInput(true);
         JoystickInterface::NextScreen(sFirstScreen, false);
-    } else if (gShellSettings.attractMode) {
+    } else if (gShellSettings.mAttractMode) {
         IFS_Start.Init();
         JoystickInterface::SetInputMask(0xFFFF);
         JoystickInterface::EnableInput(true);
         JoystickInterface::NextScreen(&IFS_Start, true);
     } else {
-        const int pad = gShellSettings.singlePlayerPad;
+        const int pad = gShellSettings.mMainPad;
         JoystickInterface::SetInputMask(static_cast<unsigned short>(pad >= 0 && pad < 4 ? 1u << pad : 1u));
         JoystickInterface::NextScreen(&IFS_Profile, true);
         JoystickInterface::NextScreen(&IFS_Main, true);
@@ -109,10 +109,10 @@ void ViewShell::PostInit() {
         }
     }
     MultiplayerManager::Enable(false);
-    gShellSettings.invincible = 0;
-    gShellSettings.unlimitedAmmo = 0;
-    gShellSettings.spareToggle = 0;
-    gShellSettings.hiddenSong = 0;
+    gShellSettings.mInvincible = 0;
+    gShellSettings.mUnlimitedAmmo = 0;
+    gShellSettings.mSpare = 0;
+    gShellSettings.mHiddenSong = 0;
 }
 
 void ViewShell::Enter() {

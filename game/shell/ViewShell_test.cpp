@@ -90,11 +90,11 @@ TEST_F(ViewShellTest, PostInitChoosesTheFirstScreenFromTheSettings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t linesBefore = TraceLines().size();
-        gShellSettings.firstStart = c.firstStart;
-        gShellSettings.attractMode = c.attract;
-        gShellSettings.singlePlayerPad = 2;
-        gShellSettings.invincible = gShellSettings.unlimitedAmmo = 1;
-        gShellSettings.spareToggle = gShellSettings.hiddenSong = 1;
+        gShellSettings.mFirstStart = c.firstStart;
+        gShellSettings.mAttractMode = c.attract;
+        gShellSettings.mMainPad = 2;
+        gShellSettings.mInvincible = gShellSettings.mUnlimitedAmmo = 1;
+        gShellSettings.mSpare = gShellSettings.mHiddenSong = 1;
         MultiplayerManager::Enable(c.multiplayer);
         ShellState::Init();
         ShellState::PostInit();
@@ -105,11 +105,11 @@ TEST_F(ViewShellTest, PostInitChoosesTheFirstScreenFromTheSettings) {
         EXPECT_EQ(screens, c.screens);
         EXPECT_EQ(JoystickInterface::GetDepth(), c.depth);
         EXPECT_STREQ(JoystickInterface::GetCurrentScreen()->GetName(), c.screens.back().c_str());
-        EXPECT_EQ(gShellSettings.storedPadMask, c.stored);
-        EXPECT_EQ(gShellSettings.activePadMask, c.active);
+        EXPECT_EQ(gShellSettings.mStoredInputMask, c.stored);
+        EXPECT_EQ(gShellSettings.mInputMask, c.active);
         EXPECT_FALSE(MultiplayerManager::IsEnabled());
-        EXPECT_EQ(gShellSettings.invincible + gShellSettings.unlimitedAmmo + gShellSettings.spareToggle +
-                      gShellSettings.hiddenSong,
+        EXPECT_EQ(gShellSettings.mInvincible + gShellSettings.mUnlimitedAmmo + gShellSettings.mSpare +
+                      gShellSettings.mHiddenSong,
                   0);
         ShellState::Exit();
         ShellState::Done();
@@ -123,14 +123,14 @@ TEST_F(ViewShellTest, PostInitChoosesTheFirstScreenFromTheSettings) {
 TEST_F(ViewShellTest, StandInScreensGoBackAFrameEachThenTheFirstMissionIsChosen) {
     AddMission("demo");
     AddMission("other");
-    gShellSettings.firstStart = 1;
+    gShellSettings.mFirstStart = 1;
     EXPECT_EQ(RunShell(), 2);
     EXPECT_STREQ(loadFilename, "demo.wld");
     EXPECT_EQ(TraceLines(), (Lines{"shell 0 screen IFS_Legal", "shell 1 screen none"}));
 
     loadFilename[0] = '\0';
     const size_t before = TraceLines().size();
-    gShellSettings.firstStart = 0;
+    gShellSettings.mFirstStart = 0;
     EXPECT_EQ(RunShell(), 4);
     EXPECT_STREQ(loadFilename, "demo.wld");
     const Lines lines = TraceLines();
@@ -138,14 +138,14 @@ TEST_F(ViewShellTest, StandInScreensGoBackAFrameEachThenTheFirstMissionIsChosen)
               (Lines{"shell 0 screen IFS_Profile", "shell 0 screen IFS_Main", "shell 0 screen IFS_Mission",
                      "shell 1 screen IFS_Main", "shell 2 screen IFS_Profile", "shell 3 screen none"}));
     // The stand-ins turned input on for the main pad only.
-    EXPECT_EQ(gShellSettings.activePadMask, 1);
+    EXPECT_EQ(gShellSettings.mInputMask, 1);
     EXPECT_FALSE(ShellState::nothingToRun);
 }
 
 // Ways the shell ends: with no mission to choose it says so; discrete entry 1 quits at once with no
 // mission chosen; the exit-on-first-update option ends the shell and the program after one frame.
 TEST_F(ViewShellTest, ShellEndsWithoutAMissionWhenAskedOrWhenThereIsNone) {
-    gShellSettings.firstStart = 1;
+    gShellSettings.mFirstStart = 1;
     EXPECT_EQ(RunShell(), 2);
     EXPECT_TRUE(ShellState::nothingToRun);
     EXPECT_STREQ(loadFilename, "");
@@ -181,7 +181,7 @@ TEST_F(ViewShellTest, FrameRunsPadsThenUpdateThenBackgroundThenDrawing) {
         if (sHookLog) sHookLog->push_back("render hook");
     });
     Screen screen("S", log);
-    gShellSettings.firstStart = 1;
+    gShellSettings.mFirstStart = 1;
     ShellState::Init();
     ShellState::PostInit();
     JoystickInterface::NextScreen(&screen, true);

@@ -191,7 +191,7 @@ TEST_F(BulletTest, AHitOnAPlayersUnitRumblesTenTimesTheDamageOverHullAndShield) 
         GameObject* shot = Fire(cls, {0.0f, 0.0f, -2.0f});
         ASSERT_NE(shot, nullptr);
         Body(shot)->CollisionCallBack(target->GetTransform(), 0.0f, {}, {});
-        const std::vector<float> pulses = RumblePulses(gShellSettings.singlePlayerPad);
+        const std::vector<float> pulses = RumblePulses(gShellSettings.mMainPad);
         ASSERT_EQ(pulses.size(), c.pulses.size());
         for (size_t i = 0; i < pulses.size(); ++i) EXPECT_NEAR(pulses[i], c.pulses[i], 0.0015f);
         shot->Release();

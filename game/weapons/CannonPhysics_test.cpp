@@ -80,7 +80,7 @@ TEST_F(CannonTest, EachShotRumblesForTheFireForce) {
         ASSERT_NE(cannon, nullptr);
         const int shots = Step(cannon, true, 0.125f);
         EXPECT_EQ(size_t(shots), c.pulses.empty() ? 1u : c.pulses.size());
-        const std::vector<float> pulses = RumblePulses(gShellSettings.singlePlayerPad);
+        const std::vector<float> pulses = RumblePulses(gShellSettings.mMainPad);
         ASSERT_EQ(pulses.size(), c.pulses.size());
         for (size_t i = 0; i < pulses.size(); ++i) EXPECT_NEAR(pulses[i], c.pulses[i], 0.0015f);
         mUnit->Release();

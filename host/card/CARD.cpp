@@ -7,6 +7,7 @@
 #include "host/dvd/DVD.h"
 #include "host/os/OS.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -32,7 +33,16 @@ struct Slot {
     int ioErrors = 0;
 };
 
+struct WriteFault {
+    int32_t write = 0; // 0: none
+    uint32_t bytes = 0;
+    TornMode mode = TornMode::kReplace;
+    void (*hook)() = nullptr;
+    int32_t counted = 0;
+};
+
 struct CardState {
+    WriteFault fault;
     std::string root;
     bool rootReady = false;
     Slot slots[kSlotCount];
@@ -448,6 +458,18 @@ int32_t Write(FileInfo* fileInfo, const void* buffer, int32_t length, int32_t of
     std::vector<uint8_t> data = e.data;
     std::memcpy(data.data() + offset, buffer, std::size_t(length));
     std::string error;
+    WriteFault& fault = State().fault;
+    if (fault.write > 0 && ++fault.counted == fault.write) {
+        fault.write = 0;
+        if (fault.mode == TornMode::kInPlace) {
+            if (!StoreDataInPlace(SlotFolder(chan), fileInfo->fileNo, data.data(),
+                                  std::min<std::size_t>(fault.bytes, data.size()), error))
+                os::Report("card: %s\n", error.c_str());
+            RemoveCard(chan);
+            return Finish(chan, kResultNoCard);
+        }
+        SetStorageTornWriteHook(fault.hook, fault.bytes);
+    }
     if (!StoreData(SlotFolder(chan), fileInfo->fileNo, data, error)) {
         os::Report("card: %s\n", error.c_str());
         return Finish(chan, kResultIOError);
@@ -531,6 +553,15 @@ void InjectIOErrors(int32_t chan, int count) {
 
 void SetTornWriteHook(void (*hook)()) {
     SetStorageTornWriteHook(hook);
+}
+
+void SetTornWriteHook(int32_t write, uint32_t bytes, TornMode mode, void (*hook)()) {
+    WriteFault& fault = State().fault;
+    fault = WriteFault{};
+    fault.write = write;
+    fault.bytes = bytes;
+    fault.mode = mode;
+    fault.hook = hook;
 }
 
 void ResetForTests() {

@@ -147,6 +147,15 @@ void InjectIOErrors(int32_t chan, int count);
 // Called once while a data file is being replaced, after half of the new file is written and
 // before it is flushed and renamed (a test kills the process there). Null clears it.
 void SetTornWriteHook(void (*hook)());
+// A data write cut short, for tests and the host's card-fault option. From the moment it is set,
+// the card library counts its data writes (Write and WriteAsync, of any file); the `write`-th one
+// (from 1) is cut after `bytes` bytes (all of them when the file is shorter):
+//  - kReplace: the bytes reach the new host file that is to replace the old one, then `hook` runs
+//    (a test kills the process there); when it returns, the write goes on as usual.
+//  - kInPlace: the bytes go straight over the start of the old host file, as a console card's
+//    sectors would, and the card is pulled: the write fails with no card. `hook` is not used.
+enum class TornMode { kReplace, kInPlace };
+void SetTornWriteHook(int32_t write, uint32_t bytes, TornMode mode, void (*hook)());
 // Forgets all state (slots unmounted, hooks cleared, root back to the default); host files stay.
 void ResetForTests();
 

@@ -263,6 +263,46 @@ TEST_F(CardTest, ProcessKilledMidWriteLeavesTheOldFileIntact) {
     EXPECT_EQ(card::Check(card::kSlotA), card::kResultReady);
 }
 
+TEST_F(CardTest, ChosenWriteCutAfterChosenBytes) {
+    ASSERT_EQ(card::Mount(card::kSlotA, work, Record), card::kResultReady);
+    card::FileInfo info = MakeFile("f", 2, 0x33);
+    const std::vector<uint8_t> fresh(2 * 8192, 0x44);
+    static int32_t sFileNo;
+    sFileNo = info.fileNo;
+    // Replacing: the second write stops with 100 bytes in its new file; the old file stands.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        card::SetTornWriteHook(2, 100, card::TornMode::kReplace, [] {
+            char name[16];
+            std::snprintf(name, sizeof name, "%04d.dat.new", int(sFileNo));
+            _exit(int(fs::file_size(fs::path(card::RootFolder()) / "A" / name) / 10));
+        });
+        card::Write(&info, fresh.data(), 8, 0); // the first write goes through whole
+        card::Write(&info, fresh.data(), int32_t(fresh.size()), 0);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 10);
+    Remount();
+    ASSERT_EQ(card::Open(card::kSlotA, "f", &info), card::kResultReady);
+    std::vector<uint8_t> expected(2 * 8192, 0x33);
+    std::fill(expected.begin(), expected.begin() + 8, 0x44);
+    EXPECT_EQ(ReadAll(info), expected);
+
+    // In place: the first write puts 8192 bytes over the file's start and the card is pulled.
+    card::SetTornWriteHook(1, 8192, card::TornMode::kInPlace, nullptr);
+    EXPECT_EQ(card::Write(&info, fresh.data(), int32_t(fresh.size()), 0), card::kResultNoCard);
+    EXPECT_FALSE(card::Probe(card::kSlotA));
+    card::ReinsertCard(card::kSlotA);
+    Remount();
+    ASSERT_EQ(card::Open(card::kSlotA, "f", &info), card::kResultReady);
+    std::fill(expected.begin(), expected.begin() + 8192, 0x44);
+    EXPECT_EQ(ReadAll(info), expected);
+}
+
 TEST_F(CardTest, InjectedIOErrorsChangeNothing) {
     ASSERT_EQ(card::Mount(card::kSlotA, work, Record), card::kResultReady);
     card::FileInfo info = MakeFile("f", 1, 0x55);

@@ -4,6 +4,7 @@
 #include "host/os/HostFile.h"
 #include "host/os/OS.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 void (*gTornWriteHook)() = nullptr;
+std::size_t gTornCutAt = kCutAtHalf;
 
 std::string EntryPath(const std::string& folder, int32_t fileNo, const char* ext) {
     char name[16];
@@ -45,8 +47,24 @@ void SyncFolder(const std::string& folder) {
 
 } // namespace
 
-void SetStorageTornWriteHook(void (*hook)()) {
+void SetStorageTornWriteHook(void (*hook)(), std::size_t cutAt) {
     gTornWriteHook = hook;
+    gTornCutAt = cutAt;
+}
+
+bool StoreDataInPlace(const std::string& folder, int32_t fileNo, const uint8_t* bytes, std::size_t size,
+                      std::string& error) {
+    std::string path = EntryPath(folder, fileNo, "dat");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes, size) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    ::close(fd);
+    if (!ok) error = "cannot write " + path + ": " + std::strerror(savedErrno);
+    return ok;
 }
 
 bool WriteFileAtomic(const std::string& path, const uint8_t* bytes, std::size_t size, std::string& error) {
@@ -56,7 +74,7 @@ bool WriteFileAtomic(const std::string& path, const uint8_t* bytes, std::size_t 
         error = "cannot create " + temp + ": " + std::strerror(errno);
         return false;
     }
-    std::size_t half = size / 2;
+    std::size_t half = gTornWriteHook && gTornCutAt != kCutAtHalf ? std::min(gTornCutAt, size) : size / 2;
     bool ok = WriteAll(fd, bytes, half);
     if (ok && gTornWriteHook) {
         void (*hook)() = gTornWriteHook;

@@ -25,6 +25,13 @@ bool RemoveEntry(const std::string& folder, int32_t fileNo, std::string& error);
 
 // Writes `size` bytes to `path` through a new file that is flushed and renamed over it.
 bool WriteFileAtomic(const std::string& path, const uint8_t* bytes, std::size_t size, std::string& error);
-void SetStorageTornWriteHook(void (*hook)());
+// The next atomic write runs `hook` once, after `cutAt` bytes (half the file when cutAt is
+// kCutAtHalf; all of it when the file is shorter) reached the new file and before the rest.
+constexpr std::size_t kCutAtHalf = ~std::size_t(0);
+void SetStorageTornWriteHook(void (*hook)(), std::size_t cutAt = kCutAtHalf);
+// Writes the first `size` bytes over the start of the entry's data file in place, as a console
+// card's sectors are written, without a new file.
+bool StoreDataInPlace(const std::string& folder, int32_t fileNo, const uint8_t* bytes, std::size_t size,
+                      std::string& error);
 
 } // namespace host::card

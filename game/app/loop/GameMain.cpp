@@ -31,6 +31,7 @@
 #include "game/objects/model/SkyLightningLinks.h"
 #include "game/objects/units/UnitKinds.h"
 #include "game/shell/BonusManager.h"
+#include "game/shell/SaveGameManager.h"
 #include "game/shell/ShellState.h"
 #include "game/shell/ShellTrace.h"
 #include "game/views/Draw2DUtil.h"
@@ -112,6 +113,8 @@ void HookUpRules() {
     hooks.fontSplit = FontSplit;
     hooks.fontWidth = FontWidth;
     hooks.fontDraw = FontDraw;
+    hooks.isSaveWriting = SaveGameManager::GetIsWriting;
+    hooks.setSaveResetFlag = SaveGameManager::SetResetFlag;
 }
 
 void UnhookRules() {
@@ -124,6 +127,8 @@ void UnhookRules() {
     hooks.fontSplit = nullptr;
     hooks.fontWidth = nullptr;
     hooks.fontDraw = nullptr;
+    hooks.isSaveWriting = nullptr;
+    hooks.setSaveResetFlag = nullptr;
 }
 
 // The interface fonts: a font that cannot be read is missing from the registry, and every request
@@ -197,15 +202,15 @@ bool ParseInt(const char* text, int& out) {
 
 void SetAutoRun(int mode, const char* mission) {
     size_t n = std::strlen(mission);
-    if (n >= sizeof gShellSettings.autoRunMission) {
+    if (n >= sizeof gShellSettings.mAutoPlayMission) {
         host::os::Report(
             "command line: auto-run mission name of %zu characters is too long (at most %zu); ignored\n", n,
-            sizeof gShellSettings.autoRunMission - 1);
+            sizeof gShellSettings.mAutoPlayMission - 1);
         return;
     }
-    gShellSettings.autoRunMode = mode;
-    gShellSettings.autoRunCount = 0;
-    std::memcpy(gShellSettings.autoRunMission, mission, n + 1);
+    gShellSettings.mAutoPlayMode = mode;
+    gShellSettings.mAutoPlayCount = 0;
+    std::memcpy(gShellSettings.mAutoPlayMission, mission, n + 1);
 }
 
 void Apply(const Option& o, char** args) {
@@ -229,9 +234,12 @@ void Apply(const Option& o, char** args) {
         break;
     case Action::UnlimitedAmmo:
         GameKeyHandler::SetInitialUnlimitedAmmo(true);
+        // The loaded mission takes its cheats from the settings' toggles.
+        gShellSettings.mUnlimitedAmmo = 1;
         break;
     case Action::Invincible:
         GameKeyHandler::SetInitialInvincible(true);
+        gShellSettings.mInvincible = 1;
         break;
     case Action::Ai:
         break; // the AI console is not built yet
@@ -263,7 +271,7 @@ void Apply(const Option& o, char** args) {
         ShellState::exitOnFirstUpdate = true;
         break;
     case Action::Multiplayer:
-        gShellSettings.multiplayer = 1;
+        gShellSettings.enabled = 1;
         break;
     case Action::FastLoad:
         bDoDump = 1;
@@ -448,21 +456,21 @@ void OneTimeInit() {
     ShellSettings_Init();
     if (msn_filename[0] == '\0') {
         SaveGameManager::Init();
-    } else if (gShellSettings.multiplayer) {
+    } else if (gShellSettings.enabled) {
         for (int i = 0; i < MPMissionDesc::Multi_sNumMissions; ++i) {
             if (SameText(MPMissionDesc::Multi_sMissionButtonDesc[i].missionFile, msn_filename)) {
-                if (gCurrentProfile) gCurrentProfile->missionIndex = uint8_t(i);
+                PlayerProfile::GetCurProfile()->curMap = uint8_t(i);
                 break;
             }
         }
-        gShellSettings.firstStart = gShellSettings.afterFirstStart = 0;
-        gShellSettings.activePadMask = gShellSettings.storedPadMask = 1;
+        gShellSettings.mFirstStart = 0;
+        gShellSettings.mInputMask = gShellSettings.mStoredInputMask = 1;
     } else {
-        gShellSettings.firstStart = gShellSettings.afterFirstStart = 0;
-        gShellSettings.activePadMask = gShellSettings.storedPadMask = 1;
+        gShellSettings.mFirstStart = 0;
+        gShellSettings.mInputMask = gShellSettings.mStoredInputMask = 1;
         for (int i = 0; i < gSPNumMissions; ++i) {
             if (HasPrefix(msn_filename, gSPMissionDesc[i].name)) {
-                if (gCurrentProfile) gCurrentProfile->missionIndex = uint8_t(i);
+                PlayerProfile::GetCurProfile()->curMission = uint8_t(i);
                 break;
             }
         }

@@ -105,7 +105,7 @@ TEST_F(CommandLine, PrefixesCaseAndCrcMatch) {
     EXPECT_EQ(gFontJapanese, 1);
     EXPECT_EQ(NobodyHome, 1);
     EXPECT_EQ(bDoDump, 1);
-    EXPECT_EQ(gShellSettings.multiplayer, 1);
+    EXPECT_EQ(gShellSettings.enabled, 1);
     EXPECT_FALSE(GameKeyHandler::GetInitialInvincible());
 }
 
@@ -153,17 +153,17 @@ TEST_F(CommandLine, AutoRunTextsOfAnyLength) {
     const char* autoRun1 = "-autorun_bbbbbbbbbbbbcbcccbbbcbbbcccbcccbbbbbbbbb";
     ASSERT_EQ(CalcLowerCRC(autoRun1 + 1, 0), 0xA3C8A6F7u);
     Run({autoRun1, "mission3"});
-    EXPECT_EQ(gShellSettings.autoRunMode, 1);
-    EXPECT_STREQ(gShellSettings.autoRunMission, "mission3");
+    EXPECT_EQ(gShellSettings.mAutoPlayMode, 1);
+    EXPECT_STREQ(gShellSettings.mAutoPlayMission, "mission3");
     ResetCommandLineState();
     std::string huge(100000, 'q');
     Run({autoRun1, huge});
-    EXPECT_EQ(gShellSettings.autoRunMode, 0); // refused, nothing overwritten
-    EXPECT_STREQ(gShellSettings.autoRunMission, "");
+    EXPECT_EQ(gShellSettings.mAutoPlayMode, 0); // refused, nothing overwritten
+    EXPECT_STREQ(gShellSettings.mAutoPlayMission, "");
     ResetCommandLineState();
-    std::string edge(ShellSettings::kAutoRunMissionChars - 1, 'e');
+    std::string edge(ShellSettings::kAutoPlayMissionChars - 1, 'e');
     Run({autoRun1, edge});
-    EXPECT_EQ(std::string(gShellSettings.autoRunMission), edge);
+    EXPECT_EQ(std::string(gShellSettings.mAutoPlayMission), edge);
 }
 
 TEST_F(CommandLine, LanguageNumbers) {

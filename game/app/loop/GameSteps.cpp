@@ -45,11 +45,13 @@
 #include "game/objects/model/StatusData.h"
 #include "game/objects/units/DeathAnimationPhysics.h"
 #include "game/objects/units/walker/WalkerPhysics.h"
+#include "game/shell/SaveGameManager.h"
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"
 #include "game/views/player/RenderView.h"
 #include "game/views/player/hud/BarHandler.h"
 #include "game/views/player/hud/CrossHairManager.h"
+#include "game/views/player/hud/ObjectiveDisplay.h"
 #include "game/weapons/BulletPhysics.h"
 #include "game/weapons/BulletPhysicsGlobals.h"
 #include "game/weapons/CannonPhysics.h"
@@ -186,6 +188,9 @@ void RegisterPhases() {
     GameFeature::SubmitAdd(9214803, Crane::Render);
     GameFeature::SubmitAdd(int(TRCManager::kHookKey), TRCManager::Render);
     GameFeature::ShellRenderAdd(int(TRCManager::kHookKey), TRCManager::Render);
+    // The memory-card save works wherever the screen manager runs.
+    GameFeature::ShellUpdateAdd(17, SaveGameManager::Update);
+    PlayerProfile::SetOptionSwitches(CrossHairManager::SetActive, ObjectiveDisplay::EnableSubtitles);
 
     // When a mission ends.
     GameFeature::PostRunAdd(2, SkyLightning::PostRun);

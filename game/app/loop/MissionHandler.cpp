@@ -43,6 +43,12 @@ int PauseState::numProcesses = 0;
 
 namespace {
 
+// The profile the player chose; null while none is (a run started on a named mission).
+PlayerProfile::tProfile* ChosenProfile() {
+    return PlayerProfile::GetCurProfileIndex() < PlayerProfile::kSlots ? PlayerProfile::GetCurProfile()
+                                                                       : nullptr;
+}
+
 RunCodes& Codes() {
     static RunCodes codes("Mission");
     return codes;
@@ -101,18 +107,18 @@ void Restore(std::initializer_list<const char*> categories) {
 }
 
 void ClearCheckpoint() {
-    gShellSettings.checkpoint = MissionCheckpoint{};
+    gShellSettings.mCheckpoint = MissionCheckpoint{};
 }
 
 // ---- RUN
 void RunEnter() {
     Entered("RUN");
     doClient = false;
-    SimSetCurrentView(gShellSettings.multiplayer ? VIEW_MULTIPLAYER : VIEW_FORWARD);
-    if (!gShellSettings.multiplayer && gCurrentProfile)
-        GameCamera::Instance(0)->firstPerson = gCurrentProfile->cameraOption != 0;
+    SimSetCurrentView(gShellSettings.enabled ? VIEW_MULTIPLAYER : VIEW_FORWARD);
+    if (!gShellSettings.enabled && ChosenProfile())
+        GameCamera::Instance(0)->firstPerson = ChosenProfile()->gameOpt.cameraMode != 0;
     RunState::mRunStateTimer = 0.0f;
-    gShellSettings.autoRunTimer = 0.0f;
+    gShellSettings.mAutoPlayTimer = 0.0f;
 }
 void RunProcess() {
     if (Running()) RunState::RunServer();
@@ -120,7 +126,7 @@ void RunProcess() {
 void RunExit() {
     Input::ClearForce();
     MissionHandler::UpdateLastState();
-    SimClearCurrentView(gShellSettings.multiplayer ? VIEW_MULTIPLAYER : VIEW_FORWARD);
+    SimClearCurrentView(gShellSettings.enabled ? VIEW_MULTIPLAYER : VIEW_FORWARD);
 }
 
 // Takes the statistics screen's event (the read clears it). Restarting (from the mission's start,
@@ -151,19 +157,19 @@ void PauseEnter() {
         SimSetCurrentView(VIEW_STATISTICS);
     }
     Quieten({"music", "vo", "effects"});
-    gShellSettings.autoRunTimer = 0.0f;
+    gShellSettings.mAutoPlayTimer = 0.0f;
 }
 void PauseProcess() {
     if (!Running()) return;
-    if (gShellSettings.attractMode == 1) ViewStatistics::SetEvent(ViewStatistics::kQuit);
+    if (gShellSettings.mAttractMode == 1) ViewStatistics::SetEvent(ViewStatistics::kQuit);
     ++PauseState::numProcesses;
     FrameWithoutSimulation(true, true);
-    if (gShellSettings.autoRunMode > 0) {
-        gShellSettings.autoRunTimer += KedoTime::GetStep();
-        if (gShellSettings.autoRunTimer > 1.0f || gShellSettings.autoRunMode == 2) {
-            gShellSettings.autoRunTimer = 0.0f;
+    if (gShellSettings.mAutoPlayMode > 0) {
+        gShellSettings.mAutoPlayTimer += KedoTime::GetStep();
+        if (gShellSettings.mAutoPlayTimer > 1.0f || gShellSettings.mAutoPlayMode == 2) {
+            gShellSettings.mAutoPlayTimer = 0.0f;
             ViewStatistics::SetEvent(ViewStatistics::kQuit);
-            ++gShellSettings.autoRunCount;
+            ++gShellSettings.mAutoPlayCount;
         }
     }
     if (TakeStatisticsEvent() == ViewStatistics::kContinue) MissionHandler::MissionPause();
@@ -219,18 +225,19 @@ void SuccessProcess() {
     FrameWithoutSimulation(false, !gDisplayingMovie);
     // Quitting after a won mission still counts it as done.
     const auto advance = [] {
-        if (gCurrentProfile && gCurrentProfile->missionIndex + 1 < gSPNumMissions)
-            gCurrentProfile->missionIndex += 1;
+        PlayerProfile::tProfile* profile = ChosenProfile();
+        if (profile && profile->curMission + 1 < gSPNumMissions) profile->curMission += 1;
     };
     if (TakeStatisticsEvent(advance) != ViewStatistics::kContinue) return;
-    if (gCurrentProfile && gCurrentProfile->missionIndex + 1 < gSPNumMissions) {
-        gCurrentProfile->missionIndex += 1;
-        const SPMissionDesc& next = gSPMissionDesc[gCurrentProfile->missionIndex];
+    PlayerProfile::tProfile* profile = ChosenProfile();
+    if (profile && profile->curMission + 1 < gSPNumMissions) {
+        profile->curMission += 1;
+        const SPMissionDesc& next = gSPMissionDesc[profile->curMission];
         char name[80];
         std::snprintf(name, sizeof name, "%s.wld", next.name);
         ClearCheckpoint();
         ViewStatistics::StartNextMission(name, next.cutscene);
-    } else if (gCurrentProfile) {
+    } else if (profile) {
         ViewStatistics::StartNextMission("", 7);
     } else {
         ViewStatistics::StartNextMission("", 0);

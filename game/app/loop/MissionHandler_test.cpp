@@ -33,7 +33,7 @@ protected:
     void TearDown() override {
         if (entered) MissionHandler::Exit();
         MissionHandler::Done();
-        gCurrentProfile = nullptr;
+        gShellSettings.mCurProfile = PlayerProfile::kNoSlot;
         ClearMissionTables();
         LoopTest::TearDown();
     }
@@ -59,7 +59,7 @@ protected:
     }
 
     bool entered = false;
-    PlayerProfile profile;
+    PlayerProfile::tProfile& profile = gShellSettings.mProfiles[0];
 };
 
 } // namespace
@@ -110,12 +110,12 @@ TEST_F(MissionTest, ThePauseStatesEventsResumeRestartOrLeave) {
     MissionHandler::MissionPause();
     ASSERT_TRUE(Frame());
     MultiplayerManager::mResettingMission = 0;
-    gShellSettings.checkpoint.savePoint = 7;
-    gShellSettings.checkpoint.writeCount = 7;
+    gShellSettings.mCheckpoint.savePoint = 7;
+    gShellSettings.mCheckpoint.writeCount = 7;
     ViewStatistics::SetEvent(2); // restart: checkpoint cleared, mission reset
     ASSERT_TRUE(Frame());
-    EXPECT_EQ(gShellSettings.checkpoint.savePoint, 0);
-    EXPECT_EQ(gShellSettings.checkpoint.writeCount, 0);
+    EXPECT_EQ(gShellSettings.mCheckpoint.savePoint, 0);
+    EXPECT_EQ(gShellSettings.mCheckpoint.writeCount, 0);
     EXPECT_EQ(MultiplayerManager::mResettingMission, 1); // the match keeps its players
     EXPECT_EQ(MissionHandler::RequestedState(), Crc("RESET"));
     std::snprintf(loadFilename, sizeof loadFilename, "same.wld");
@@ -125,8 +125,8 @@ TEST_F(MissionTest, ThePauseStatesEventsResumeRestartOrLeave) {
 
 TEST_F(MissionTest, SuccessAdvancesTheProfileAndNamesTheNextMission) {
     AddMissions(3);
-    gCurrentProfile = &profile;
-    profile.missionIndex = 0;
+    gShellSettings.mCurProfile = 0;
+    profile.curMission = 0;
     Enter();
     MissionHandler::MissionSuccess();
     ASSERT_TRUE(Frame());
@@ -134,34 +134,34 @@ TEST_F(MissionTest, SuccessAdvancesTheProfileAndNamesTheNextMission) {
     EXPECT_EQ(ViewStatistics::GetState(), 1);
     ViewStatistics::SetEvent(0);
     EXPECT_FALSE(Frame());
-    EXPECT_EQ(profile.missionIndex, 1);
+    EXPECT_EQ(profile.curMission, 1);
     EXPECT_STREQ(loadFilename, "m2.wld");
     EXPECT_EQ(ViewStatistics::GetLastMovie(), 11);
 }
 
 TEST_F(MissionTest, SuccessOnTheLastMissionPlaysTheFinalCutscene) {
     AddMissions(3);
-    gCurrentProfile = &profile;
-    profile.missionIndex = 2;
+    gShellSettings.mCurProfile = 0;
+    profile.curMission = 2;
     Enter();
     Trigger("mission.victory");
     ASSERT_TRUE(Frame());
     ViewStatistics::SetEvent(0);
     EXPECT_FALSE(Frame());
-    EXPECT_EQ(profile.missionIndex, 2);
+    EXPECT_EQ(profile.curMission, 2);
     EXPECT_STREQ(loadFilename, "");
     EXPECT_EQ(ViewStatistics::GetLastMovie(), 7);
 }
 
 TEST_F(MissionTest, QuittingFromSuccessStillAdvancesWithoutAProfileCheck) {
     AddMissions(3);
-    gCurrentProfile = &profile;
+    gShellSettings.mCurProfile = 0;
     Enter();
     MissionHandler::MissionSuccess();
     ASSERT_TRUE(Frame());
     ViewStatistics::SetEvent(3);
     EXPECT_FALSE(Frame());
-    EXPECT_EQ(profile.missionIndex, 1);
+    EXPECT_EQ(profile.curMission, 1);
     EXPECT_STREQ(loadFilename, "");
 }
 
@@ -191,11 +191,11 @@ TEST_F(MissionTest, FailureQuitReturnsToTheFrontEnd) {
 }
 
 TEST_F(MissionTest, AutoRunModeTwoLeavesOnTheFirstPausedFrame) {
-    gShellSettings.autoRunMode = 2;
+    gShellSettings.mAutoPlayMode = 2;
     Enter();
     MissionHandler::MissionPause();
     EXPECT_FALSE(Frame());
-    EXPECT_EQ(gShellSettings.autoRunCount, 1);
+    EXPECT_EQ(gShellSettings.mAutoPlayCount, 1);
 }
 
 TEST_F(MissionTest, AbortAndExitEndTheLoop) {
@@ -274,7 +274,7 @@ protected:
         Input::Done();
         host::pad::StopDevices();
         host::pad::ResetForTests();
-        gShellSettings.attractMode = 0;
+        gShellSettings.mAttractMode = 0;
         MissionTest::TearDown();
         host::os::SetDeterministic(false);
     }
@@ -311,7 +311,7 @@ TEST_F(RunningFrame, HoldingPausePausesOnce) {
 }
 
 TEST_F(RunningFrame, AttractRunTimeline) {
-    gShellSettings.attractMode = 1;
+    gShellSettings.mAttractMode = 1;
     ScreenTrans::mMode = ScreenTrans::kClear;
     RunState::mRunStateTimer = 0.0f;
     struct Mark {

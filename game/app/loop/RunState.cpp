@@ -38,7 +38,7 @@ bool PauseDown(int p) {
     return discrete_value[277 + 32 * p];
 }
 bool Active(int p) {
-    return (gShellSettings.activePadMask >> p) & 1;
+    return (gShellSettings.mInputMask >> p) & 1;
 }
 bool CinematicSkippable() {
     return ViewManager::GetCurrentView() == VIEW_CINEMATIC && ViewCinematic::IsSkippable();
@@ -67,7 +67,7 @@ void RunState::RunServer() {
     float step = KedoTime::GetStep();
     if (step > 0.1f) step = 0.1f;
     float dt = step * sTimeScale;
-    gShellSettings.autoRunTimer += step;
+    gShellSettings.mAutoPlayTimer += step;
     gameVisWorld->moveCounter = 0;
 
     NextInputs(step);
@@ -77,28 +77,28 @@ void RunState::RunServer() {
     bool skip = false;
     int pausePlayer = 0;
     for (int p = 0; p < 4 && !pause; ++p) {
-        if (gShellSettings.autoRunMode == 1 &&
-            gShellSettings.autoRunTimer > gShellSettings.autoRunThreshold) {
+        if (gShellSettings.mAutoPlayMode == 1 &&
+            gShellSettings.mAutoPlayTimer > gShellSettings.mAutoPlayTime) {
             pause = true;
             pausePlayer = 0;
         } else if (PauseDown(p) && Active(p)) {
             pause = true;
-            pausePlayer = gShellSettings.autoRunMode == 1 ? 0 : p;
+            pausePlayer = gShellSettings.mAutoPlayMode == 1 ? 0 : p;
         }
         if (SkipDown(p) && Active(p) && CinematicSkippable()) skip = true;
     }
-    if (gShellSettings.autoRunMode > 0) {
+    if (gShellSettings.mAutoPlayMode > 0) {
         if (CinematicSkippable()) {
             oldSkipPressed = true; // skips on this frame's release
             skip = false;
-        } else if (gShellSettings.autoRunMode == 2) {
+        } else if (gShellSettings.mAutoPlayMode == 2) {
             pause = true;
             pausePlayer = 0;
         }
     }
     bool attractEnded = false;
     if (pause && !oldPausePressed) {
-        if (gShellSettings.attractMode == 1) {
+        if (gShellSettings.mAttractMode == 1) {
             ShellSettings_PostMission();
             PauseState::ShowStatistics(-1);
             attractEnded = true;
@@ -114,7 +114,7 @@ void RunState::RunServer() {
     oldPausePressed = pause;
     oldSkipPressed = skip;
 
-    if (gShellSettings.attractMode == 1 && !attractEnded) {
+    if (gShellSettings.mAttractMode == 1 && !attractEnded) {
         mRunStateTimer += step;
         if (mRunStateTimer > 13.0f && mRunStateTimer < 26.0f)
             GameCamera::Instance(0)->firstPerson = true;

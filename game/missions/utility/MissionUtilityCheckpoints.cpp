@@ -13,7 +13,7 @@
 namespace {
 
 MissionCheckpoint& Block() {
-    return gShellSettings.checkpoint;
+    return gShellSettings.mCheckpoint;
 }
 
 // Player 0's status record; null when player 0 has no unit, in which case the player's values are

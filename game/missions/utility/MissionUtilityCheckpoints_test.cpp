@@ -18,7 +18,7 @@ class CheckpointTest : public MissionWorldTest {
 protected:
     void SetUp() override {
         MissionWorldTest::SetUp();
-        gShellSettings.checkpoint = MissionCheckpoint{};
+        gShellSettings.mCheckpoint = MissionCheckpoint{};
         std::memset(gRecord, 0, sizeof gRecord);
         MissionUtility::sGetStatistics = [](int player, uint32_t(&out)[MissionUtility::kStatisticsWords]) {
             if (player != 0) return false;
@@ -33,7 +33,7 @@ protected:
     void TearDown() override {
         MissionUtility::sGetStatistics = nullptr;
         MissionUtility::sSetStatistics = nullptr;
-        gShellSettings.checkpoint = MissionCheckpoint{};
+        gShellSettings.mCheckpoint = MissionCheckpoint{};
         MissionWorldTest::TearDown();
     }
     // Player 0's unit, with its hull, shield and ammunition.
@@ -116,7 +116,7 @@ TEST_F(CheckpointTest, AClearBlockHasNothingToLoad) {
 TEST_F(CheckpointTest, MoreThanSixtyFourValuesAreDropped) {
     MissionUtility::MidMissionSavePlayer(1);
     for (int i = 0; i < 70; ++i) MissionUtility::MidMissionSave(i);
-    EXPECT_EQ(gShellSettings.checkpoint.writeCount, 64);
+    EXPECT_EQ(gShellSettings.mCheckpoint.writeCount, 64);
     MissionUtility::MidMissionLoadPlayer();
     int value = -1;
     for (int i = 0; i < 64; ++i) {
@@ -130,15 +130,15 @@ TEST_F(CheckpointTest, MoreThanSixtyFourValuesAreDropped) {
 TEST_F(CheckpointTest, WithoutAPlayerUnitOnlyThePlayersValuesAreSkipped) {
     MissionUtility::MidMissionSavePlayer(4);
     MissionUtility::MidMissionSave(2.0f);
-    EXPECT_FLOAT_EQ(gShellSettings.checkpoint.playerHull, 0.0f);
+    EXPECT_FLOAT_EQ(gShellSettings.mCheckpoint.playerHull, 0.0f);
     MissionUtility::MidMissionLoadPlayer();
     float f = 0.0f;
     EXPECT_TRUE(MissionUtility::MidMissionLoad(f));
     EXPECT_FLOAT_EQ(f, 2.0f);
     EXPECT_EQ(MissionUtility::MidMissionGetSavePoint(), 4);
     // A block a bad write left with counts out of range reads as empty, never past its slots.
-    gShellSettings.checkpoint.writeCount = 1000;
-    gShellSettings.checkpoint.readCursor = 64;
+    gShellSettings.mCheckpoint.writeCount = 1000;
+    gShellSettings.mCheckpoint.readCursor = 64;
     EXPECT_FALSE(MissionUtility::MidMissionLoad(f));
     MissionUtility::MidMissionResetAll();
     EXPECT_EQ(MissionUtility::MidMissionGetSavePoint(), 0);

@@ -82,7 +82,7 @@ int MissionUtility::MPGetNumLivePlayers() {
 }
 
 int MissionUtility::MPGetNumPlayers() {
-    return gShellSettings.numPlayers;
+    return gShellSettings.playerCount;
 }
 
 int MissionUtility::GetTextureMemory() {

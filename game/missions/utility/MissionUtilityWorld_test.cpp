@@ -240,7 +240,7 @@ TEST_F(WorldCallTest, MultiplayerQueriesPassTheMatchState) {
     MultiplayerManager::gameStarted = true;
     for (int i = 0; i < 3; ++i) MultiplayerManager::players[i].state = MultiplayerManager::kStateAlive;
     MultiplayerManager::mGladiatorMode = 0;
-    gShellSettings.numPlayers = 4;
+    gShellSettings.playerCount = 4;
     MissionUtility::MPSetWave(7);
     EXPECT_EQ(MissionUtility::MPGetWave(), 7);
     EXPECT_TRUE(MissionUtility::MPHasGameStarted());
@@ -253,7 +253,7 @@ TEST_F(WorldCallTest, MultiplayerQueriesPassTheMatchState) {
     for (auto& player : MultiplayerManager::players) player.state = MultiplayerManager::kStateEmpty;
     MultiplayerManager::mGladiatorMode = 0;
     MultiplayerManager::wave = 1;
-    gShellSettings.numPlayers = 1;
+    gShellSettings.playerCount = 1;
 }
 
 TEST(UnitTestScriptReport, FiguresInKilobytes) {

@@ -28,7 +28,8 @@ namespace {
 enum Difficulty { kEasy = 1, kNormal = 2, kHard = 4 };
 
 int CurrentDifficulty() {
-    return gCurrentProfile ? int(gCurrentProfile->difficulty) : int(kNormal);
+    const PlayerProfile::tProfile* profile = PlayerProfile::GetCurProfile();
+    return profile ? int(profile->gameOpt.difficulty) : int(kNormal);
 }
 
 bool Switch(StatusData::SwitchFunction f) {

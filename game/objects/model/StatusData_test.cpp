@@ -28,11 +28,11 @@ protected:
     void SetUp() override {
         AppTest::SetUp();
         StartWorlds();
-        gCurrentProfile = &profile;
+        gShellSettings.mCurProfile = 0;
     }
     void TearDown() override {
         for (GameObject* o : objects) o->Release();
-        gCurrentProfile = nullptr;
+        gShellSettings.mCurProfile = PlayerProfile::kNoSlot;
         MultiplayerManager::Enable(false);
         MultiplayerManager::gameParam.mode = 0;
         MultiplayerManager::mGladiatorMode = 0;
@@ -69,7 +69,7 @@ protected:
         return &deaths;
     }
 
-    PlayerProfile profile;
+    PlayerProfile::tProfile& profile = gShellSettings.mProfiles[0];
     std::vector<GameObject*> objects;
     int deaths = 0;
 };
@@ -208,7 +208,7 @@ TEST_F(StatusDataTest, DifficultyScalesDamageByTheRelationToPlayerZero) {
         {4, 1, 1.25f, 1.125f}, {4, 2, 0.75f, 0.875f}, {4, 0, 1.0f, 1.0f}, // hard: the other way
     };
     for (const Case& c : cases) {
-        profile.difficulty = uint8_t(c.difficulty);
+        profile.gameOpt.difficulty = uint8_t(c.difficulty);
         GameObject* player = Unit(1, 0);
         gameSimWorld->SetPlayer(player, 0);
         // The player's own unit counts as its friend.
@@ -228,7 +228,7 @@ TEST_F(StatusDataTest, DifficultyScalesDamageByTheRelationToPlayerZero) {
 TEST_F(StatusDataTest, AcademyWavesScaleThePlayersDamage) {
     MultiplayerManager::Enable(true);
     MultiplayerManager::gameParam.mode = int8_t(MultiplayerManager::kModeAcademy);
-    profile.difficulty = 1; // no single-player scaling in a match
+    profile.gameOpt.difficulty = 1; // no single-player scaling in a match
     struct Case {
         int wave;
         bool gladiator;

@@ -261,7 +261,10 @@ void CraftPhysics::CollisionCallBack(KedoTransform* other, float impulse, const 
     if (damage <= 0.0f) return;
 
     if (status) {
-        if (selfPlayer >= 0 && gCurrentProfile && gCurrentProfile->difficulty == kEasy) damage *= 0.5f;
+        if (selfPlayer >= 0) {
+            const PlayerProfile::tProfile* profile = PlayerProfile::GetCurProfile();
+            if (profile && profile->gameOpt.difficulty == kEasy) damage *= 0.5f;
+        }
         status->ApplyDamage(damage);
         if (status->IsExploded() && !wasExploded) {
             auto* otherRoot =

@@ -90,7 +90,7 @@ protected:
         MultiplayerManager::Enable(false);
         MultiplayerManager::players[1].totalOffenseTime = 0.0f;
         PhysicsManager::sCurrentPrio = 2;
-        gCurrentProfile = nullptr;
+        gShellSettings.mCurProfile = PlayerProfile::kNoSlot;
         for (GameObject* unit : units) unit->Release();
         units.clear();
         CraftTest::TearDown();
@@ -216,14 +216,13 @@ TEST_F(CraftPhysicsTest, CollisionDamageIsScaleTimesImpulseSquaredLessOne) {
         {40.0f, false, 97.0f},                        // 3
         {-40.0f, false, 97.0f}, {40.0f, true, 98.5f}, // halved for a player on the easy setting
     };
-    PlayerProfile profile;
-    profile.difficulty = 1;
+    gShellSettings.mProfiles[0].gameOpt.difficulty = 1;
     int n = 0;
     for (const Case& c : cases) {
         CraftClass* cls = Craft("[Status]\nmaxHull = 100\n", ("hull" + std::to_string(n++)).c_str());
         GameObject* unit = Unit(cls, {0.0f, 0.0f, 0.0f}, c.easyPlayer ? 1 : -1);
         GameObject* other = Unit(cls, {10.0f, 0.0f, 0.0f});
-        gCurrentProfile = c.easyPlayer ? &profile : nullptr;
+        gShellSettings.mCurProfile = c.easyPlayer ? 0 : PlayerProfile::kNoSlot;
         Hit(unit, other, c.impulse);
         EXPECT_FLOAT_EQ(StatusData::Get(unit)->hull, c.hull) << c.impulse;
         gameSimWorld->SetPlayer(nullptr, 1);

@@ -60,8 +60,10 @@ void GameCameraFollow::Update(GameCamera& c, GameObject* unit, float dt) {
     const bool toggle = controls && controls->camera_toggle;
     if (toggle && !c.toggleHeld) {
         c.firstPerson = !c.firstPerson;
-        if (!MultiplayerManager::IsEnabled() && gCurrentProfile)
-            gCurrentProfile->cameraOption = c.firstPerson ? 1 : 0;
+        if (!MultiplayerManager::IsEnabled()) {
+            if (PlayerProfile::tProfile* profile = PlayerProfile::GetCurProfile())
+                profile->gameOpt.cameraMode = c.firstPerson ? 1 : 0;
+        }
     }
     c.toggleHeld = toggle;
 

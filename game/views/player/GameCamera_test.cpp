@@ -195,7 +195,7 @@ TEST_F(GameCameraTest, RumbleAndLookStickAreThoseOfThePlayersPad) {
     } cases[] = {{false, 2, 2}, {false, 0, 0}, {true, 3, 0}};
     for (const Case& k : cases) {
         MultiplayerManager::Enable(k.match);
-        gShellSettings.singlePlayerPad = int8_t(k.shellPad);
+        gShellSettings.mMainPad = int8_t(k.shellPad);
         GameCamera& c = *GameCamera::Instance(0);
         c.hasClassCamera = true;
         c.shakeTime = 0.0f;
@@ -212,7 +212,7 @@ TEST_F(GameCameraTest, RumbleAndLookStickAreThoseOfThePlayersPad) {
         EXPECT_NEAR(c.lookYaw, 1.5707964f * 5.0f * kTick, 1e-5f) << "case " << k.pad;
     }
     MultiplayerManager::Enable(false);
-    gShellSettings.singlePlayerPad = 0;
+    gShellSettings.mMainPad = 0;
     Input::ClearForce();
 }
 

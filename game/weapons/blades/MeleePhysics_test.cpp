@@ -150,7 +150,7 @@ TEST_F(MeleeTest, ACutIntoAPlayersUnitRumblesTenTimesTheStepsDamageOverHullAndSh
         ASSERT_NE(mVictim, nullptr);
         mVictim->SetPlayerIndex(c.player);
         Swing(blade, true);
-        const std::vector<float> pulses = RumblePulses(gShellSettings.singlePlayerPad);
+        const std::vector<float> pulses = RumblePulses(gShellSettings.mMainPad);
         if (c.pulse == 0.0f) {
             EXPECT_TRUE(pulses.empty());
         } else {

@@ -26,7 +26,7 @@ class ThrowerTest : public WeaponsTest {
 protected:
     void SetUp() override {
         WeaponsTest::SetUp();
-        gShellSettings.singlePlayerPad = 0;
+        gShellSettings.mMainPad = 0;
         SetPad(false, 0.0f);
     }
     void TearDown() override {

@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override {
         MultiplayerManager::Enable(false);
-        gShellSettings.singlePlayerPad = 0;
+        gShellSettings.mMainPad = 0;
         for (GameObject* o : held) o->Release();
         held.clear();
         ObjectsTest::TearDown();
@@ -201,7 +201,7 @@ TEST_F(GrenadeTest, DetonatorsReadTheirShootersPadAndNeverAPadThatDoesNotExist) 
     };
     for (const Case& c : cases) {
         MultiplayerManager::Enable(c.multiplayer);
-        gShellSettings.singlePlayerPad = int8_t(c.singlePlayerPad);
+        gShellSettings.mMainPad = int8_t(c.singlePlayerPad);
         auto* shooter = Keep(new (true) GameObject(nullptr));
         shooter->SetPlayerIndex(c.shooterPlayer);
         for (int p = 0; p < 4; ++p) {

@@ -469,7 +469,7 @@ KedoVector3 Cinematic::ToWorld(CinInfo* node, const KedoVector3& p) {
 }
 
 bool Cinematic::Update(float dt) {
-    if (gShellSettings.attractMode) {
+    if (gShellSettings.mAttractMode) {
         Stop();
         return false;
     }

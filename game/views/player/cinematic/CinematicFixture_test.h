@@ -34,7 +34,7 @@ protected:
         ViewCinematic::SetCinematic(nullptr);
         ViewCinematic::SetInteruptableFlag(true);
         ViewCinematic::Init();
-        gShellSettings.attractMode = 0;
+        gShellSettings.mAttractMode = 0;
         camera->SetPosition(KedoVector3(0.0f, 5.0f, 0.0f));
         camera->SetRotation(KedoQuaternion());
         camera->UpdatePosition(0.0f);
@@ -44,7 +44,7 @@ protected:
         if (scene) scene->Release();
         ViewCinematic::SetCinematic(nullptr);
         for (Path* p : paths) p->Release();
-        gShellSettings.attractMode = 0;
+        gShellSettings.mAttractMode = 0;
         ViewsTest::TearDown();
     }
     Path* MakePath(int speedType, float speedValue, std::initializer_list<Pt> points) {

@@ -172,7 +172,7 @@ TEST_F(CinematicTest, UpdateRules) {
     };
     const Case cases[] = {
         {"a first step over a second is dropped", nullptr, 2.5f, true, true},
-        {"attract mode ends it", [](Cinematic*) { gShellSettings.attractMode = 1; }, kStep, false, false},
+        {"attract mode ends it", [](Cinematic*) { gShellSettings.mAttractMode = 1; }, kStep, false, false},
         {"another view current: nothing moves", [](Cinematic*) { SimClearCurrentView(VIEW_CINEMATIC); },
          kStep, true, true},
     };
@@ -180,7 +180,7 @@ TEST_F(CinematicTest, UpdateRules) {
         SCOPED_TRACE(c.name);
         scene->Release();
         scene = new Cinematic;
-        gShellSettings.attractMode = 0;
+        gShellSettings.mAttractMode = 0;
         scene->AddCameraShot(0, KedoVector3(30, 5, 0), 0, KedoVector3(30, 0, 50), 3.0f, 1);
         scene->Run(true);
         const KedoVector3 before = CameraAt();

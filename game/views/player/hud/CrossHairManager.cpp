@@ -61,7 +61,7 @@ bool InRange(const KedoVector3& a, const KedoVector3& b, float range) {
 // is on (an index of 4 would read past the four players' records).
 bool PlayerShown(int player) {
     if (!MultiplayerManager::IsEnabled()) return true;
-    return player >= 0 && player < CrossHairManager::kPlayers && gShellSettings.playerCrossHairOption[player];
+    return player >= 0 && player < CrossHairManager::kPlayers && gShellSettings.players[player].crossHair;
 }
 
 bool PlayerView() {

@@ -32,7 +32,7 @@ protected:
         CrossHairManager::Destroy();
         MultiplayerManager::Enable(false);
         MultiplayerManager::playerCount = 1;
-        for (uint8_t& option : gShellSettings.playerCrossHairOption) option = 1;
+        for (auto& player : gShellSettings.players) player.crossHair = 1;
         HudTest::TearDown();
     }
     CrossHairManager* hairs = nullptr;
@@ -204,7 +204,7 @@ TEST_F(CrossHairTest, MultiplayerHalvesTheBoxesAndAcceptsOnlyPlayersZeroToThree)
 
     // A player's own switch turns its cross-hairs off in a match; index 4 is no player.
     recorder.draws.clear();
-    gShellSettings.playerCrossHairOption[0] = 0;
+    gShellSettings.players[0].crossHair = 0;
     CrossHairManager::RenderCallback(camera);
     EXPECT_TRUE(Drawn().empty());
     gCurrentActiveObject = 4;

@@ -142,7 +142,7 @@ void HealthBarManager::DrawBar(const GameObject* object, float x, float y, float
 }
 
 void HealthBarManager::Render(KedoCamera* camera) {
-    if (!camera || gShellSettings.attractMode == 1) return;
+    if (!camera || gShellSettings.mAttractMode == 1) return;
     const int view = gCurrentActiveObject;
     if (!ValidView(view)) return;
     const GameObject* player = ViewManager::GetActiveObject(view);

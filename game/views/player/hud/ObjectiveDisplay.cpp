@@ -359,7 +359,7 @@ void ObjectiveDisplay::RenderSubtitles(KedoCamera* camera) {
 }
 
 void ObjectiveDisplay::Render(KedoCamera* camera) {
-    if (gShellSettings.attractMode) return;
+    if (gShellSettings.mAttractMode) return;
     mNewObjectiveSoundTimer -= KedoTime::GetStep();
     if (camera) {
         MarkerPass(camera, gCurrentActiveObject);

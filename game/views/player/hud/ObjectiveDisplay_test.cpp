@@ -44,7 +44,7 @@ protected:
         ObjectiveDisplay::PostRun();
         ObjectiveDisplay::Done();
         ObjectiveDisplay::mSubtitlesEnabled = false;
-        gShellSettings.attractMode = 0;
+        gShellSettings.mAttractMode = 0;
         MultiplayerManager::Enable(false);
         KedoTime::fStep = 0.0f;
         HudTest::TearDown();
@@ -216,7 +216,7 @@ TEST_F(ObjectiveTest, SubtitlesRunTheirTimersWhenOffAndSitAboveTheBottom) {
 }
 
 TEST_F(ObjectiveTest, AttractModeRunsNothing) {
-    gShellSettings.attractMode = 1;
+    gShellSettings.mAttractMode = 1;
     ObjectiveDisplay::mNewObjectiveSoundTimer = 1.0f;
     ObjectiveDisplay::DisplayText("message", 4.0f, -1.0f, false);
     ObjectiveDisplay::Objectify(KedoVector3{0, 0, 100}, "", 0, true, true, 0, -2);
