@@ -111,9 +111,9 @@ class SplitScript : public HudScript {
 public:
     void Setup() override {
         HudScript::Setup();
-        MultiplayerManager::enabled = true;
-        MultiplayerManager::numPlayers = 2;
-        MultiplayerManager::playerTeam[0] = MultiplayerManager::playerTeam[1] = 1;
+        MultiplayerManager::Enable(true);
+        MultiplayerManager::playerCount = 2;
+        MultiplayerManager::players[0].team = MultiplayerManager::players[1].team = 1;
         const int second =
             MU::CreateObject("hover_buggy", Vector{-12.0f, 2.5f, 10.0f}, "player2", 1, 1, Quat{}, 1);
         GameObject* craft = MU::GetPointer(second);

@@ -1,5 +1,6 @@
 // The pause and mission-end statistics screen. (Stand-in: its objective group, to which the
-// objective display appends the objectives' widgets, and the boundaries of the objective texts.)
+// objective display appends the objectives' widgets, the boundaries of the objective texts and the
+// count of its bonus line.)
 #pragma once
 
 #include "game/shell/widgets/IFGroup.h"
@@ -14,4 +15,8 @@ public:
     static void RemoveObject(IFObject* object);
     // Disposes of the group's widgets, as the statistics view does after a mission.
     static void DisposeObjectives();
+    // The bonus line: how many bonuses the mission just won unlocked (0 hides it). (Stand-in: the
+    // count is recorded for the screen to show.)
+    static void SetBonusText(unsigned char count) { sBonusCount = count; }
+    static inline unsigned char sBonusCount = 0;
 };

@@ -6,6 +6,8 @@
 #include "engine/config/UString.h"
 #include "engine/core/KedoCRC.h"
 #include "game/multiplayer/MultiplayerManager.h"
+#include "game/shell/BonusManager.h"
+#include "game/shell/IFSPauseStat.h"
 #include "game/shell/ShellState.h"
 #include "game/views/GameCamera.h"
 #include "game/views/ViewManager.h"
@@ -179,7 +181,9 @@ void PlayerProfile::tProfile::AddMissionAttempt(bool won, uint8_t bonus, float t
             ++s.wins;
             s.wonOn |= gameOpt.difficulty;
             s.bonus |= bonus;
-            if (m + 1 < MissionTables::spCount && m + 1 < kMissions) missions[m + 1].unlocked = 1;
+            // What the bonus objectives earned so far unlock, for the mission status screen's line.
+            IFSPauseStat::SetBonusText(BonusManager::UnlockCompletedBonuses(this));
+            if (m + 1 < gSPNumMissions && m + 1 < kMissions) missions[m + 1].unlocked = 1;
         }
     }
     totalTime += time;

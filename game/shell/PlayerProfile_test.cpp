@@ -6,6 +6,8 @@
 #include <fstream>
 #include <vector>
 
+#include "game/shell/BonusManager.h"
+#include "game/shell/IFSPauseStat.h"
 #include "game/shell/ShellState.h"
 
 namespace {
@@ -50,12 +52,12 @@ protected:
         gShellSettings.mDefaultVolume[0] = 8;
         gShellSettings.mDefaultVolume[1] = 10;
         gShellSettings.mDefaultVolume[2] = 12;
-        MissionTables::spCount = 16;
+        gSPNumMissions = 16;
         PlayerProfile::SetConsoleMono(false);
     }
     void TearDown() override {
         gShellSettings = ShellSettings{};
-        MissionTables::Clear();
+        ClearMissionTables();
         PlayerProfile::SetConsoleMono(false);
     }
 };
@@ -153,6 +155,29 @@ TEST_F(ProfileTest, MissionStatsCountWinsLossesAndUnlocks) {
         EXPECT_EQ(p.totalBuildings, 2u) << c.what;
         EXPECT_TRUE(p.CRCHolds()) << c.what;
     }
+}
+
+// A won mission's bonus objectives unlock what their count reaches, once, and the mission status
+// screen's bonus line gets how many; a lost mission unlocks nothing.
+TEST_F(ProfileTest, WonMissionsUnlockBonusesThroughTheRegistry) {
+    std::memset(BonusManager::mBonusTable, BonusManager::kNeverByCount, sizeof BonusManager::mBonusTable);
+    BonusManager::RegisterBonus(5, 3);
+    PlayerProfile::tProfile p = {};
+    p.InitProfile(nullptr);
+    p.missions[0].wins = 1;
+    p.missions[0].bonus = 3; // two completed on a won mission
+    p.curMission = 1;
+    const Statistics stats{};
+    IFSPauseStat::SetBonusText(9);
+    p.UpdateMissionStats(stats, false, 7);
+    EXPECT_FALSE(p.IsBonusUnlocked(5));
+    p.UpdateMissionStats(stats, true, 1); // the third
+    EXPECT_TRUE(p.IsBonusUnlocked(5));
+    EXPECT_EQ(IFSPauseStat::sBonusCount, 1);
+    EXPECT_TRUE(p.CRCHolds());
+    p.UpdateMissionStats(stats, true, 1);
+    EXPECT_EQ(IFSPauseStat::sBonusCount, 0);
+    std::memset(BonusManager::mBonusTable, BonusManager::kNeverByCount, sizeof BonusManager::mBonusTable);
 }
 
 TEST_F(ProfileTest, MonoConsoleTakesModeZeroWithoutANewCrc) {

@@ -471,8 +471,8 @@ void SaveGameManager::WorkLoad() {
     if (loaded) {
         SaveImage::ReadProfiles(bytes.data(), gShellSettings.mProfiles);
         for (int s = 0; s < PlayerProfile::kSlots; ++s)
-            SaveImage::MendProfile(gShellSettings.mProfiles[s], s, MissionTables::spCount,
-                                   MissionTables::mpCount, ReportMend);
+            SaveImage::MendProfile(gShellSettings.mProfiles[s], s, gSPNumMissions,
+                                   MPMissionDesc::Multi_sNumMissions, ReportMend);
         unsigned long long serial = 0;
         if (mCard->GetSerialNum(&serial) == MemCardGC::kOk) gShellSettings.mCardSerial = serial;
         mCurState = kStateDone;

@@ -46,8 +46,8 @@ protected:
         SaveGameManager::SetResetFunction([](bool menu) { gCalls.push_back(menu ? "reset menu" : "reset"); });
         gShellSettings = ShellSettings{};
         gShellSettings.mFirstStart = 0;
-        MissionTables::spCount = 16;
-        MissionTables::mpCount = 30;
+        gSPNumMissions = 16;
+        MPMissionDesc::Multi_sNumMissions = 30;
         SaveGameManager::Init();
         gCalls.clear();
         trace = std::tmpfile();
@@ -61,7 +61,7 @@ protected:
         SaveGameManager::ResetForTests();
         card::ResetForTests();
         gShellSettings = ShellSettings{};
-        MissionTables::Clear();
+        ClearMissionTables();
         fs::remove_all(root);
     }
 

@@ -14,36 +14,10 @@
 
 #include <cstdio>
 
-int MissionTables::spCount = 0;
-int MissionTables::mpCount = 0;
-MissionDescriptor MissionTables::sp[MissionTables::kMax];
-MissionDescriptor MissionTables::mp[MissionTables::kMax];
 bool ShellState::mQuitFlag = false;
 bool ShellState::exitOnFirstUpdate = false;
 bool ShellState::nothingToRun = false;
 ShellState::Hooks ShellState::sHooks;
-
-namespace {
-
-// Each top-level scope is one mission button: its first argument names the mission, the second
-// (optional) is its cut-scene number.
-void AddMission(FScope* scope, MissionDescriptor* table, int& count) {
-    if (count >= MissionTables::kMax) return;
-    const char* name = scope->NextArgString();
-    MissionDescriptor& d = table[count++];
-    std::snprintf(d.name, sizeof d.name, "%s", name);
-    d.cutscene = scope->GetArgumentCount() > 1 ? scope->NextArgInteger() : 0;
-}
-
-} // namespace
-
-void SPMissionButtonHandler(FScope* scope) {
-    AddMission(scope, MissionTables::sp, MissionTables::spCount);
-}
-
-void MPMissionButtonHandler(FScope* scope) {
-    AddMission(scope, MissionTables::mp, MissionTables::mpCount);
-}
 
 namespace {
 
@@ -53,10 +27,10 @@ constexpr int kShellView = 14;
 // Until the mission screens exist, the shell's way to a mission: the first single-player mission,
 // as its mission screen would pick it.
 void ChooseStandInMission() {
-    if (MissionTables::spCount > 0) {
+    if (gSPNumMissions > 0) {
         // The load screen frees every sound buffer before a game loads.
         SoundBufferManager::ForciblyDeleteAllBuffers();
-        std::snprintf(loadFilename, sizeof loadFilename, "%s.wld", MissionTables::sp[0].name);
+        std::snprintf(loadFilename, sizeof loadFilename, "%s.wld", gSPMissionDesc[0].name);
     } else {
         // Without a front end there is nothing else to offer: the program ends, and says why.
         host::os::Report("shell: no mission to run: none was named and \"MissionButtons.cfg\" lists none "

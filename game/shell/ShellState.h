@@ -5,28 +5,11 @@
 
 #include <cstdint>
 
+#include "game/shell/MissionDesc.h"
 #include "game/shell/PlayerProfile.h"
 #include "game/shell/ShellSettings.h"
 
 class FScope;
-
-struct MissionDescriptor {
-    char name[64];
-    int cutscene;
-};
-
-class MissionTables {
-public:
-    static constexpr int kMax = 64;
-    static int spCount;
-    static int mpCount;
-    static MissionDescriptor sp[kMax];
-    static MissionDescriptor mp[kMax];
-    static void Clear() { spCount = mpCount = 0; }
-};
-
-void SPMissionButtonHandler(FScope* scope);
-void MPMissionButtonHandler(FScope* scope);
 
 // The shell's loop: the main loop calls Init, PostInit and Enter, then Process once a frame until
 // it returns false, then Exit and Done.

@@ -18,7 +18,7 @@ protected:
     void SetUp() override {
         ShellFixture::SetUp();
         ShellState::SetHooks(HooksWithTables());
-        MissionTables::Clear();
+        ClearMissionTables();
         loadFilename[0] = '\0';
         quitFlag = 0;
         ShellState::exitOnFirstUpdate = false;
@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override {
         ShellState::SetHooks({});
-        MissionTables::Clear();
+        ClearMissionTables();
         loadFilename[0] = '\0';
         quitFlag = 0;
         MultiplayerManager::Enable(false);
@@ -41,9 +41,8 @@ protected:
         return hooks;
     }
     void AddMission(const char* name) {
-        std::snprintf(MissionTables::sp[MissionTables::spCount].name, sizeof MissionTables::sp[0].name, "%s",
-                      name);
-        ++MissionTables::spCount;
+        std::snprintf(gSPMissionDesc[gSPNumMissions].name, sizeof gSPMissionDesc[0].name, "%s", name);
+        ++gSPNumMissions;
     }
     // Runs the shell loop as the main loop does, one pad read a frame, and returns how many frames
     // it ran (at most `limit`).

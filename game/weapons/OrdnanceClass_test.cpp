@@ -22,8 +22,8 @@ protected:
             Put(look, Demo((std::string("Data/Particles/") + look).c_str()));
     }
     void TearDown() override {
-        MultiplayerManager::enabled = false;
-        MultiplayerManager::gameMode = 0;
+        MultiplayerManager::Enable(false);
+        MultiplayerManager::gameParam.mode = 0;
         WeaponsTest::TearDown();
     }
     static OrdnanceClass* Ordnance(const std::string& keys, const char* name = "shell",
@@ -103,8 +103,8 @@ TEST_F(OrdnanceTest, LaserBoltsWearTheirTeamsColourInAConquestMatch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.match << c.mode << c.team);
-        MultiplayerManager::enabled = c.match;
-        MultiplayerManager::gameMode = c.mode;
+        MultiplayerManager::Enable(c.match);
+        MultiplayerManager::gameParam.mode = int8_t(c.mode);
         EXPECT_EQ(name(body->EmitterForTeam(c.team)), c.shown);
         EXPECT_EQ(name(plain->EmitterForTeam(c.team)), "sparkburst");
     }

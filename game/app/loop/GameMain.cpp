@@ -27,8 +27,11 @@
 #include "game/environment/terrain/EnvironmentSceneHooks.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/model/CoronaFeatureLinks.h"
+#include "game/objects/model/GameObject.h"
+#include "game/objects/model/GameObjectClass.h"
 #include "game/objects/model/SkyLightningLinks.h"
 #include "game/objects/units/UnitKinds.h"
+#include "game/shell/BonusManager.h"
 #include "game/shell/SaveGameManager.h"
 #include "game/shell/ShellState.h"
 #include "game/shell/ShellTrace.h"
@@ -369,6 +372,17 @@ bool HasPrefix(const char* text, const char* prefix) {
 
 namespace {
 
+// Shows or hides a match player's unit, when there is one: with it go its radar blip, its target
+// box and its shadow.
+void SetPlayerUnitVisible(int player, bool visible) {
+    GameObject* unit = gameSimWorld ? gameSimWorld->GetPlayer(player) : nullptr;
+    if (!unit) return;
+    constexpr unsigned int kHidden = OBJECT_FLAG_NORADAR | OBJECT_FLAG_INVISIBLE | OBJECT_FLAG_NOTARGETBOX;
+    const unsigned int flags = unit->GetObjectFlags();
+    unit->SetObjectFlags(visible ? (flags & ~kHidden) | OBJECT_FLAG_CAST_SHADOW
+                                 : (flags | kHidden) & ~OBJECT_FLAG_CAST_SHADOW);
+}
+
 // The player views register themselves into the view manager, the game camera and the phase
 // hooks, reading the input mapping and the key handler's switches of this loop.
 void InstallViews() {
@@ -400,6 +414,7 @@ void OneTimeInit() {
     Draw2DUtil::Init();
     CreateFonts();
     VarSys::Init();
+    MultiplayerManager::Create();
     LoadBar::Advance(1, 0);
     TRCManager::SetDefaultFont();
     LoadBar::Init();
@@ -446,8 +461,8 @@ void OneTimeInit() {
     if (msn_filename[0] == '\0') {
         SaveGameManager::Init();
     } else if (gShellSettings.enabled) {
-        for (int i = 0; i < MissionTables::mpCount; ++i) {
-            if (SameText(MissionTables::mp[i].name, msn_filename)) {
+        for (int i = 0; i < MPMissionDesc::Multi_sNumMissions; ++i) {
+            if (SameText(MPMissionDesc::Multi_sMissionButtonDesc[i].missionFile, msn_filename)) {
                 PlayerProfile::GetCurProfile()->curMap = uint8_t(i);
                 break;
             }
@@ -457,8 +472,8 @@ void OneTimeInit() {
     } else {
         gShellSettings.mFirstStart = 0;
         gShellSettings.mInputMask = gShellSettings.mStoredInputMask = 1;
-        for (int i = 0; i < MissionTables::spCount; ++i) {
-            if (HasPrefix(msn_filename, MissionTables::sp[i].name)) {
+        for (int i = 0; i < gSPNumMissions; ++i) {
+            if (HasPrefix(msn_filename, gSPMissionDesc[i].name)) {
                 PlayerProfile::GetCurProfile()->curMission = uint8_t(i);
                 break;
             }
@@ -467,6 +482,7 @@ void OneTimeInit() {
     LoadBar::Advance(1, 0);
     InstallEnvironmentSceneHooks();
     BlurManager::sTimeScale = RunState::GetTimeScale;
+    MultiplayerManager::sSetUnitVisible = SetPlayerUnitVisible;
     WarpPhysics::sSetTimeScale = RunState::SetTimeScale;
     InstallViews();
     GameFeature::InitAll();
@@ -489,7 +505,9 @@ ShellState::Hooks ShellHooks() {
     return hooks;
 }
 
+// The bonus registry first: the multiplayer maps' bonus lines land in its fresh table.
 void ReadMissionTables() {
+    BonusManager::Init();
     ProcessConfig("MissionButtons.cfg", SPMissionButtonHandler, false);
     ProcessConfig("MultiplayerButtons.cfg", MPMissionButtonHandler, false);
 }
@@ -509,7 +527,7 @@ void ImageLoop() {
             host::os::Report("done SetSaveState()\n");
             char shell[] = "shell";
             FastLoad::Load(shell);
-            MissionTables::Clear();
+            ClearMissionTables();
             ReadMissionTables();
             ShellState::Init();
             FastLoad::Dump(shell);
@@ -523,7 +541,7 @@ void ImageLoop() {
         }
         FastLoad::SetSaveState(reinterpret_cast<char*>(&gShellSettings), int(sizeof gShellSettings));
         FastLoad::Load(loadFilename);
-        MissionTables::Clear();
+        ClearMissionTables();
         ReadMissionTables();
         MissionHandler::Init();
         MissionHandler::Enter();
@@ -548,7 +566,7 @@ void WinLoop() {
     }
     quitFlag = 0;
     bool shellTurn = loadFilename[0] == '\0';
-    MissionTables::Clear();
+    ClearMissionTables();
     ReadMissionTables();
     while (!quitFlag) {
         if (shellTurn) {

@@ -226,13 +226,13 @@ void SuccessProcess() {
     // Quitting after a won mission still counts it as done.
     const auto advance = [] {
         PlayerProfile::tProfile* profile = ChosenProfile();
-        if (profile && profile->curMission + 1 < MissionTables::spCount) profile->curMission += 1;
+        if (profile && profile->curMission + 1 < gSPNumMissions) profile->curMission += 1;
     };
     if (TakeStatisticsEvent(advance) != ViewStatistics::kContinue) return;
     PlayerProfile::tProfile* profile = ChosenProfile();
-    if (profile && profile->curMission + 1 < MissionTables::spCount) {
+    if (profile && profile->curMission + 1 < gSPNumMissions) {
         profile->curMission += 1;
-        const MissionDescriptor& next = MissionTables::sp[profile->curMission];
+        const SPMissionDesc& next = gSPMissionDesc[profile->curMission];
         char name[80];
         std::snprintf(name, sizeof name, "%s.wld", next.name);
         ClearCheckpoint();

@@ -27,14 +27,14 @@ protected:
     void SetUp() override {
         LoopTest::SetUp();
         StartWorlds();
-        MissionTables::Clear();
+        ClearMissionTables();
         MissionHandler::Init();
     }
     void TearDown() override {
         if (entered) MissionHandler::Exit();
         MissionHandler::Done();
         gShellSettings.mCurProfile = PlayerProfile::kNoSlot;
-        MissionTables::Clear();
+        ClearMissionTables();
         LoopTest::TearDown();
     }
     void Enter() {
@@ -52,10 +52,10 @@ protected:
     }
     void AddMissions(int n) {
         for (int i = 0; i < n; ++i) {
-            std::snprintf(MissionTables::sp[i].name, sizeof MissionTables::sp[i].name, "m%d", i + 1);
-            MissionTables::sp[i].cutscene = 10 + i;
+            std::snprintf(gSPMissionDesc[i].name, sizeof gSPMissionDesc[i].name, "m%d", i + 1);
+            gSPMissionDesc[i].cutscene = 10 + i;
         }
-        MissionTables::spCount = n;
+        gSPNumMissions = n;
     }
 
     bool entered = false;
@@ -109,14 +109,14 @@ TEST_F(MissionTest, ThePauseStatesEventsResumeRestartOrLeave) {
 
     MissionHandler::MissionPause();
     ASSERT_TRUE(Frame());
-    int resets = MultiplayerManager::resets;
+    MultiplayerManager::mResettingMission = 0;
     gShellSettings.mCheckpoint.savePoint = 7;
     gShellSettings.mCheckpoint.writeCount = 7;
     ViewStatistics::SetEvent(2); // restart: checkpoint cleared, mission reset
     ASSERT_TRUE(Frame());
     EXPECT_EQ(gShellSettings.mCheckpoint.savePoint, 0);
     EXPECT_EQ(gShellSettings.mCheckpoint.writeCount, 0);
-    EXPECT_EQ(MultiplayerManager::resets, resets + 1);
+    EXPECT_EQ(MultiplayerManager::mResettingMission, 1); // the match keeps its players
     EXPECT_EQ(MissionHandler::RequestedState(), Crc("RESET"));
     std::snprintf(loadFilename, sizeof loadFilename, "same.wld");
     EXPECT_FALSE(Frame()); // RESET loads the same mission again: the mission loop ends

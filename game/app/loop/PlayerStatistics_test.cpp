@@ -143,8 +143,8 @@ protected:
         classtest::FlushClasses();
         PlayerStatistics::Clear();
         ViewManager::Reset();
-        MultiplayerManager::enabled = false;
-        for (unsigned int& seq : MultiplayerManager::playerSeq) seq = 0;
+        MultiplayerManager::Enable(false);
+        for (auto& player : MultiplayerManager::players) player.sequence = player.prevSequence = 0;
         PhysicsWorldTest::TearDown();
     }
     // An object of a class made from the text, fired or set off by the unit of that sequence number.
@@ -211,8 +211,8 @@ TEST_F(KillCredit, OrdnanceAndExplosionsKillForTheirOwnersPlayer) {
 TEST_F(KillCredit, InAMatchTheOwnersPlayerComesFromTheMatch) {
     GameObject* blast = Blast(12);
     ASSERT_NE(blast, nullptr);
-    MultiplayerManager::enabled = true;
-    MultiplayerManager::playerSeq[3] = 12;
+    MultiplayerManager::Enable(true);
+    MultiplayerManager::players[3].sequence = 12;
     PlayerStatistics::RegisterKill(blast, tank);
     EXPECT_EQ(PlayerStatistics::GetKillCount(3), 1);
     EXPECT_EQ(Kills(), 0);

@@ -175,7 +175,7 @@ TEST_F(PlayerControllerTest, ZoomScalesSteeringOnlyForClassesThatZoom) {
 TEST_F(PlayerControllerTest, MultiplayerLockKeepsOnlySteering) {
     MakePlayer();
     MessagePort* physics = Bind(PORT_PHYSICS);
-    MultiplayerManager::enabled = true;
+    MultiplayerManager::Enable(true);
     MultiplayerManager::lockedControl = true;
     SIM_CONTROLS in = Controls();
     in.throttle = 1.0f;
@@ -481,8 +481,8 @@ protected:
         SquadCommandSounds::Destroy();
         soundtest::StopTestEngine();
         BarHandler::Instance(0)->DisableSquadInterface();
-        MultiplayerManager::enabled = false;
-        MultiplayerManager::gameMode = 0;
+        MultiplayerManager::Enable(false);
+        MultiplayerManager::gameParam.mode = 0;
         PlayerControllerTest::TearDown();
     }
     void MakeSquad(int mates) {
@@ -615,8 +615,8 @@ TEST_F(SquadOrderTest, AttackWithNothingUnderTheCrossHairSendsNothingButStartsTh
 TEST_F(SquadOrderTest, InAZoneMatchTheButtonsGoToTheZoneRules) {
     MakeSquad(2);
     unit->SetTeam(1);
-    MultiplayerManager::enabled = true;
-    MultiplayerManager::gameMode = PlayerController::kZoneMode;
+    MultiplayerManager::Enable(true);
+    MultiplayerManager::gameParam.mode = int8_t(PlayerController::kZoneMode);
     const int before = ZoneManager::squadCommandCalls;
     Press(5.0f, true, false, false, false);
     Press(5.5f, true, false, false, false);

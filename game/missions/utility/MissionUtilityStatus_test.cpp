@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override {
         StatusData::sRegisterKill = nullptr;
-        MultiplayerManager::enabled = false;
+        MultiplayerManager::Enable(false);
         MissionWorldTest::TearDown();
     }
     int unit = 0;
@@ -51,7 +51,7 @@ TEST_F(StatusTest, ARunningInvincibilityTimerProtectsOutsideMultiplayerOnly) {
     status->invincibleTime = 2.0f;
     MissionUtility::DamageObject(unit, 10.0f, 0.0f);
     EXPECT_FLOAT_EQ(status->hull, 100.0f);
-    MultiplayerManager::enabled = true;
+    MultiplayerManager::Enable(true);
     MissionUtility::DamageObject(unit, 10.0f, 0.0f);
     EXPECT_FLOAT_EQ(status->hull, 90.0f);
     EXPECT_FLOAT_EQ(status->invincibleTime, 2.0f);

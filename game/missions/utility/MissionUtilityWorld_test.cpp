@@ -238,8 +238,8 @@ TEST_F(WorldCallTest, WeatherCallsReachTheirLayers) {
 
 TEST_F(WorldCallTest, MultiplayerQueriesPassTheMatchState) {
     MultiplayerManager::gameStarted = true;
-    MultiplayerManager::numLivePlayers = 3;
-    MultiplayerManager::gladiatorRound = false;
+    for (int i = 0; i < 3; ++i) MultiplayerManager::players[i].state = MultiplayerManager::kStateAlive;
+    MultiplayerManager::mGladiatorMode = 0;
     gShellSettings.playerCount = 4;
     MissionUtility::MPSetWave(7);
     EXPECT_EQ(MissionUtility::MPGetWave(), 7);
@@ -250,8 +250,8 @@ TEST_F(WorldCallTest, MultiplayerQueriesPassTheMatchState) {
     MissionUtility::MPStartGladiatorRound();
     EXPECT_TRUE(MissionUtility::MPIsGladiatorRound());
     MultiplayerManager::gameStarted = false;
-    MultiplayerManager::numLivePlayers = 0;
-    MultiplayerManager::gladiatorRound = false;
+    for (auto& player : MultiplayerManager::players) player.state = MultiplayerManager::kStateEmpty;
+    MultiplayerManager::mGladiatorMode = 0;
     MultiplayerManager::wave = 1;
     gShellSettings.playerCount = 1;
 }

@@ -100,7 +100,7 @@ TEST_F(PhysicsManagerTest, PriorityFollowsDistanceViewAndImportance) {
         o->SetDimensions(KedoVector4(1, 1, c.zExtent, 2));
         ASSERT_TRUE(manager->Add(o));
         manager->SetImportantFlag(o, c.important);
-        MultiplayerManager::enabled = c.multiplayer;
+        MultiplayerManager::Enable(c.multiplayer);
         gFixedDtFlag = c.cutScene;
         CrossHairManager crossHair;
         crossHair.zoomed = c.zoomed;

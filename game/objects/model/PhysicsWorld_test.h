@@ -151,7 +151,7 @@ protected:
         manager->UpdateHulks(0.0f);
         for (GameObject* o : objects) o->Release();
         objects.clear();
-        MultiplayerManager::enabled = false;
+        MultiplayerManager::Enable(false);
         gFixedDtFlag = false;
         RestrictionMap::sQuery = nullptr;
         PhysicsContacts::sGround = nullptr;

@@ -33,9 +33,9 @@ protected:
     void TearDown() override {
         for (GameObject* o : objects) o->Release();
         gShellSettings.mCurProfile = PlayerProfile::kNoSlot;
-        MultiplayerManager::enabled = false;
-        MultiplayerManager::gameMode = 0;
-        MultiplayerManager::gladiatorRound = false;
+        MultiplayerManager::Enable(false);
+        MultiplayerManager::gameParam.mode = 0;
+        MultiplayerManager::mGladiatorMode = 0;
         MultiplayerManager::wave = 1;
         StatusData::sIsInvincible = nullptr;
         StatusData::sIsUnlimitedAmmo = nullptr;
@@ -226,8 +226,8 @@ TEST_F(StatusDataTest, DifficultyScalesDamageByTheRelationToPlayerZero) {
 }
 
 TEST_F(StatusDataTest, AcademyWavesScaleThePlayersDamage) {
-    MultiplayerManager::enabled = true;
-    MultiplayerManager::gameMode = MultiplayerManager::kModeAcademy;
+    MultiplayerManager::Enable(true);
+    MultiplayerManager::gameParam.mode = int8_t(MultiplayerManager::kModeAcademy);
     profile.gameOpt.difficulty = 1; // no single-player scaling in a match
     struct Case {
         int wave;
@@ -240,7 +240,7 @@ TEST_F(StatusDataTest, AcademyWavesScaleThePlayersDamage) {
     };
     for (const Case& c : cases) {
         MultiplayerManager::wave = c.wave;
-        MultiplayerManager::gladiatorRound = c.gladiator;
+        MultiplayerManager::mGladiatorMode = c.gladiator;
         StatusData* s = StatusData::Get(Unit(1, c.player));
         s->ApplyDamage(10.0f);
         EXPECT_FLOAT_EQ(100.0f - s->hull, 10.0f * c.scale) << "wave " << c.wave;

@@ -87,8 +87,8 @@ protected:
     }
     void TearDown() override {
         StatusData::sRegisterKill = nullptr;
-        MultiplayerManager::enabled = false;
-        MultiplayerManager::totalOffense[1] = 0.0f;
+        MultiplayerManager::Enable(false);
+        MultiplayerManager::players[1].totalOffenseTime = 0.0f;
         PhysicsManager::sCurrentPrio = 2;
         gShellSettings.mCurProfile = PlayerProfile::kNoSlot;
         for (GameObject* unit : units) unit->Release();
@@ -237,8 +237,8 @@ TEST_F(CraftPhysicsTest, AMultiplayerRamWithTotalOffenseDestroysTheVictimOnce) {
     Hit(victim, rammer, 5.0f);
     EXPECT_FLOAT_EQ(StatusData::Get(victim)->hull, 100.0f);
 
-    MultiplayerManager::enabled = true;
-    MultiplayerManager::totalOffense[1] = 1.0f;
+    MultiplayerManager::Enable(true);
+    MultiplayerManager::players[1].totalOffenseTime = 1.0f;
     Hit(victim, rammer, 5.0f);
     EXPECT_TRUE(StatusData::Get(victim)->IsExploded());
     EXPECT_FLOAT_EQ(StatusData::Get(victim)->hull, -2.0f); // -1, then 1 damage

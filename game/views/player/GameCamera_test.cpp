@@ -194,7 +194,7 @@ TEST_F(GameCameraTest, RumbleAndLookStickAreThoseOfThePlayersPad) {
         int pad;
     } cases[] = {{false, 2, 2}, {false, 0, 0}, {true, 3, 0}};
     for (const Case& k : cases) {
-        MultiplayerManager::enabled = k.match;
+        MultiplayerManager::Enable(k.match);
         gShellSettings.mMainPad = int8_t(k.shellPad);
         GameCamera& c = *GameCamera::Instance(0);
         c.hasClassCamera = true;
@@ -211,7 +211,7 @@ TEST_F(GameCameraTest, RumbleAndLookStickAreThoseOfThePlayersPad) {
         GameCameraFollow::Update(c, unit, kTick);
         EXPECT_NEAR(c.lookYaw, 1.5707964f * 5.0f * kTick, 1e-5f) << "case " << k.pad;
     }
-    MultiplayerManager::enabled = false;
+    MultiplayerManager::Enable(false);
     gShellSettings.mMainPad = 0;
     Input::ClearForce();
 }

@@ -237,14 +237,14 @@ TEST_F(RenderViewTest, SafeFrameAndShadowCollectionFollowTheViewport) {
         Trail().clear();
         rec->rectangles = 0;
         safeFrame = c.safeFrame;
-        MultiplayerManager::enabled = c.multiplayer;
-        MultiplayerManager::gameMode = c.mode;
+        MultiplayerManager::Enable(c.multiplayer);
+        MultiplayerManager::gameParam.mode = int8_t(c.mode);
         RenderExternalView(rec, c.newFrame, true);
         EXPECT_EQ(rec->rectangles, c.rectangles) << c.what;
         EXPECT_EQ(Trail().find("collect ") != std::string::npos, c.collected) << c.what;
     }
-    MultiplayerManager::enabled = false;
-    MultiplayerManager::gameMode = 0;
+    MultiplayerManager::Enable(false);
+    MultiplayerManager::gameParam.mode = 0;
     RenderViewLinks::showSafeFrame = nullptr;
     SetSceneGameHooks(savedHooks);
 }

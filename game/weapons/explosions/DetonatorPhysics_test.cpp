@@ -27,7 +27,7 @@ protected:
         SetPads(false, false, false);
     }
     void TearDown() override {
-        MultiplayerManager::enabled = false;
+        MultiplayerManager::Enable(false);
         gShellSettings.mMainPad = 0;
         for (GameObject* o : held) o->Release();
         held.clear();
@@ -200,7 +200,7 @@ TEST_F(GrenadeTest, DetonatorsReadTheirShootersPadAndNeverAPadThatDoesNotExist) 
         {false, 0, 7, 0, false}, // a shell pad outside 0 to 3 is not read
     };
     for (const Case& c : cases) {
-        MultiplayerManager::enabled = c.multiplayer;
+        MultiplayerManager::Enable(c.multiplayer);
         gShellSettings.mMainPad = int8_t(c.singlePlayerPad);
         auto* shooter = Keep(new (true) GameObject(nullptr));
         shooter->SetPlayerIndex(c.shooterPlayer);

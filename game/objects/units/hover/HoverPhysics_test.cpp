@@ -86,7 +86,7 @@ protected:
     void TearDown() override {
         for (GameObject* o : objects) o->Release();
         objects.clear();
-        MultiplayerManager::enabled = false;
+        MultiplayerManager::Enable(false);
         PhysicsManager::sCurrentPrio = 2;
         classtest::FlushClasses();
         AppTest::TearDown();
@@ -260,7 +260,7 @@ TEST_F(HoverPhysicsTest, InvisibleCraftIsSilentOutsideMultiplayer) {
     HoverCraftClass* cls = Class("");
     for (bool multiplayer : {false, true}) {
         log.clear();
-        MultiplayerManager::enabled = multiplayer;
+        MultiplayerManager::Enable(multiplayer);
         TestHover* p = Craft(cls);
         static_cast<GameObject*>(p->GetOwner())->SetObjectFlags(OBJECT_FLAG_INVISIBLE);
         p->Record(HoverPhysics::kEngine, &log, "engine");
@@ -269,7 +269,7 @@ TEST_F(HoverPhysicsTest, InvisibleCraftIsSilentOutsideMultiplayer) {
         EXPECT_EQ(log.empty(), !multiplayer) << multiplayer;
     }
     // Below full priority the sounds stop.
-    MultiplayerManager::enabled = false;
+    MultiplayerManager::Enable(false);
     log.clear();
     TestHover* p = Craft(cls);
     p->Record(HoverPhysics::kEngine, &log, "engine");

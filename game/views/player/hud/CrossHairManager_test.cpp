@@ -30,8 +30,8 @@ protected:
     }
     void TearDown() override {
         CrossHairManager::Destroy();
-        MultiplayerManager::enabled = false;
-        MultiplayerManager::numPlayers = 1;
+        MultiplayerManager::Enable(false);
+        MultiplayerManager::playerCount = 1;
         for (auto& player : gShellSettings.players) player.crossHair = 1;
         HudTest::TearDown();
     }
@@ -188,8 +188,8 @@ TEST_F(CrossHairTest, ProjectionAndTheScreenEdges) {
 }
 
 TEST_F(CrossHairTest, MultiplayerHalvesTheBoxesAndAcceptsOnlyPlayersZeroToThree) {
-    MultiplayerManager::enabled = true;
-    MultiplayerManager::numPlayers = 2;
+    MultiplayerManager::Enable(true);
+    MultiplayerManager::playerCount = 2;
     GameObject* enemy = Team(2, {0, 0, 50});
     hairs->Update(player, 0.0f); // scale 3.0: corner 32 x min(1.5, 1) = 32, offset 32 x 1.5 = 48
     hairs->showReticle = false;

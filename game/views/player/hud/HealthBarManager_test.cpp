@@ -23,8 +23,8 @@ protected:
     void TearDown() override {
         HealthBarManager::Release();
         CrossHairManager::Destroy();
-        MultiplayerManager::enabled = false;
-        MultiplayerManager::numPlayers = 1;
+        MultiplayerManager::Enable(false);
+        MultiplayerManager::playerCount = 1;
         HudTest::TearDown();
     }
     static std::vector<const GameObject*> Bars(int view) {
@@ -93,8 +93,8 @@ TEST_F(HealthBarTest, ScreenTopBarsStackTwentyPixelsApartAndHalveInASplitScreen)
     camera->SetViewport(0, 100, 639, 479);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.players);
-        MultiplayerManager::enabled = c.players > 1;
-        MultiplayerManager::numPlayers = c.players;
+        MultiplayerManager::Enable(c.players > 1);
+        MultiplayerManager::playerCount = c.players;
         const std::vector<Box> boxes = Draw();
         ASSERT_EQ(boxes.size(), 6u); // empty and filled bar each
         for (int i = 0; i < 3; ++i) {
@@ -129,8 +129,8 @@ TEST_F(HealthBarTest, OverlayBarsHideBeyondTheirDepthAndShrinkInASplitScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.z << " " << c.players << " " << c.zoomed);
         unit->SetPosition({0, 0, c.z});
-        MultiplayerManager::enabled = c.players > 1;
-        MultiplayerManager::numPlayers = c.players;
+        MultiplayerManager::Enable(c.players > 1);
+        MultiplayerManager::playerCount = c.players;
         CrossHairManager::Instance(0)->zoomed = c.zoomed;
         const std::vector<Box> boxes = Draw();
         if (c.width == 0) {

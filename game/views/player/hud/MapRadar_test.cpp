@@ -33,8 +33,8 @@ protected:
         ObjectiveDisplay::PostRun();
         MapRadar::Done();
         gameSimWorld->SetPlayer(nullptr, 0);
-        MultiplayerManager::enabled = false;
-        MultiplayerManager::numPlayers = 1;
+        MultiplayerManager::Enable(false);
+        MultiplayerManager::playerCount = 1;
         GameCamera::ResetRecords();
         KedoTime::dwTime = 0;
         HudTest::TearDown();
@@ -63,8 +63,8 @@ TEST_F(RadarTest, SizeAndPlaceFollowTheViewportAndTheMatch) {
     } cases[] = {{false, 1, 0.7f * 239.99f}, {true, 1, 0.7f * 239.99f}, {true, 2, 0.75f * 0.7f * 239.99f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mp << " " << c.players);
-        MultiplayerManager::enabled = c.mp;
-        MultiplayerManager::numPlayers = c.players;
+        MultiplayerManager::Enable(c.mp);
+        MultiplayerManager::playerCount = c.players;
         Draw();
         EXPECT_NEAR(MapRadar::sSize, c.size, 1e-3f);
         EXPECT_NEAR(MapRadar::sCenterX, 625.0f - 0.5f * c.size, 1e-3f);
@@ -94,7 +94,7 @@ TEST_F(RadarTest, TheCentreStaysOverTheMapInSinglePlayerOnly) {
     recorder.SetPosition({half - 100.0f, 0, -half + 50.0f});
     for (bool mp : {false, true}) {
         SCOPED_TRACE(mp);
-        MultiplayerManager::enabled = mp;
+        MultiplayerManager::Enable(mp);
         Draw();
         EXPECT_FLOAT_EQ(MapRadar::sPosit.x, mp ? half - 100.0f : half - 600.0f);
         EXPECT_FLOAT_EQ(MapRadar::sPosit.z, mp ? -half + 50.0f : -half + 600.0f);
@@ -159,7 +159,7 @@ TEST_F(RadarTest, UnitsAreTrianglesWithAMarginOfTwoPixelsOrFourForThePlayer) {
 }
 
 TEST_F(RadarTest, InAMatchNeutralUnitsAreLeftOutAndTheDiscIsBlack) {
-    MultiplayerManager::enabled = true;
+    MultiplayerManager::Enable(true);
     Team(7, {0, 0, 100}); // neutral to team 1
     Draw();
     const std::vector<const RecordedDraw*> triangles = DrawsOf(KedoRenderDescriptor::kTriangleList);
@@ -255,7 +255,7 @@ TEST_F(RadarTest, MapNamesAreBoundedAndMissingTexturesAreSkipped) {
 TEST_F(RadarTest, WithoutTheTerrainsMapPictureOnlyAMatchDrawsTheDisc) {
     // The test disc holds no map picture for the terrain.
     for (const bool mp : {false, true}) {
-        MultiplayerManager::enabled = mp;
+        MultiplayerManager::Enable(mp);
         Draw();
         bool disc = false;
         for (const RecordedDraw& d : recorder.draws) disc = disc || d.format == 0x231u;

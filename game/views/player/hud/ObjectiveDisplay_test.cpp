@@ -45,7 +45,7 @@ protected:
         ObjectiveDisplay::Done();
         ObjectiveDisplay::mSubtitlesEnabled = false;
         gShellSettings.mAttractMode = 0;
-        MultiplayerManager::enabled = false;
+        MultiplayerManager::Enable(false);
         KedoTime::fStep = 0.0f;
         HudTest::TearDown();
     }
@@ -414,8 +414,8 @@ TEST_F(MarkerTest, AMarkerOnADeadObjectIsDroppedAfterTheRadarSawItOnceMore) {
 }
 
 TEST_F(MarkerTest, TeamsHideMarkersFromTheirOwnPlayers) {
-    MultiplayerManager::enabled = true;
-    MultiplayerManager::playerTeam[0] = 2;
+    MultiplayerManager::Enable(true);
+    MultiplayerManager::players[0].team = 2;
     struct Case {
         int markerTeam;
         bool shown;
@@ -435,7 +435,7 @@ TEST_F(MarkerTest, TeamsHideMarkersFromTheirOwnPlayers) {
     recorder.draws.clear();
     ObjectiveDisplay::Render(camera);
     EXPECT_EQ(Drawn().size(), 6u);
-    MultiplayerManager::playerTeam[0] = 1;
+    MultiplayerManager::players[0].team = 1;
 }
 
 TEST_F(MarkerTest, EnemyObjectsGetRedCornersAndPlayersWithoutAnObjectSeeEverything) {
