@@ -1,6 +1,6 @@
 # The front end's test program: the game showing one test screen of the shell (a scene) as the shell
 # view would, and the pictures and shell trace lines of its scenes.
-add_executable(shellharness shellharness.cpp ShellPanelScenes.cpp ShellWidgetsScene.cpp)
+add_executable(shellharness shellharness.cpp ShellPanelScenes.cpp ShellProfileScene.cpp ShellWidgetsScene.cpp)
 target_link_libraries(shellharness PRIVATE main_program game_shell)
 set_target_properties(shellharness PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 kedo_tests(app_shell_pictures_tests shell_pictures_test.cpp LIBS host_gx)

@@ -190,6 +190,7 @@ void RegisterPhases() {
     GameFeature::ShellRenderAdd(int(TRCManager::kHookKey), TRCManager::Render);
     // The memory-card save works wherever the screen manager runs.
     GameFeature::ShellUpdateAdd(17, SaveGameManager::Update);
+    GameFeature::ShellRenderAdd(17, SaveGameManager::Render);
     PlayerProfile::SetOptionSwitches(CrossHairManager::SetActive, ObjectiveDisplay::EnableSubtitles);
 
     // When a mission ends.
