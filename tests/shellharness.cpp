@@ -66,10 +66,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(s.name, name) == 0) scene = &s;
     if (!scene) return Usage((std::string("no scene \"") + name + "\"").c_str());
     if (left != 2 + scene->argumentCount)
-        return Usage((std::string("the scene \"") + name + "\" takes" +
-                      (scene->argumentCount ? std::string(scene->arguments) : std::string(" nothing")) +
-                      " after it, and nothing else")
-                         .c_str());
+        return Usage(
+            scene->argumentCount == 0
+                ? "one scene, and nothing else, after the options"
+                : (std::string("the scene \"") + name + "\" takes" + scene->arguments + " after it").c_str());
     const char* why = "";
     JIFScreen* screen = scene->screen(copy.data() + 2, why);
     if (!screen) return Usage(why);

@@ -194,17 +194,39 @@ void SaveGameManager::DeletePanel() {
     sBox = nullptr;
 }
 
-// The box shows the message's text, formatted with the card slot's name, and its buttons; the
-// highlight goes back to the first button only when the message changed.
-void SaveGameManager::ShowInPanel(const char* key, int mode, bool changed) {
+// The box shows the message's text, formatted with the card slot's name (the done messages as
+// they are), and its buttons; the highlight goes back to the first button only when the message
+// changed. Messages about a card the player may lack warn, on the first start, that nothing will be
+// saved without one.
+void SaveGameManager::ShowInPanel(int code, const char* key, int mode, bool changed) {
     if (!sGroup) return;
     sGroup->mVisible = key != nullptr;
     if (!key) return;
     if (changed) sBox->SetMode(mode);
-    char16_t slot[32] = {};
-    GetLocalizedString(slot, 32, "interface.hw_name.slotA");
-    char16_t text[512] = {};
-    u_snprintf(text, 512, key, slot);
+    constexpr unsigned kUnits = 512;
+    char16_t format[kUnits] = {};
+    GetLocalizedString(format, kUnits, key);
+    const bool warns = code == MemCardGC::kNoCard || code == MemCardGC::kNoSpace ||
+                       code == MemCardGC::kNotInDirectory || code == MemCardGC::kBadSectorSize;
+    const char* more = nullptr;
+    if (code == MemCardGC::kWrongDevice)
+        more = gShellSettings.mFirstStart ? "interface.subMemcard.msgFirstWarning"
+                                          : "interface.subMemcard.msgDevInvalid2";
+    else if (warns && gShellSettings.mFirstStart)
+        more = "interface.subMemcard.msgFirstWarning";
+    if (more) {
+        char16_t tail[kUnits] = {};
+        GetLocalizedString(tail, kUnits, more);
+        if (u_strlen(format) + u_strlen(tail) < kUnits) u_strcat(format, tail);
+    }
+    char16_t text[kUnits] = {};
+    if (code == kStateDone) {
+        u_strcpy(text, format);
+    } else {
+        char16_t slot[32] = {};
+        GetLocalizedString(slot, 32, "interface.hw_name.slotA");
+        u_snprintf(text, long(kUnits), format, slot);
+    }
     sBox->SetText(text);
 }
 
@@ -422,7 +444,7 @@ void SaveGameManager::DisplayMessage(int code) {
     sButtonCount = kButtonCounts[buttons];
     for (int i = 0; i < 3; ++i) sButtons[i] = kButtonSets[buttons][i];
     if (changed) sCurrentButton = 0;
-    ShowInPanel(key, buttons, changed);
+    ShowInPanel(code, key, buttons, changed);
     if (key && changed) ShellTrace::Card(code);
 }
 

@@ -105,7 +105,7 @@ private:
     static void StartNextPending();
     static void DisplayMessage(int code);
     static void BuildPanel();
-    static void ShowInPanel(const char* key, int mode, bool changed);
+    static void ShowInPanel(int code, const char* key, int mode, bool changed);
     static void DeletePanel();
     static void CheckCard();
     static void WorkSave();
