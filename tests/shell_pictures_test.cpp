@@ -115,6 +115,7 @@ TEST_F(ShellPictureTest, BothCopiesDamagedShowTheDamagedSaveMessage) {
     const Run second = Harness("--card-dir card_b " + arguments);
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(ShellLines(second.out), lines);
+    EXPECT_TRUE(picturetest::MatchesGolden(Path("profile_damaged.png"), Golden("profile_damaged.png")));
 }
 
 TEST_F(ShellPictureTest, TheHarnessRefusesABadCommandLine) {
