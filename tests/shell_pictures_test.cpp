@@ -4,6 +4,7 @@
 #include "tests/GoldenPicture_test.h"
 #include "tools/RunTool_test.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -77,6 +78,46 @@ TEST_F(ShellPictureTest, ScenesMatchTheirGoldenPicturesAndTraceAlikeTwice) {
     }
 }
 
+// A card whose two save copies are both damaged: the profile scene's load shows the damaged-save
+// message (pictured), OK ends the load, and the save that follows asks before writing over the card
+// and, answered Yes, makes both copies good again.
+TEST_F(ShellPictureTest, BothCopiesDamagedShowTheDamagedSaveMessage) {
+    const std::string disc = "--disc '" KEDO_DEMO_DISC "' --headless ";
+    ASSERT_EQ(Harness(disc + "--no-gpu --card-dir card --frames 700 profile ACE 0").status, 0);
+    int damaged = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("card/A"))) {
+        if (entry.path().extension() != ".dat") continue;
+        std::fstream file(entry.path(), std::ios::in | std::ios::out | std::ios::binary);
+        char byte = 0;
+        file.seekg(15000); // inside slot 0's record
+        file.get(byte);
+        file.seekp(15000);
+        file.put(char(byte ^ 0x40));
+        ++damaged;
+    }
+    ASSERT_EQ(damaged, 2);
+    std::filesystem::copy(Path("card"), Path("card_b"), std::filesystem::copy_options::recursive);
+
+    const std::string arguments = disc + picturetest::kDrawnNearShots +
+                                  " --pad-script '" KEDO_DEMO_SOURCE
+                                  "/profile.pad' --trace-shell --frames 700 --screenshot 70:" +
+                                  Path("profile_damaged.png") + " profile BOB 1";
+    const Run first = Harness("--card-dir card " + arguments);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(
+        picturetest::MatchesOrUpdatesGolden(Path("profile_damaged.png"), Golden("profile_damaged.png")));
+    const std::string lines = ShellLines(first.out);
+    const std::string traceFile = Golden("profile_trace.txt");
+    if (picturetest::UpdatingGolden()) std::ofstream(traceFile, std::ios::binary) << lines;
+    EXPECT_EQ(lines, ReadFile(traceFile));
+    EXPECT_NE(lines.find(" card -25\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find(" card finish save done\n"), std::string::npos) << lines;
+    const Run second = Harness("--card-dir card_b " + arguments);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(ShellLines(second.out), lines);
+    EXPECT_TRUE(picturetest::MatchesGolden(Path("profile_damaged.png"), Golden("profile_damaged.png")));
+}
+
 TEST_F(ShellPictureTest, TheHarnessRefusesABadCommandLine) {
     struct Case {
         std::string arguments;
@@ -87,6 +128,12 @@ TEST_F(ShellPictureTest, TheHarnessRefusesABadCommandLine) {
         {"--headless widgets widgets", "one scene, and nothing else"},
         {"--frames x widgets", "--frames"},
         {"--no-such-option widgets", "--no-such-option"},
+        {"--headless profile BOB", "the scene \"profile\" takes NAME SLOT after it"},
+        {"--headless profile BOB 1 2", "the scene \"profile\" takes NAME SLOT after it"},
+        {"--headless profile '' 1", "1 to 10 characters"},
+        {"--headless profile ELEVENCHARS 1", "1 to 10 characters"},
+        {"--headless profile BOB 5", "slot must be 0 to 4"},
+        {"--headless profile BOB -1", "slot must be 0 to 4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

@@ -10,6 +10,9 @@
 #include "game/shell/SaveImage.h"
 #include "game/shell/ShellState.h"
 #include "game/shell/ShellTrace.h"
+#include "game/shell/widgets/IFGroup.h"
+#include "game/shell/widgets/IFImage.h"
+#include "game/shell/widgets/RvIFMsgBox.h"
 #include "host/os/OS.h"
 #include "host/tex/TEX.h"
 #include "platform/rules/TRCManager.h"
@@ -34,6 +37,9 @@ SaveGameManager::Button SaveGameManager::sButtons[3] = {};
 int SaveGameManager::sButtonCount = 0;
 int SaveGameManager::sCurrentButton = 0;
 void (*SaveGameManager::sReset)(bool menu) = TRCManager::ResetSystem;
+const char* SaveGameManager::sLastResult = nullptr;
+IFGroup* SaveGameManager::sGroup = nullptr;
+RvIFMsgBox* SaveGameManager::sBox = nullptr;
 
 namespace {
 
@@ -164,6 +170,68 @@ void SaveGameManager::ResetForTests() {
     sMessageKey = nullptr;
     sButtonCount = sCurrentButton = 0;
     sReset = TRCManager::ResetSystem;
+    sLastResult = nullptr;
+    DeletePanel();
+}
+
+void SaveGameManager::BuildPanel() {
+    if (sGroup) return;
+    sGroup = new IFGroup();
+    sGroup->IFObject::Init("BTNGRP", false, 320.0f, 240.0f, 640.0f, 480.0f);
+    auto* background = new IFImage();
+    background->IFObject::Init("BG", true, 320.0f, 240.0f, 640.0f, 480.0f);
+    background->Init("bgn_90.tga", KedoColorValue{0.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 0.0f, -1.0f, -1.0f);
+    sGroup->Add(background);
+    sBox = new RvIFMsgBox();
+    sBox->IFObject::Init("PROFILEMSG", true, 320.0f, 240.0f, 480.0f, 220.0f);
+    sBox->Init();
+    sGroup->Add(sBox);
+}
+
+void SaveGameManager::DeletePanel() {
+    delete sGroup;
+    sGroup = nullptr;
+    sBox = nullptr;
+}
+
+// The box shows the message's text, formatted with the card slot's name (the done messages as
+// they are), and its buttons; the highlight goes back to the first button only when the message
+// changed. Messages about a card the player may lack warn, on the first start, that nothing will be
+// saved without one.
+void SaveGameManager::ShowInPanel(int code, const char* key, int mode, bool changed) {
+    if (!sGroup) return;
+    sGroup->mVisible = key != nullptr;
+    if (!key) return;
+    if (changed) sBox->SetMode(mode);
+    constexpr unsigned kUnits = 512;
+    char16_t format[kUnits] = {};
+    GetLocalizedString(format, kUnits, key);
+    const bool warns = code == MemCardGC::kNoCard || code == MemCardGC::kNoSpace ||
+                       code == MemCardGC::kNotInDirectory || code == MemCardGC::kBadSectorSize;
+    const char* more = nullptr;
+    if (code == MemCardGC::kWrongDevice)
+        more = gShellSettings.mFirstStart ? "interface.subMemcard.msgFirstWarning"
+                                          : "interface.subMemcard.msgDevInvalid2";
+    else if (warns && gShellSettings.mFirstStart)
+        more = "interface.subMemcard.msgFirstWarning";
+    if (more) {
+        char16_t tail[kUnits] = {};
+        GetLocalizedString(tail, kUnits, more);
+        if (u_strlen(format) + u_strlen(tail) < kUnits) u_strcat(format, tail);
+    }
+    char16_t text[kUnits] = {};
+    if (code == kStateDone) {
+        u_strcpy(text, format);
+    } else {
+        char16_t slot[32] = {};
+        GetLocalizedString(slot, 32, "interface.hw_name.slotA");
+        u_snprintf(text, long(kUnits), format, slot);
+    }
+    sBox->SetText(text);
+}
+
+void SaveGameManager::Render(KedoCamera*) {
+    if (sGroup && sGroup->mVisible) sGroup->Render();
 }
 
 void SaveGameManager::LoadProfile(Callback callback) {
@@ -204,6 +272,7 @@ void SaveGameManager::Start(int op, std::vector<Callback> callbacks) {
     mCurOp = kOpCheck;
     mCurState = kStateCheck;
     mDisplayTimer = 0;
+    BuildPanel();
     DisplayMessage(0);
 }
 
@@ -221,13 +290,15 @@ bool SaveGameManager::IsActive() {
     return mCurOp != kOpNone && sMessageKey != nullptr;
 }
 
-bool SaveGameManager::NextOpt(int) {
+bool SaveGameManager::NextOpt(int pad) {
     if (sButtonCount > 0) sCurrentButton = (sCurrentButton + 1) % sButtonCount;
+    if (sBox && sButtonCount > 1) sBox->Input_Down(pad);
     return true;
 }
 
-bool SaveGameManager::PrevOpt(int) {
+bool SaveGameManager::PrevOpt(int pad) {
     if (sButtonCount > 0) sCurrentButton = (sCurrentButton + sButtonCount - 1) % sButtonCount;
+    if (sBox && sButtonCount > 1) sBox->Input_Up(pad);
     return true;
 }
 
@@ -292,8 +363,10 @@ void SaveGameManager::Finish(const char* result) {
     sButtonCount = sCurrentButton = 0;
     mIsWriting = 0;
     sFinishedThisFrame = true;
+    DeletePanel();
     const bool reset = mDoReset;
-    ShellTrace::CardFinish(OpName(finished), reset ? "reset" : result);
+    sLastResult = reset ? "reset" : result;
+    ShellTrace::CardFinish(OpName(finished), sLastResult);
     std::vector<Callback> callbacks = std::move(sCallbacks);
     sCallbacks.clear();
     if (reset) {
@@ -371,6 +444,7 @@ void SaveGameManager::DisplayMessage(int code) {
     sButtonCount = kButtonCounts[buttons];
     for (int i = 0; i < 3; ++i) sButtons[i] = kButtonSets[buttons][i];
     if (changed) sCurrentButton = 0;
+    ShowInPanel(code, key, buttons, changed);
     if (key && changed) ShellTrace::Card(code);
 }
 
@@ -491,7 +565,8 @@ void SaveGameManager::WorkSideStep() {
     DisplayMessage(mCurState);
 }
 
-void SaveGameManager::Update(float) {
+void SaveGameManager::Update(float step) {
+    if (sGroup) sGroup->Update(step, 0.0f);
     if (sFinishedThisFrame) {
         // Waiting requests start the frame after the one before them finished.
         sFinishedThisFrame = false;

@@ -16,6 +16,10 @@
 
 #include "platform/card/MemCardGC.h"
 
+class IFGroup;
+class KedoCamera;
+class RvIFMsgBox;
+
 class SaveGameManager {
 public:
     using Callback = void (*)();
@@ -64,6 +68,8 @@ public:
     static bool PrevOpt(int pad);
     // Shell update hook: one frame of the running operation.
     static void Update(float step);
+    // Shell render hook: the message panel (a darkened screen and the message box) while shown.
+    static void Render(KedoCamera* camera);
     static bool GetIsWriting() { return mIsWriting != 0; }
     static void SetResetFlag(bool on) { mDoReset = on; }
     static bool IsBusy() { return mCurOp != kOpNone || sPendingLoad.asked || sPendingWrite.asked; }
@@ -77,6 +83,10 @@ public:
     static Button GetCurrentButton() { return GetButton(sCurrentButton); }
     static int GetCurState() { return mCurState; }
     static int GetCurOp() { return mCurOp; }
+    // The result the last operation finished with ("done", "cancelled", "reset"); null before any.
+    static const char* GetLastResult() { return sLastResult; }
+    // The message box showing the message while an operation runs; null between operations.
+    static const RvIFMsgBox* GetMessageBox() { return sBox; }
 
     // Tests: what restarts the console (the console-rules manager's reset by default), and a
     // manager back at its start.
@@ -94,6 +104,9 @@ private:
     static void Start(int op, std::vector<Callback> callbacks);
     static void StartNextPending();
     static void DisplayMessage(int code);
+    static void BuildPanel();
+    static void ShowInPanel(int code, const char* key, int mode, bool changed);
+    static void DeletePanel();
     static void CheckCard();
     static void WorkSave();
     static void WorkLoad();
@@ -121,4 +134,7 @@ private:
     static int sButtonCount;
     static int sCurrentButton;
     static void (*sReset)(bool menu);
+    static const char* sLastResult;
+    static IFGroup* sGroup;
+    static RvIFMsgBox* sBox;
 };

@@ -17,6 +17,7 @@
 #include "game/shell/SaveImage.h"
 #include "game/shell/ShellState.h"
 #include "game/shell/ShellTrace.h"
+#include "game/shell/widgets/RvIFMsgBox.h"
 #include "host/card/CARD.h"
 #include "host/card/CardImage.h"
 #include "host/dvd/DVD.h"
@@ -285,6 +286,27 @@ TEST_F(SaveTest, NoOnAnotherCardsSaveLeavesItUntouched) {
     // The answer unmounted the card: calls on a mounted card find none.
     uint64_t serial = 0;
     EXPECT_EQ(card::GetSerialNo(card::kSlotA, &serial), card::kResultNoCard);
+}
+
+// The message shows in the shell's message box: its buttons are the message's and its highlighted
+// choice is the one Accept takes, whichever way the highlight moved; the box goes with the finish.
+TEST_F(SaveTest, TheMessageBoxShowsTheQuestionAndItsChoice) {
+    MakeProfile(0, "ACE");
+    SaveAndSettle();
+    EXPECT_EQ(SaveGameManager::GetMessageBox(), nullptr);
+    gShellSettings.mCardSerial = 12345;
+    SaveGameManager::SaveProfile(nullptr);
+    RunUntilQuestionOrIdle();
+    ASSERT_EQ(SaveGameManager::GetCurState(), -21);
+    const RvIFMsgBox* box = SaveGameManager::GetMessageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->mMode, 2);
+    for (bool next : {true, true, false, true}) {
+        next ? SaveGameManager::NextOpt(0) : SaveGameManager::PrevOpt(0);
+        EXPECT_EQ(box->GetCurSelection(), int(SaveGameManager::GetCurrentButton()));
+    }
+    Press(SaveGameManager::kNo);
+    EXPECT_EQ(SaveGameManager::GetMessageBox(), nullptr);
 }
 
 TEST_F(SaveTest, CardProblemsShowTheirMessages) {

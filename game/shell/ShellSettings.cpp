@@ -15,6 +15,8 @@ namespace {
 // Calls of the attract demo's render hook over the whole run: the units get their orders on the
 // 30th, so only the run's first demo gives any.
 int gNumRenderCounts = 0;
+constexpr int kOrdersOnCall = 30;
+AttractOrdersFunction gAttractOrders = nullptr;
 
 uint8_t DefaultLevel(const char* category) {
     const SoundCategory* c = SoundCategory::Find(category);
@@ -57,7 +59,11 @@ void ShellSettings_PostMission() {
 }
 
 void ShellSettings_RenderCallback(KedoCamera*) {
-    ++gNumRenderCounts;
+    if (++gNumRenderCounts == kOrdersOnCall && gAttractOrders) gAttractOrders(gShellSettings.mAttractDemo);
+}
+
+void ShellSettings_SetAttractOrders(AttractOrdersFunction orders) {
+    gAttractOrders = orders;
 }
 
 int SinglePlayerPad() {

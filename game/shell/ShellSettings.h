@@ -98,6 +98,10 @@ void ShellSettings_PostLoad();
 void ShellSettings_PostMission();
 // The attract demo's render hook: the units' orders on the run's 30th call, the pulsing prompt.
 void ShellSettings_RenderCallback(KedoCamera* camera);
+// What gives the attract demo's units their orders, given the demo's number (0 to 3); the game
+// registers it at start-up, as the units' controllers lie above the shell. Unset: no orders.
+using AttractOrdersFunction = void (*)(int demo);
+void ShellSettings_SetAttractOrders(AttractOrdersFunction orders);
 
 // The attract demo's render hook key, and the prompt it draws.
 constexpr unsigned int kAttractRenderKey = 459563;

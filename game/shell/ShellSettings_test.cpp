@@ -66,3 +66,17 @@ TEST_F(ShellSettingsTest, AttractDemoCheatsAndRenderHookComeAndGo) {
     ShellSettings_PostMission();
     EXPECT_EQ(GameFeature::Count(GameFeature::kSubmit), before);
 }
+
+// The render hook's calls are counted over the whole run: the orders come once, on the 30th call,
+// for the demo running then; a later demo's calls give none.
+TEST_F(ShellSettingsTest, AttractOrdersComeOnTheRunsThirtiethRenderCallOnly) {
+    static std::vector<std::pair<int, int>> given; // (call, demo)
+    static int call = 0;
+    ShellSettings_SetAttractOrders([](int demo) { given.emplace_back(call, demo); });
+    gShellSettings.mAttractDemo = 2;
+    for (call = 1; call <= 40; ++call) ShellSettings_RenderCallback(nullptr);
+    gShellSettings.mAttractDemo = 3; // the next demo of the run
+    for (; call <= 100; ++call) ShellSettings_RenderCallback(nullptr);
+    ShellSettings_SetAttractOrders(nullptr);
+    EXPECT_EQ(given, (std::vector<std::pair<int, int>>{{30, 2}}));
+}

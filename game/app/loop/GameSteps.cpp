@@ -7,6 +7,7 @@
 #include "game/app/GameFeature.h"
 #include "game/app/GameWorlds.h"
 #include "game/app/PlayerPad.h"
+#include "game/app/loop/AttractDemoOrders.h"
 #include "game/app/loop/GameKeyHandler.h"
 #include "game/app/loop/PlayerStatistics.h"
 #include "game/environment/LightClass.h"
@@ -46,6 +47,7 @@
 #include "game/objects/units/DeathAnimationPhysics.h"
 #include "game/objects/units/walker/WalkerPhysics.h"
 #include "game/shell/SaveGameManager.h"
+#include "game/shell/ShellSettings.h"
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"
 #include "game/views/player/RenderView.h"
@@ -190,7 +192,9 @@ void RegisterPhases() {
     GameFeature::ShellRenderAdd(int(TRCManager::kHookKey), TRCManager::Render);
     // The memory-card save works wherever the screen manager runs.
     GameFeature::ShellUpdateAdd(17, SaveGameManager::Update);
+    GameFeature::ShellRenderAdd(17, SaveGameManager::Render);
     PlayerProfile::SetOptionSwitches(CrossHairManager::SetActive, ObjectiveDisplay::EnableSubtitles);
+    ShellSettings_SetAttractOrders(GiveAttractDemoOrdersToPlayers);
 
     // When a mission ends.
     GameFeature::PostRunAdd(2, SkyLightning::PostRun);
