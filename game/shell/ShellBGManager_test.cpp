@@ -22,6 +22,7 @@
 #include "game/shell/PlayerProfile.h"
 #include "game/shell/ShellSettings.h"
 #include "game/shell/ShellTrace.h"
+#include "game/shell/widgets/IFGroup.h"
 #include "game/shell/widgets/IFImage.h"
 #include "host/os/ReportsHeard.h"
 
@@ -241,6 +242,30 @@ TEST_F(BGTest, DamagedAnimationFileIsSkippedWithAMessage) {
     EXPECT_EQ(ShellBGManager::TransitionCount(), 1);
     EXPECT_EQ(host::os::ReportsMade(), before + 1);
     EXPECT_NE(std::string(host::os::FirstReport()).size(), 0u);
+}
+
+// A figure whose mesh is missing stands in the scene drawing nothing; a missing animation file
+// stores nothing. Figures are found by their mesh name, also inside a group added by a screen.
+TEST_F(BGTest, MissingFilesLeaveFiguresThatDrawNothingAndNoTransition) {
+    Put("commandBridge.cfg", "unit(\"missing.msh\") { animation(\"idle\"); }\n"
+                             "transition(\"MAIN\") { cameraanimation(\"missing.msh\"); }\n");
+    Mount();
+    KedoFile::AddPath(".", false);
+    ProcessConfig("commandBridge.cfg", ShellBGManager::ShellConfigHandler, true);
+    EXPECT_EQ(ShellBGManager::TransitionCount(), 0);
+    ASSERT_EQ(ShellBGManager::Meshes().size(), 1u);
+    IFObject* figure = ShellBGManager::Meshes()[0];
+    EXPECT_EQ(ShellBGManager::FindObject("missing.msh", IFObject::kMesh, false), figure);
+    EXPECT_EQ(ShellBGManager::FindObject("missing.msh", IFObject::kImage, false), nullptr);
+    EXPECT_EQ(ShellBGManager::FindObject("MISSING.MSH", IFObject::kMesh, false),
+              nullptr); // names match exactly
+    auto* group = new IFGroup;
+    auto* image = new IFImage;
+    image->IFObject::Init("PLANET", true, 0, 0, 1, 1);
+    group->Add(image);
+    ShellBGManager::AddMesh(group);
+    EXPECT_EQ(ShellBGManager::FindObject("PLANET", IFObject::kImage, true), image);
+    ShellBGManager::Render();
 }
 
 TEST_F(BGTest, PositionsAreScaledRotationAndFieldOfViewAreNot) {
