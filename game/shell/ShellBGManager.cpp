@@ -59,6 +59,13 @@ void SetFov(KedoCamera* camera, float fov) {
     camera->SetZoom(fov, camera->GetNearPlane(), camera->GetFarPlane(), camera->GetAspect());
 }
 
+// A transition's name as the debug name table knows it, "#XXXXXXXX" otherwise.
+const char* TransitionName(unsigned int crc, char (&hex)[16]) {
+    if (const char* name = InvertCRC(crc)) return name;
+    std::snprintf(hex, sizeof hex, "#%08X", crc);
+    return hex;
+}
+
 KedoVector3 Lerp(const KedoVector3& a, const KedoVector3& b, float u) {
     return {a.x * (1.0f - u) + b.x * u, a.y * (1.0f - u) + b.y * u, a.z * (1.0f - u) + b.z * u};
 }
@@ -220,7 +227,8 @@ bool ShellBGManager::TriggerTransition(unsigned int crc, bool reverse, bool repe
         return true;
     }
     if (mTransQTail == kQueueSize) {
-        host::os::Report("shell: camera transition queue full; #%08X refused\n", crc);
+        char hex[16];
+        host::os::Report("shell: camera transition queue full; %s refused\n", TransitionName(crc, hex));
         return false;
     }
     mTransQ[mTransQTail++] = {crc, screen, reverse, repeat};
@@ -275,7 +283,8 @@ void ShellBGManager::UpdateCameraPosition() {
         // A request for a transition that is not stored ends at once: the camera keeps its pose.
         if (mTransQHead != mTransQTail) {
             const QueueEntry& head = mTransQ[mTransQHead];
-            host::os::Report("shell: no camera transition #%08X\n", head.crc);
+            char hex[16];
+            host::os::Report("shell: no camera transition %s\n", TransitionName(head.crc, hex));
             HandleCurTransitionDone(head.reverse);
         }
     }
@@ -289,13 +298,8 @@ void ShellBGManager::HandleCurTransitionDone(bool atStart) {
     ++mTransQHead;
     if (mTransQHead == mTransQTail) mTransQHead = mTransQTail = 0;
     if (ShellTrace::IsOn()) {
-        const char* name = InvertCRC(ended.crc);
         char hex[16];
-        if (!name) {
-            std::snprintf(hex, sizeof hex, "#%08X", ended.crc);
-            name = hex;
-        }
-        ShellTrace::Transition(name, ended.reverse);
+        ShellTrace::Transition(TransitionName(ended.crc, hex), ended.reverse);
     }
     // Told before the next entry starts, so that a follow-on asked for here starts this frame.
     if (ended.screen) ended.screen->CameraTransEnded(ended.crc, ended.reverse);
