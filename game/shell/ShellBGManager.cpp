@@ -56,7 +56,7 @@ KedoVideo* ShellBGManager::ShellVideo() {
 namespace {
 
 void SetFov(KedoCamera* camera, float fov) {
-    camera->SetZoom(fov, camera->GetNearPlane(), camera->GetFarPlane(), camera->GetAspect());
+    camera->SetZoom(fov, camera->GetNearPlane(), camera->GetFarPlane(), camera->GetZoom());
 }
 
 // A transition's name as the debug name table knows it, "#XXXXXXXX" otherwise.
