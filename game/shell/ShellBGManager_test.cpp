@@ -465,7 +465,9 @@ TEST_F(BGTest, InitLightsTheSceneAndPostInitRestsAtTheOriginUnderTheSystemSky) {
     sky.systemOfMission = [](int row) -> const char* { return row == 3 ? "Tervo" : nullptr; };
     ShellBGManager::SetSkyHooks(sky);
     Mount();
+    ShellBGManager::TriggerTransition(Crc("LEFTOVER"), false, false, &screen);
     ShellBGManager::Init();
+    EXPECT_EQ(ShellBGManager::QueueHead(), ShellBGManager::QueueTail()); // a new run starts with no queue
     ASSERT_EQ(video.lights.size(), 1u);
     const KedoLightDescriptor& d = video.lights[0];
     EXPECT_EQ(d.type, 2u);
