@@ -8,3 +8,5 @@ kedo_fuzz(journal_header fuzz_journal_header.cpp ${CMAKE_SOURCE_DIR}/main/Journa
 kedo_fuzz(game_terrain fuzz_game_terrain.cpp LIBS game_terrain)
 kedo_fuzz(itemdesc fuzz_itemdesc.cpp LIBS game_missions)
 kedo_fuzz(save_image fuzz_save_image.cpp LIBS game_shell)
+kedo_fuzz(camera_animation fuzz_camera_animation.cpp LIBS game_shell)
+kedo_fuzz(bridge_config fuzz_bridge_config.cpp LIBS game_shell)

@@ -80,9 +80,15 @@ struct Light {
     std::array<float, 2> angles{0.5f, 0.7f};
 };
 
-// Models, lights and raw chunks of the mesh body, in file order.
+// A camera animation: keyframes of position x y z, rotation x y z w and field of view, 1/30 s apart.
+struct Camera {
+    std::string name;
+    std::vector<std::array<float, 8>> frames;
+};
+
+// Models, lights, camera animations and raw chunks of the mesh body, in file order.
 struct Item {
-    enum Kind { kModel, kLight, kRaw } kind;
+    enum Kind { kModel, kLight, kRaw, kCamera } kind;
     size_t index;
 };
 
@@ -94,6 +100,7 @@ struct Mesh {
     std::vector<Material> materials;
     std::vector<Model> models;
     std::vector<Light> lights;
+    std::vector<Camera> cameras;
     std::vector<RawChunk> raw;
     std::vector<Item> items;
     std::vector<RawChunk> extras;

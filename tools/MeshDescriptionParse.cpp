@@ -39,6 +39,9 @@ public:
             } else if (w == "light") {
                 mesh.items.push_back({Item::kLight, mesh.lights.size()});
                 mesh.lights.push_back(ParseLight());
+            } else if (w == "camera") {
+                mesh.items.push_back({Item::kCamera, mesh.cameras.size()});
+                mesh.cameras.push_back(ParseCamera());
             } else {
                 Fail("unknown word \"" + w + "\"");
             }
@@ -274,6 +277,23 @@ private:
                 Fail("unknown cloth word \"" + w + "\"");
             }
         }
+        return c;
+    }
+
+    Camera ParseCamera() {
+        Camera c;
+        if (Count() > 1) c.name = Words()[1];
+        if (c.name.size() > 31) Fail("a camera animation's name has at most 31 characters");
+        while (BlockLine()) {
+            const std::string& w = Words()[0];
+            if (w == "frame") {
+                Exactly(9);
+                c.frames.push_back(Floats<8>(1));
+            } else {
+                Fail("unknown camera word \"" + w + "\"");
+            }
+        }
+        if (c.frames.empty()) Fail("a camera animation has at least one frame");
         return c;
     }
 

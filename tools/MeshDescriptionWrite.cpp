@@ -301,6 +301,23 @@ void WriteLight(ChunkWriter& w, const Light& l) {
     w.End();
 }
 
+// "CAMR" holding "ANIM": a 32-byte name, the frame count, then per frame an unused word, the
+// position, the rotation and the field of view.
+void WriteCamera(ChunkWriter& w, const Camera& c) {
+    w.Begin("CAMR");
+    w.Begin("ANIM");
+    std::vector<uint8_t> name(32, 0);
+    std::copy(c.name.begin(), c.name.end(), name.begin());
+    w.Bytes(name);
+    w.U32(uint32_t(c.frames.size()));
+    for (const auto& frame : c.frames) {
+        w.U32(0);
+        for (float f : frame) w.F32(f);
+    }
+    w.End();
+    w.End();
+}
+
 } // namespace
 
 std::vector<uint8_t> Write(const Mesh& mesh) {
@@ -333,6 +350,7 @@ std::vector<uint8_t> Write(const Mesh& mesh) {
     for (const Item& item : mesh.items) {
         if (item.kind == Item::kModel) WriteModel(w, mesh.models[item.index]);
         if (item.kind == Item::kLight) WriteLight(w, mesh.lights[item.index]);
+        if (item.kind == Item::kCamera) WriteCamera(w, mesh.cameras[item.index]);
         if (item.kind == Item::kRaw) WriteRaw(w, mesh.raw[item.index]);
     }
     w.End();

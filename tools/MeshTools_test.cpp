@@ -4,6 +4,7 @@
 // kinds come from their attribute words.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 
 #include "tools/RunTool_test.h"
@@ -337,6 +338,47 @@ lamps position 0 0 0 rotation 0 0 0 1 geometry none
 )");
 }
 
+// A camera animation is written inside the mesh body as "CAMR" holding "ANIM", little-endian,
+// and the mesh still loads.
+TEST_F(MeshToolsTest, CameraAnimationChunk) {
+    const Run run = PackAndShow("cam.msh", R"(
+mesh bridge
+model floor
+  segment
+    p 0 0 0
+    p 1 0 0
+    p 0 0 1
+    tris 0 1 2
+  end
+end
+camera MAIN
+  frame 1 2 3 0 0 0 1 1.25
+  frame -4 5.5 6 0 0.5 0 0.866 0.75
+end
+)");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string bytes = Get("cam.msh");
+    const auto u32 = [](const std::string& b, size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 |
+               uint32_t(uint8_t(b[at + 2])) << 16 | uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    const auto f32 = [&](size_t at) { return std::bit_cast<float>(u32(bytes, at)); };
+    const size_t camr = bytes.find("CAMR");
+    ASSERT_NE(camr, std::string::npos);
+    EXPECT_EQ(bytes.substr(0, 4), "HEDR");
+    EXPECT_LT(bytes.find("MSH2"), camr);
+    EXPECT_EQ(u32(bytes, camr + 4), 8u + 32u + 4u + 2u * 36u);
+    EXPECT_EQ(bytes.substr(camr + 8, 4), "ANIM");
+    const size_t body = camr + 16;
+    EXPECT_EQ(bytes.substr(body, 5), std::string("MAIN\0", 5));
+    EXPECT_EQ(u32(bytes, body + 32), 2u);
+    const size_t second = body + 36 + 36;
+    EXPECT_EQ(u32(bytes, second), 0u);
+    const float expected[] = {-4, 5.5f, 6, 0, 0.5f, 0, 0.866f, 0.75f};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(f32(second + 4 + 4 * size_t(i)), expected[i]) << i;
+    EXPECT_EQ(body + 36 + 2 * 36, bytes.size()); // the last chunk of the body and of the header
+}
+
 TEST_F(MeshToolsTest, FileThatDoesNotLoadExitsWithOne) {
     Put("bad.txt", "model a\n  segment\n    p 0 0 0\n    chunk NRML 02000000 " + std::string(48, '0') +
                        "\n  end\nend\n");
@@ -395,6 +437,9 @@ TEST_F(MeshToolsTest, MeshpackRejectsWhatItCannotWrite) {
         "material\n  texture 10 x.gct\nend\n",
         "header bare\nextra ABCD\n",
         "widget\n",
+        "camera MAIN\nend\n",                                                       // no frames
+        "camera MAIN\n  frame 1 2 3 0 0 0 1\nend\n",                                // a value missing
+        "camera abcdefghijklmnopqrstuvwxyz0123456\n  frame 1 2 3 0 0 0 1 1\nend\n", // name too long
         "",                                      // nothing at all: a header that never loads
         "# only a comment\n\n  # and another\n", // the same
     };

@@ -57,6 +57,11 @@
 //     name NAME | colour r g b a | position x y z | target x y z | direction x y z | range r
 //     angles a b
 //   end
+//
+//   camera [NAME]              a camera animation, frames 1/30 s apart (a "CAMR" chunk holding
+//                              "ANIM"); NAME at most 31 characters
+//     frame x y z qx qy qz qw fov   one keyframe: position, rotation and field of view (radians)
+//   end
 #include <cstdio>
 #include <sstream>
 #include <string>

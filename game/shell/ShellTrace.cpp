@@ -50,3 +50,7 @@ void ShellTrace::Card(int code) {
 void ShellTrace::CardFinish(const char* op, const char* result) {
     Write("card finish %s %s", op, result);
 }
+
+void ShellTrace::Transition(const char* name, bool reverse) {
+    Write("transition %s %s end", name, reverse ? "rev" : "fwd");
+}

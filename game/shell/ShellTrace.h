@@ -29,6 +29,8 @@ public:
     // "card finish <op> <result>" when a memory-card operation ends (op save, load or delete;
     // result done, cancelled or reset).
     static void CardFinish(const char* op, const char* result);
+    // "transition <name> fwd|rev end" when a camera transition has ended, before its screen hears.
+    static void Transition(const char* name, bool reverse);
 
 private:
     static void Write(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -136,7 +136,8 @@ TEST_F(ViewShellTest, StandInScreensGoBackAFrameEachThenTheFirstMissionIsChosen)
     const Lines lines = TraceLines();
     EXPECT_EQ(Lines(lines.begin() + std::ptrdiff_t(before), lines.end()),
               (Lines{"shell 0 screen IFS_Profile", "shell 0 screen IFS_Main", "shell 0 screen IFS_Mission",
-                     "shell 1 screen IFS_Main", "shell 2 screen IFS_Profile", "shell 3 screen none"}));
+                     "shell 0 transition SINGLE fwd end", "shell 1 screen IFS_Main",
+                     "shell 2 screen IFS_Profile", "shell 3 screen none"}));
     // The stand-ins turned input on for the main pad only.
     EXPECT_EQ(gShellSettings.mInputMask, 1);
     EXPECT_FALSE(ShellState::nothingToRun);
@@ -196,8 +197,9 @@ TEST_F(ViewShellTest, FrameRunsPadsThenUpdateThenBackgroundThenDrawing) {
     ShellState::Done();
 }
 
-// The background's stand-in tells a transition's screen on the next update, not at once.
-TEST_F(ViewShellTest, CameraTransitionsEndOnTheNextUpdate) {
+// A transition the background does not hold ends at the frame's camera update, not when asked
+// for; the one queued behind it ends on the next frame's.
+TEST_F(ViewShellTest, CameraTransitionsNotHeldEndAtTheCameraUpdate) {
     struct Listener : JIFScreen {
         void CameraTransEnded(unsigned long crc, bool reverse) override { heard.push_back({crc, reverse}); }
         std::vector<std::pair<unsigned long, bool>> heard;
@@ -208,10 +210,14 @@ TEST_F(ViewShellTest, CameraTransitionsEndOnTheNextUpdate) {
     EXPECT_TRUE(listener.heard.empty());
     EXPECT_FALSE(ShellBGManager::IsTransitionActive());
     ShellBGManager::Update();
+    EXPECT_TRUE(listener.heard.empty());
+    ShellBGManager::UpdateCameraPosition();
     ASSERT_EQ(listener.heard.size(), 1u);
     EXPECT_EQ(listener.heard[0], (std::pair<unsigned long, bool>{1234, true}));
-    ShellBGManager::Update();
+    EXPECT_EQ(ShellBGManager::QueueTail() - ShellBGManager::QueueHead(), 1);
+    ShellBGManager::UpdateCameraPosition();
     EXPECT_EQ(listener.heard.size(), 1u);
+    EXPECT_EQ(ShellBGManager::QueueTail(), ShellBGManager::QueueHead());
     ShellBGManager::Done();
 }
 
