@@ -16,7 +16,7 @@ foreach(file ${kedo_harness_scenarios})
 endforeach()
 add_dependencies(campaign_game scenario disc)
 # Each scenario of a campaign mission, run by the game itself: ctest test campaign.<mission>.<stem>.
-foreach(mission tervo1 tervo2 tervo3)
+foreach(mission tervo1 tervo2 tervo3 quilm1)
   file(GLOB kedo_mission_scenarios ${CMAKE_CURRENT_SOURCE_DIR}/campaign/${mission}/*.scn)
   foreach(file ${kedo_mission_scenarios})
     get_filename_component(stem ${file} NAME_WE)
