@@ -640,7 +640,7 @@ void Quilm1Script::Convoy() {
         for (int n = 2; n <= 5; ++n) {
             std::snprintf(path, sizeof path, "convoyspot%d", n);
             std::snprintf(label, sizeof label, "convoy%d", n);
-            H(121 + n) = MU::CreateObjectWithRotation("yov_tank_gtrans", path, 0, label, 1, -1, -1);
+            H(122 + n) = MU::CreateObjectWithRotation("yov_tank_gtrans", path, 0, label, 1, -1, -1);
         }
         H(141) = MU::CreateFlock(H(123), Formation(3));
         for (int h = 124; h <= 127; ++h) MU::AddFlockMember(H(141), H(h));
@@ -905,12 +905,12 @@ void Quilm1Script::SecondRescue() {
         for (int n = 0; n < 5; ++n) {
             std::snprintf(label, sizeof label, "rescueguy%d", 6 + n);
             H(17 + n) = CreateAt("yov_inf_vael_multi", "rescueguys2spot", n, label, 3);
-            MU::SetCurHealth(H(17 + n), 9000.0f);
-            MU::Goto(H(17 + n), "vaelpath", true);
-            MU::SetQueueFlag(true);
-            MU::Cargo(H(17 + n));
-            MU::SetQueueFlag(false);
         }
+        for (int h = 17; h <= 21; ++h) MU::SetCurHealth(H(h), 9000.0f);
+        for (int h = 17; h <= 21; ++h) MU::Goto(H(h), "vaelpath", true);
+        MU::SetQueueFlag(true);
+        for (int h = 17; h <= 21; ++h) MU::Cargo(H(h));
+        MU::SetQueueFlag(false);
         BeginTimer(T(30));
         StopTimer(T(11));
         MU::MoveObjectWithRotation(H(260), "pickupspot2start", 0, true);
