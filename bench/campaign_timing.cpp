@@ -3,6 +3,7 @@
 // end of the mission the script prints "execute <turns> <median ns> <max ns>" on standard error.
 // Takes the game's command line; the campaign benchmark runs it on each victory scenario.
 #include "game/missions/ScriptFeature.h"
+#include "game/missions/campaign/Quilm1Script.h"
 #include "game/missions/campaign/Tervo1Script.h"
 #include "game/missions/campaign/Tervo2Script.h"
 #include "main/GameProgram.h"
@@ -48,6 +49,12 @@ bool Tervo2Convoys(const Tervo2Script& s) {
     return s.mBools[20] && !s.mBools[8];
 }
 
+// The transports' departure: every standing system at work (spawners, fighters, armies, the carrier
+// count) and the four carriers with their mortar tanks.
+bool Quilm1Departure(const Quilm1Script& s) {
+    return s.mInts[0] == 7;
+}
+
 DLLBase* BuildTervo1() {
     return new (std::nothrow) Timed<Tervo1Script, Tervo1Chase>;
 }
@@ -55,10 +62,15 @@ DLLBase* BuildTervo2() {
     return new (std::nothrow) Timed<Tervo2Script, Tervo2Convoys>;
 }
 
+DLLBase* BuildQuilm1() {
+    return new (std::nothrow) Timed<Quilm1Script, Quilm1Departure>;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     ScriptFeature::InstallFactory("tervo1script", BuildTervo1);
     ScriptFeature::InstallFactory("tervo2script", BuildTervo2);
+    ScriptFeature::InstallFactory("quilm1script", BuildQuilm1);
     return GameProgramMain(argc, argv);
 }
