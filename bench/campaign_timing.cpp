@@ -4,6 +4,7 @@
 // prints "execute <turns> <median ns> <max ns>" on standard error. Takes the game's command line; the
 // campaign benchmark runs it on each victory scenario.
 #include "game/missions/ScriptFeature.h"
+#include "game/missions/campaign/Quilm1Script.h"
 #include "game/missions/campaign/Tervo1Script.h"
 #include "game/missions/campaign/Tervo2Script.h"
 #include "game/missions/campaign/Tervo3Script.h"
@@ -54,6 +55,11 @@ bool Tervo2Convoys(const Tervo2Script& s) {
 bool Tervo3ActOne(const Tervo3Script& s) {
     return s.mFurtherInts[0] == 2;
 }
+// The transports' departure: every standing system at work (spawners, fighters, armies, the carrier
+// count) and the four carriers with their mortar tanks.
+bool Quilm1Departure(const Quilm1Script& s) {
+    return s.mInts[0] == 7;
+}
 
 DLLBase* BuildTervo1() {
     return new (std::nothrow) Timed<Tervo1Script, Tervo1Chase>;
@@ -61,16 +67,19 @@ DLLBase* BuildTervo1() {
 DLLBase* BuildTervo2() {
     return new (std::nothrow) Timed<Tervo2Script, Tervo2Convoys>;
 }
-
-} // namespace
-
 DLLBase* BuildTervo3() {
     return new (std::nothrow) Timed<Tervo3Script, Tervo3ActOne>;
 }
+DLLBase* BuildQuilm1() {
+    return new (std::nothrow) Timed<Quilm1Script, Quilm1Departure>;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     ScriptFeature::InstallFactory("tervo1script", BuildTervo1);
     ScriptFeature::InstallFactory("tervo2script", BuildTervo2);
     ScriptFeature::InstallFactory("tervo3script", BuildTervo3);
+    ScriptFeature::InstallFactory("quilm1script", BuildQuilm1);
     return GameProgramMain(argc, argv);
 }

@@ -30,6 +30,6 @@ foreach(level tervo1 tervo2 tervo3 quilm1 quilm2 quilm3 dravik1 dravik2 dravik3 
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp")
 endforeach()
 # Each campaign mission's scenarios, run by the game itself.
-foreach(mission tervo1 tervo2 tervo3)
+foreach(mission tervo1 tervo2 tervo3 quilm1)
   kedo_campaign_scenarios(${mission} game)
 endforeach()

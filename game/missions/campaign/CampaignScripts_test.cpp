@@ -21,7 +21,9 @@
 #include "game/missions/campaign/Ulvenn1Script.h"
 #include "game/missions/campaign/Ulvenn2Script.h"
 #include "game/missions/campaign/Ulvenn3Script.h"
+#include "game/missions/utility/MissionUtility.h"
 #include "game/objects/model/ObjectTrace.h"
+#include "game/views/player/hud/ObjectiveDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -164,17 +166,33 @@ TEST(CampaignScriptFrame, SetUpClearsExactlyTheRegisteredGroups) {
         for (const Matrix* m : row.locations(*script))
             for (float f : m->m) EXPECT_EQ(f, 0.0f);
 
-        // After the set-up, every byte is as the constructor left it but those of the registered
-        // elements, which hold false, 99999.0, 0 and 0.
-        std::vector<unsigned char> expected(object, object + row.size);
-        const auto put = [&](std::size_t offset, const auto& value, int count) {
+        // The set-up clears the registered elements (false, 99999.0, 0 and 0) and then runs the
+        // script's own Setup, which gives some of them their mission values: the object must end
+        // exactly as one built over the same pattern at the same place, its groups cleared by hand
+        // and then set up by its Setup alone. Nothing outside the groups may change but what that
+        // Setup writes.
+        const auto put = [](unsigned char* base, std::size_t offset, const auto& value, int count) {
             for (int i = 0; i < count; ++i)
-                std::memcpy(&expected[offset + sizeof value * std::size_t(i)], &value, sizeof value);
+                std::memcpy(base + offset + sizeof value * std::size_t(i), &value, sizeof value);
         };
-        put(OffsetIn(object, row.size, bools), false, bools.count);
-        put(OffsetIn(object, row.size, floats), 99999.0f, floats.count);
-        put(OffsetIn(object, row.size, handles), 0, handles.count);
-        put(OffsetIn(object, row.size, ints), 0, ints.count);
+        const std::size_t boolsAt = OffsetIn(object, row.size, bools);
+        const std::size_t floatsAt = OffsetIn(object, row.size, floats);
+        const std::size_t handlesAt = OffsetIn(object, row.size, handles);
+        const std::size_t intsAt = OffsetIn(object, row.size, ints);
+        script->~SPMission();
+        std::memset(at, 0xA5, row.size);
+        SPMission* byHand = row.construct(at);
+        auto* bytes = static_cast<unsigned char*>(at);
+        put(bytes, boolsAt, false, bools.count);
+        put(bytes, floatsAt, 99999.0f, floats.count);
+        put(bytes, handlesAt, 0, handles.count);
+        put(bytes, intsAt, 0, ints.count);
+        byHand->Setup();
+        const std::vector<unsigned char> expected(object, object + row.size);
+        byHand->~SPMission();
+
+        std::memset(at, 0xA5, row.size);
+        script = row.construct(at);
         script->InitialSetup();
         std::size_t differing = 0;
         for (std::size_t i = 0; i < row.size; ++i) differing += object[i] != expected[i];
@@ -307,6 +325,10 @@ TEST_F(CampaignScriptWorld, DeletingAScriptLeavesTheWorldAlone) {
         script->Execute();
         delete script;
         EXPECT_EQ(Trace(), before);
+        // The objectives a first turn adds are the mission's, which its end clears; here no
+        // mission ends, so they are removed by hand.
+        while (!ObjectiveDisplay::GetObjectives().empty())
+            MissionUtility::RemoveObjective(ObjectiveDisplay::GetObjectives().front()->id);
     }
 }
 
