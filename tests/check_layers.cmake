@@ -78,8 +78,6 @@ set(kGameSeesAbove
   "game/views/GameCamera.cpp game/objects/model/GameObject.h"
   "game/views/GameCamera.cpp game/objects/model/GameObjectClass.h"
   "game/views/ViewManager.cpp game/objects/model/GameObject.h"
-  # The unit controller reads its class's AI ranges and attack patterns.
-  "game/ai/world/Rv_Controller.cpp game/objects/units/CraftClass.h"
 )
 # 3. Only host/ includes the PC's libraries: SDL, OpenGL, EGL, FFmpeg.
 # 4. No library links a library of a higher layer (a library's layer is its folder's: the game's
