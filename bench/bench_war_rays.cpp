@@ -36,8 +36,8 @@ bool gRan = false;
 std::vector<GameObject*> Units() {
     std::vector<GameObject*> units;
     for (auto* node = gameSimWorld->GetObjectList().GetFirst(); node; node = node->Next()) {
-        GameObject* o = node->GetValue();
-        if (o->IsLive() && o->GetUserData(Controller::kUserDataId)) units.push_back(o);
+        GameEntity* o = node->GetValue();
+        if (o->IsLive() && o->GetUserData(Controller::kUserDataId)) units.push_back(o->AsObject());
     }
     return units;
 }

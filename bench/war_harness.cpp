@@ -53,7 +53,7 @@ void CountUnits() {
     gUnits[0] = gUnits[1] = gUnits[2] = 0;
     if (!gameSimWorld) return;
     for (auto* node = gameSimWorld->GetObjectList().GetFirst(); node; node = node->Next()) {
-        const GameObject* o = node->GetValue();
+        const GameEntity* o = node->GetValue();
         if (!o->IsLive() || !o->GetUserData(Controller::kUserDataId)) continue;
         ++gUnits[0];
         if (o->GetTeam() == 1 || o->GetTeam() == 2) ++gUnits[o->GetTeam()];

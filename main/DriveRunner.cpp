@@ -81,7 +81,7 @@ std::vector<GameObject*> Resolve(const std::string& target) {
     } else if (target.starts_with("team:") && Number(std::string_view(target).substr(5), number)) {
         ObjectList& list = gameSimWorld->GetObjectList();
         for (auto* node = list.GetFirst(); node; node = node->Next()) {
-            GameObject* object = node->GetValue();
+            GameObject* object = node->GetValue()->AsObject();
             if (object->IsLive() && object->GetTeam() == number && StatusData::Get(object))
                 found.push_back(object);
         }
@@ -92,7 +92,8 @@ std::vector<GameObject*> Resolve(const std::string& target) {
             CalcLowerCRC(target.starts_with("label:") ? target.c_str() + 6 : target.c_str(), 0);
         ObjectList& list = gameSimWorld->GetObjectList();
         for (auto* node = list.GetFirst(); node && !one; node = node->Next())
-            if (node->GetValue()->IsLive() && node->GetValue()->GetNameCRC() == crc) one = node->GetValue();
+            if (node->GetValue()->IsLive() && node->GetValue()->GetNameCRC() == crc)
+                one = node->GetValue()->AsObject();
     }
     if (one) found.push_back(one);
     return found;

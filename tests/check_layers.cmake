@@ -36,9 +36,11 @@ set(kSceneSeesRenderer
 # 2. Inside game/, one folder is one library, and the folder of a file names its library: the longest
 #    matching folder of this table (a concern sub-folder belongs to the library of the folder above
 #    it). Every game library of the link graph has a row. Its level orders the libraries for (4.):
-#    from the bottom, what the base calls (2D drawing and views, the AI grid and paths), the base,
-#    the shell and multiplayer stand-ins, the effects, the object model, and so up to the main loop.
+#    from the bottom, the part of a game object that the base and the views hold, what the base
+#    calls (2D drawing and views, the AI grid and paths), the base, the shell and multiplayer
+#    stand-ins, the effects, the object model, and so up to the main loop.
 set(kGameLibraries
+  "game/entity              game_entity         80"
   "game/ai                  game_ai             81"
   "game/views               game_views          81"
   "game/app                 game_app            82"
@@ -59,28 +61,8 @@ set(kGameLibraries
 #    A game file (tests aside: their programs name the libraries they link, and the linker checks
 #    those) includes only headers of its own library and of the libraries its library links, directly
 #    or through what those link: a library's links are PUBLIC, so that is what its users build and
-#    link with. The exceptions are named here as "<file> <header>": each a header of a library above
-#    whose inline and virtual members, and inline static data, are all the lower file uses, so no
-#    symbol of the library above is needed (nm over the archives shows none). Each is still a lower
-#    library knowing a higher one's layout: mend one by moving what it reads down, or by a query the
-#    higher library registers, and drop its row.
-set(kGameSeesAbove
-  # The base's trace, worlds, object list and teams, the game camera and the view manager hold and
-  # read units: the object's identity (sequence number, team, class, flags), its reference count
-  # and its camera slot, and a team's settings on a member's physics and status.
-  "game/app/EventTrace.cpp game/objects/model/GameObject.h"
-  "game/app/EventTrace.cpp game/objects/model/GameObjectClass.h"
-  "game/app/GameWorlds.cpp game/objects/model/GameObject.h"
-  "game/app/ObjectList.cpp game/objects/model/GameObject.h"
-  "game/app/Team.cpp game/objects/model/GameObject.h"
-  "game/app/Team.cpp game/objects/model/Physics.h"
-  "game/app/Team.cpp game/objects/model/StatusData.h"
-  "game/views/GameCamera.cpp game/objects/model/GameObject.h"
-  "game/views/GameCamera.cpp game/objects/model/GameObjectClass.h"
-  "game/views/ViewManager.cpp game/objects/model/GameObject.h"
-  # The unit controller reads its class's AI ranges and attack patterns.
-  "game/ai/world/Rv_Controller.cpp game/objects/units/CraftClass.h"
-)
+#    link with. There are no exceptions: a lower library that needs something of a higher one gets it
+#    moved down, or through a query the higher library registers.
 # 3. Only host/ includes the PC's libraries: SDL, OpenGL, EGL, FFmpeg.
 # 4. No library links a library of a higher layer (a library's layer is its folder's: the game's
 #    table above, else the row of the folder its name spells, engine_render_gc in engine/render/gc),
@@ -214,8 +196,7 @@ macro(check_file file rel)
         endif()
       elseif(fromLib AND target MATCHES "^game/")
         library_of("${toDir}" toLib)
-        if(NOT toLib STREQUAL fromLib AND NOT toLib IN_LIST reach_${fromLib}
-            AND NOT "${relPath} ${target}" IN_LIST kGameSeesAbove)
+        if(NOT toLib STREQUAL fromLib AND NOT toLib IN_LIST reach_${fromLib})
           set(what "includes ${target} of ${toLib}, which ${fromLib} does not link")
         endif()
       endif()

@@ -41,7 +41,7 @@ protected:
     static std::map<unsigned int, int> UnitTeams() {
         std::map<unsigned int, int> teams;
         for (auto* node = gameSimWorld->GetObjectList().GetFirst(); node; node = node->Next()) {
-            const GameObject* o = node->GetValue();
+            const GameEntity* o = node->GetValue();
             if (o->IsLive() && o->GetUserData(Controller::kUserDataId)) teams[o->GetSeqNo()] = o->GetTeam();
         }
         return teams;

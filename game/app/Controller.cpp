@@ -79,7 +79,7 @@ ControllerWrapper::~ControllerWrapper() {
     gFactories.Remove(this);
 }
 
-Controller* ControllerWrapper::Build(GameObject*, CraftClass*) {
+Controller* ControllerWrapper::Build(GameObject*, const CraftAiParams*) {
     return nullptr;
 }
 
@@ -87,14 +87,14 @@ ControllerWrapper* ControllerLoader::Find(const char* name) {
     return gFactories.Find(CalcStrCRC(name, 0));
 }
 
-Controller* ControllerLoader::FindItem(const char* name, GameObject* object, CraftClass* cls) {
+Controller* ControllerLoader::FindItem(const char* name, GameObject* object, const CraftAiParams* ai) {
     ControllerWrapper* factory = Find(name);
     if (!factory) {
         auto* made = new ControllerWrapper(name);
         factory = Find(name);
         made->Release(); // the loader keeps its own reference
     }
-    return factory ? factory->Build(object, cls) : nullptr;
+    return factory ? factory->Build(object, ai) : nullptr;
 }
 
 int ControllerLoader::Count() {

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-class CraftClass;
+struct CraftAiParams;
 class GameObject;
 class KedoObject;
 struct CmdInfo;
@@ -75,14 +75,14 @@ public:
     // Registers itself in the loader under the name's CRC (a name already there keeps its factory).
     explicit ControllerWrapper(const char* name);
     ~ControllerWrapper() override;
-    virtual Controller* Build(GameObject* object, CraftClass* cls);
+    virtual Controller* Build(GameObject* object, const CraftAiParams* ai);
 };
 
 class ControllerLoader {
 public:
     // Builds through the factory of that name; a name nobody registered gets a factory that builds
     // nothing, so the result is null.
-    static Controller* FindItem(const char* name, GameObject* object, CraftClass* cls);
+    static Controller* FindItem(const char* name, GameObject* object, const CraftAiParams* ai);
     static ControllerWrapper* Find(const char* name);
     static int Count();
     // Releases every factory (program end).

@@ -24,7 +24,9 @@ public:
 class Offensive : public ControllerWrapper {
 public:
     Offensive() : ControllerWrapper("Offensive") {}
-    Controller* Build(GameObject* object, CraftClass*) override { return new (true) Counting(object); }
+    Controller* Build(GameObject* object, const CraftAiParams*) override {
+        return new (true) Counting(object);
+    }
 };
 
 class ControllerTest : public testing::Test {

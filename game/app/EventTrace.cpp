@@ -2,8 +2,7 @@
 
 #include "engine/core/KedoCRC.h"
 #include "game/app/GameWorlds.h"
-#include "game/objects/model/GameObject.h"
-#include "game/objects/model/GameObjectClass.h"
+#include "game/entity/GameEntity.h"
 
 #include <cstdarg>
 
@@ -34,43 +33,43 @@ void EventTrace::FormatName(unsigned int crc, char* text, int size) {
         std::snprintf(text, size_t(size), "#%08X", crc);
 }
 
-void EventTrace::Build(const GameObject& object) {
+void EventTrace::Build(const GameEntity& object) {
     if (!sOut) return;
     char cls[72] = "-";
-    if (const GameObjectClass* c = object.GetClass()) FormatName(c->GetNameCRC(), cls, sizeof cls);
+    if (const KedoUnknown* c = object.GetClassRecord()) FormatName(c->GetNameCRC(), cls, sizeof cls);
     Write("build", "%u %s team %d", object.GetSeqNo(), cls, object.GetTeam());
 }
 
-void EventTrace::Remove(const GameObject& object) {
+void EventTrace::Remove(const GameEntity& object) {
     Write("remove", "%u", object.GetSeqNo());
 }
 
-void EventTrace::Explode(const GameObject* object) {
+void EventTrace::Explode(const GameEntity* object) {
     Write("explode", "%u", object ? object->GetSeqNo() : 0u);
 }
 
-void EventTrace::Death(const GameObject* object, const char* kind) {
+void EventTrace::Death(const GameEntity* object, const char* kind) {
     Write("death", "%u %s", object ? object->GetSeqNo() : 0u, kind ? kind : "none");
 }
 
-void EventTrace::Debris(const GameObject* object, int pieces) {
+void EventTrace::Debris(const GameEntity* object, int pieces) {
     Write("debris", "%u %d", object ? object->GetSeqNo() : 0u, pieces);
 }
 
-void EventTrace::Kill(const GameObject* killer, const GameObject* victim) {
+void EventTrace::Kill(const GameEntity* killer, const GameEntity* victim) {
     Write("kill", "%u %u", killer ? killer->GetSeqNo() : 0u, victim ? victim->GetSeqNo() : 0u);
 }
 
-void EventTrace::Deflect(const GameObject* deflector, const GameObject* shot) {
+void EventTrace::Deflect(const GameEntity* deflector, const GameEntity* shot) {
     if (!sOut) return;
     // Shots have no sequence number: they are told by their class, as the shot event does.
     char cls[72] = "-";
-    if (const GameObjectClass* c = shot ? shot->GetClass() : nullptr)
+    if (const KedoUnknown* c = shot ? shot->GetClassRecord() : nullptr)
         FormatName(c->GetNameCRC(), cls, sizeof cls);
     Write("deflect", "%u %s", deflector ? deflector->GetSeqNo() : 0u, cls);
 }
 
-void EventTrace::Push(const GameObject* source, const GameObject* target) {
+void EventTrace::Push(const GameEntity* source, const GameEntity* target) {
     Write("push", "%u %u", source ? source->GetSeqNo() : 0u, target ? target->GetSeqNo() : 0u);
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-class GameObject;
+class GameEntity;
 
 class EventTrace {
 public:
@@ -20,22 +20,22 @@ public:
         __attribute__((format(printf, 2, 3)));
 
     // The kinds the application core and the object model report.
-    static void Build(const GameObject& object);
-    static void Remove(const GameObject& object);
-    static void Explode(const GameObject* object);
-    static void Kill(const GameObject* killer, const GameObject* victim);
+    static void Build(const GameEntity& object);
+    static void Remove(const GameEntity& object);
+    static void Explode(const GameEntity* object);
+    static void Kill(const GameEntity* killer, const GameEntity* victim);
     // A weapon built a shot: the firing unit's sequence number and the name of the shot's class.
     static void Shot(unsigned int ownerSeq, unsigned int classCrc);
     // A unit's death sequence chose how it dies ("none": it breaks up at once).
-    static void Death(const GameObject* object, const char* kind);
+    static void Death(const GameEntity* object, const char* kind);
     // A destroyed unit burst into a cluster of debris pieces: its sequence number and the count.
-    static void Debris(const GameObject* object, int pieces);
+    static void Debris(const GameEntity* object, int pieces);
     // A deflecting unit turned a shot that struck its front into its own: the unit's sequence number
     // and the name of the shot's class.
-    static void Deflect(const GameObject* deflector, const GameObject* shot);
+    static void Deflect(const GameEntity* deflector, const GameEntity* shot);
     // A push power struck an object: the pushing unit's and the object's sequence numbers (once an
     // object per use of the power).
-    static void Push(const GameObject* source, const GameObject* target);
+    static void Push(const GameEntity* source, const GameEntity* target);
     // A unit's AI controller took an order: the unit's sequence number and the order's code.
     static void Order(unsigned int seq, int code);
 

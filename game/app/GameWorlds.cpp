@@ -19,7 +19,6 @@
 #include "game/app/NetGame.h"
 #include "game/app/SoundList.h"
 #include "game/app/Team.h"
-#include "game/objects/model/GameObject.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/DrawTextUtil.h"
 #include "game/views/ViewManager.h"
@@ -45,7 +44,7 @@ GameSimWorld::~GameSimWorld() {
     delete KedoFrameBufferTexture::sInstance;
 }
 
-void GameSimWorld::SetPlayer(GameObject* obj, int slot) {
+void GameSimWorld::SetPlayer(GameEntity* obj, int slot) {
     if (slot < 0 || slot > 3) return;
     if (obj && !players[slot]) ++playerCount;
     if (!obj && players[slot]) --playerCount;
@@ -62,10 +61,10 @@ void GameSimWorld::Flush() {
     }
     objectList.RemoveAll();
     pathList.RemoveAll();
-    AttachObject(&terrain, static_cast<GameObject*>(nullptr));
+    AttachObject(&terrain, static_cast<GameEntity*>(nullptr));
     for (int s = 0; s < 4; ++s) {
         if (players[s]) --playerCount;
-        AttachObject(&players[s], static_cast<GameObject*>(nullptr));
+        AttachObject(&players[s], static_cast<GameEntity*>(nullptr));
         GameCamera::Instance(s)->SetupCameraData(nullptr);
     }
 }

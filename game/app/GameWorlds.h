@@ -6,6 +6,7 @@
 #include "engine/core/KedoUnknown.h"
 #include "game/ai/paths/PathList.h"
 #include "game/app/ObjectList.h"
+#include "game/entity/GameEntity.h"
 
 class Font;
 class GameObject;
@@ -28,10 +29,12 @@ public:
     explicit GameSimWorld(const char* name);
     ~GameSimWorld() override;
 
-    void SetPlayer(GameObject* obj, int slot);
-    GameObject* GetPlayer(int slot) const { return slot >= 0 && slot < 4 ? players[slot] : nullptr; }
+    void SetPlayer(GameEntity* obj, int slot);
+    GameObject* GetPlayer(int slot) const {
+        return slot >= 0 && slot < 4 && players[slot] ? players[slot]->AsObject() : nullptr;
+    }
     int GetPlayerCount() const { return playerCount; }
-    bool ObjectAdd(GameObject* obj) { return objectList.Add(obj); }
+    bool ObjectAdd(GameEntity* obj) { return objectList.Add(obj); }
     ObjectList& GetObjectList() { return objectList; }
     // The mission's designer paths; emptied by Flush.
     PathList& GetPathList() { return pathList; }
@@ -56,10 +59,10 @@ public:
     float boundsMax[3] = {0.0f, 0.0f, 0.0f};
     unsigned int turnNumber = 0;
     int turnChecksum = 0;
-    GameObject* terrain = nullptr;
+    GameEntity* terrain = nullptr;
 
 private:
-    GameObject* players[4] = {};
+    GameEntity* players[4] = {};
     ObjectList objectList;
     PathList pathList;
     TeamControllerManager* teamControllerManager = nullptr;

@@ -5,13 +5,13 @@
 #include "engine/core/KedoCRC.h"
 #include "engine/core/KedoJournal.h"
 #include "game/app/EventTrace.h"
-#include "game/objects/model/GameObject.h"
+#include "game/entity/GameEntity.h"
 
 ObjectList::~ObjectList() {
     RemoveAll();
 }
 
-bool ObjectList::Add(GameObject* obj) {
+bool ObjectList::Add(GameEntity* obj) {
     KedoValue::Record(obj->GetNameCRC(), KedoValue::kTurnExtra);
     const unsigned int seq = obj->GetSeqNo();
     if (!Insert(obj, seq)) return false;
@@ -30,17 +30,17 @@ bool ObjectList::Add(GameObject* obj) {
 
 GameObject* ObjectList::FindSequence(unsigned int seq) const {
     if (seq < kTableLimit) {
-        GameObject* obj = seq < table.size() ? table[seq] : nullptr;
-        return obj && obj->IsLive() ? obj : nullptr;
+        GameEntity* obj = seq < table.size() ? table[seq] : nullptr;
+        return obj && obj->IsLive() ? obj->AsObject() : nullptr;
     }
     KedoTreeNode* node = Find(seq);
     if (!node || !node->GetValue()->IsLive()) return nullptr;
-    return node->GetValue();
+    return node->GetValue()->AsObject();
 }
 
 GameObject* ObjectList::FindNameCRC(unsigned int crc) const {
     for (KedoTreeNode* node = GetFirst(); node; node = node->Next()) {
-        if (node->GetValue()->GetNameCRC() == crc) return node->GetValue();
+        if (node->GetValue()->GetNameCRC() == crc) return node->GetValue()->AsObject();
     }
     return nullptr;
 }
@@ -50,7 +50,7 @@ GameObject* ObjectList::FindName(const char* name) const {
 }
 
 void ObjectList::Reap(KedoTreeNode* node) {
-    GameObject* obj = node->GetValue();
+    GameEntity* obj = node->GetValue();
     // Only the dead are reaped as an event; emptying the registry between missions is not one.
     if (!obj->IsLive()) EventTrace::Remove(*obj);
     const unsigned int seq = node->GetKey();
@@ -65,7 +65,7 @@ void ObjectList::Simulate() {
     if (n < kSweep) {
         for (KedoTreeNode* node = GetFirst(); node;) {
             KedoTreeNode* next = node->Next();
-            GameObject* obj = node->GetValue();
+            GameEntity* obj = node->GetValue();
             KedoValue::Record(obj->GetNameCRC(), KedoValue::kTurnExtra);
             if (!obj->IsLive()) {
                 if (node == cursor) cursor = next;
@@ -83,7 +83,7 @@ void ObjectList::Simulate() {
         if (!cursor) break;
         KedoTreeNode* node = cursor;
         cursor = node->Next();
-        GameObject* obj = node->GetValue();
+        GameEntity* obj = node->GetValue();
         KedoValue::Record(obj->GetNameCRC(), KedoValue::kTurnExtra);
         if (!obj->IsLive()) {
             Reap(node);

@@ -12,9 +12,10 @@
 
 #include "engine/core/KedoTree.h"
 
+class GameEntity;
 class GameObject;
 
-class ObjectList : public KedoVisTree<GameObject*, unsigned int> {
+class ObjectList : public KedoVisTree<GameEntity*, unsigned int> {
 public:
     // Objects examined per turn once the registry holds this many or more.
     static constexpr int kSweep = 16;
@@ -30,7 +31,7 @@ public:
     static inline void (*sAddHook)(unsigned int nameCrc) = nullptr;
 
     // False (and no reference taken) when the object's sequence number is already registered.
-    bool Add(GameObject* obj);
+    bool Add(GameEntity* obj);
     // Null for an absent number or a dead object.
     GameObject* FindSequence(unsigned int seq) const;
     // First in ascending sequence order, dead or alive.
@@ -47,7 +48,7 @@ public:
     unsigned int TakeSequence() { return nextSequence++; }
 
 private:
-    using Tree = KedoVisTree<GameObject*, unsigned int>;
+    using Tree = KedoVisTree<GameEntity*, unsigned int>;
     // Objects enter and leave through Add and Reap only, which keep the table.
     using Tree::Insert;
     using Tree::Remove;
@@ -55,7 +56,7 @@ private:
 
     void Reap(KedoTreeNode* node);
 
-    std::vector<GameObject*> table;
+    std::vector<GameEntity*> table;
 
     KedoTreeNode* cursor = nullptr;
     unsigned int nextSequence = 1;

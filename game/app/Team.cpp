@@ -5,9 +5,7 @@
 #include "game/app/ControllerClassInternal.inl"
 #include "game/app/FactoryRegistry.h"
 #include "game/app/GameWorlds.h"
-#include "game/objects/model/GameObject.h"
-#include "game/objects/model/Physics.h"
-#include "game/objects/model/StatusData.h"
+#include "game/entity/GameEntity.h"
 
 KEDO_TYPE_DEFINE(Team);
 KEDO_TYPE_DEFINE(TeamController);
@@ -28,12 +26,12 @@ Controller* Team::GetController() const {
     return static_cast<Controller*>(GetUserData(Controller::kUserDataId));
 }
 
-void Team::ApplySettings(GameObject* obj) {
-    if (Physics* physics = velocOn ? obj->GetPhysics() : nullptr) physics->SetVelocForward(veloc);
-    if (StatusData* status = healthOn ? StatusData::Get(obj) : nullptr) status->SetHull(health);
+void Team::ApplySettings(GameEntity* obj) {
+    if (velocOn) obj->ApplyTeamSpeed(veloc);
+    if (healthOn) obj->ApplyTeamHull(health);
 }
 
-void Team::AddMember(GameObject* obj) {
+void Team::AddMember(GameEntity* obj) {
     if (!obj) return;
     obj->AddRef();
     members.Append(obj);
@@ -43,7 +41,7 @@ void Team::AddMember(GameObject* obj) {
     if (auto* fsm = static_cast<FsmController*>(GetController())) fsm->RepeatCommand();
 }
 
-bool Team::RemoveMember(GameObject* obj) {
+bool Team::RemoveMember(GameEntity* obj) {
     if (!obj) return false;
     if (obj->aiData) obj->aiData->teamLink = 0;
     for (auto* node = members.GetFirst(); node; node = node->GetNext()) {
@@ -57,18 +55,18 @@ bool Team::RemoveMember(GameObject* obj) {
 }
 
 void Team::RemoveAll() {
-    while (members.GetCount() > 0) RemoveMember(GetMember(0));
+    while (members.GetCount() > 0) RemoveMember(members.GetFirst()->GetValue());
 }
 
 GameObject* Team::GetMember(int index) const {
     int i = 0;
     for (auto* node = members.GetFirst(); node; node = node->GetNext(), ++i) {
-        if (i == index) return node->GetValue();
+        if (i == index) return node->GetValue()->AsObject();
     }
     return nullptr;
 }
 
-int Team::GetMemberIndex(const GameObject* obj) const {
+int Team::GetMemberIndex(const GameEntity* obj) const {
     int i = 0;
     for (auto* node = members.GetFirst(); node; node = node->GetNext(), ++i) {
         if (node->GetValue() == obj) return i;
@@ -81,7 +79,7 @@ void Team::SetVelocForward(float value) {
     veloc = value;
     GameObject* player0 = gameSimWorld ? gameSimWorld->GetPlayer(0) : nullptr;
     for (auto* node = members.GetFirst(); node; node = node->GetNext()) {
-        if (node->GetValue() != player0) ApplySettings(node->GetValue());
+        if (node->GetValue()->AsObject() != player0) ApplySettings(node->GetValue());
     }
 }
 
@@ -90,7 +88,7 @@ void Team::SetCurHealth(float value) {
     health = value;
     GameObject* player0 = gameSimWorld ? gameSimWorld->GetPlayer(0) : nullptr;
     for (auto* node = members.GetFirst(); node; node = node->GetNext()) {
-        if (node->GetValue() != player0) ApplySettings(node->GetValue());
+        if (node->GetValue()->AsObject() != player0) ApplySettings(node->GetValue());
     }
 }
 
@@ -112,7 +110,7 @@ void TeamController::Update(float dt) {
     // by index, as the removal may have changed the list in any way.
     const auto* node = team ? team->GetMembers().GetFirst() : nullptr;
     for (int i = 0; node;) {
-        GameObject* member = node->GetValue();
+        GameEntity* member = node->GetValue();
         if (!member->IsLive() || !member->GetUserData(Controller::kUserDataId)) {
             team->RemoveMember(member);
             node = team->GetMembers().GetFirst();

@@ -10,6 +10,7 @@
 #include "game/app/Controller.h"
 #include "game/app/FsmController.h"
 
+class GameEntity;
 class GameObject;
 
 class Team : public KedoEntity {
@@ -20,9 +21,9 @@ public:
     ~Team() override;
     const char* GetTypeName() const override { return "Team"; }
 
-    virtual void AddMember(GameObject* obj);
+    virtual void AddMember(GameEntity* obj);
     virtual void AddMemberWithOffset(GameObject*, const KedoVector3&) {}
-    virtual bool RemoveMember(GameObject* obj);
+    virtual bool RemoveMember(GameEntity* obj);
     virtual void RemoveAll();
     virtual GameObject* GetMember(int index) const;
     virtual void SetVelocForward(float value);
@@ -31,18 +32,18 @@ public:
     virtual GameObject* GetFormationLeader() const { return nullptr; }
     void Kill() override;
 
-    int GetMemberIndex(const GameObject* obj) const;
+    int GetMemberIndex(const GameEntity* obj) const;
     // The members in order, for a walk over all of them (GetMember walks from the first each time).
-    const KedoSimList<GameObject*>& GetMembers() const { return members; }
+    const KedoSimList<GameEntity*>& GetMembers() const { return members; }
     int GetMemberCount() const { return members.GetCount(); }
     int GetTeamNumber() const { return teamNumber; }
     unsigned int GetNameId() const { return nameId; }
     Controller* GetController() const;
 
 private:
-    void ApplySettings(GameObject* obj);
+    void ApplySettings(GameEntity* obj);
 
-    KedoSimList<GameObject*> members;
+    KedoSimList<GameEntity*> members;
     unsigned int nameId;
     int teamNumber;
     bool velocOn = false;

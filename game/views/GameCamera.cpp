@@ -14,8 +14,7 @@
 #include "engine/core/KedoRand.h"
 #include "engine/core/KedoTime.h"
 #include "engine/render/KedoCamera.h"
-#include "game/objects/model/GameObject.h"
-#include "game/objects/model/GameObjectClass.h"
+#include "game/entity/GameEntity.h"
 #include "game/views/CameraInfo.h"
 #include "game/views/ViewManager.h"
 #include "platform/input/Input.h"
@@ -130,10 +129,9 @@ void GameCamera::ResetRecords() {
     }
 }
 
-void GameCamera::SetupCameraData(GameObject* unit) {
-    GameObjectClass* cls = unit ? unit->GetClass() : nullptr;
+void GameCamera::SetupCameraData(GameEntity* unit) {
     // A class with camera settings (a craft's "[Camera]" block) hands them out.
-    const CameraInfo* info = cls ? static_cast<const CameraInfo*>(cls->GetCameraInfo()) : nullptr;
+    const CameraInfo* info = unit ? unit->GetClassCameraInfo() : nullptr;
     if (info) {
         offset = KedoVector3(info->offsetX, info->offsetY, info->offsetZ);
         angle = info->angle;
@@ -374,7 +372,7 @@ void GameCamera::ProcessCommand(unsigned int crc) {
         Console::Message("distance = %5.2f", double(c.distance));
         Console::Message("angle = %5.2f", double(c.angle));
     } else if (crc == CalcLowerCRC("camera.position", 0)) {
-        if (GameObject* unit = ViewManager::GetActiveObject(0)) {
+        if (GameEntity* unit = ViewManager::GetActiveEntity(0)) {
             const KedoVector3 p = unit->GetWorldPosition();
             Console::Message("Object X = %5.2f", double(p.x));
             Console::Message("Object Y = %5.2f", double(p.y));

@@ -20,6 +20,7 @@
 #include "engine/core/KedoVector.h"
 #include "game/views/GameCameraArea.h"
 
+class GameEntity;
 class GameObject;
 class KedoCamera;
 
@@ -73,7 +74,7 @@ public:
     // ---- Operations -------------------------------------------------------------------------------
     // Takes the camera settings of the unit the player now drives (null: the defaults) and makes
     // the next tick jump to the new targets.
-    void SetupCameraData(GameObject* unit);
+    void SetupCameraData(GameEntity* unit);
     // One physics tick for the unit (through the registered tick).
     void Update(GameObject* unit, float dt);
     // The follow step: moves the current values toward the targets. A negative step counts 0.001.

@@ -7,7 +7,7 @@
 #include "engine/config/VarSys.h"
 #include "engine/core/KedoCRC.h"
 #include "engine/render/KedoCamera.h"
-#include "game/objects/model/GameObject.h"
+#include "game/entity/GameEntity.h"
 #include "host/os/OS.h"
 
 namespace {
@@ -21,7 +21,7 @@ int currentView = -1;
 int initialView = VIEW_FORWARD;
 unsigned int initialActiveObject = 0;
 bool isInterfaceVisible = true;
-GameObject* activeObject[GameCamera::kPlayers];
+GameEntity* activeObject[GameCamera::kPlayers];
 KedoCamera* activeCamera = nullptr;
 ViewManager::Links links;
 ViewManager::FrameHook frameHook = nullptr;
@@ -86,7 +86,7 @@ void ViewManager::Init() {
     SimSetCurrentView(initialView);
     if (currentView == -1) currentView = initialView;
     if (initialActiveObject != 0) {
-        GameObject* object = links.findObjectCrc ? links.findObjectCrc(initialActiveObject) : nullptr;
+        GameEntity* object = links.findObjectCrc ? links.findObjectCrc(initialActiveObject) : nullptr;
         SetActiveObject(object, 0);
     }
     VarSys::RegisterHandler("view", Command::Process, VarSys::kCallBack);
@@ -103,7 +103,7 @@ void ViewManager::Init() {
 
 void ViewManager::Done() {
     Codes().Clear();
-    for (GameObject*& object : activeObject) {
+    for (GameEntity*& object : activeObject) {
         if (object) object->Release();
         object = nullptr;
     }
@@ -157,15 +157,20 @@ void ViewManager::SetActiveCamera(KedoCamera* camera) {
 }
 
 GameObject* ViewManager::GetActiveObject(int player) {
+    GameEntity* object = GetActiveEntity(player);
+    return object ? object->AsObject() : nullptr;
+}
+
+GameEntity* ViewManager::GetActiveEntity(int player) {
     return player >= 0 && player < GameCamera::kPlayers ? activeObject[player] : nullptr;
 }
 
-void ViewManager::SetActiveObject(GameObject* object, int player) {
+void ViewManager::SetActiveObject(GameEntity* object, int player) {
     if (!ValidPlayer(player, "SetActiveObject")) return;
     // The new reference is taken before the old one is dropped, so that setting the object a slot
     // already holds never frees it in between.
     if (object) object->AddRef();
-    if (GameObject* old = activeObject[player]) {
+    if (GameEntity* old = activeObject[player]) {
         old->LoseCamera();
         old->Release();
     }
@@ -255,7 +260,7 @@ void ViewManager::Command::Process(unsigned int crc) {
             Console::Message("Need to supply a name");
             return;
         }
-        GameObject* object = links.findObjectName ? links.findObjectName(name) : nullptr;
+        GameEntity* object = links.findObjectName ? links.findObjectName(name) : nullptr;
         if (!object) {
             Console::Message("Invalid object");
             return;

@@ -15,6 +15,7 @@
 #include "game/views/ScreenTrans.h"
 #include "game/views/ViewId.h"
 
+class GameEntity;
 class GameObject;
 class KedoCamera;
 
@@ -57,8 +58,10 @@ public:
     static void SetActiveCamera(KedoCamera* camera);
     // The object player 0..3's view follows; null for another index.
     static GameObject* GetActiveObject(int player);
+    // The same, as the part of it this library reads.
+    static GameEntity* GetActiveEntity(int player);
     // Tells the old object it lost the camera, holds one reference on the new one and tells it.
-    static void SetActiveObject(GameObject* object, int player);
+    static void SetActiveObject(GameEntity* object, int player);
     static bool IsInterfaceVisible();
     static void SetInterfaceVisible(bool visible);
 
@@ -73,8 +76,8 @@ public:
         // Runs the view-change hooks.
         void (*viewChange)(int view) = nullptr;
         // Live game objects by name CRC and by name.
-        GameObject* (*findObjectCrc)(unsigned int crc) = nullptr;
-        GameObject* (*findObjectName)(const char* name) = nullptr;
+        GameEntity* (*findObjectCrc)(unsigned int crc) = nullptr;
+        GameEntity* (*findObjectName)(const char* name) = nullptr;
         // The free camera's position, which "view.coordinate" shows and sets.
         KedoVector3* freeCameraPosition = nullptr;
     };

@@ -14,7 +14,7 @@ namespace {
 class PlayerFactory : public ControllerWrapper {
 public:
     PlayerFactory() : ControllerWrapper(CraftClass::kPlayerControllerName) {}
-    Controller* Build(GameObject* unit, CraftClass*) override { return new (true) Controller(unit); }
+    Controller* Build(GameObject* unit, const CraftAiParams*) override { return new (true) Controller(unit); }
 };
 
 } // namespace

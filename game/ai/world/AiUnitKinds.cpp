@@ -10,7 +10,9 @@ template <class T>
 class AiControllerWrapper : public ControllerWrapper {
 public:
     using ControllerWrapper::ControllerWrapper;
-    Controller* Build(GameObject* object, CraftClass* cls) override { return new (true) T(object, cls); }
+    Controller* Build(GameObject* object, const CraftAiParams* ai) override {
+        return new (true) T(object, ai);
+    }
 };
 
 } // namespace

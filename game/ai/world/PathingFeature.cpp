@@ -38,7 +38,7 @@ bool InitPathing(const Terrain* terrain, const char* missionName) {
 }
 
 bool InitPathing() {
-    const GameObject* object = gameSimWorld ? gameSimWorld->terrain : nullptr;
+    const GameEntity* object = gameSimWorld ? gameSimWorld->terrain : nullptr;
     return InitPathing(KedoCast<Terrain>(object), msn_filename);
 }
 

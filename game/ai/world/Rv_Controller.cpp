@@ -7,6 +7,7 @@
 #include "game/ai/paths/PathPoint.h"
 #include "game/ai/records/LockOn.h"
 #include "game/ai/world/AiTargeting.h"
+#include "game/ai/world/CraftAiParams.h"
 #include "game/ai/world/Rv_GroundAvoid.h"
 #include "game/ai/world/formations/Rv_FollowLeaderTask.h"
 #include "game/ai/world/tasks/CargoTask.h"
@@ -23,7 +24,6 @@
 #include "game/app/FsmController.h"
 #include "game/objects/model/GameObject.h"
 #include "game/objects/model/Physics.h"
-#include "game/objects/units/CraftClass.h"
 #include "game/weapons/WeaponPhysics.h"
 
 KEDO_TYPE_DEFINE(Rv_Controller);
@@ -71,9 +71,9 @@ Rv_Controller::Rv_Controller(KedoObject* object, int footprint_) : Controller(ob
     patternCount = 1;
 }
 
-Rv_Controller::Rv_Controller(GameObject* unit, CraftClass* cls) : Controller(unit) {
+Rv_Controller::Rv_Controller(GameObject* unit, const CraftAiParams* ai) : Controller(unit) {
     avoidance = new (true) Rv_GroundAvoid(this);
-    if (cls) ReadClass(*cls);
+    if (ai) ReadAiParams(*ai);
 }
 
 Rv_Controller::Rv_Controller(const Rv_Controller& other, KedoObject* object)
@@ -104,21 +104,21 @@ KedoUserData* Rv_Controller::CreateClone(KedoObject* owner, bool) {
     return new (true) Rv_Controller(*this, owner);
 }
 
-void Rv_Controller::ReadClass(const CraftClass& cls) {
-    attackRange = float(cls.engageRange) * float(cls.engageRange);
-    defendRange = float(cls.defendRange) * float(cls.defendRange);
-    minPrimaryRange = float(cls.minPrimaryFiringRange);
-    firingRange = float(cls.maxPrimaryFiringRange);
-    minSecondaryRange = float(cls.minSecondaryFiringRange);
-    maxSecondaryRange = float(cls.maxSecondaryFiringRange);
-    explicitSecondary = cls.explicitSecondary != 0;
+void Rv_Controller::ReadAiParams(const CraftAiParams& ai) {
+    attackRange = float(ai.engageRange) * float(ai.engageRange);
+    defendRange = float(ai.defendRange) * float(ai.defendRange);
+    minPrimaryRange = float(ai.minPrimaryFiringRange);
+    firingRange = float(ai.maxPrimaryFiringRange);
+    minSecondaryRange = float(ai.minSecondaryFiringRange);
+    maxSecondaryRange = float(ai.maxSecondaryFiringRange);
+    explicitSecondary = ai.explicitSecondary != 0;
     patternCount = 0;
-    for (int i = 0; i < CraftClass::kMaxAttackPatterns && patternCount < kMaxPatterns; ++i) {
-        if (cls.attackPatternNames[i] == 0) continue;
-        const int sub = gFindSubTask(cls.attackPatternNames[i]);
+    for (int i = 0; i < CraftAiParams::kMaxAttackPatterns && patternCount < kMaxPatterns; ++i) {
+        if (ai.attackPatternNames[i] == 0) continue;
+        const int sub = gFindSubTask(ai.attackPatternNames[i]);
         if (sub == TASK_NO_STATE) continue;
         patterns[patternCount++] =
-            AttackPatternDesc{sub, cls.attackPatternValues[i], cls.attackPatternCounts[i]};
+            AttackPatternDesc{sub, ai.attackPatternValues[i], ai.attackPatternCounts[i]};
     }
 }
 

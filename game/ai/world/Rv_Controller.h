@@ -9,7 +9,7 @@
 #include "game/app/Controller.h"
 #include "game/app/KeptRecord.h"
 
-class CraftClass;
+struct CraftAiParams;
 class GameObject;
 class Path;
 class Physics;
@@ -52,8 +52,9 @@ public:
 
     // A controller with the class defaults and a given footprint (units built outside a class).
     explicit Rv_Controller(KedoObject* object, int footprint = 1);
-    // The controller a unit class names: ranges, firing ranges and attack patterns from the class.
-    Rv_Controller(GameObject* unit, CraftClass* cls);
+    // The controller a unit class names: ranges, firing ranges and attack patterns from the class's
+    // AI parameters.
+    Rv_Controller(GameObject* unit, const CraftAiParams* ai);
     // The copy for a cloned unit: orders, patterns, controls, ranges and state carried over; no
     // task, no weapons yet.
     Rv_Controller(const Rv_Controller& other, KedoObject* object);
@@ -195,5 +196,5 @@ private:
     [[gnu::cold, gnu::noinline]] void PushPhysicsControls(MessagePort& port, KedoRef* object) const;
     [[gnu::cold, gnu::noinline]] void PushWeaponControls(MessagePort& port, bool hero, KedoRef* object,
                                                          unsigned int packedAim) const;
-    void ReadClass(const CraftClass& cls);
+    void ReadAiParams(const CraftAiParams& ai);
 };

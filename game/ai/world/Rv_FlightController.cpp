@@ -9,8 +9,8 @@
 
 KEDO_TYPE_DEFINE(Rv_FlightController);
 
-Rv_FlightController::Rv_FlightController(GameObject* unit, CraftClass* cls)
-    : Rv_OffensiveController(unit, cls) {
+Rv_FlightController::Rv_FlightController(GameObject* unit, const CraftAiParams* ai)
+    : Rv_OffensiveController(unit, ai) {
     UseFlyingAvoidance();
 }
 

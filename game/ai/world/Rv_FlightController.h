@@ -8,7 +8,7 @@ class Rv_FlightController : public Rv_OffensiveController {
 public:
     KEDO_TYPE(Rv_FlightController, Rv_OffensiveController)
 
-    Rv_FlightController(GameObject* unit, CraftClass* cls);
+    Rv_FlightController(GameObject* unit, const CraftAiParams* ai);
     Rv_FlightController(const Rv_FlightController& other, KedoObject* object);
     ~Rv_FlightController() override;
 

@@ -10,7 +10,7 @@ class Rv_OffensiveController : public Rv_Controller {
 public:
     KEDO_TYPE(Rv_OffensiveController, Rv_Controller)
 
-    Rv_OffensiveController(GameObject* unit, CraftClass* cls) : Rv_Controller(unit, cls) {}
+    Rv_OffensiveController(GameObject* unit, const CraftAiParams* ai) : Rv_Controller(unit, ai) {}
     explicit Rv_OffensiveController(KedoObject* object, int footprint = 1)
         : Rv_Controller(object, footprint) {}
     Rv_OffensiveController(const Rv_OffensiveController& other, KedoObject* object);

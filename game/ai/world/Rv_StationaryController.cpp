@@ -7,8 +7,8 @@
 
 KEDO_TYPE_DEFINE(Rv_StationaryController);
 
-Rv_StationaryController::Rv_StationaryController(GameObject* unit, CraftClass* cls)
-    : Rv_Controller(unit, cls) {
+Rv_StationaryController::Rv_StationaryController(GameObject* unit, const CraftAiParams* ai)
+    : Rv_Controller(unit, ai) {
     nextState = STOP;
 }
 

@@ -8,7 +8,7 @@ class Rv_StationaryController : public Rv_Controller {
 public:
     KEDO_TYPE(Rv_StationaryController, Rv_Controller)
 
-    Rv_StationaryController(GameObject* unit, CraftClass* cls);
+    Rv_StationaryController(GameObject* unit, const CraftAiParams* ai);
     Rv_StationaryController(const Rv_StationaryController& other, KedoObject* object)
         : Rv_Controller(other, object) {}
 

@@ -20,6 +20,7 @@
 #include "game/missions/utility/MissionUtility.h"
 #include "game/multiplayer/MultiplayerManager.h"
 #include "game/objects/model/ClassLoader.h"
+#include "game/objects/model/GameObject.h"
 #include "game/objects/model/PhysicsManager.h"
 #include "game/shell/ShellState.h"
 #include "game/views/ViewManager.h"

@@ -10,6 +10,6 @@ Controller* BuildPlayerController(GameObject* unit, int playerIndex) {
     return new (true) PlayerController(unit, playerIndex);
 }
 
-Controller* PlayerControllerWrapper::Build(GameObject* object, CraftClass*) {
+Controller* PlayerControllerWrapper::Build(GameObject* object, const CraftAiParams*) {
     return object ? BuildPlayerController(object, object->GetPlayerIndex()) : nullptr;
 }

@@ -11,7 +11,7 @@ public:
 
     PlayerControllerWrapper() : ControllerWrapper(kName) {}
     // A player controller for the object's player index, or null for an object no player drives.
-    Controller* Build(GameObject* object, CraftClass* cls) override;
+    Controller* Build(GameObject* object, const CraftAiParams* ai) override;
 };
 
 // The one registered at start-up.

@@ -109,7 +109,7 @@ int MissionUtility::GetHandle(const char* label) {
     const unsigned int crc = CalcLowerCRC(label, 0);
     const ObjectList& list = gameSimWorld->GetObjectList();
     for (auto* node = list.GetFirst(); node; node = node->Next()) {
-        const GameObject* object = node->GetValue();
+        const GameEntity* object = node->GetValue();
         if (object->IsLive() && object->GetNameCRC() == crc) {
             NameAudit::Ask(NameAudit::kObject, label, true);
             return int(object->GetSeqNo());

@@ -304,7 +304,7 @@ void MissionUtility::EvictConfig(const char* config) {
     if (gameSimWorld) {
         const ObjectList& list = gameSimWorld->GetObjectList();
         for (auto* node = list.GetFirst(); node; node = node->Next()) {
-            GameObject* object = node->GetValue();
+            GameObject* object = node->GetValue()->AsObject();
             if (object->IsLive() && object->GetClass() == cls) object->Kill();
         }
     }

@@ -69,9 +69,8 @@ GameObject::GameObject(KedoEntity* entity) {
 }
 
 GameObject::GameObject(const GameObject& other)
-    : KedoEntity(other), mTeam(other.mTeam), mLabel(other.mLabel), mPlayerIndex(other.mPlayerIndex),
-      mSeqNo(other.mSeqNo), mClass(other.mClass), mAttached(other.mAttached), mCategory(other.mCategory),
-      mObjectFlags(other.mObjectFlags) {
+    : GameEntity(other), mLabel(other.mLabel), mPlayerIndex(other.mPlayerIndex), mClass(other.mClass),
+      mAttached(other.mAttached), mCategory(other.mCategory) {
     if (mAttached) mAttached->AddRef();
     if (other.mEyeNode) mEyeNode = static_cast<KedoObject*>(Find(other.mEyeNode->GetNameCRC()));
 }
@@ -101,6 +100,22 @@ void GameObject::Init(const GameObjectDescriptor& desc) {
         body->SetVelocity(desc.velocity);
         body->SetOmega(desc.spin);
     }
+}
+
+const KedoUnknown* GameObject::GetClassRecord() const {
+    return mClass;
+}
+
+const CameraInfo* GameObject::GetClassCameraInfo() const {
+    return mClass ? static_cast<const CameraInfo*>(mClass->GetCameraInfo()) : nullptr;
+}
+
+void GameObject::ApplyTeamSpeed(float speed) {
+    if (Physics* physics = GetPhysics()) physics->SetVelocForward(speed);
+}
+
+void GameObject::ApplyTeamHull(float hull) {
+    if (StatusData* status = StatusData::Get(this)) status->SetHull(hull);
 }
 
 void GameObject::UpdateDamageState(float newFraction, float oldFraction) {

@@ -5,15 +5,14 @@
 #pragma once
 
 #include "engine/core/KedoColor.h"
-#include "engine/scene/mesh/KedoEntity.h"
+#include "game/entity/GameEntity.h"
 #include "game/objects/model/Physics.h"
 
 class GameObjectClass;
 class Physics;
 struct GameObjectDescriptor;
-class Rv_AiData;
 
-class GameObject : public KedoEntity {
+class GameObject : public GameEntity {
 public:
     KEDO_TYPE(GameObject, KedoEntity)
 
@@ -45,21 +44,24 @@ public:
     virtual bool PowerupAmmo(int kind, float fraction);
     virtual bool PowerupHealthAndShield(float fraction);
     virtual bool PowerupInvincible(float seconds);
-    virtual void GetCamera(int camera) { mCamera = camera; }
-    virtual void LoseCamera() { mCamera = -1; }
+
+    using GameEntity::AsObject;
+    GameObject* AsObject() override { return this; }
+    const KedoUnknown* GetClassRecord() const override;
+    const CameraInfo* GetClassCameraInfo() const override;
+    void ApplyTeamSpeed(float speed) override;
+    void ApplyTeamHull(float hull) override;
 
     // Fills the object from a placement record: name, team, player, sequence number, label, class,
     // placement and, with a transform, velocity and spin.
     void Init(const GameObjectDescriptor& desc);
 
-    // Inline, with the type id spelled out, so that the application core's teams can ask it
-    // without linking the object model.
+    // Inline, with the type id spelled out.
     Physics* GetPhysics() const {
         KedoTransform* body = GetTransform();
         return body && body->IsTypeID(CalcLowerCRC("Physics", 0)) ? static_cast<Physics*>(body) : nullptr;
     }
     void SetNameCRC(unsigned int crc) { mNameCRC = crc; }
-    int GetTeam() const { return mTeam; }
     void SetTeam(int team) {
         mTeam = team;
         if (sTeamChanged) sTeamChanged(this);
@@ -67,8 +69,6 @@ public:
     unsigned int GetLabel() const { return mLabel; }
     int GetPlayerIndex() const { return mPlayerIndex; }
     void SetPlayerIndex(int player) { mPlayerIndex = player; }
-    unsigned int GetSeqNo() const { return mSeqNo; }
-    void SetSeqNo(unsigned int seq) { mSeqNo = seq; }
     KedoObject* GetEyeNode() const { return mEyeNode; }
     void SetEyeNode(KedoObject* node) { mEyeNode = node; }
     GameObjectClass* GetClass() const { return mClass; }
@@ -78,9 +78,6 @@ public:
     }
     int GetCategory() const { return mCategory; }
     void SetCategory(int category) { mCategory = category; }
-    unsigned int GetObjectFlags() const { return mObjectFlags; }
-    void SetObjectFlags(unsigned int flags) { mObjectFlags = flags; }
-    int GetCameraIndex() const { return mCamera; }
 
     // The terrain's colour at a world position, for objects drawn with terrain light; registered by
     // the terrain, which lives above the object model. Without it the colour is left as it is.
@@ -96,18 +93,11 @@ public:
     using TeamChangedFunction = void (*)(GameObject* object);
     static TeamChangedFunction sTeamChanged;
 
-    // The AI's record of the unit; not owned here.
-    Rv_AiData* aiData = nullptr;
-
 private:
-    int mTeam = 0;
     unsigned int mLabel = 0;
     int mPlayerIndex = -1; // a bare object is no player's
-    unsigned int mSeqNo = 0;
     KedoObject* mEyeNode = nullptr;
     GameObjectClass* mClass = nullptr;
     KedoRef* mAttached = nullptr; // shared by copies
     int mCategory = 0;
-    unsigned int mObjectFlags = 0;
-    int mCamera = -1;
 };

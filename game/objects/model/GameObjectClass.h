@@ -13,6 +13,7 @@
 #include "engine/core/KedoUnknown.h"
 #include "engine/core/KedoVector.h"
 #include "engine/scene/animation/KedoAnimationCache.h"
+#include "game/entity/GameEntity.h"
 
 #include <cstddef>
 #include <string>
@@ -40,33 +41,6 @@ struct StatusDesc;
 // The allocator object classes come from; start-up points it at the allocator of the phase.
 // Null: the generic allocator.
 extern KedoAllocator* gocAlloc;
-
-// Object flag bits of a class, copied to every object it builds.
-enum : unsigned int {
-    OBJECT_FLAG_NORADAR = 0x1,
-    OBJECT_FLAG_INVISIBLE = 0x2,
-    OBJECT_FLAG_STRAFETARGET = 0x4,
-    OBJECT_FLAG_IGNOREOBSTACLE = 0x8,
-    OBJECT_FLAG_NORETICLE = 0x10,
-    OBJECT_FLAG_FLYERCONTROLS = 0x20,
-    OBJECT_FLAG_STATIC = 0x40,
-    OBJECT_FLAG_RESCUER = 0x80,
-    OBJECT_FLAG_IMPORTANT = 0x100,
-    OBJECT_FLAG_ONLYONE = 0x200,
-    OBJECT_FLAG_DIRECTCONTROLS = 0x400,
-    OBJECT_FLAG_CAST_SHADOW = 0x800,
-    OBJECT_FLAG_APPLYLEVELING = 0x1000,
-    OBJECT_FLAG_CAST_STATIC_SHADOW = 0x2000,
-    OBJECT_FLAG_RCV_STATIC_SHADOW = 0x4000,
-    OBJECT_FLAG_RCV_DYNAMIC_SHADOW = 0x8000,
-    OBJECT_FLAG_NOTARGETBOX = 0x10000,
-    OBJECT_FLAG_ORGANIC = 0x20000,
-    OBJECT_FLAG_RCV_TERRAIN_LIGHT = 0x40000,
-    OBJECT_FLAG_RCV_TERRAIN_SHADOW = 0x80000,
-    OBJECT_FLAG_WAITFORTURRET = 0x100000,
-    // Set per object by mission scripts: the class's sound range and volume overrides apply.
-    OBJECT_FLAG_SOUND_OVERRIDE = 0x200000,
-};
 
 // A part of the mesh that swaps to damaged geometry once the hull fraction falls to `fraction`.
 struct DamageState {

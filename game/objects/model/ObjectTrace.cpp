@@ -32,7 +32,7 @@ void ObjectTrace::Print(std::FILE* out, unsigned int turn) {
     ObjectList& list = gameSimWorld->GetObjectList();
     // The world's terrain is held by the simulation world rather than the registry (it has no
     // sequence number, so it comes first); it is listed like the registry's objects.
-    const GameObject* terrain = gameSimWorld->terrain;
+    const GameObject* terrain = gameSimWorld->terrain ? gameSimWorld->terrain->AsObject() : nullptr;
     if (terrain && (!terrain->IsLive() || list.FindSequence(terrain->GetSeqNo()) == terrain))
         terrain = nullptr;
     int count = terrain ? 1 : 0;
@@ -45,7 +45,7 @@ void ObjectTrace::Print(std::FILE* out, unsigned int turn) {
         std::fprintf(out, "%s\n", line);
     }
     for (auto* node = list.GetFirst(); node; node = node->Next()) {
-        const GameObject* o = node->GetValue();
+        const GameObject* o = node->GetValue()->AsObject();
         if (!o->IsLive()) continue;
         FormatObject(*o, line, sizeof line);
         std::fprintf(out, "%s\n", line);

@@ -99,8 +99,8 @@ CraftClass::CraftClass(const char* label) : GameObjectClass(label) {
     SetEffectsAtBuild(0);
     SetObjectFlags(GetObjectFlags() | OBJECT_FLAG_IMPORTANT | OBJECT_FLAG_APPLYLEVELING |
                    OBJECT_FLAG_WAITFORTURRET);
-    attackPatternNames[0] = CalcStrCRC("kamikaze", 0);
-    attackPatternValues[0] = -1.0f;
+    aiParams.attackPatternNames[0] = CalcStrCRC("kamikaze", 0);
+    aiParams.attackPatternValues[0] = -1.0f;
     SetLockPlanes(lockVolumes[0], 0.2f, 0.2f, 1.0f, 1.0f);
     SetLockPlanes(lockVolumes[1], 0.2f, 0.2f, 1.0f, 1.0f);
 }
@@ -118,7 +118,8 @@ CraftClass::CraftClass(const char* name, const CraftClass& parent, const KedoFil
         if (aiProcess != 0) {
             object->RemoveUserData(Controller::kUserDataId);
             const char* process = InvertCRC(aiProcess);
-            if (Controller* controller = ControllerLoader::FindItem(process ? process : "", object, this)) {
+            if (Controller* controller =
+                    ControllerLoader::FindItem(process ? process : "", object, &aiParams)) {
                 object->AttachUserData(controller);
                 controller->Release();
             }
@@ -170,18 +171,7 @@ void CraftClass::CopyFromParent(const CraftClass& p) {
     statusDesc = p.statusDesc;
     cameraInfo = p.cameraInfo;
     aiProcess = p.aiProcess;
-    engageRange = p.engageRange;
-    defendRange = p.defendRange;
-    minPrimaryFiringRange = p.minPrimaryFiringRange;
-    maxPrimaryFiringRange = p.maxPrimaryFiringRange;
-    minSecondaryFiringRange = p.minSecondaryFiringRange;
-    maxSecondaryFiringRange = p.maxSecondaryFiringRange;
-    explicitSecondary = p.explicitSecondary;
-    for (int i = 0; i < kMaxAttackPatterns; ++i) {
-        attackPatternNames[i] = p.attackPatternNames[i];
-        attackPatternValues[i] = p.attackPatternValues[i];
-        attackPatternCounts[i] = p.attackPatternCounts[i];
-    }
+    aiParams = p.aiParams;
     lockRangeNormal = p.lockRangeNormal;
     lockRangeZoomed = p.lockRangeZoomed;
     std::memcpy(lockVolumes, p.lockVolumes, sizeof lockVolumes);
@@ -417,17 +407,17 @@ void CraftClass::ReadAi(const KedoFile& file) {
     char text[kNameSize] = "";
     if (file.ReadSectionToken(kClassSection, "aiProcess", " = " KEDO_TEXT(63), text) > 0)
         aiProcess = NameCRC(text);
-    file.ReadSectionToken(kAiSection, "engageRange", " = %d", &engageRange);
-    file.ReadSectionToken(kAiSection, "defendRange", " = %d", &defendRange);
-    file.ReadSectionToken(kAiSection, "minPrimaryFiringRange", " = %d", &minPrimaryFiringRange);
-    file.ReadSectionToken(kAiSection, "maxPrimaryFiringRange", " = %d", &maxPrimaryFiringRange);
-    file.ReadSectionToken(kAiSection, "minSecondaryFiringRange", " = %d", &minSecondaryFiringRange);
-    file.ReadSectionToken(kAiSection, "maxSecondaryFiringRange", " = %d", &maxSecondaryFiringRange);
-    file.ReadSectionToken(kAiSection, "firingRange", " = %d", &maxPrimaryFiringRange);
+    file.ReadSectionToken(kAiSection, "engageRange", " = %d", &aiParams.engageRange);
+    file.ReadSectionToken(kAiSection, "defendRange", " = %d", &aiParams.defendRange);
+    file.ReadSectionToken(kAiSection, "minPrimaryFiringRange", " = %d", &aiParams.minPrimaryFiringRange);
+    file.ReadSectionToken(kAiSection, "maxPrimaryFiringRange", " = %d", &aiParams.maxPrimaryFiringRange);
+    file.ReadSectionToken(kAiSection, "minSecondaryFiringRange", " = %d", &aiParams.minSecondaryFiringRange);
+    file.ReadSectionToken(kAiSection, "maxSecondaryFiringRange", " = %d", &aiParams.maxSecondaryFiringRange);
+    file.ReadSectionToken(kAiSection, "firingRange", " = %d", &aiParams.maxPrimaryFiringRange);
     int flag = 0;
     if (file.ReadSectionToken(kAiSection, "explicitSecondary", " = %d", &flag) > 0)
-        explicitSecondary = static_cast<unsigned char>(flag);
-    for (int n = 1; n <= kMaxAttackPatterns; ++n) {
+        aiParams.explicitSecondary = static_cast<unsigned char>(flag);
+    for (int n = 1; n <= CraftAiParams::kMaxAttackPatterns; ++n) {
         char key[32], pattern[kNameSize] = "";
         std::snprintf(key, sizeof key, "attackPattern%d", n);
         float value = 0.0f;
@@ -435,9 +425,9 @@ void CraftClass::ReadAi(const KedoFile& file) {
         if (file.ReadSectionToken(kAiSection, key, " = " KEDO_TEXT(63) " %f %d", pattern, &value, &count) <=
             0)
             continue;
-        attackPatternNames[n - 1] = NameCRC(pattern);
-        attackPatternValues[n - 1] = value;
-        attackPatternCounts[n - 1] = count;
+        aiParams.attackPatternNames[n - 1] = NameCRC(pattern);
+        aiParams.attackPatternValues[n - 1] = value;
+        aiParams.attackPatternCounts[n - 1] = count;
     }
 }
 

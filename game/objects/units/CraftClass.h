@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/core/KedoPlane.h"
+#include "game/ai/world/CraftAiParams.h"
 #include "game/ai/world/TurretController.h"
 #include "game/objects/model/GameObjectClass.h"
 #include "game/objects/model/StatusData.h"
@@ -42,7 +43,6 @@ public:
     static constexpr int kMaxRecoils = 16;
     static constexpr int kMaxControls = 16;
     static constexpr int kMaxAntennas = 4;
-    static constexpr int kMaxAttackPatterns = 8;
     static constexpr int kIconSize = 32;
     // The eye point of a class that names none.
     static constexpr unsigned int kDefaultEyePoint = 0xB5ECAA36;
@@ -110,16 +110,7 @@ public:
     StatusDesc statusDesc;
     CameraInfo cameraInfo;
     unsigned int aiProcess = 0;
-    int engageRange = 800;
-    int defendRange = 300;
-    int minPrimaryFiringRange = 0;
-    int maxPrimaryFiringRange = 400;
-    int minSecondaryFiringRange = 0;
-    int maxSecondaryFiringRange = 100;
-    unsigned char explicitSecondary = 0;
-    unsigned int attackPatternNames[kMaxAttackPatterns] = {};
-    float attackPatternValues[kMaxAttackPatterns] = {};
-    int attackPatternCounts[kMaxAttackPatterns] = {};
+    CraftAiParams aiParams;
     float lockRangeNormal = 300.0f;
     float lockRangeZoomed = 600.0f;
     KedoPlane lockVolumes[2][4]; // normal set, zoomed set

@@ -39,8 +39,7 @@ GameObject* CraftClass::Build(const GameObjectDescriptor& desc) const {
     PhysicsManager* physics = PhysicsManager::Get();
     if (desc.playerIndex >= 0) {
         if (gameSimWorld) gameSimWorld->SetPlayer(unit, desc.playerIndex);
-        auto* cls = const_cast<CraftClass*>(this);
-        if (Controller* player = ControllerLoader::FindItem(kPlayerControllerName, unit, cls)) {
+        if (Controller* player = ControllerLoader::FindItem(kPlayerControllerName, unit, &aiParams)) {
             unit->RemoveUserData(Controller::kUserDataId);
             unit->AttachUserData(player);
             player->Release();

@@ -28,7 +28,7 @@ unsigned int Crc(const char* name) {
 class PlayerFactory : public ControllerWrapper {
 public:
     PlayerFactory() : ControllerWrapper(CraftClass::kPlayerControllerName) {}
-    Controller* Build(GameObject* unit, CraftClass*) override { return new (true) Controller(unit); }
+    Controller* Build(GameObject* unit, const CraftAiParams*) override { return new (true) Controller(unit); }
 };
 
 // The unit of the class driven by player 0, with the stand-in player controller; null without a class.
@@ -72,10 +72,10 @@ TEST_F(CraftTest, ALabelOnlyClassHasTheCraftDefaults) {
     EXPECT_EQ(cls->GetLockRange(false), 300.0f);
     EXPECT_EQ(cls->GetLockRange(true), 600.0f);
     EXPECT_EQ(cls->GetZoomFactor(), 4.0f);
-    EXPECT_EQ(cls->engageRange, 800);
-    EXPECT_EQ(cls->maxPrimaryFiringRange, 400);
-    EXPECT_EQ(cls->attackPatternNames[0], Crc("kamikaze"));
-    EXPECT_EQ(cls->attackPatternValues[0], -1.0f);
+    EXPECT_EQ(cls->aiParams.engageRange, 800);
+    EXPECT_EQ(cls->aiParams.maxPrimaryFiringRange, 400);
+    EXPECT_EQ(cls->aiParams.attackPatternNames[0], Crc("kamikaze"));
+    EXPECT_EQ(cls->aiParams.attackPatternValues[0], -1.0f);
     EXPECT_EQ(cls->aiProcess, 0u);
     EXPECT_EQ(cls->GetUnitIcon(), nullptr);
     // Both lock volumes from the angles 0.2, 0.2, 1.0, 1.0.
@@ -145,12 +145,12 @@ TEST_F(CraftTest, CameraPlayerAndAiKeys) {
     // The zoomed set keeps the defaults.
     ExpectPlane(static_cast<const KedoPlane*>(cls->GetLockVolume(true))[0], std::cos(0.2f), 0.0f,
                 -std::sin(0.2f));
-    EXPECT_EQ(cls->maxPrimaryFiringRange, 220);
-    EXPECT_EQ(cls->explicitSecondary, 1);
-    EXPECT_EQ(cls->attackPatternNames[1], Crc("circle"));
-    EXPECT_EQ(cls->attackPatternValues[1], 2.5f);
-    EXPECT_EQ(cls->attackPatternCounts[1], 3);
-    EXPECT_EQ(cls->attackPatternNames[0], Crc("kamikaze")); // untouched slots keep the prototype's
+    EXPECT_EQ(cls->aiParams.maxPrimaryFiringRange, 220);
+    EXPECT_EQ(cls->aiParams.explicitSecondary, 1);
+    EXPECT_EQ(cls->aiParams.attackPatternNames[1], Crc("circle"));
+    EXPECT_EQ(cls->aiParams.attackPatternValues[1], 2.5f);
+    EXPECT_EQ(cls->aiParams.attackPatternCounts[1], 3);
+    EXPECT_EQ(cls->aiParams.attackPatternNames[0], Crc("kamikaze")); // untouched slots keep the prototype's
     EXPECT_EQ(cls->eyePoint, Crc("cabin"));
     EXPECT_EQ(cls->collisionScale, 2.0f * 0.0025f);
     EXPECT_EQ(cls->painThreshold, 5.0f);

@@ -37,11 +37,11 @@ void ViewChange(int view) {
     GameFeature::ViewChange(VIEW_ID(view));
 }
 
-GameObject* FindCrc(unsigned int crc) {
+GameEntity* FindCrc(unsigned int crc) {
     return gameSimWorld ? gameSimWorld->GetObjectList().FindNameCRC(crc) : nullptr;
 }
 
-GameObject* FindName(const char* name) {
+GameEntity* FindName(const char* name) {
     return gameSimWorld ? gameSimWorld->GetObjectList().FindName(name) : nullptr;
 }
 

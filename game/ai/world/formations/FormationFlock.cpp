@@ -3,6 +3,7 @@
 #include "game/ai/world/formations/AIFormationCtrl.h"
 #include "game/ai/world/formations/PlayerFormationCtrl.h"
 #include "game/app/GameWorlds.h"
+#include "game/objects/model/GameObject.h"
 
 KEDO_TYPE_DEFINE(FormationFlock);
 
@@ -31,7 +32,7 @@ void FormationFlock::AddMemberWithOffset(GameObject* obj, const KedoVector3& off
     Team::AddMember(obj);
 }
 
-bool FormationFlock::RemoveMember(GameObject* obj) {
+bool FormationFlock::RemoveMember(GameEntity* obj) {
     const int index = GetMemberIndex(obj);
     if (offsetMode && index >= 0 && index < offsets.GetCount()) {
         const KedoVector3 mine = GetMemberOffset(index);

@@ -28,7 +28,7 @@ public:
     void AddMemberWithOffset(GameObject* obj, const KedoVector3& offset) override;
     // In offset mode the first offset equal to the member's goes with it; a non-member leaves the
     // offsets as they are and answers false.
-    bool RemoveMember(GameObject* obj) override;
+    bool RemoveMember(GameEntity* obj) override;
     // A member that joined without an offset has none: (0, 0, 0), and setting it does nothing.
     virtual KedoVector3 GetMemberOffset(int i) const;
     virtual void SetMemberOffset(int i, const KedoVector3& offset);

@@ -64,12 +64,13 @@ void Rv_FormationFlockFollowTask::DoFollow() {
     float v = FLT_MAX;
     const auto* const first = team->GetMembers().GetFirst();
     for (const auto* node = first; node; node = node->GetNext()) {
-        if (const Physics* physics = node->GetValue()->GetPhysics()) v = std::min(v, physics->GetTopSpeed());
+        if (const Physics* physics = node->GetValue()->AsObject()->GetPhysics())
+            v = std::min(v, physics->GetTopSpeed());
     }
     float factor = 0.8f;
     const float allowed = ctrl->GetOutOfFormationSeparation();
     for (const auto* node = first ? first->GetNext() : nullptr; node; node = node->GetNext()) {
-        const GameObject* follower = node->GetValue();
+        const GameObject* follower = node->GetValue()->AsObject();
         KedoVector3 slot = ctrl->GetMemberPosition(follower);
         const KedoVector3 d = follower->GetWorldPosition() - slot;
         if (d.x * d.x + d.z * d.z > allowed * allowed && !gFlyerAdjustSlotPos(follower, leader, &slot)) {

@@ -89,7 +89,7 @@ void Rv_FormationFlockTask::CalculateFollowPositions(float dt) {
     float spread = 1.0f;
     float v = 10000.0f;
     for (const auto* node = first; node; node = node->GetNext()) {
-        const GameObject* m = node->GetValue();
+        const GameObject* m = node->GetValue()->AsObject();
         spread = std::max(spread, Distance3(m->GetWorldPosition(), p));
         if (const Physics* physics = m->GetPhysics()) v = std::min(v, physics->GetTopSpeed());
     }
@@ -118,7 +118,7 @@ void Rv_FormationFlockTask::CalculateFollowPositions(float dt) {
     const auto* offsetNode = flock ? flock->GetOffsets().GetFirst() : nullptr;
     int i = 0;
     for (const auto* node = first; node && i < count; node = node->GetNext(), ++i) {
-        const GameObject* m = node->GetValue();
+        const GameObject* m = node->GetValue()->AsObject();
         // A member that joined without an offset has none.
         const KedoVector3 offset = offsetNode ? offsetNode->GetValue() : KedoVector3(0.0f, 0.0f, 0.0f);
         if (offsetNode) offsetNode = offsetNode->GetNext();

@@ -110,7 +110,7 @@ void MapRadar::Init() {
         if (sMaterial) sMaterial->AttachRenderStates(renderStates);
     }
     char name[kNameChars] = "";
-    const GameObject* terrain = gameSimWorld ? gameSimWorld->terrain : nullptr;
+    const GameEntity* terrain = gameSimWorld ? gameSimWorld->terrain : nullptr;
     if (terrain) MapName(terrain->GetName(), name);
     KedoSurface* map = HudTexture::Load(name);
     sWidth = map ? map->GetWidth() : 256;
