@@ -420,6 +420,16 @@ protected:
         }
         return state;
     }
+    // The profiles loaded from the card as a new run of the game loads them at its start.
+    void LoadAsANewRun() {
+        SaveGameManager::ResetForTests();
+        gShellSettings = ShellSettings{};
+        gShellSettings.mFirstStart = 0;
+        SaveGameManager::Init();
+        SaveGameManager::LoadProfile(nullptr);
+        RunUntilQuestionOrIdle();
+        Frames(200);
+    }
     // In a child process, as another run of the game: the profiles loaded, BOB made in slot 1 and
     // saved, with the write-th card write cut short after `bytes` as `mode` says. The child's wait
     // status.
@@ -429,13 +439,7 @@ protected:
         if (child == 0) {
             card::ResetForTests();
             card::SetRootFolder(root.string());
-            SaveGameManager::ResetForTests();
-            gShellSettings = ShellSettings{};
-            gShellSettings.mFirstStart = 0;
-            SaveGameManager::Init();
-            SaveGameManager::LoadProfile(nullptr);
-            RunUntilQuestionOrIdle();
-            Frames(200);
+            LoadAsANewRun();
             MakeProfile(1, "BOB");
             card::SetTornWriteHook(write, bytes, mode, [] { ::kill(::getpid(), SIGKILL); });
             SaveGameManager::SaveProfile(nullptr);
@@ -492,13 +496,7 @@ TEST_F(SaveCutShortTest, ATornPrimaryLoadsTheBackupAndTheNextSaveMendsIt) {
     EXPECT_FALSE(Copy(SaveGameManager::kFileName).loads);
     EXPECT_EQ(Copy(SaveGameManager::kBackupName).slot1, "BOB");
 
-    SaveGameManager::ResetForTests();
-    gShellSettings = ShellSettings{};
-    gShellSettings.mFirstStart = 0;
-    SaveGameManager::Init();
-    SaveGameManager::LoadProfile(nullptr);
-    RunUntilQuestionOrIdle();
-    Frames(200);
+    LoadAsANewRun();
     EXPECT_EQ(Trace().find("card -25"), std::string::npos);
     EXPECT_EQ(NameOf(gShellSettings.mProfiles[1]), "BOB");
     SaveAndSettle();

@@ -7,20 +7,13 @@
 #include "game/shell/widgets/IFEffect.h"
 #include "game/shell/widgets/IFImage.h"
 #include "game/shell/widgets/IFText.h"
+#include "game/shell/widgets/WidgetFixture_test.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ListeningScreen : public JIFScreen {
-public:
-    void EffectEnded(IFObject* object, IFEffect* effect) override { ended.push_back({object, effect}); }
-    struct End {
-        IFObject* object;
-        IFEffect* effect;
-    };
-    std::vector<End> ended;
-};
+using widgettest::ListeningScreen;
 
 int RecordCount(const IFObject& object) {
     int n = 0;

@@ -211,16 +211,6 @@ public:
     int renders = 0;
 };
 
-class ListeningScreen : public JIFScreen {
-public:
-    void EffectEnded(IFObject* object, IFEffect* effect) override { ended.push_back({object, effect}); }
-    struct End {
-        IFObject* object;
-        IFEffect* effect;
-    };
-    std::vector<End> ended;
-};
-
 // A group's alpha reaches every child; the screen then skips the group, while a group inside a
 // group is still drawn, since groups test only visibility.
 TEST_F(IFObjectTest, GroupAlphaReachesEveryChildAndOnlyScreensTestIt) {

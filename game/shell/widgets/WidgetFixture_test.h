@@ -14,6 +14,7 @@
 #include "engine/core/KedoStartup.h"
 #include "engine/render/RenderFakes_test.h"
 #include "game/app/GameGlobals.h"
+#include "game/shell/JIFScreen.h"
 #include "game/shell/widgets/IFObject.h"
 #include "game/views/Draw2DUtil.h"
 #include "game/views/Font.h"
@@ -83,13 +84,7 @@ protected:
         return out;
     }
     // The 2D quads (four-vertex strips: top-left, bottom-left, top-right, bottom-right), in order.
-    std::vector<RecordedQuad> Quads2D() const {
-        std::vector<RecordedQuad> out;
-        for (const RecordedDraw& d : camera.draws)
-            if (d.primitive == KedoRenderDescriptor::kTriangleStrip && d.vertices.size() == 4)
-                out.push_back(d.vertices);
-        return out;
-    }
+    std::vector<RecordedQuad> Quads2D() const { return StripQuads(camera); }
     // The surfaces of the 2D quads, in order.
     std::vector<KedoSurface*> Surfaces2D() const {
         std::vector<KedoSurface*> out;
@@ -106,12 +101,17 @@ protected:
     bool startedVarSys = false;
 };
 
-// A quad's left, top, width and height.
-struct Box {
-    float x, y, w, h;
+using Box = QuadBox;
+
+// A screen that keeps each effect end it is told of, in order.
+class ListeningScreen : public JIFScreen {
+public:
+    void EffectEnded(IFObject* object, IFEffect* effect) override { ended.push_back({object, effect}); }
+    struct End {
+        IFObject* object;
+        IFEffect* effect;
+    };
+    std::vector<End> ended;
 };
-inline Box BoxOf(const RecordedQuad& q) {
-    return {q[0].x, q[0].y, q[2].x - q[0].x, q[1].y - q[0].y};
-}
 
 } // namespace widgettest

@@ -112,6 +112,24 @@ inline std::vector<RecordedQuad> Quads(const RecordingCamera& camera) {
     return out;
 }
 
+// The 2D quads drawn as four-vertex strips (top-left, bottom-left, top-right, bottom-right), in
+// drawing order.
+inline std::vector<RecordedQuad> StripQuads(const RecordingCamera& camera) {
+    std::vector<RecordedQuad> out;
+    for (const RecordedDraw& d : camera.draws)
+        if (d.primitive == KedoRenderDescriptor::kTriangleStrip && d.vertices.size() == 4)
+            out.push_back(d.vertices);
+    return out;
+}
+
+// A strip quad's left, top, width and height.
+struct QuadBox {
+    float x, y, w, h;
+};
+inline QuadBox BoxOf(const RecordedQuad& q) {
+    return {q[0].x, q[0].y, q[2].x - q[0].x, q[1].y - q[0].y};
+}
+
 inline bool operator==(const KedoColor& a, const KedoColor& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }

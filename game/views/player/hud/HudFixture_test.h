@@ -107,13 +107,7 @@ protected:
     }
 
     // The 2D quads drawn (four-vertex strips: top-left, bottom-left, top-right, bottom-right).
-    std::vector<RecordedQuad> Drawn() const {
-        std::vector<RecordedQuad> out;
-        for (const RecordedDraw& d : recorder.draws)
-            if (d.primitive == KedoRenderDescriptor::kTriangleStrip && d.vertices.size() == 4)
-                out.push_back(d.vertices);
-        return out;
-    }
+    std::vector<RecordedQuad> Drawn() const { return StripQuads(recorder); }
 
     static inline RecordingCamera* sRecorder = nullptr;
     RecordingCamera recorder;
@@ -122,12 +116,6 @@ protected:
     bool startedVarSys = false;
 };
 
-// A quad's left, top, width and height (vertices top-left, bottom-left, top-right, bottom-right).
-struct Box {
-    float x, y, w, h;
-};
-inline Box BoxOf(const RecordedQuad& q) {
-    return {q[0].x, q[0].y, q[2].x - q[0].x, q[1].y - q[0].y};
-}
+using Box = QuadBox;
 
 } // namespace hudtest
