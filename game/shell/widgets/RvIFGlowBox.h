@@ -25,6 +25,7 @@ public:
     // resources.
     void Init(const char* name, bool visible, float x, float y, float w, float h, unsigned char style,
               bool glow);
+    using IFGroup::Init;
     // The band moves down by step x speed, starting again at the top below 480; then the group's.
     void Update(float step, float time) override;
     void Render() override;
