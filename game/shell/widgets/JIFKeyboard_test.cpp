@@ -2,8 +2,8 @@
 
 #include "game/shell/widgets/IFText.h"
 #include "game/shell/widgets/JIFTextButton.h"
-#include "game/shell/widgets/RvIFGlowBox.h"
 #include "game/shell/widgets/PanelFixture_test.h"
+#include "game/shell/widgets/RvIFGlowBox.h"
 
 namespace {
 
