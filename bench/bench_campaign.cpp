@@ -134,29 +134,22 @@ void CampaignScenario(benchmark::State& state, const std::string& mission) {
     state.counters["x_target"] = 100.0 / realTime;
 }
 
-} // namespace
+// Each mission with a victory scenario: one Execute in its busiest stage, then the whole scenario.
+const bool kRegistered = [] {
+    const char* const missions[] = {"tervo1", "tervo2", "tervo3"};
+    for (const char* mission : missions)
+        benchmark::RegisterBenchmark((std::string("CampaignExecute/") + mission).c_str(), CampaignExecute,
+                                     std::string(mission))
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    for (const char* mission : missions)
+        benchmark::RegisterBenchmark((std::string("CampaignScenario/") + mission).c_str(), CampaignScenario,
+                                     std::string(mission))
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
-BENCHMARK_CAPTURE(CampaignExecute, tervo1, std::string("tervo1"))
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CampaignExecute, tervo2, std::string("tervo2"))
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CampaignExecute, tervo3, std::string("tervo3"))
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(CampaignScenario, tervo1, std::string("tervo1"))
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CampaignScenario, tervo2, std::string("tervo2"))
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(CampaignScenario, tervo3, std::string("tervo3"))
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+} // namespace
